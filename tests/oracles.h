@@ -1,0 +1,57 @@
+// Independent references for the engine tests: a long-double direct DFT,
+// error measures, seeded data, and a child process that records how a call
+// that may end the process ended.
+#ifndef TESTS_ORACLES_H
+#define TESTS_ORACLES_H
+
+#include <complex>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transform/transform.h"
+
+namespace oracle {
+
+using Complex = std::complex<long double>;
+
+// A complex series in the engine's split layout.
+struct Series {
+    std::vector<double> re;
+    std::vector<double> im;
+};
+
+// n complex values with components uniform in [-1, 1), from a fixed seed.
+Series random_series(std::size_t n, uint32_t seed);
+
+// X[k] = sum_j x[j] exp(sign * 2 pi i j k / n), in long double.
+std::vector<Complex> direct_dft(const Series& x, int sign);
+
+// One output point of the same sum.
+Complex direct_dft_point(const Series& x, int sign, std::size_t k);
+
+// sqrt(sum |got - want|^2 / sum |want|^2).
+double relative_rms_error(const Series& got, const std::vector<Complex>& want);
+
+// Largest |got - want| over all components, relative to the rms of want.
+double relative_max_error(const Series& got, const Series& want);
+
+// Transforms contiguous data of length n in place.
+void transform(Series& x, int16_t direction);
+
+// How a call that may end the process ended, run in a child process over
+// shared copies of the arrays: exit status (or -1 if it returned), what it
+// printed on standard output, the arrays and the engine state afterwards.
+struct ChildOutcome {
+    int status = -1;
+    std::string output;
+    Series after;
+    TransformState state{};
+};
+ChildOutcome run_in_child(const Series& before,
+                          const std::function<void(double* re, double* im)>& call);
+
+}  // namespace oracle
+
+#endif

@@ -1,0 +1,65 @@
+// The engine's refusals, decided from the arguments alone.
+#include "transform/engine_internal.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+constexpr int32_t primes_served[] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
+
+// True when every prime factor of length (>= 2) is at most the largest odd
+// factor the tables hold.
+bool primes_within_limit(int32_t length) {
+    int32_t m = length;
+    for (int32_t p : primes_served) {
+        while (m % p == 0) m /= p;
+    }
+    return m == 1;
+}
+
+// True when the extents stride * total_count and stride * span_count fit the
+// engine's 32-bit element numbers.
+bool extents_fit(int32_t total_count, int16_t direction) {
+    const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
+    return stride * total_count <= std::numeric_limits<int32_t>::max();
+}
+
+bool is_power_of_two(int32_t length) { return (length & (length - 1)) == 0; }
+
+}  // namespace
+
+int refusal_before_passes(int32_t total_count, int32_t length, int32_t span_count,
+                          int16_t direction, const char** message) {
+    *message = nullptr;
+    if (length < 2) return status_invalid_arguments;
+
+    const bool arguments_valid = direction != 0 &&
+                                 direction != std::numeric_limits<int16_t>::min() &&
+                                 span_count > 0 && span_count % length == 0 &&
+                                 total_count > 0 && total_count % span_count == 0 &&
+                                 extents_fit(total_count, direction);
+    if (!arguments_valid) {
+        *message = message_invalid_arguments;
+        return status_invalid_arguments;
+    }
+    if (!primes_within_limit(length)) {
+        *message = message_prime_limit;
+        return status_limit_exceeded;
+    }
+    if (!is_power_of_two(length)) {
+        *message = message_factor_not_served;
+        return status_limit_exceeded;
+    }
+    return 0;
+}
+
+}  // namespace engine
+
+extern "C" int check_transform(int32_t total_count, int32_t length, int32_t span_count,
+                               int16_t direction) {
+    const char* message = nullptr;
+    return engine::refusal_before_passes(total_count, length, span_count, direction, &message);
+}

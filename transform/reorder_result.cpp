@@ -1,0 +1,277 @@
+// Final reordering of the transform into natural order, in place.
+#include "transform/engine_internal.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int32_t chunk_elements = TRANSFORM_LARGEST_ODD_FACTOR;  // 23 per chunk
+
+void exchange(double* real_part, double* imag_part, int32_t a, int32_t b) {
+    double t = element(real_part, a);
+    element(real_part, a) = element(real_part, b);
+    element(real_part, b) = t;
+    t = element(imag_part, a);
+    element(imag_part, a) = element(imag_part, b);
+    element(imag_part, b) = t;
+}
+
+// Passes an overflow of partner's digit-reversed counter from the weight at
+// `level` to the next ones; leaves level at 1.
+void carry(int32_t& partner, int32_t& level) {
+    do {
+        partner = partner - cycle_at(level);
+        level = level + 1;
+        partner = partner + cycle_at(level + 1);
+    } while (partner > cycle_at(level));
+    level = 1;
+}
+
+// One-dimensional walk: cursor runs through the points in natural order,
+// partner through the same points with the outer digit pairs reversed; each
+// pair with cursor < partner is exchanged once.
+void single_variable_walk(double* real_part, double* imag_part, int32_t partner) {
+    TransformState& st = transform_state;
+    int32_t level = 1;
+    for (;;) {
+        // Exchange while partner stays in range.
+        do {
+            exchange(real_part, imag_part, st.cursor, partner);
+            st.cursor = st.cursor + st.stride;
+            partner = partner + st.span;
+        } while (partner < st.variable_extent);
+        for (;;) {
+            carry(partner, level);
+            bool exchange_again = false;
+            for (;;) {
+                if (st.cursor < partner) {
+                    exchange_again = true;
+                    break;
+                }
+                st.cursor = st.cursor + st.stride;
+                partner = partner + st.span;
+                if (partner < st.variable_extent) continue;
+                break;
+            }
+            if (exchange_again) break;
+            if (st.cursor < st.variable_extent) continue;  // carry again
+            return;
+        }
+    }
+}
+
+// Multi-dimensional walk: the same digit reversal for one dimension, each
+// point being a run of unit_step / stride elements, repeated every
+// variable_extent element numbers up to total_extent.
+void multi_variable_walk(double* real_part, double* imag_part, int32_t partner) {
+    TransformState& st = transform_state;
+    int32_t level = 1;
+    for (;;) {
+        // Exchange the runs of this point pair throughout the data.
+        for (;;) {
+            const int32_t run_end = st.cursor + st.unit_step;
+            do {
+                exchange(real_part, imag_part, st.cursor, partner);
+                st.cursor = st.cursor + st.stride;
+                partner = partner + st.stride;
+            } while (st.cursor < run_end);
+            st.cursor = st.cursor + st.variable_extent - st.unit_step;
+            partner = partner + st.variable_extent - st.unit_step;
+            if (st.cursor < st.total_extent) continue;
+            partner = partner + st.span - st.total_extent;
+            st.cursor = st.cursor + st.unit_step - st.total_extent;
+            if (partner < st.variable_extent) continue;
+            break;
+        }
+        for (;;) {
+            carry(partner, level);
+            bool exchange_again = false;
+            for (;;) {
+                if (st.cursor < partner) {
+                    exchange_again = true;
+                    break;
+                }
+                st.cursor = st.cursor + st.unit_step;
+                partner = partner + st.span;
+                if (partner < st.variable_extent) continue;
+                break;
+            }
+            if (exchange_again) break;
+            if (st.cursor < st.variable_extent) continue;
+            return;
+        }
+    }
+}
+
+// Reverses the outer (square) digit pairs of every point by exchanges; on
+// return unit_step is the width of one block of the square-free stage.
+void reorder_square_factors(int32_t total_count, int32_t length, double* real_part,
+                            double* imag_part) {
+    TransformState& st = transform_state;
+    const int32_t kt = st.square_factor_count;
+    const int32_t m = st.factor_count;
+    cycle_at(1) = st.variable_extent;
+    if (kt == 0) return;
+
+    // Digit weights: n, n/s1, n/(s1*s2), ... down the front, 1, s1, s1*s2, ...
+    // up from the back, meeting in the middle.
+    int32_t top = 2 * kt + 1;
+    if (m < top) top = top - 1;
+    cycle_at(top + 1) = st.unit_step;
+    int32_t i = 1;
+    do {
+        cycle_at(i + 1) = cycle_at(i) / factor_at(i);
+        cycle_at(top) = cycle_at(top + 1) * factor_at(i);
+        i = i + 1;
+        top = top - 1;
+    } while (i < top);
+
+    const int32_t inner_weight = cycle_at(top + 1);
+    st.span = cycle_at(2);
+    st.cursor = st.unit_step + 1;
+    const int32_t partner = st.span + 1;
+    if (total_count == length) {
+        single_variable_walk(real_part, imag_part, partner);
+    } else {
+        multi_variable_walk(real_part, imag_part, partner);
+    }
+    st.unit_step = inner_weight;
+}
+
+// Reverses the digits of the square-free factors among themselves: builds the
+// permutation of the sub-blocks of one block in the cycle table, marks its
+// cycles, and moves every block's sub-blocks along the cycles in chunks of at
+// most 23 elements through the scratch tables.
+void reorder_square_free_factors(double* real_part, double* imag_part) {
+    TransformState& st = transform_state;
+    const int32_t kt = st.square_factor_count;
+    const int32_t m = st.factor_count;
+    if (2 * kt + 1 >= m) return;  // fewer than two square-free factors
+
+    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
+    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
+    auto scratch_re = [](int32_t b) -> double& { return transform_state.scratch_re[b - 1]; };
+    auto scratch_im = [](int32_t b) -> double& { return transform_state.scratch_im[b - 1]; };
+
+    // Fold the square-free factors into running products P, q2*..*qm, ..., 1.
+    const int32_t block_extent = cycle_at(kt + 1);
+    int32_t i = m - kt;
+    factor_at(i + 1) = 1;
+    do {
+        factor_at(i) = factor_at(i) * factor_at(i + 1);
+        i = i - 1;
+    } while (i != kt);
+    st.square_factor_count = kt + 1;
+    const int32_t ktp = st.square_factor_count;
+    st.last_start = factor_at(ktp) - 1;
+    const int32_t q = st.last_start;
+
+    if (q > square_free_entry_limit) end_process(status_limit_exceeded, message_square_free_limit);
+
+    // W[x] = the sub-block number x with its square-free digits reversed.
+    int32_t r = 0;
+    for (int32_t x = 1; x <= q; ++x) {
+        int32_t modulus = factor_at(ktp);
+        int32_t k = ktp + 1;
+        int32_t step = factor_at(k);
+        r = r + step;
+        while (r >= modulus) {
+            r = r - modulus;
+            modulus = step;
+            k = k + 1;
+            step = factor_at(k);
+            r = r + step;
+        }
+        cycle_at(x) = r;
+    }
+
+    // Mark the cycles: fixed points get -x; in each longer cycle the smallest
+    // member keeps pi(x) and every other member k gets -pi(k).
+    int32_t last_cycle_start = 0;
+    int32_t x = 0;
+    for (;;) {
+        int32_t v = 0;
+        do {
+            x = x + 1;
+            v = cycle_at(x);
+        } while (v < 0);
+        if (v != x) {
+            do {
+                const int32_t k = v;
+                v = cycle_at(k);
+                cycle_at(k) = -v;
+            } while (v != x);
+            last_cycle_start = x;
+            continue;
+        }
+        cycle_at(x) = -x;
+        if (x == q) break;
+    }
+
+    const int32_t chunk_limit = chunk_elements * st.stride;
+
+    // Blocks from the top of the data down; within a block the cycles from
+    // the last start down; within a sub-block the chunks from the top down.
+    for (;;) {
+        x = last_cycle_start + 1;
+        st.total_extent = st.total_extent - block_extent;
+        const int32_t base = st.total_extent - st.stride + 1;
+        if (st.total_extent < 0) return;
+        do {
+            do {
+                x = x - 1;
+            } while (cycle_at(x) < 0);
+            int32_t remaining = st.unit_step;
+            do {
+                st.span = remaining > chunk_limit ? chunk_limit : remaining;
+                remaining = remaining - st.span;
+                int32_t k = cycle_at(x);
+                st.cursor = st.unit_step * k + base + remaining;
+
+                int32_t dest = st.cursor + st.span;
+                int32_t b = 0;
+                do {
+                    b = b + 1;
+                    scratch_re(b) = re(dest);
+                    scratch_im(b) = im(dest);
+                    dest = dest - st.stride;
+                } while (dest != st.cursor);
+
+                int32_t source = 0;
+                do {
+                    dest = st.cursor + st.span;
+                    source = dest - st.unit_step * (k + cycle_at(k));
+                    k = -cycle_at(k);
+                    do {
+                        re(dest) = re(source);
+                        im(dest) = im(source);
+                        dest = dest - st.stride;
+                        source = source - st.stride;
+                    } while (dest != st.cursor);
+                    st.cursor = source;
+                } while (k != x);
+
+                dest = st.cursor + st.span;
+                b = 0;
+                do {
+                    b = b + 1;
+                    re(dest) = scratch_re(b);
+                    im(dest) = scratch_im(b);
+                    dest = dest - st.stride;
+                } while (dest != st.cursor);
+            } while (remaining != 0);
+        } while (x != 1);
+    }
+}
+
+}  // namespace
+
+// Moves every coefficient from its digit-reversed point to its natural point:
+// first the square factors by exchanges, then the square-free factors by
+// cycles of sub-blocks.
+void reorder_result(int32_t total_count, int32_t length, double* real_part, double* imag_part) {
+    reorder_square_factors(total_count, length, real_part, imag_part);
+    reorder_square_free_factors(real_part, imag_part);
+}
+
+}  // namespace engine

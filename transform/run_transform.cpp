@@ -1,0 +1,90 @@
+// Entry of the engine: argument checks, set-up of the state, factorization,
+// one pass per factor, and the final reordering.
+#include "transform/engine_internal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+TransformState transform_state;
+
+namespace engine {
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr double five = 5.0;
+constexpr double three_quarters = 0.75;
+constexpr double half = 0.5;
+constexpr double two = 2.0;
+
+// Sets the fields that depend only on the arguments (entry steps 2 to 12).
+void set_up_state(int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+    TransformState& st = transform_state;
+    st.stride = direction;
+    st.full_turn = two_pi;
+    const double t = st.full_turn / five;
+    st.cos72 = std::cos(t);
+    st.sin72 = std::sin(t);
+    st.sin120 = std::sqrt(three_quarters);
+    if (direction < 0) {
+        st.sin72 = -st.sin72;
+        st.sin120 = -st.sin120;
+        st.full_turn = -st.full_turn;
+        st.stride = static_cast<int16_t>(-st.stride);
+    }
+    st.total_extent = st.stride * total_count;
+    st.variable_extent = st.stride * span_count;
+    st.span = st.variable_extent;
+    st.last_start = st.total_extent - st.stride;
+    st.unit_step = st.variable_extent / length;
+    st.base_angle = static_cast<double>(st.unit_step) * st.full_turn * half;
+    st.factor_index = 0;
+    st.table_factor = 0;
+    st.passes_done = 0;
+}
+
+// Runs one pass per entry of the factor list; before each, the rotation step
+// of the pass (angle 2*theta, theta = base_angle / span) is prepared.
+void run_passes(double* real_part, double* imag_part, int16_t direction) {
+    TransformState& st = transform_state;
+    do {
+        const double theta = st.base_angle / static_cast<double>(st.span);
+        st.step_cos_defect = (std::sin(theta) * two) * std::sin(theta);
+        st.step_sin = std::sin(theta + theta);
+        st.cursor = 1;
+        st.factor_index = st.factor_index + 1;
+        const int32_t f = factor_at(st.factor_index);
+        if (f == 2) {
+            pass_factor2(real_part, imag_part);
+        } else if (f == 4) {
+            pass_factor4(direction, real_part, imag_part);
+        } else {
+            // Lengths with other factors are refused before any pass runs.
+            end_process(status_limit_exceeded, message_factor_not_served);
+        }
+    } while (st.passes_done != 1);
+}
+
+}  // namespace
+
+void end_process(int status, const char* message) {
+    if (message != nullptr) std::fputs(message, stdout);
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+}  // namespace engine
+
+extern "C" void run_transform(double* real_part, double* imag_part, int32_t total_count,
+                              int32_t length, int32_t span_count, int16_t direction) {
+    const char* message = nullptr;
+    const int status =
+        engine::refusal_before_passes(total_count, length, span_count, direction, &message);
+    if (status != 0) engine::end_process(status, message);
+
+    engine::set_up_state(total_count, length, span_count, direction);
+    engine::factorize_length(length);
+    engine::run_passes(real_part, imag_part, direction);
+    engine::reorder_result(total_count, length, real_part, imag_part);
+}
