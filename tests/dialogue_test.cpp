@@ -100,6 +100,29 @@ TEST(Dialogue, PulseOfFiveInSixteenSamples) {
     EXPECT_EQ(s.clears, 2);
 }
 
+// Forward table rows agree with theory; inverse rows give back the pulse.
+void expect_tables_agree(const Outcome& run, uint32_t n, uint32_t w) {
+    const auto forward = table_rows(run.output, forward_header);
+    ASSERT_FALSE(forward.empty());
+    for (const auto& row : forward) {
+        ASSERT_EQ(row.size(), 5u);
+        EXPECT_NEAR(row[1], row[2], 1e-15) << "row " << row[0];
+        EXPECT_NEAR(row[3], row[4], 1e-15) << "row " << row[0];
+    }
+    const auto inverse = table_rows(run.output, inverse_header);
+    ASSERT_FALSE(inverse.empty());
+    for (const auto& row : inverse) {
+        const uint32_t e = static_cast<uint32_t>(row[0]);
+        EXPECT_NEAR(row[1], 2 * e < w ? 1.0 : 0.0, 1e-15) << "row " << e << " of " << n;
+        EXPECT_NEAR(row[2], 2 * e + 1 < w ? 1.0 : 0.0, 1e-15) << "row " << e << " of " << n;
+    }
+}
+
+TEST(Dialogue, OddHalfLengths) {
+    expect_tables_agree(run_dialogue("45 7 0 20 26 -1 0 20 25 -1"), 45, 7);
+    expect_tables_agree(run_dialogue("147 100 0 128 -1 0 40 127 -1"), 147, 100);
+}
+
 TEST(Dialogue, TableBoundsAndRowsWithinTheData) {
     // N = 32: forward offers 0..13, inverse 0..12; the inverse table from 12
     // shows exactly the last 20 sample pairs; a start past the bound shows

@@ -37,6 +37,12 @@ double relative_rms_error(const Series& got, const std::vector<Complex>& want);
 // Largest |got - want| over all components, relative to the rms of want.
 double relative_max_error(const Series& got, const Series& want);
 
+// Bound of the worst round-trip element error relative to the rms of the
+// data. The rotation pairs come from a recurrence whose phase error grows
+// with the number of steps, so the error grows about linearly with n
+// (measured: 1.4e-12 at 2^21, about 6.6e-19 * n).
+inline double round_trip_bound(int64_t n) { return 1e-15 + 4e-18 * static_cast<double>(n); }
+
 // Transforms contiguous data of length n in place.
 void transform(Series& x, int16_t direction);
 

@@ -27,11 +27,6 @@ TEST(PowerOfTwo, EveryLengthUpTo4096AgainstDirectDft) {
     }
 }
 
-// The rotation pairs come from a recurrence whose phase error grows with the
-// number of steps, so the round-trip error grows about linearly with n
-// (measured: 1.4e-12 at 2^21, about 6.6e-19 * n).
-double round_trip_bound(int32_t n) { return 1e-15 + 4e-18 * n; }
-
 TEST(PowerOfTwo, RoundTripReturnsNTimesTheInput) {
     for (int32_t n = 8192; n <= (1 << 22); n *= 2) {
         const Series original = oracle::random_series(n, 7);
@@ -42,7 +37,7 @@ TEST(PowerOfTwo, RoundTripReturnsNTimesTheInput) {
             x.re[k] /= n;
             x.im[k] /= n;
         }
-        EXPECT_LT(oracle::relative_max_error(x, original), round_trip_bound(n)) << "n " << n;
+        EXPECT_LT(oracle::relative_max_error(x, original), oracle::round_trip_bound(n)) << "n " << n;
     }
 }
 

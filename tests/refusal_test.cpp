@@ -64,4 +64,27 @@ TEST(Refusal, PrimeFactorAboveTwentyThree) {
     }
 }
 
+TEST(Refusal, TwoOrMoreSquareFreeFactorsAreNotServedYet) {
+    const std::string not_yet = "length not supported yet: two or more square-free factors\n";
+    for (int32_t length : {6, 30, 210, 7776}) expect_refused({length, length, length, 1, 2, not_yet});
+}
+
+// check_transform agrees with what run_transform does: served lengths return,
+// every other length ends the process with the status it reports.
+TEST(Refusal, CheckAgreesWithRunUpTo10000) {
+    for (int32_t n = -2; n <= 10000; ++n) {
+        const int status = check_transform(n, n, n, -1);
+        if (status == 0) {
+            oracle::Series x = oracle::random_series(n, 1);
+            oracle::transform(x, -1);
+            continue;
+        }
+        const oracle::Series before = oracle::random_series(4, 1);
+        const auto outcome = oracle::run_in_child(before, [n](double* re, double* im) {
+            run_transform(re, im, n, n, n, -1);
+        });
+        ASSERT_EQ(outcome.status, status) << "length " << n;
+    }
+}
+
 }  // namespace

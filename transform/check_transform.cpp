@@ -27,7 +27,13 @@ bool extents_fit(int32_t total_count, int16_t direction) {
     return stride * total_count <= std::numeric_limits<int32_t>::max();
 }
 
-bool is_power_of_two(int32_t length) { return (length & (length - 1)) == 0; }
+// True when the factor list holds at most one square-free factor in its middle.
+bool square_free_part_single(int32_t length) {
+    int32_t factors[TRANSFORM_FACTOR_CAPACITY];
+    FactorList list{factors, 0, 0};
+    factorize_into(length, list);
+    return list.count - 2 * list.square_count <= 1;
+}
 
 }  // namespace
 
@@ -49,7 +55,7 @@ int refusal_before_passes(int32_t total_count, int32_t length, int32_t span_coun
         *message = message_prime_limit;
         return status_limit_exceeded;
     }
-    if (!is_power_of_two(length)) {
+    if (!square_free_part_single(length)) {
         *message = message_factor_not_served;
         return status_limit_exceeded;
     }

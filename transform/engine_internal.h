@@ -23,7 +23,7 @@ constexpr const char* message_square_free_limit =
 constexpr const char* message_invalid_arguments = "invalid transform arguments\n";
 constexpr const char* message_prime_limit = "prime factor exceeds allowed limit\n";
 constexpr const char* message_factor_not_served =
-    "length not supported yet: only factors 2 and 4 are served\n";
+    "length not supported yet: two or more square-free factors\n";
 
 // Element k of the engine (numbered from 1) lies at array position k - 1.
 inline double& element(double* part, int32_t k) { return part[k - 1]; }
@@ -40,10 +40,19 @@ struct FactorList {
     int32_t square_count;
 };
 
+// Number of table builds of the general odd pass since program start; a
+// statistic for tests, not part of the working state.
+extern long odd_table_builds;
+
 void factorize_into(int32_t length, FactorList& list);
 void factorize_length(int32_t length);  // into transform_state
 void pass_factor2(double* real_part, double* imag_part);
 void pass_factor4(int16_t direction, double* real_part, double* imag_part);
+void pass_odd(double* real_part, double* imag_part);
+void pass_factor3(double* real_part, double* imag_part);
+void pass_factor5(double* real_part, double* imag_part);
+void pass_general_odd(double* real_part, double* imag_part, int32_t group_span);
+void rotate_between_passes(double* real_part, double* imag_part, int32_t group_span);
 void reorder_result(int32_t total_count, int32_t length, double* real_part, double* imag_part);
 
 // Prints the message, if any, and ends the process with the status.

@@ -60,8 +60,7 @@ void run_passes(double* real_part, double* imag_part, int16_t direction) {
         } else if (f == 4) {
             pass_factor4(direction, real_part, imag_part);
         } else {
-            // Lengths with other factors are refused before any pass runs.
-            end_process(status_limit_exceeded, message_factor_not_served);
+            pass_odd(real_part, imag_part);
         }
     } while (st.passes_done != 1);
 }

@@ -1,0 +1,115 @@
+// Butterfly sweep for the odd prime factors from 7 to 23.
+#include "transform/engine_internal.h"
+
+#include <cmath>
+
+namespace engine {
+
+long odd_table_builds = 0;
+
+namespace {
+
+double& cos_entry(int32_t k) { return transform_state.odd_cos_table[k - 1]; }
+double& sin_entry(int32_t k) { return transform_state.odd_sin_table[k - 1]; }
+double& sum_re(int32_t k) { return transform_state.scratch_re[k - 1]; }
+double& sum_im(int32_t k) { return transform_state.scratch_im[k - 1]; }
+
+// Fills entries 1 .. f of the tables with cos and sin of k * full_turn / f:
+// entries 1 .. h by angle addition, f - k as the mirror of k, entry f exact.
+void build_tables(int32_t f) {
+    TransformState& st = transform_state;
+    st.table_factor = f;
+    odd_table_builds = odd_table_builds + 1;
+    const double alpha = st.full_turn / f;
+    const double c1 = std::cos(alpha);
+    const double s1 = std::sin(alpha);
+    cos_entry(f) = 1.0;
+    sin_entry(f) = 0.0;
+    int32_t j = 1;
+    int32_t k = f;
+    do {
+        cos_entry(j) = cos_entry(k) * c1 + sin_entry(k) * s1;
+        sin_entry(j) = cos_entry(k) * s1 - sin_entry(k) * c1;
+        k = k - 1;
+        cos_entry(k) = cos_entry(j);
+        sin_entry(k) = -sin_entry(j);
+        j = j + 1;
+    } while (j < k);
+}
+
+}  // namespace
+
+// Replaces every group of f elements spaced span apart by its f-point
+// transform, from the sums and differences of the members m and f - m, each
+// pair of outputs j and f - j from one accumulation over (f - 1)/2 terms.
+void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) {
+    TransformState& st = transform_state;
+    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
+    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
+    const int32_t f = factor_at(st.factor_index);
+    if (f != st.table_factor) build_tables(f);
+    const int32_t factor = st.table_factor;
+
+    for (;;) {
+        int32_t k1 = st.cursor;
+        int32_t k2 = st.cursor + group_span;
+        const double a0 = re(st.cursor);
+        const double b0 = im(st.cursor);
+        double ar = a0;
+        double ai = b0;
+        int32_t j = 1;
+        k1 = k1 + st.span;
+        do {
+            k2 = k2 - st.span;
+            j = j + 1;
+            sum_re(j) = re(k1) + re(k2);
+            ar = sum_re(j) + ar;
+            sum_im(j) = im(k1) + im(k2);
+            ai = sum_im(j) + ai;
+            j = j + 1;
+            sum_re(j) = re(k1) - re(k2);
+            sum_im(j) = im(k1) - im(k2);
+            k1 = k1 + st.span;
+        } while (k1 < k2);
+        re(st.cursor) = ar;
+        im(st.cursor) = ai;
+
+        k1 = st.cursor;
+        k2 = st.cursor + group_span;
+        j = 1;
+        for (;;) {
+            k1 = k1 + st.span;
+            k2 = k2 - st.span;
+            int32_t p = j;
+            double ur = a0;
+            double ui = b0;
+            double vr = 0.0;
+            double vi = 0.0;
+            int32_t k = 1;
+            do {
+                k = k + 1;
+                ur = cos_entry(p) * sum_re(k) + ur;
+                ui = cos_entry(p) * sum_im(k) + ui;
+                k = k + 1;
+                vr = sin_entry(p) * sum_re(k) + vr;
+                vi = sin_entry(p) * sum_im(k) + vi;
+                p = p + j;
+                if (p > factor) p = p - factor;
+            } while (k < factor);
+            re(k1) = ur - vi;
+            im(k1) = ui + vr;
+            re(k2) = ur + vi;
+            im(k2) = ui - vr;
+            if (!(j + 1 < factor - j)) break;
+            j = j + 1;
+        }
+
+        st.cursor = st.cursor + group_span;
+        if (st.cursor <= st.last_start) continue;
+        st.cursor = st.cursor - st.last_start;
+        if (st.cursor <= st.span) continue;
+        break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+// Odd-factor passes: the dispatch, and the fixed sweeps for factors 3 and 5.
+#include "transform/engine_internal.h"
+
+namespace engine {
+
+namespace {
+
+constexpr double minus_half = -0.5;
+constexpr double two = 2.0;
+
+// Moves cursor to the next butterfly of a fixed sweep: the same offset in the
+// next group, or, past the end of the data, the next offset. False when every
+// offset up to span is done.
+bool next_butterfly(int32_t last_element) {
+    TransformState& st = transform_state;
+    st.cursor = last_element + st.span;
+    if (st.cursor < st.last_start) return true;
+    st.cursor = st.cursor - st.last_start;
+    return st.cursor <= st.span;
+}
+
+}  // namespace
+
+// Replaces every group of 3 elements spaced span apart by its 3-point
+// transform (sign of the exponent from sin120).
+void pass_factor3(double* real_part, double* imag_part) {
+    const TransformState& st = transform_state;
+    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
+    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
+    const double sin120 = st.sin120;
+    int32_t k2 = 0;
+    do {
+        const int32_t k0 = st.cursor;
+        const int32_t k1 = k0 + st.span;
+        k2 = k1 + st.span;
+        const double a0 = re(k0), b0 = im(k0);
+        const double a1 = re(k1), b1 = im(k1);
+        const double a2 = re(k2), b2 = im(k2);
+        const double sr = a1 + a2;
+        const double si = b1 + b2;
+        re(k0) = a0 + sr;
+        im(k0) = b0 + si;
+        const double mr = minus_half * sr + a0;
+        const double mi = minus_half * si + b0;
+        const double dr = (a1 - a2) * sin120;
+        const double di = (b1 - b2) * sin120;
+        re(k1) = mr - di;
+        im(k1) = mi + dr;
+        re(k2) = mr + di;
+        im(k2) = mi - dr;
+    } while (next_butterfly(k2));
+}
+
+// Replaces every group of 5 elements spaced span apart by its 5-point
+// transform (sign of the exponent from sin72).
+void pass_factor5(double* real_part, double* imag_part) {
+    const TransformState& st = transform_state;
+    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
+    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
+    const double cos72 = st.cos72;
+    const double sin72 = st.sin72;
+    const double cos144 = cos72 * cos72 - sin72 * sin72;
+    const double sin144 = (two * cos72) * sin72;
+    int32_t k4 = 0;
+    do {
+        const int32_t k0 = st.cursor;
+        const int32_t k1 = k0 + st.span;
+        const int32_t k2 = k1 + st.span;
+        const int32_t k3 = k2 + st.span;
+        k4 = k3 + st.span;
+        const double a0 = re(k0), b0 = im(k0);
+        const double a1 = re(k1), b1 = im(k1);
+        const double a2 = re(k2), b2 = im(k2);
+        const double a3 = re(k3), b3 = im(k3);
+        const double a4 = re(k4), b4 = im(k4);
+
+        const double p1r = a1 + a4, m1r = a1 - a4, p1i = b1 + b4, m1i = b1 - b4;
+        const double p2r = a2 + a3, m2r = a2 - a3, p2i = b2 + b3, m2i = b2 - b3;
+        re(k0) = (a0 + p1r) + p2r;
+        im(k0) = (b0 + p1i) + p2i;
+
+        double ur = (p1r * cos72 + p2r * cos144) + a0;
+        double ui = (p1i * cos72 + p2i * cos144) + b0;
+        double vr = m1r * sin72 + m2r * sin144;
+        double vi = m1i * sin72 + m2i * sin144;
+        re(k1) = ur - vi;
+        im(k1) = ui + vr;
+        re(k4) = ur + vi;
+        im(k4) = ui - vr;
+
+        ur = (p1r * cos144 + p2r * cos72) + a0;
+        ui = (p1i * cos144 + p2i * cos72) + b0;
+        vr = m1r * sin144 - m2r * sin72;
+        vi = m1i * sin144 - m2i * sin72;
+        re(k2) = ur - vi;
+        im(k2) = ui + vr;
+        re(k3) = ur + vi;
+        im(k3) = ui - vr;
+    } while (next_butterfly(k4));
+}
+
+// One pass for a factor other than 2 and 4: narrows span by the factor, runs
+// the butterfly sweep, then turns the elements by their rotation factors.
+void pass_odd(double* real_part, double* imag_part) {
+    TransformState& st = transform_state;
+    const int32_t f = factor_at(st.factor_index);
+    const int32_t group_span = st.span;
+    st.span = st.span / f;
+    if (f == 3) {
+        pass_factor3(real_part, imag_part);
+    } else if (f == 5) {
+        pass_factor5(real_part, imag_part);
+    } else {
+        pass_general_odd(real_part, imag_part, group_span);
+    }
+    rotate_between_passes(real_part, imag_part, group_span);
+}
+
+}  // namespace engine
