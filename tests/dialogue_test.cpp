@@ -118,9 +118,26 @@ void expect_tables_agree(const Outcome& run, uint32_t n, uint32_t w) {
     }
 }
 
-TEST(Dialogue, OddHalfLengths) {
+TEST(Dialogue, MixedHalfLengths) {
     expect_tables_agree(run_dialogue("45 7 0 20 26 -1 0 20 25 -1"), 45, 7);
     expect_tables_agree(run_dialogue("147 100 0 128 -1 0 40 127 -1"), 147, 100);
+    expect_tables_agree(run_dialogue("210 11 0 100 191 -1 0 100 190 -1"), 210, 11);
+
+    // Six and three: row 0 shows 3/12 in both real columns, zero imaginary;
+    // the inverse returns 1, 1, 0, ... and 1, 0, 0, ...
+    const Outcome six = run_dialogue("6 3 0 -1 0 -1");
+    expect_tables_agree(six, 6, 3);
+    const auto forward = table_rows(six.output, forward_header);
+    EXPECT_DOUBLE_EQ(forward[0][1], 0.25);
+    EXPECT_DOUBLE_EQ(forward[0][2], 0.25);
+    EXPECT_EQ(forward[0][3], 0.0);
+    EXPECT_NEAR(forward[0][4], 0.0, 1e-16);
+    EXPECT_EQ(table_rows(six.output, inverse_header).size(), 6u);
+
+    // Twenty: the inverse table from 0 shows exactly the 20 sample pairs.
+    const Outcome twenty = run_dialogue("20 3 0 -1 0 -1");
+    EXPECT_NE(twenty.output.find("[0..1 ] "), std::string::npos);
+    EXPECT_EQ(table_rows(twenty.output, inverse_header).size(), 20u);
 }
 
 TEST(Dialogue, TableBoundsAndRowsWithinTheData) {

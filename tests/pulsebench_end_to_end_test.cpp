@@ -52,10 +52,25 @@ TEST(PulsebenchBinary, WholeRunEndsWithStatusZero) {
     EXPECT_EQ(run.output.find("\033["), std::string::npos);  // no screen control into a pipe
 }
 
+TEST(PulsebenchBinary, SixAndThree) {
+    const BinaryRun run = run_pulsebench("6 3 0 -1 0 -1\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("\n    0   2.500000000e-01   2.500000000e-01  -0.000000000e+00 "),
+              std::string::npos);
+    EXPECT_NE(run.output.find("\n    0   1.000000000e+00   1.000000000e+00 "), std::string::npos);
+}
+
 TEST(PulsebenchBinary, RefusalsEndWithTheirStatus) {
     EXPECT_EQ(run_pulsebench("0 0").status, 3);
     EXPECT_EQ(run_pulsebench("4294967295").status, 2);
     EXPECT_EQ(run_pulsebench("8 16").status, 3);
+    const BinaryRun limit = run_pulsebench("2310 5");
+    EXPECT_EQ(limit.status, 2);
+    EXPECT_EQ(limit.output.substr(limit.output.size() - 53),
+              "product of square free factors exceeds allowed limit\n");
+    const BinaryRun prime = run_pulsebench("29 5");
+    EXPECT_EQ(prime.status, 2);
+    EXPECT_EQ(prime.output.substr(prime.output.size() - 35), "prime factor exceeds allowed limit\n");
 }
 
 }  // namespace

@@ -64,11 +64,6 @@ TEST(Refusal, PrimeFactorAboveTwentyThree) {
     }
 }
 
-TEST(Refusal, TwoOrMoreSquareFreeFactorsAreNotServedYet) {
-    const std::string not_yet = "length not supported yet: two or more square-free factors\n";
-    for (int32_t length : {6, 30, 210, 7776}) expect_refused({length, length, length, 1, 2, not_yet});
-}
-
 // check_transform agrees with what run_transform does: served lengths return,
 // every other length ends the process with the status it reports.
 TEST(Refusal, CheckAgreesWithRunUpTo10000) {
@@ -79,7 +74,8 @@ TEST(Refusal, CheckAgreesWithRunUpTo10000) {
             oracle::transform(x, -1);
             continue;
         }
-        const oracle::Series before = oracle::random_series(4, 1);
+        // The square-free limit is reached after the passes, over all n elements.
+        const oracle::Series before = oracle::random_series(n > 0 ? n : 1, 1);
         const auto outcome = oracle::run_in_child(before, [n](double* re, double* im) {
             run_transform(re, im, n, n, n, -1);
         });

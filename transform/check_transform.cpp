@@ -27,15 +27,21 @@ bool extents_fit(int32_t total_count, int16_t direction) {
     return stride * total_count <= std::numeric_limits<int32_t>::max();
 }
 
-// True when the factor list holds at most one square-free factor in its middle.
-bool square_free_part_single(int32_t length) {
+}  // namespace
+
+// True when the square-free factors in the middle of the factor list, if
+// there are two or more, multiply to at most the reordering's limit.
+bool square_free_product_within_limit(int32_t length) {
     int32_t factors[TRANSFORM_FACTOR_CAPACITY];
     FactorList list{factors, 0, 0};
     factorize_into(length, list);
-    return list.count - 2 * list.square_count <= 1;
+    if (list.count - 2 * list.square_count < 2) return true;
+    int32_t product = 1;
+    for (int32_t i = list.square_count; i < list.count - list.square_count; ++i) {
+        product *= factors[i];  // distinct primes up to 23: no overflow
+    }
+    return product <= square_free_product_limit;
 }
-
-}  // namespace
 
 int refusal_before_passes(int32_t total_count, int32_t length, int32_t span_count,
                           int16_t direction, const char** message) {
@@ -55,10 +61,6 @@ int refusal_before_passes(int32_t total_count, int32_t length, int32_t span_coun
         *message = message_prime_limit;
         return status_limit_exceeded;
     }
-    if (!square_free_part_single(length)) {
-        *message = message_factor_not_served;
-        return status_limit_exceeded;
-    }
     return 0;
 }
 
@@ -67,5 +69,10 @@ int refusal_before_passes(int32_t total_count, int32_t length, int32_t span_coun
 extern "C" int check_transform(int32_t total_count, int32_t length, int32_t span_count,
                                int16_t direction) {
     const char* message = nullptr;
-    return engine::refusal_before_passes(total_count, length, span_count, direction, &message);
+    const int status =
+        engine::refusal_before_passes(total_count, length, span_count, direction, &message);
+    if (status != 0) return status;
+    // run_transform reaches this limit only in the reordering, after its passes.
+    if (!engine::square_free_product_within_limit(length)) return engine::status_limit_exceeded;
+    return 0;
 }

@@ -22,8 +22,6 @@ constexpr const char* message_square_free_limit =
     "product of square free factors exceeds allowed limit\n";
 constexpr const char* message_invalid_arguments = "invalid transform arguments\n";
 constexpr const char* message_prime_limit = "prime factor exceeds allowed limit\n";
-constexpr const char* message_factor_not_served =
-    "length not supported yet: two or more square-free factors\n";
 
 // Element k of the engine (numbered from 1) lies at array position k - 1.
 inline double& element(double* part, int32_t k) { return part[k - 1]; }
@@ -63,6 +61,10 @@ void reorder_result(int32_t total_count, int32_t length, double* real_part, doub
 // print (null for none).
 int refusal_before_passes(int32_t total_count, int32_t length, int32_t span_count,
                           int16_t direction, const char** message);
+
+// True when the length's square-free factors, if two or more, multiply to at
+// most 210.
+bool square_free_product_within_limit(int32_t length);
 
 }  // namespace engine
 
