@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test.
+# Builds the project and runs every test: the whole suite in a Release build,
+# again under AddressSanitizer and UndefinedBehaviorSanitizer (any report
+# fails the run), then a short fuzz run of the console dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/ensure_packages.sh cmake g++ make libgtest-dev
+bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev clang libclang-rt-14-dev
 jobs=$(nproc)
+fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
+
+echo "== Release build and tests"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+
+echo "== Fuzz run of the dialogue (${fuzz_seconds} s)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+    -DPULSEBENCH_SANITIZE=ON -DPULSEBENCH_FUZZ=ON -DPULSEBENCH_FUZZ_SECONDS="$fuzz_seconds"
+cmake --build build/fuzz -j "$jobs" --target dialogue_fuzz
+ctest --test-dir build/fuzz -R dialogue_fuzz_short --output-on-failure

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/test_run.h"
+#include "engine_exit_standin.h"
 #include "platform_standin.h"
 
 namespace {
@@ -29,6 +30,9 @@ Outcome run_dialogue(const std::string& input, uint32_t free_bytes = plenty,
         test_run();
     } catch (const standin::Exit& exit) {
         status = exit.status;
+    } catch (const engine_standin::Ended& ended) {
+        standin::script().output += ended.message;  // printed by the engine
+        status = ended.status;
     }
     return {status, standin::script().output};
 }
@@ -208,6 +212,24 @@ TEST(Dialogue, FailurePathsEndWithTheirMessageAndStatus) {
         const std::string tail = run.output.substr(run.output.size() - std::min(run.output.size(), c.last_words.size()));
         EXPECT_EQ(tail, c.last_words) << "input '" << c.input << "'";
     }
+}
+
+TEST(Dialogue, EngineEndsTheRun) {
+    // N = 1: the engine's length check, after the address line, silently.
+    const Outcome one = run_dialogue("1 1");
+    EXPECT_EQ(one.status, 1);
+    const std::string address = "\nThe real e imaginary parts start at ";
+    ASSERT_NE(one.output.find(address), std::string::npos);
+    EXPECT_EQ(one.output.find('\n', one.output.find(address) + 1), one.output.size() - 1);
+    EXPECT_EQ(run_dialogue("1 0").status, 1);
+
+    const Outcome limit = run_dialogue("2310 5");
+    EXPECT_EQ(limit.status, 2);
+    EXPECT_EQ(limit.output.substr(limit.output.size() - 53),
+              "product of square free factors exceeds allowed limit\n");
+    const Outcome prime = run_dialogue("58 5");
+    EXPECT_EQ(prime.status, 2);
+    EXPECT_EQ(prime.output.substr(prime.output.size() - 35), "prime factor exceeds allowed limit\n");
 }
 
 TEST(Dialogue, LargestHalfLengthAndWidthPass) {

@@ -4,6 +4,7 @@
 #ifndef TESTS_ORACLES_H
 #define TESTS_ORACLES_H
 
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <functional>
@@ -37,11 +38,20 @@ double relative_rms_error(const Series& got, const std::vector<Complex>& want);
 // Largest |got - want| over all components, relative to the rms of want.
 double relative_max_error(const Series& got, const Series& want);
 
-// Bound of the worst round-trip element error relative to the rms of the
-// data. The rotation pairs come from a recurrence whose phase error grows
-// with the number of steps, so the error grows about linearly with n
-// (measured: 1.4e-12 at 2^21, about 6.6e-19 * n).
-inline double round_trip_bound(int64_t n) { return 1e-15 + 4e-18 * static_cast<double>(n); }
+// The engine's accuracy promise, for random data of length n. The rotation
+// pairs come from a recurrence whose phase error grows by about one rounding
+// per step, so beyond a few thousand points the error grows linearly with n;
+// below that it grows like log2(n). Measured on random data (worst over the
+// powers of 2 to 23 and mixed lengths up to 2^24): rms error of the forward
+// transform about 1.4e-19 * n at large n, worst round-trip element error
+// about 5.7e-19 * n (0.8e-18 * n for 5^10); both bounds hold with a margin
+// of 3 or more there, and of 2 or more at every length measured.
+inline double rms_error_bound(int64_t n) {
+    return 6e-16 * std::log2(static_cast<double>(n)) + 6e-19 * static_cast<double>(n);
+}
+inline double round_trip_bound(int64_t n) {
+    return 2e-15 * std::log2(static_cast<double>(n)) + 3e-18 * static_cast<double>(n);
+}
 
 // Transforms contiguous data of length n in place.
 void transform(Series& x, int16_t direction);

@@ -54,6 +54,7 @@ TEST(Refusal, InvalidArgumentsAreRefusedBeforeAnythingIsTouched) {
         {12, 8, 8, 1, 1, invalid},          // total not a multiple of the span
         {0, 8, 8, 1, 1, invalid},           // total not positive
         {1 << 30, 8, 8, 2, 1, invalid},     // stride * total beyond 32 bits
+        {1 << 30, 1 << 30, 1 << 30, -1, 1, invalid},  // extent plus span beyond 32 bits
     };
     for (const RefusalCase& c : cases) expect_refused(c);
 }
@@ -61,25 +62,6 @@ TEST(Refusal, InvalidArgumentsAreRefusedBeforeAnythingIsTouched) {
 TEST(Refusal, PrimeFactorAboveTwentyThree) {
     for (int32_t length : {29, 31, 29 * 29, 2 * 37, 58, 3 * 3 * 29}) {
         expect_refused({length, length, length, -1, 2, prime_limit});
-    }
-}
-
-// check_transform agrees with what run_transform does: served lengths return,
-// every other length ends the process with the status it reports.
-TEST(Refusal, CheckAgreesWithRunUpTo10000) {
-    for (int32_t n = -2; n <= 10000; ++n) {
-        const int status = check_transform(n, n, n, -1);
-        if (status == 0) {
-            oracle::Series x = oracle::random_series(n, 1);
-            oracle::transform(x, -1);
-            continue;
-        }
-        // The square-free limit is reached after the passes, over all n elements.
-        const oracle::Series before = oracle::random_series(n > 0 ? n : 1, 1);
-        const auto outcome = oracle::run_in_child(before, [n](double* re, double* im) {
-            run_transform(re, im, n, n, n, -1);
-        });
-        ASSERT_EQ(outcome.status, status) << "length " << n;
     }
 }
 

@@ -20,11 +20,14 @@ bool primes_within_limit(int32_t length) {
     return m == 1;
 }
 
-// True when the extents stride * total_count and stride * span_count fit the
-// engine's 32-bit element numbers.
-bool extents_fit(int32_t total_count, int16_t direction) {
+// True when every element number the passes and the reordering form fits
+// the engine's 32-bit arithmetic. They run past the end of the data by at
+// most one transform's extent (a cursor one group beyond the last, a partner
+// one span beyond its point), so the data extent plus one transform's extent
+// must fit: for one-dimensional data, lengths up to 2^30 - 1.
+bool extents_fit(int32_t total_count, int32_t span_count, int16_t direction) {
     const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
-    return stride * total_count <= std::numeric_limits<int32_t>::max();
+    return stride * total_count + stride * span_count <= std::numeric_limits<int32_t>::max();
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ int refusal_before_passes(int32_t total_count, int32_t length, int32_t span_coun
                                  direction != std::numeric_limits<int16_t>::min() &&
                                  span_count > 0 && span_count % length == 0 &&
                                  total_count > 0 && total_count % span_count == 0 &&
-                                 extents_fit(total_count, direction);
+                                 extents_fit(total_count, span_count, direction);
     if (!arguments_valid) {
         *message = message_invalid_arguments;
         return status_invalid_arguments;

@@ -75,11 +75,13 @@ void multi_variable_walk(double* real_part, double* imag_part, int32_t partner) 
                 st.cursor = st.cursor + st.stride;
                 partner = partner + st.stride;
             } while (st.cursor < run_end);
-            st.cursor = st.cursor + st.variable_extent - st.unit_step;
-            partner = partner + st.variable_extent - st.unit_step;
+            // Grouped so that no sum passes the data extent plus one
+            // transform's extent (the same values as left to right).
+            st.cursor = st.cursor + (st.variable_extent - st.unit_step);
+            partner = partner + (st.variable_extent - st.unit_step);
             if (st.cursor < st.total_extent) continue;
-            partner = partner + st.span - st.total_extent;
-            st.cursor = st.cursor + st.unit_step - st.total_extent;
+            partner = partner + (st.span - st.total_extent);
+            st.cursor = st.cursor + (st.unit_step - st.total_extent);
             if (partner < st.variable_extent) continue;
             break;
         }

@@ -3,8 +3,6 @@
 #include "transform/engine_internal.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 TransformState transform_state;
 
@@ -66,12 +64,6 @@ void run_passes(double* real_part, double* imag_part, int16_t direction) {
 }
 
 }  // namespace
-
-void end_process(int status, const char* message) {
-    if (message != nullptr) std::fputs(message, stdout);
-    std::fflush(stdout);
-    std::exit(status);
-}
 
 }  // namespace engine
 
