@@ -4,7 +4,8 @@
 # fails the run), then a short fuzz run of the console dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev clang libclang-rt-14-dev
+bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-dev libkissfft-dev \
+    clang libclang-rt-14-dev
 jobs=$(nproc)
 fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
 

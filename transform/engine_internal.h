@@ -47,6 +47,22 @@ void factorize_length(int32_t length);  // into transform_state
 void pass_factor2(double* real_part, double* imag_part);
 void pass_factor4(int16_t direction, double* real_part, double* imag_part);
 void pass_odd(double* real_part, double* imag_part);
+
+// Runs `butterfly` on the first element (numbered from 1) of every butterfly
+// of an odd-factor sweep: the offsets 1, 1 + stride, ... not above span in
+// every group of group_span elements. The butterflies are independent, so
+// the sweep goes group by group, in address order; cursor is left where the
+// offset-major order leaves it, one above span.
+template <typename Butterfly>
+void sweep_groups(int32_t group_span, Butterfly butterfly) {
+    TransformState& st = transform_state;
+    const int32_t groups = st.total_extent / group_span;
+    for (int32_t q = 0; q < groups; ++q) {
+        const int32_t origin = 1 + q * group_span;
+        for (int32_t offset = 0; offset < st.span; offset += st.stride) butterfly(origin + offset);
+    }
+    st.cursor = st.span + 1;
+}
 void pass_factor3(double* real_part, double* imag_part);
 void pass_factor5(double* real_part, double* imag_part);
 void pass_general_odd(double* real_part, double* imag_part, int32_t group_span);

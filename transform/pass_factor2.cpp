@@ -1,83 +1,101 @@
 // Radix-2 stage of the transform.
 #include "transform/engine_internal.h"
+#include "transform/rotation_block.h"
 
 namespace engine {
 
 namespace {
+
 constexpr double half = 0.5;
+
+// The pair (k0, k0 + span), 0-based, without rotation: sum and difference.
+inline void unturned_pair(double* __restrict re, double* __restrict im, int32_t k0, int32_t span) {
+    const int32_t k1 = k0 + span;
+    const double a = re[k1];
+    const double b = im[k1];
+    re[k1] = re[k0] - a;
+    im[k1] = im[k0] - b;
+    re[k0] = re[k0] + a;
+    im[k0] = im[k0] + b;
 }
+
+// The pair (k0, k0 + span), 0-based: the sum, and the difference turned by (c, s).
+inline void turned_pair(double* __restrict re, double* __restrict im, int32_t k0, int32_t span, double c,
+                        double s) {
+    const int32_t k1 = k0 + span;
+    const double a = re[k0] - re[k1];
+    const double b = im[k0] - im[k1];
+    re[k0] = re[k1] + re[k0];
+    im[k0] = im[k1] + im[k0];
+    re[k1] = c * a - s * b;
+    im[k1] = s * a + c * b;
+}
+
+}  // namespace
 
 // One decimation-in-frequency radix-2 stage: in every sub-sequence of L points
 // (spaced unit_step apart, L = span / unit_step on entry) the first half
 // becomes the sums of the pairs L/2 apart and the second half their
-// differences turned by exp(i*j*phi), phi = -+2*pi/L. Halves span; sets
-// passes_done when the halved span equals unit_step (the last pass).
+// differences turned by exp(i*j*phi), phi = -+2*pi/L. The pair (c_j, s_j) of
+// offset j comes from the rotation recurrence, offset by offset; the mirror
+// offset L/2 - j uses (-c_j, s_j). Halves span; sets passes_done when the
+// halved span equals unit_step (the last pass).
+//
+// Every pair is independent of the others, so the order is free: the pairs
+// of a block of offsets are generated first, then every group runs through
+// the block and its mirror, in address order.
 void pass_factor2(double* real_part, double* imag_part) {
     TransformState& st = transform_state;
+    st.span = st.span / 2;
+    const int32_t span = st.span;
+    const int32_t unit_step = st.unit_step;
+    const int32_t stride = st.stride;
+    const int32_t group_span = 2 * span;
+    const int32_t groups = st.total_extent / group_span;
+    const int32_t half_points = span / unit_step;  // L/2
     const double d = st.step_cos_defect;
     const double e = st.step_sin;
-    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
-    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
-
-    st.span = st.span / 2;
-    int32_t mirror_sum = st.span + 2;
-    int32_t partner = 0;
+    double* re = real_part;
+    double* im = imag_part;
 
     // Offset 0 of every sub-sequence, for all start elements: no rotation.
-    do {
-        do {
-            partner = st.cursor + st.span;
-            const double a = re(partner);
-            const double b = im(partner);
-            re(partner) = re(st.cursor) - a;
-            im(partner) = im(st.cursor) - b;
-            re(st.cursor) = re(st.cursor) + a;
-            im(st.cursor) = im(st.cursor) + b;
-            st.cursor = partner + st.span;
-        } while (st.cursor <= st.last_start);
-        st.cursor = st.cursor - st.last_start;
-    } while (st.cursor <= st.unit_step);
-
-    if (st.cursor > st.span) {
+    for (int32_t start = 0; start < unit_step; start += stride) {
+        for (int32_t q = 0; q < groups; ++q) unturned_pair(re, im, start + q * group_span, span);
+    }
+    if (span == unit_step) {  // every sub-sequence had two points
         st.passes_done = 1;
         return;
     }
 
-    // Rotated offsets, start element by start element; one rotation pair
-    // serves an offset j and, with its cosine negated, the mirror L/2 - j.
-    do {
+    // Offsets 1 .. L/4 carry the pairs; offsets L/2 - j mirror them.
+    const int32_t distinct = half_points / 2;
+    RotationBlock& w = rotation_block;
+    for (int32_t start = 0; start < unit_step; start += stride) {
         double c = 1.0 - d;
         double s = e;
-        for (;;) {
-            do {
-                partner = st.cursor + st.span;
-                const double a = re(st.cursor) - re(partner);
-                const double b = im(st.cursor) - im(partner);
-                re(st.cursor) = re(partner) + re(st.cursor);
-                im(st.cursor) = im(partner) + im(st.cursor);
-                re(partner) = c * a - s * b;
-                im(partner) = s * a + c * b;
-                st.cursor = partner + st.span;
-            } while (st.cursor < st.total_extent);
-
-            partner = st.cursor - st.total_extent;
-            c = -c;
-            st.cursor = mirror_sum - partner;
-            if (st.cursor > partner) continue;  // the chain of the mirror offset
-
-            const double t = c - (d * c + e * s);
-            s = (e * c - d * s) + s;
-            const double f = half / (t * t + s * s) + half;
-            s = f * s;
-            c = t * f;
-
-            st.cursor = st.cursor + st.unit_step;
-            if (st.cursor < partner) continue;  // the next offset
-            break;
+        for (int32_t first = 1; first <= distinct; first += rotation_block_size) {
+            const int32_t count =
+                distinct - first + 1 < rotation_block_size ? distinct - first + 1 : rotation_block_size;
+            for (int32_t b = 0; b < count; ++b) {
+                w.c[b] = c;
+                w.s[b] = s;
+                const double t = c - (d * c + e * s);
+                s = (e * c - d * s) + s;
+                const double f = half / (t * t + s * s) + half;
+                s = f * s;
+                c = t * f;
+            }
+            for (int32_t q = 0; q < groups; ++q) {
+                const int32_t origin = start + q * group_span;
+                for (int32_t b = 0; b < count; ++b) {
+                    const int32_t j = first + b;
+                    turned_pair(re, im, origin + j * unit_step, span, w.c[b], w.s[b]);
+                    const int32_t mirror = half_points - j;
+                    if (mirror != j) turned_pair(re, im, origin + mirror * unit_step, span, -w.c[b], w.s[b]);
+                }
+            }
         }
-        mirror_sum = mirror_sum + st.stride + st.stride;
-        st.cursor = (mirror_sum - st.span) / 2 + st.unit_step;
-    } while (st.cursor <= 2 * st.unit_step);
+    }
 }
 
 }  // namespace engine

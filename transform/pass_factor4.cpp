@@ -1,100 +1,251 @@
 // Radix-4 stage of the transform.
 #include "transform/engine_internal.h"
+#include "transform/rotation_block.h"
+
+#include <cstring>
 
 namespace engine {
 
+RotationBlock rotation_block;
+
 namespace {
+
 constexpr double half = 0.5;
 constexpr double two = 2.0;
+
+// The rotation state of one start element: (c, s) of the current offset and
+// its square and cube, advanced offset by offset.
+struct Rotation4 {
+    double c, s, c2, s2, c3, s3;
+
+    // Advances (c, s) by phi (1 - d = cos phi, e = sin phi), rescales it
+    // towards unit modulus, and forms its square and cube.
+    void step(double d, double e) {
+        const double t = c - (d * c + e * s);
+        s = (e * c - d * s) + s;
+        const double f = half / (t * t + s * s) + half;
+        s = f * s;
+        c = f * t;
+        c2 = c * c - s * s;
+        s2 = (two * c) * s;
+        c3 = c2 * c - s2 * s;
+        s3 = c2 * s + s2 * c;
+    }
+};
+
+// The butterflies of one group for offsets first .. first + count - 1 of the
+// block: positions k0 = origin + b * unit_step (0-based), k0 + span, k0 +
+// 2 span, k0 + 3 span; the last three outputs turned by the pairs of entry b,
+// or stored unturned (for entries whose sine is exactly 0: offset 0).
+template <bool forward, bool rotated>
+inline void butterflies4(double* __restrict re, double* __restrict im, int32_t origin, int32_t unit_step,
+                         int32_t span, const RotationBlock& __restrict w, int32_t begin, int32_t count) {
+    for (int32_t b = begin; b < count; ++b) {
+        const int32_t k0 = origin + b * unit_step;
+        const int32_t k1 = k0 + span;
+        const int32_t k2 = k1 + span;
+        const int32_t k3 = k2 + span;
+
+        const double p02r = re[k0] + re[k2];
+        const double m02r = re[k0] - re[k2];
+        double p13r = re[k1] + re[k3];
+        const double m13r = re[k1] - re[k3];
+        re[k0] = p02r + p13r;
+        p13r = p02r - p13r;
+
+        const double p02i = im[k0] + im[k2];
+        const double m02i = im[k0] - im[k2];
+        double p13i = im[k1] + im[k3];
+        const double m13i = im[k1] - im[k3];
+        im[k0] = p02i + p13i;
+        p13i = p02i - p13i;
+
+        double y1r, y1i, y3r, y3i;
+        if (!forward) {
+            y1r = m02r - m13i;
+            y3r = m02r + m13i;
+            y1i = m02i + m13r;
+            y3i = m02i - m13r;
+        } else {
+            y1r = m02r + m13i;
+            y3r = m02r - m13i;
+            y1i = m02i - m13r;
+            y3i = m02i + m13r;
+        }
+
+        if (!rotated) {
+            re[k1] = y1r;
+            im[k1] = y1i;
+            re[k2] = p13r;
+            im[k2] = p13i;
+            re[k3] = y3r;
+            im[k3] = y3i;
+        } else {
+            const double c = w.c[b], s = w.s[b], c2 = w.c2[b], s2 = w.s2[b], c3 = w.c3[b], s3 = w.s3[b];
+            re[k1] = y1r * c - y1i * s;
+            im[k1] = y1r * s + y1i * c;
+            re[k2] = p13r * c2 - p13i * s2;
+            im[k2] = p13r * s2 + p13i * c2;
+            re[k3] = y3r * c3 - y3i * s3;
+            im[k3] = y3r * s3 + y3i * c3;
+        }
+    }
 }
+
+// Four lanes of doubles. Every lane performs exactly the operations of one
+// scalar butterfly, so the results are the same bits. (The lanes are passed
+// only between inline functions of this file, so the ABI note does not apply.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double lanes4 __attribute__((vector_size(32)));
+
+inline lanes4 load4(const double* p) {
+    lanes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(double* p, lanes4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The turned butterflies of one group for contiguous offsets (unit_step 1),
+// four at a time; returns the first entry it has not done. Built for AVX2
+// and for the baseline, chosen at run time; no FMA (it would change bits).
+template <bool forward>
+__attribute__((target_clones("avx2", "default"))) int32_t
+turned_butterflies4_contiguous(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
+                               const RotationBlock& __restrict w, int32_t begin, int32_t count) {
+    int32_t b = begin;
+    for (; b + 4 <= count; b += 4) {
+        const int32_t k0 = origin + b;
+        const int32_t k1 = k0 + span;
+        const int32_t k2 = k1 + span;
+        const int32_t k3 = k2 + span;
+        const lanes4 r0 = load4(re + k0), r1 = load4(re + k1), r2 = load4(re + k2), r3 = load4(re + k3);
+        const lanes4 i0 = load4(im + k0), i1 = load4(im + k1), i2 = load4(im + k2), i3 = load4(im + k3);
+
+        const lanes4 p02r = r0 + r2;
+        const lanes4 m02r = r0 - r2;
+        lanes4 p13r = r1 + r3;
+        const lanes4 m13r = r1 - r3;
+        store4(re + k0, p02r + p13r);
+        p13r = p02r - p13r;
+
+        const lanes4 p02i = i0 + i2;
+        const lanes4 m02i = i0 - i2;
+        lanes4 p13i = i1 + i3;
+        const lanes4 m13i = i1 - i3;
+        store4(im + k0, p02i + p13i);
+        p13i = p02i - p13i;
+
+        lanes4 y1r, y1i, y3r, y3i;
+        if (!forward) {
+            y1r = m02r - m13i;
+            y3r = m02r + m13i;
+            y1i = m02i + m13r;
+            y3i = m02i - m13r;
+        } else {
+            y1r = m02r + m13i;
+            y3r = m02r - m13i;
+            y1i = m02i - m13r;
+            y3i = m02i + m13r;
+        }
+        const lanes4 c = load4(w.c + b), s = load4(w.s + b);
+        const lanes4 c2 = load4(w.c2 + b), s2 = load4(w.s2 + b);
+        const lanes4 c3 = load4(w.c3 + b), s3 = load4(w.s3 + b);
+        store4(re + k1, y1r * c - y1i * s);
+        store4(im + k1, y1r * s + y1i * c);
+        store4(re + k2, p13r * c2 - p13i * s2);
+        store4(im + k2, p13r * s2 + p13i * c2);
+        store4(re + k3, y3r * c3 - y3i * s3);
+        store4(im + k3, y3r * s3 + y3i * c3);
+    }
+    return b;
+}
+#pragma GCC diagnostic pop
+
+// The sweep of one pass. Every butterfly is independent of the others, so
+// the order is free: the rotation pairs of a block of offsets are generated
+// in offset order by the recurrence, then every group runs through the whole
+// block, which walks the data in address order instead of once per offset.
+template <bool forward>
+void sweep4(double* re, double* im) {
+    TransformState& st = transform_state;
+    const int32_t span = st.span;
+    const int32_t unit_step = st.unit_step;
+    const int32_t stride = st.stride;
+    const int32_t group_span = 4 * span;
+    const int32_t groups = st.total_extent / group_span;
+    const int32_t offsets = span / unit_step;
+    const double d = st.step_cos_defect;
+    const double e = st.step_sin;
+    RotationBlock& w = rotation_block;
+
+    for (int32_t start = 0; start < unit_step; start += stride) {
+        Rotation4 rotation{1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int32_t first = 0; first < offsets; first += rotation_block_size) {
+            const int32_t count = offsets - first < rotation_block_size ? offsets - first : rotation_block_size;
+            // Group 0 runs offset by offset as the pairs are generated, so
+            // that its butterflies overlap the serial recurrence; the other
+            // groups then run through the block. Entries whose sine is
+            // exactly 0 are stored unturned (the recurrence gives that at
+            // offset 0 alone; the test stays exact for every entry).
+            bool exact_split = true;  // zero sines only in a leading run
+            int32_t unturned = 0;
+            for (int32_t b = 0; b < count; ++b) {
+                w.c[b] = rotation.c;
+                w.s[b] = rotation.s;
+                w.c2[b] = rotation.c2;
+                w.s2[b] = rotation.s2;
+                w.c3[b] = rotation.c3;
+                w.s3[b] = rotation.s3;
+                rotation.step(d, e);
+                const int32_t origin = start + first * unit_step;
+                if (w.s[b] == 0.0) {
+                    if (unturned == b) unturned = b + 1; else exact_split = false;
+                    butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+                } else {
+                    butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+                }
+            }
+            for (int32_t q = 1; q < groups; ++q) {
+                const int32_t origin = start + q * group_span + first * unit_step;
+                if (exact_split) {
+                    butterflies4<forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
+                    int32_t done = unturned;
+                    if (unit_step == 1) {
+                        done = turned_butterflies4_contiguous<forward>(re, im, origin, span, w, unturned, count);
+                    }
+                    butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
+                } else {
+                    for (int32_t b = 0; b < count; ++b) {
+                        if (w.s[b] == 0.0) {
+                            butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+                        } else {
+                            butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
 
 // One decimation-in-frequency radix-4 stage: for each offset j of the first
 // quarter of every sub-sequence of L points, the points j, j + L/4, j + L/2,
 // j + 3L/4 become their 4-point transform (kernel sign from direction), the
-// last three outputs turned by w, w^2, w^3, w = exp(i*j*phi), phi = -+2*pi/L.
-// Divides span by 4; sets passes_done when the new span equals unit_step.
+// last three outputs turned by w, w^2, w^3, w = exp(i*j*phi), phi = -+2*pi/L,
+// (w, w^2, w^3) coming from the rotation recurrence offset by offset. Divides
+// span by 4; sets passes_done when the new span equals unit_step.
 void pass_factor4(int16_t direction, double* real_part, double* imag_part) {
     TransformState& st = transform_state;
-    const double d = st.step_cos_defect;
-    const double e = st.step_sin;
-    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
-    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
-
     st.span = st.span / 4;
-    // (c2, s2) and (c3, s3) are read only once s is non-zero, that is after
-    // the first rotation step has set them.
-    double c2 = 0.0, s2 = 0.0, c3 = 0.0, s3 = 0.0;
-
-    do {  // start element
-        double c = 1.0;
-        double s = 0.0;
-        do {  // offset
-            do {  // the same offset through all groups
-                const int32_t k0 = st.cursor;
-                const int32_t k1 = k0 + st.span;
-                const int32_t k2 = k1 + st.span;
-                const int32_t k3 = k2 + st.span;
-
-                const double p02r = re(k0) + re(k2);
-                const double m02r = re(k0) - re(k2);
-                double p13r = re(k1) + re(k3);
-                const double m13r = re(k1) - re(k3);
-                re(k0) = p02r + p13r;
-                p13r = p02r - p13r;
-
-                const double p02i = im(k0) + im(k2);
-                const double m02i = im(k0) - im(k2);
-                double p13i = im(k1) + im(k3);
-                const double m13i = im(k1) - im(k3);
-                im(k0) = p02i + p13i;
-                p13i = p02i - p13i;
-
-                double y1r, y1i, y3r, y3i;
-                if (direction >= 0) {
-                    y1r = m02r - m13i;
-                    y3r = m02r + m13i;
-                    y1i = m02i + m13r;
-                    y3i = m02i - m13r;
-                } else {
-                    y1r = m02r + m13i;
-                    y3r = m02r - m13i;
-                    y1i = m02i - m13r;
-                    y3i = m02i + m13r;
-                }
-
-                if (s == 0.0) {
-                    re(k1) = y1r;
-                    im(k1) = y1i;
-                    re(k2) = p13r;
-                    im(k2) = p13i;
-                    re(k3) = y3r;
-                    im(k3) = y3i;
-                } else {
-                    re(k1) = y1r * c - y1i * s;
-                    im(k1) = y1r * s + y1i * c;
-                    re(k2) = p13r * c2 - p13i * s2;
-                    im(k2) = p13r * s2 + p13i * c2;
-                    re(k3) = y3r * c3 - y3i * s3;
-                    im(k3) = y3r * s3 + y3i * c3;
-                }
-                st.cursor = k3 + st.span;
-            } while (st.cursor <= st.total_extent);
-
-            const double t = c - (d * c + e * s);
-            s = (e * c - d * s) + s;
-            const double f = half / (t * t + s * s) + half;
-            s = f * s;
-            c = f * t;
-            c2 = c * c - s * s;
-            s2 = (two * c) * s;
-            c3 = c2 * c - s2 * s;
-            s3 = c2 * s + s2 * c;
-
-            st.cursor = st.cursor - st.total_extent + st.unit_step;
-        } while (st.cursor <= st.span);
-        st.cursor = st.cursor - st.span + st.stride;
-    } while (st.cursor <= st.unit_step);
-
+    if (direction < 0) {
+        sweep4<true>(real_part, imag_part);
+    } else {
+        sweep4<false>(real_part, imag_part);
+    }
     if (st.span == st.unit_step) st.passes_done = 1;
 }
 

@@ -50,17 +50,18 @@ void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) 
     if (f != st.table_factor) build_tables(f);
     const int32_t factor = st.table_factor;
 
-    for (;;) {
-        int32_t k1 = st.cursor;
-        int32_t k2 = st.cursor + group_span;
-        const double a0 = re(st.cursor);
-        const double b0 = im(st.cursor);
+    const int32_t span = st.span;
+    sweep_groups(group_span, [&](int32_t cursor) {
+        int32_t k1 = cursor;
+        int32_t k2 = cursor + group_span;
+        const double a0 = re(cursor);
+        const double b0 = im(cursor);
         double ar = a0;
         double ai = b0;
         int32_t j = 1;
-        k1 = k1 + st.span;
+        k1 = k1 + span;
         do {
-            k2 = k2 - st.span;
+            k2 = k2 - span;
             j = j + 1;
             sum_re(j) = re(k1) + re(k2);
             ar = sum_re(j) + ar;
@@ -69,17 +70,17 @@ void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) 
             j = j + 1;
             sum_re(j) = re(k1) - re(k2);
             sum_im(j) = im(k1) - im(k2);
-            k1 = k1 + st.span;
+            k1 = k1 + span;
         } while (k1 < k2);
-        re(st.cursor) = ar;
-        im(st.cursor) = ai;
+        re(cursor) = ar;
+        im(cursor) = ai;
 
-        k1 = st.cursor;
-        k2 = st.cursor + group_span;
+        k1 = cursor;
+        k2 = cursor + group_span;
         j = 1;
         for (;;) {
-            k1 = k1 + st.span;
-            k2 = k2 - st.span;
+            k1 = k1 + span;
+            k2 = k2 - span;
             int32_t p = j;
             double ur = a0;
             double ui = b0;
@@ -103,13 +104,7 @@ void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) 
             if (!(j + 1 < factor - j)) break;
             j = j + 1;
         }
-
-        st.cursor = st.cursor + group_span;
-        if (st.cursor <= st.last_start) continue;
-        st.cursor = st.cursor - st.last_start;
-        if (st.cursor <= st.span) continue;
-        break;
-    }
+    });
 }
 
 }  // namespace engine

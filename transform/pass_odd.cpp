@@ -8,16 +8,6 @@ namespace {
 constexpr double minus_half = -0.5;
 constexpr double two = 2.0;
 
-// Moves cursor to the next butterfly of a fixed sweep: the same offset in the
-// next group, or, past the end of the data, the next offset. False when every
-// offset up to span is done.
-bool next_butterfly(int32_t last_element) {
-    TransformState& st = transform_state;
-    st.cursor = last_element + st.span;
-    if (st.cursor < st.last_start) return true;
-    st.cursor = st.cursor - st.last_start;
-    return st.cursor <= st.span;
-}
 
 }  // namespace
 
@@ -28,11 +18,10 @@ void pass_factor3(double* real_part, double* imag_part) {
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
     const double sin120 = st.sin120;
-    int32_t k2 = 0;
-    do {
-        const int32_t k0 = st.cursor;
-        const int32_t k1 = k0 + st.span;
-        k2 = k1 + st.span;
+    const int32_t span = st.span;
+    sweep_groups(3 * span, [&](int32_t k0) {
+        const int32_t k1 = k0 + span;
+        const int32_t k2 = k1 + span;
         const double a0 = re(k0), b0 = im(k0);
         const double a1 = re(k1), b1 = im(k1);
         const double a2 = re(k2), b2 = im(k2);
@@ -48,7 +37,7 @@ void pass_factor3(double* real_part, double* imag_part) {
         im(k1) = mi + dr;
         re(k2) = mr + di;
         im(k2) = mi - dr;
-    } while (next_butterfly(k2));
+    });
 }
 
 // Replaces every group of 5 elements spaced span apart by its 5-point
@@ -61,13 +50,12 @@ void pass_factor5(double* real_part, double* imag_part) {
     const double sin72 = st.sin72;
     const double cos144 = cos72 * cos72 - sin72 * sin72;
     const double sin144 = (two * cos72) * sin72;
-    int32_t k4 = 0;
-    do {
-        const int32_t k0 = st.cursor;
-        const int32_t k1 = k0 + st.span;
-        const int32_t k2 = k1 + st.span;
-        const int32_t k3 = k2 + st.span;
-        k4 = k3 + st.span;
+    const int32_t span = st.span;
+    sweep_groups(5 * span, [&](int32_t k0) {
+        const int32_t k1 = k0 + span;
+        const int32_t k2 = k1 + span;
+        const int32_t k3 = k2 + span;
+        const int32_t k4 = k3 + span;
         const double a0 = re(k0), b0 = im(k0);
         const double a1 = re(k1), b1 = im(k1);
         const double a2 = re(k2), b2 = im(k2);
@@ -96,7 +84,7 @@ void pass_factor5(double* real_part, double* imag_part) {
         im(k2) = ui + vr;
         re(k3) = ur + vi;
         im(k3) = ui - vr;
-    } while (next_butterfly(k4));
+    });
 }
 
 // One pass for a factor other than 2 and 4: narrows span by the factor, runs
