@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test: the whole suite in a Release build,
-# again under AddressSanitizer and UndefinedBehaviorSanitizer (any report
-# fails the run), then a short fuzz run of the console dialogue.
+# the installed library from two outside programs, the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run),
+# the thread test under ThreadSanitizer, then a short fuzz run of the console
+# dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-dev libkissfft-dev \
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev pkgconf python3 python3-numpy
 jobs=$(nproc)
 fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
 
 echo "== Release build and tests"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure
+
+echo "== The installed library from outside the tree"
+bash scripts/consumer_test.sh build/release
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+
+echo "== ThreadSanitizer build and the thread test"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
+cmake --build build/tsan -j "$jobs" --target thread_tests
+build/tsan/tests/thread_tests
 
 echo "== Fuzz run of the dialogue (${fuzz_seconds} s)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \

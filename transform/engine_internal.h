@@ -38,9 +38,9 @@ struct FactorList {
     int32_t square_count;
 };
 
-// Number of table builds of the general odd pass since program start; a
+// Number of table builds of the general odd pass on this thread; a
 // statistic for tests, not part of the working state.
-extern long odd_table_builds;
+extern thread_local long odd_table_builds;
 
 void factorize_into(int32_t length, FactorList& list);
 void factorize_length(int32_t length);  // into transform_state

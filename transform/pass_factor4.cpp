@@ -6,7 +6,7 @@
 
 namespace engine {
 
-RotationBlock rotation_block;
+thread_local RotationBlock rotation_block;
 
 namespace {
 
@@ -105,15 +105,14 @@ inline lanes4 load4(const double* p) {
     return v;
 }
 
-inline void store4(double* p, lanes4 v) { std::memcpy(p, &v, sizeof v); }
+inline void store4(double* p, const lanes4& v) { std::memcpy(p, &v, sizeof v); }
 
 // The turned butterflies of one group for contiguous offsets (unit_step 1),
-// four at a time; returns the first entry it has not done. Built for AVX2
-// and for the baseline, chosen at run time; no FMA (it would change bits).
+// four at a time; returns the first entry it has not done.
 template <bool forward>
-__attribute__((target_clones("avx2", "default"))) int32_t
-turned_butterflies4_contiguous(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
-                               const RotationBlock& __restrict w, int32_t begin, int32_t count) {
+__attribute__((always_inline)) inline int32_t
+turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
+                          const RotationBlock& __restrict w, int32_t begin, int32_t count) {
     int32_t b = begin;
     for (; b + 4 <= count; b += 4) {
         const int32_t k0 = origin + b;
@@ -161,7 +160,31 @@ turned_butterflies4_contiguous(double* __restrict re, double* __restrict im, int
     }
     return b;
 }
+
+// The same, built for AVX2 and for the baseline; chosen at run time (no FMA
+// in either: it would change bits).
+template <bool forward>
+__attribute__((target("avx2"))) int32_t
+turned_butterflies4_avx2(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
+                         const RotationBlock& __restrict w, int32_t begin, int32_t count) {
+    return turned_butterflies4_lanes<forward>(re, im, origin, span, w, begin, count);
+}
+
+template <bool forward>
+int32_t turned_butterflies4_baseline(double* __restrict re, double* __restrict im, int32_t origin,
+                                     int32_t span, const RotationBlock& __restrict w, int32_t begin,
+                                     int32_t count) {
+    return turned_butterflies4_lanes<forward>(re, im, origin, span, w, begin, count);
+}
 #pragma GCC diagnostic pop
+
+template <bool forward>
+int32_t turned_butterflies4_contiguous(double* re, double* im, int32_t origin, int32_t span,
+                                       const RotationBlock& w, int32_t begin, int32_t count) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? turned_butterflies4_avx2<forward>(re, im, origin, span, w, begin, count)
+                : turned_butterflies4_baseline<forward>(re, im, origin, span, w, begin, count);
+}
 
 // The sweep of one pass. Every butterfly is independent of the others, so
 // the order is free: the rotation pairs of a block of offsets are generated

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-long odd_table_builds = 0;
+thread_local long odd_table_builds = 0;
 
 namespace {
 

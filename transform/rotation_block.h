@@ -26,8 +26,8 @@ struct RotationBlock {
     double s3[rotation_block_size];
 };
 
-// The engine's block storage, beside the working state.
-extern RotationBlock rotation_block;
+// The engine's block storage, beside the working state, one per thread.
+extern thread_local RotationBlock rotation_block;
 
 }  // namespace engine
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-TransformState transform_state;
+thread_local TransformState transform_state;
 
 namespace engine {
 

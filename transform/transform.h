@@ -16,9 +16,10 @@
  *   - Failures end the process (see check_transform for the statuses):
  *     length < 2 ends with status 1 and prints nothing.
  *
- * The engine keeps its working state in the module-level record
- * transform_state; only one transform may run at a time. Tests may read the
- * record; callers must not rely on its contents.
+ * The engine keeps its working state in a record of each thread,
+ * transform_state: transforms may run on several threads at once, one at a
+ * time per thread. Tests may read the record; callers must not rely on its
+ * contents.
  */
 #ifndef MIXEDRADIX_TRANSFORM_H
 #define MIXEDRADIX_TRANSFORM_H
@@ -69,8 +70,13 @@ typedef struct TransformState {
     double scratch_im[TRANSFORM_LARGEST_ODD_FACTOR];    /* work table, imaginary parts */
 } TransformState;
 
-/* The engine's single working record. */
-extern TransformState transform_state;
+/* The engine's working record, one per thread: transforms on different
+ * threads never disturb each other. */
+#ifdef __cplusplus
+extern thread_local TransformState transform_state;
+#else
+extern _Thread_local TransformState transform_state;
+#endif
 
 /*
  * Transforms, in place, the complex series real_part[k], imag_part[k]
@@ -87,6 +93,15 @@ void run_transform(double* real_part, double* imag_part, int32_t total_count,
  */
 int check_transform(int32_t total_count, int32_t length, int32_t span_count,
                     int16_t direction);
+
+/*
+ * The smallest length >= n that a one-dimensional call serves (2 for any
+ * n <= 2), or -1 when there is none (n above 1,073,664,774). The rule: every
+ * prime factor at most 23, the square-free part (n divided by its largest
+ * square divisor) at most 210, and n <= 2^30 - 1. Pad to it when the data
+ * length is free.
+ */
+int32_t next_supported_length(int32_t n);
 
 #ifdef __cplusplus
 }
