@@ -40,7 +40,7 @@ struct FactorList {
 
 // Number of table builds of the general odd pass on this thread; a
 // statistic for tests, not part of the working state.
-extern thread_local long odd_table_builds;
+extern thread_local constinit long odd_table_builds;
 
 void factorize_into(int32_t length, FactorList& list);
 void factorize_length(int32_t length);  // into transform_state

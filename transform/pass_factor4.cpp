@@ -6,7 +6,7 @@
 
 namespace engine {
 
-thread_local RotationBlock rotation_block;
+thread_local constinit RotationBlock rotation_block{};
 
 namespace {
 
@@ -33,79 +33,95 @@ struct Rotation4 {
     }
 };
 
-// The butterflies of one group for offsets first .. first + count - 1 of the
-// block: positions k0 = origin + b * unit_step (0-based), k0 + span, k0 +
-// 2 span, k0 + 3 span; the last three outputs turned by the pairs of entry b,
-// or stored unturned (for entries whose sine is exactly 0: offset 0).
-template <bool forward, bool rotated>
-inline void butterflies4(double* __restrict re, double* __restrict im, int32_t origin, int32_t unit_step,
-                         int32_t span, const RotationBlock& __restrict w, int32_t begin, int32_t count) {
-    for (int32_t b = begin; b < count; ++b) {
-        const int32_t k0 = origin + b * unit_step;
-        const int32_t k1 = k0 + span;
-        const int32_t k2 = k1 + span;
-        const int32_t k3 = k2 + span;
-
-        const double p02r = re[k0] + re[k2];
-        const double m02r = re[k0] - re[k2];
-        double p13r = re[k1] + re[k3];
-        const double m13r = re[k1] - re[k3];
-        re[k0] = p02r + p13r;
-        p13r = p02r - p13r;
-
-        const double p02i = im[k0] + im[k2];
-        const double m02i = im[k0] - im[k2];
-        double p13i = im[k1] + im[k3];
-        const double m13i = im[k1] - im[k3];
-        im[k0] = p02i + p13i;
-        p13i = p02i - p13i;
-
-        double y1r, y1i, y3r, y3i;
-        if (!forward) {
-            y1r = m02r - m13i;
-            y3r = m02r + m13i;
-            y1i = m02i + m13r;
-            y3i = m02i - m13r;
-        } else {
-            y1r = m02r + m13i;
-            y3r = m02r - m13i;
-            y1i = m02i - m13r;
-            y3i = m02i + m13r;
-        }
-
-        if (!rotated) {
-            re[k1] = y1r;
-            im[k1] = y1i;
-            re[k2] = p13r;
-            im[k2] = p13i;
-            re[k3] = y3r;
-            im[k3] = y3i;
-        } else {
-            const double c = w.c[b], s = w.s[b], c2 = w.c2[b], s2 = w.s2[b], c3 = w.c3[b], s3 = w.s3[b];
-            re[k1] = y1r * c - y1i * s;
-            im[k1] = y1r * s + y1i * c;
-            re[k2] = p13r * c2 - p13i * s2;
-            im[k2] = p13r * s2 + p13i * c2;
-            re[k3] = y3r * c3 - y3i * s3;
-            im[k3] = y3r * s3 + y3i * c3;
-        }
-    }
-}
-
-// Four lanes of doubles. Every lane performs exactly the operations of one
-// scalar butterfly, so the results are the same bits. (The lanes are passed
-// only between inline functions of this file, so the ABI note does not apply.)
+// One lane of doubles (a plain double) or four. Every lane performs exactly
+// the operations of one scalar butterfly, so both give the same bits. (The
+// four-lane values pass only between inline functions of this file, so the
+// ABI note about them does not apply.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double lanes4 __attribute__((vector_size(32)));
 
-inline lanes4 load4(const double* p) {
-    lanes4 v;
+template <typename T>
+inline T load(const double* p) {
+    T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void store4(double* p, const lanes4& v) { std::memcpy(p, &v, sizeof v); }
+template <typename T>
+inline void store(double* p, const T& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The butterfly (or lanes of butterflies at consecutive positions) on k0,
+// k0 + span, k0 + 2 span, k0 + 3 span (0-based); the last three outputs
+// turned by the pairs of entry b of the block, or stored unturned.
+template <typename T, bool forward, bool rotated>
+inline __attribute__((always_inline)) void butterfly4(double* __restrict re, double* __restrict im,
+                                                      int32_t k0, int32_t span,
+                                                      const RotationBlock& __restrict w, int32_t b) {
+    const int32_t k1 = k0 + span;
+    const int32_t k2 = k1 + span;
+    const int32_t k3 = k2 + span;
+    const T r0 = load<T>(re + k0), r1 = load<T>(re + k1), r2 = load<T>(re + k2), r3 = load<T>(re + k3);
+    const T i0 = load<T>(im + k0), i1 = load<T>(im + k1), i2 = load<T>(im + k2), i3 = load<T>(im + k3);
+
+    const T p02r = r0 + r2;
+    const T m02r = r0 - r2;
+    T p13r = r1 + r3;
+    const T m13r = r1 - r3;
+    store(re + k0, T(p02r + p13r));
+    p13r = p02r - p13r;
+
+    const T p02i = i0 + i2;
+    const T m02i = i0 - i2;
+    T p13i = i1 + i3;
+    const T m13i = i1 - i3;
+    store(im + k0, T(p02i + p13i));
+    p13i = p02i - p13i;
+
+    T y1r, y1i, y3r, y3i;
+    if (!forward) {
+        y1r = m02r - m13i;
+        y3r = m02r + m13i;
+        y1i = m02i + m13r;
+        y3i = m02i - m13r;
+    } else {
+        y1r = m02r + m13i;
+        y3r = m02r - m13i;
+        y1i = m02i - m13r;
+        y3i = m02i + m13r;
+    }
+
+    if (!rotated) {
+        store(re + k1, y1r);
+        store(im + k1, y1i);
+        store(re + k2, p13r);
+        store(im + k2, p13i);
+        store(re + k3, y3r);
+        store(im + k3, y3i);
+    } else {
+        const T c = load<T>(w.c + b), s = load<T>(w.s + b);
+        const T c2 = load<T>(w.c2 + b), s2 = load<T>(w.s2 + b);
+        const T c3 = load<T>(w.c3 + b), s3 = load<T>(w.s3 + b);
+        store(re + k1, T(y1r * c - y1i * s));
+        store(im + k1, T(y1r * s + y1i * c));
+        store(re + k2, T(p13r * c2 - p13i * s2));
+        store(im + k2, T(p13r * s2 + p13i * c2));
+        store(re + k3, T(y3r * c3 - y3i * s3));
+        store(im + k3, T(y3r * s3 + y3i * c3));
+    }
+}
+
+// The butterflies of one group for the block's entries begin .. count - 1:
+// positions k0 = origin + b * unit_step (0-based).
+template <bool forward, bool rotated>
+inline void butterflies4(double* __restrict re, double* __restrict im, int32_t origin, int32_t unit_step,
+                         int32_t span, const RotationBlock& __restrict w, int32_t begin, int32_t count) {
+    for (int32_t b = begin; b < count; ++b) {
+        butterfly4<double, forward, rotated>(re, im, origin + b * unit_step, span, w, b);
+    }
+}
 
 // The turned butterflies of one group for contiguous offsets (unit_step 1),
 // four at a time; returns the first entry it has not done.
@@ -114,50 +130,7 @@ __attribute__((always_inline)) inline int32_t
 turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
                           const RotationBlock& __restrict w, int32_t begin, int32_t count) {
     int32_t b = begin;
-    for (; b + 4 <= count; b += 4) {
-        const int32_t k0 = origin + b;
-        const int32_t k1 = k0 + span;
-        const int32_t k2 = k1 + span;
-        const int32_t k3 = k2 + span;
-        const lanes4 r0 = load4(re + k0), r1 = load4(re + k1), r2 = load4(re + k2), r3 = load4(re + k3);
-        const lanes4 i0 = load4(im + k0), i1 = load4(im + k1), i2 = load4(im + k2), i3 = load4(im + k3);
-
-        const lanes4 p02r = r0 + r2;
-        const lanes4 m02r = r0 - r2;
-        lanes4 p13r = r1 + r3;
-        const lanes4 m13r = r1 - r3;
-        store4(re + k0, p02r + p13r);
-        p13r = p02r - p13r;
-
-        const lanes4 p02i = i0 + i2;
-        const lanes4 m02i = i0 - i2;
-        lanes4 p13i = i1 + i3;
-        const lanes4 m13i = i1 - i3;
-        store4(im + k0, p02i + p13i);
-        p13i = p02i - p13i;
-
-        lanes4 y1r, y1i, y3r, y3i;
-        if (!forward) {
-            y1r = m02r - m13i;
-            y3r = m02r + m13i;
-            y1i = m02i + m13r;
-            y3i = m02i - m13r;
-        } else {
-            y1r = m02r + m13i;
-            y3r = m02r - m13i;
-            y1i = m02i - m13r;
-            y3i = m02i + m13r;
-        }
-        const lanes4 c = load4(w.c + b), s = load4(w.s + b);
-        const lanes4 c2 = load4(w.c2 + b), s2 = load4(w.s2 + b);
-        const lanes4 c3 = load4(w.c3 + b), s3 = load4(w.s3 + b);
-        store4(re + k1, y1r * c - y1i * s);
-        store4(im + k1, y1r * s + y1i * c);
-        store4(re + k2, p13r * c2 - p13i * s2);
-        store4(im + k2, p13r * s2 + p13i * c2);
-        store4(re + k3, y3r * c3 - y3i * s3);
-        store4(im + k3, y3r * s3 + y3i * c3);
-    }
+    for (; b + 4 <= count; b += 4) butterfly4<lanes4, forward, true>(re, im, origin + b, span, w, b);
     return b;
 }
 

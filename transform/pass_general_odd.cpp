@@ -5,7 +5,7 @@
 
 namespace engine {
 
-thread_local long odd_table_builds = 0;
+thread_local constinit long odd_table_builds = 0;
 
 namespace {
 

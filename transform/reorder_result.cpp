@@ -27,37 +27,36 @@ void carry(int32_t& partner, int32_t& level) {
     level = 1;
 }
 
+// After partner has run out of the transform's extent: carries partner's
+// digit-reversed counter, then moves cursor on by `step` (and partner by
+// span) past the points whose pair is already in order. True when the next
+// exchange is due (cursor < partner); false when the walk is over.
+bool next_exchange(int32_t& partner, int32_t& level, int32_t step) {
+    TransformState& st = transform_state;
+    for (;;) {
+        carry(partner, level);
+        do {
+            if (st.cursor < partner) return true;
+            st.cursor = st.cursor + step;
+            partner = partner + st.span;
+        } while (partner < st.variable_extent);
+        if (st.cursor >= st.variable_extent) return false;
+    }
+}
+
 // One-dimensional walk: cursor runs through the points in natural order,
 // partner through the same points with the outer digit pairs reversed; each
 // pair with cursor < partner is exchanged once.
 void single_variable_walk(double* real_part, double* imag_part, int32_t partner) {
     TransformState& st = transform_state;
     int32_t level = 1;
-    for (;;) {
-        // Exchange while partner stays in range.
+    do {
         do {
             exchange(real_part, imag_part, st.cursor, partner);
             st.cursor = st.cursor + st.stride;
             partner = partner + st.span;
         } while (partner < st.variable_extent);
-        for (;;) {
-            carry(partner, level);
-            bool exchange_again = false;
-            for (;;) {
-                if (st.cursor < partner) {
-                    exchange_again = true;
-                    break;
-                }
-                st.cursor = st.cursor + st.stride;
-                partner = partner + st.span;
-                if (partner < st.variable_extent) continue;
-                break;
-            }
-            if (exchange_again) break;
-            if (st.cursor < st.variable_extent) continue;  // carry again
-            return;
-        }
-    }
+    } while (next_exchange(partner, level, st.stride));
 }
 
 // Multi-dimensional walk: the same digit reversal for one dimension, each
@@ -66,7 +65,7 @@ void single_variable_walk(double* real_part, double* imag_part, int32_t partner)
 void multi_variable_walk(double* real_part, double* imag_part, int32_t partner) {
     TransformState& st = transform_state;
     int32_t level = 1;
-    for (;;) {
+    do {
         // Exchange the runs of this point pair throughout the data.
         for (;;) {
             const int32_t run_end = st.cursor + st.unit_step;
@@ -85,24 +84,7 @@ void multi_variable_walk(double* real_part, double* imag_part, int32_t partner) 
             if (partner < st.variable_extent) continue;
             break;
         }
-        for (;;) {
-            carry(partner, level);
-            bool exchange_again = false;
-            for (;;) {
-                if (st.cursor < partner) {
-                    exchange_again = true;
-                    break;
-                }
-                st.cursor = st.cursor + st.unit_step;
-                partner = partner + st.span;
-                if (partner < st.variable_extent) continue;
-                break;
-            }
-            if (exchange_again) break;
-            if (st.cursor < st.variable_extent) continue;
-            return;
-        }
-    }
+    } while (next_exchange(partner, level, st.unit_step));
 }
 
 // Reverses the outer (square) digit pairs of every point by exchanges; on

@@ -27,7 +27,7 @@ struct RotationBlock {
 };
 
 // The engine's block storage, beside the working state, one per thread.
-extern thread_local RotationBlock rotation_block;
+extern thread_local constinit RotationBlock rotation_block;
 
 }  // namespace engine
 

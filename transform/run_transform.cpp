@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-thread_local TransformState transform_state;
+thread_local constinit TransformState transform_state{};
 
 namespace engine {
 

@@ -72,7 +72,9 @@ typedef struct TransformState {
 
 /* The engine's working record, one per thread: transforms on different
  * threads never disturb each other. */
-#ifdef __cplusplus
+#if defined(__cplusplus) && __cplusplus >= 202002L
+extern thread_local constinit TransformState transform_state;
+#elif defined(__cplusplus)
 extern thread_local TransformState transform_state;
 #else
 extern _Thread_local TransformState transform_state;
