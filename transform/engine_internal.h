@@ -57,11 +57,13 @@ template <typename Butterfly>
 void sweep_groups(int32_t group_span, Butterfly butterfly) {
     TransformState& st = transform_state;
     const int32_t groups = st.total_extent / group_span;
+    const int32_t span = st.span;
+    const int32_t stride = st.stride;
     for (int32_t q = 0; q < groups; ++q) {
         const int32_t origin = 1 + q * group_span;
-        for (int32_t offset = 0; offset < st.span; offset += st.stride) butterfly(origin + offset);
+        for (int32_t offset = 0; offset < span; offset += stride) butterfly(origin + offset);
     }
-    st.cursor = st.span + 1;
+    st.cursor = span + 1;
 }
 void pass_factor3(double* real_part, double* imag_part);
 void pass_factor5(double* real_part, double* imag_part);

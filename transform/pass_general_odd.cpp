@@ -9,15 +9,19 @@ thread_local constinit long odd_table_builds = 0;
 
 namespace {
 
-double& cos_entry(int32_t k) { return transform_state.odd_cos_table[k - 1]; }
-double& sin_entry(int32_t k) { return transform_state.odd_sin_table[k - 1]; }
-double& sum_re(int32_t k) { return transform_state.scratch_re[k - 1]; }
-double& sum_im(int32_t k) { return transform_state.scratch_im[k - 1]; }
+// Entry k (from 1) of one of the state's tables, through a pointer taken
+// once per call: the state is thread-local, and finding it on every access
+// would cost more than the arithmetic.
+struct Table {
+    double* entries;
+    double& operator()(int32_t k) const { return entries[k - 1]; }
+};
 
 // Fills entries 1 .. f of the tables with cos and sin of k * full_turn / f:
 // entries 1 .. h by angle addition, f - k as the mirror of k, entry f exact.
-void build_tables(int32_t f) {
-    TransformState& st = transform_state;
+void build_tables(TransformState& st, int32_t f) {
+    const Table cos_entry{st.odd_cos_table};
+    const Table sin_entry{st.odd_sin_table};
     st.table_factor = f;
     odd_table_builds = odd_table_builds + 1;
     const double alpha = st.full_turn / f;
@@ -47,11 +51,33 @@ void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) 
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
     const int32_t f = factor_at(st.factor_index);
-    if (f != st.table_factor) build_tables(f);
+    if (f != st.table_factor) build_tables(st, f);
     const int32_t factor = st.table_factor;
+    // The sweep works on copies of the tables and the work areas on the
+    // stack: the state is thread-local, and its address kept live in the
+    // inner loop costs the accumulators their registers. The work areas go
+    // back to the state at the end, holding the last group's values.
+    double cos_copy[TRANSFORM_LARGEST_ODD_FACTOR];
+    double sin_copy[TRANSFORM_LARGEST_ODD_FACTOR];
+    double sum_re_work[TRANSFORM_LARGEST_ODD_FACTOR];
+    double sum_im_work[TRANSFORM_LARGEST_ODD_FACTOR];
+    for (int32_t k = 0; k < factor; ++k) {
+        cos_copy[k] = st.odd_cos_table[k];
+        sin_copy[k] = st.odd_sin_table[k];
+    }
+    const Table cos_entry{cos_copy};
+    const Table sin_entry{sin_copy};
+    const Table sum_re{sum_re_work};
+    const Table sum_im{sum_im_work};
 
     const int32_t span = st.span;
-    sweep_groups(group_span, [&](int32_t cursor) {
+    const int32_t stride = st.stride;
+    const int32_t groups = st.total_extent / group_span;
+    // Group by group, in address order (the groups are independent); cursor
+    // is left where the offset-major order leaves it, one above span.
+    for (int32_t q = 0; q < groups; ++q) {
+        for (int32_t offset = 0; offset < span; offset += stride) {
+        const int32_t cursor = 1 + q * group_span + offset;
         int32_t k1 = cursor;
         int32_t k2 = cursor + group_span;
         const double a0 = re(cursor);
@@ -104,7 +130,13 @@ void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) 
             if (!(j + 1 < factor - j)) break;
             j = j + 1;
         }
-    });
+        }
+    }
+    for (int32_t k = 1; k < factor; ++k) {  // entries 2 .. f
+        st.scratch_re[k] = sum_re_work[k];
+        st.scratch_im[k] = sum_im_work[k];
+    }
+    st.cursor = span + 1;
 }
 
 }  // namespace engine

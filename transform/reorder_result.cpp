@@ -16,9 +16,17 @@ void exchange(double* real_part, double* imag_part, int32_t a, int32_t b) {
     element(imag_part, b) = t;
 }
 
+// Entry i (from 1) of one of the state's integer tables, through a pointer
+// taken once per call: the state is thread-local, and finding it on every
+// access would cost more than the work.
+struct IntTable {
+    int32_t* entries;
+    int32_t& operator()(int32_t i) const { return entries[i - 1]; }
+};
+
 // Passes an overflow of partner's digit-reversed counter from the weight at
 // `level` to the next ones; leaves level at 1.
-void carry(int32_t& partner, int32_t& level) {
+void carry(const IntTable& cycle_at, int32_t& partner, int32_t& level) {
     do {
         partner = partner - cycle_at(level);
         level = level + 1;
@@ -31,10 +39,10 @@ void carry(int32_t& partner, int32_t& level) {
 // digit-reversed counter, then moves cursor on by `step` (and partner by
 // span) past the points whose pair is already in order. True when the next
 // exchange is due (cursor < partner); false when the walk is over.
-bool next_exchange(int32_t& partner, int32_t& level, int32_t step) {
-    TransformState& st = transform_state;
+inline bool next_exchange(TransformState& st, int32_t& partner, int32_t& level, int32_t step) {
+    const IntTable cycle_at{st.cycle_table};
     for (;;) {
-        carry(partner, level);
+        carry(cycle_at, partner, level);
         do {
             if (st.cursor < partner) return true;
             st.cursor = st.cursor + step;
@@ -49,14 +57,20 @@ bool next_exchange(int32_t& partner, int32_t& level, int32_t step) {
 // pair with cursor < partner is exchanged once.
 void single_variable_walk(double* real_part, double* imag_part, int32_t partner) {
     TransformState& st = transform_state;
+    const int32_t stride = st.stride;
+    const int32_t span = st.span;
+    const int32_t variable_extent = st.variable_extent;
     int32_t level = 1;
     do {
+        // The run of exchanges until partner leaves the extent, on locals.
+        int32_t cursor = st.cursor;
         do {
-            exchange(real_part, imag_part, st.cursor, partner);
-            st.cursor = st.cursor + st.stride;
-            partner = partner + st.span;
-        } while (partner < st.variable_extent);
-    } while (next_exchange(partner, level, st.stride));
+            exchange(real_part, imag_part, cursor, partner);
+            cursor = cursor + stride;
+            partner = partner + span;
+        } while (partner < variable_extent);
+        st.cursor = cursor;
+    } while (next_exchange(st, partner, level, stride));
 }
 
 // Multi-dimensional walk: the same digit reversal for one dimension, each
@@ -84,7 +98,7 @@ void multi_variable_walk(double* real_part, double* imag_part, int32_t partner) 
             if (partner < st.variable_extent) continue;
             break;
         }
-    } while (next_exchange(partner, level, st.unit_step));
+    } while (next_exchange(st, partner, level, st.unit_step));
 }
 
 // Reverses the outer (square) digit pairs of every point by exchanges; on
@@ -92,6 +106,8 @@ void multi_variable_walk(double* real_part, double* imag_part, int32_t partner) 
 void reorder_square_factors(int32_t total_count, int32_t length, double* real_part,
                             double* imag_part) {
     TransformState& st = transform_state;
+    const IntTable cycle_at{st.cycle_table};
+    const IntTable factor_at{st.factors};
     const int32_t kt = st.square_factor_count;
     const int32_t m = st.factor_count;
     cycle_at(1) = st.variable_extent;
@@ -134,8 +150,12 @@ void reorder_square_free_factors(double* real_part, double* imag_part) {
 
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
-    auto scratch_re = [](int32_t b) -> double& { return transform_state.scratch_re[b - 1]; };
-    auto scratch_im = [](int32_t b) -> double& { return transform_state.scratch_im[b - 1]; };
+    double* const scratch_re_entries = st.scratch_re;
+    double* const scratch_im_entries = st.scratch_im;
+    auto scratch_re = [scratch_re_entries](int32_t b) -> double& { return scratch_re_entries[b - 1]; };
+    auto scratch_im = [scratch_im_entries](int32_t b) -> double& { return scratch_im_entries[b - 1]; };
+    const IntTable cycle_at{st.cycle_table};
+    const IntTable factor_at{st.factors};
 
     // Fold the square-free factors into running products P, q2*..*qm, ..., 1.
     const int32_t block_extent = cycle_at(kt + 1);
