@@ -189,8 +189,22 @@ void real_peers(int32_t half, std::vector<Result>& results) {
     }
 }
 
-// Peak resident memory of one forward transform of 2^24 points, in a child
-// process of its own, over the size of the data (two arrays of doubles).
+// Resident memory of this process now, from /proc/self/status, in bytes.
+double resident_bytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kib = 0;
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %lf", &kib) == 1) break;
+    }
+    if (status != nullptr) std::fclose(status);
+    return kib * 1024.0;
+}
+
+// Peak resident memory of one forward transform of 2^24 points (data,
+// planning and the transform), in a child process of its own, above what
+// the child held when it started, over the size of the data (two arrays of
+// doubles).
 void peak_memory() {
     const int32_t n = 1 << 24;
     const double data_bytes = 16.0 * n;
@@ -227,17 +241,25 @@ void peak_memory() {
     std::printf("| peer | peak / data |\n|---|---:|\n");
     for (const auto& [name, work] : peers) {
         std::fflush(stdout);
+        int ratio_pipe[2];
+        if (pipe(ratio_pipe) != 0) return;
         const pid_t child = fork();
         if (child == 0) {
+            const double baseline = resident_bytes();
             work();
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
-            std::exit(static_cast<int>(std::min<long>(usage.ru_maxrss / 1024 / 4, 255)));  // in 4 MiB
+            const double ratio = (usage.ru_maxrss * 1024.0 - baseline) / data_bytes;
+            const ssize_t written = write(ratio_pipe[1], &ratio, sizeof ratio);
+            std::_Exit(written == sizeof ratio ? 0 : 1);
         }
+        double ratio = 0;
+        const ssize_t got = read(ratio_pipe[0], &ratio, sizeof ratio);
+        close(ratio_pipe[0]);
+        close(ratio_pipe[1]);
         int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        std::printf("| %s | %.3f |\n", name, usage.ru_maxrss * 1024.0 / data_bytes);
+        waitpid(child, &status, 0);
+        if (got == sizeof ratio) std::printf("| %s | %.3f |\n", name, ratio);
     }
 }
 
@@ -251,6 +273,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) lengths = {720, 1024, 14641};
         else if (std::strcmp(argv[i], "--memory") == 0) memory = true;
+        else if (std::strcmp(argv[i], "--memory-only") == 0) {
+            peak_memory();
+            return 0;
+        }
         else if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) csv_path = argv[++i];
     }
     gsl_set_error_handler_off();

@@ -11,5 +11,6 @@ set grid
 array peers[7] = ["this engine", "FFTW split estimate", "FFTW split measure", \
                   "FFTW interleaved estimate", "FFTW interleaved measure", "GSL interleaved", \
                   "KissFFT interleaved (out of place)"]
-plot for [i=1:7] csv using 2:((strcol(1) eq "complex" && strcol(3) eq peers[i]) ? $6 : NaN) \
-     with linespoints title peers[i]
+# One curve per peer: its complex rows, filtered by awk.
+rows(peer) = sprintf("< awk -F, '$1 == \"complex\" && $3 == \"%s\"' '%s'", peer, csv)
+plot for [i=1:7] rows(peers[i]) using 2:6 with linespoints title peers[i]
