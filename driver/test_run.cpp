@@ -119,7 +119,8 @@ void build_pulse() {
 void test_run() {
     free_far_heap = platform_free_far_heap();
     platform_print("%lu bytes free in far heap\n", static_cast<unsigned long>(free_far_heap));
-    max_length = (free_far_heap - 2u) >> 3;
+    // Below 2 free bytes the difference would wrap to a huge figure: none fits.
+    max_length = free_far_heap >= 2u ? (free_far_heap - 2u) >> 3 : 0u;
     platform_print("Maximum length of data is %lu \n", static_cast<unsigned long>(max_length));
     platform_print("Maximum half-length is %lu  \n", static_cast<unsigned long>(max_length >> 1));
 

@@ -38,7 +38,7 @@ Outcome run_dialogue(const std::string& input, uint32_t free_bytes = plenty,
 }
 
 std::string opening(uint32_t free_bytes) {
-    const uint32_t max_length = (free_bytes - 2u) >> 3;
+    const uint32_t max_length = free_bytes >= 2u ? (free_bytes - 2u) >> 3 : 0u;
     return std::to_string(free_bytes) + " bytes free in far heap\nMaximum length of data is " +
            std::to_string(max_length) + " \nMaximum half-length is " +
            std::to_string(max_length >> 1) + "  \nHalf-length of rectangular pulse ?  ";
@@ -205,6 +205,10 @@ TEST(Dialogue, FailurePathsEndWithTheirMessageAndStatus) {
         {"8 5", plenty, 1, 4, width_prompt + "\nAllocation error with real part\n"},
         {"8 5", plenty, 2, 5, width_prompt + "\nAllocation error with imaginary part\n"},
         {"", plenty, 0, 3, width_prompt + too_wide},  // missing input reads as 0
+        // Fewer than 2 free bytes: no series fits (the figure does not wrap).
+        {"1", 0, 0, 2, too_long},
+        {"1", 1, 0, 2, too_long},
+        {"0 0", 1, 0, 3, width_prompt + too_wide},
     };
     for (const FailureCase& c : cases) {
         const Outcome run = run_dialogue(c.input, c.free_bytes, c.failing_allocation);
@@ -230,6 +234,17 @@ TEST(Dialogue, EngineEndsTheRun) {
     const Outcome prime = run_dialogue("58 5");
     EXPECT_EQ(prime.status, 2);
     EXPECT_EQ(prime.output.substr(prime.output.size() - 35), "prime factor exceeds allowed limit\n");
+}
+
+TEST(Dialogue, NoMemoryOffersNoLength) {
+    for (uint32_t free_bytes : {0u, 1u, 2u, 9u}) {
+        const Outcome run = run_dialogue("1", free_bytes);
+        EXPECT_EQ(run.output.rfind(opening(free_bytes), 0), 0u) << free_bytes;
+        EXPECT_NE(run.output.find("Maximum length of data is 0 \nMaximum half-length is 0  \n"),
+                  std::string::npos)
+            << free_bytes;
+        EXPECT_EQ(run.status, 2) << free_bytes;
+    }
 }
 
 TEST(Dialogue, LargestHalfLengthAndWidthPass) {
