@@ -26,9 +26,8 @@ constexpr const char* message_prime_limit = "prime factor exceeds allowed limit\
 // Element k of the engine (numbered from 1) lies at array position k - 1.
 inline double& element(double* part, int32_t k) { return part[k - 1]; }
 
-// Entry i (numbered from 1) of a fixed table of the state.
+// Entry i (numbered from 1) of the factor list.
 inline int32_t& factor_at(int32_t i) { return transform_state.factors[i - 1]; }
-inline int32_t& cycle_at(int32_t i) { return transform_state.cycle_table[i - 1]; }
 
 // A factor list being built: its storage (23 entries), count and the
 // number of square factors at each end.
@@ -48,23 +47,6 @@ void pass_factor2(double* real_part, double* imag_part);
 void pass_factor4(int16_t direction, double* real_part, double* imag_part);
 void pass_odd(double* real_part, double* imag_part);
 
-// Runs `butterfly` on the first element (numbered from 1) of every butterfly
-// of an odd-factor sweep: the offsets 1, 1 + stride, ... not above span in
-// every group of group_span elements. The butterflies are independent, so
-// the sweep goes group by group, in address order; cursor is left where the
-// offset-major order leaves it, one above span.
-template <typename Butterfly>
-void sweep_groups(int32_t group_span, Butterfly butterfly) {
-    TransformState& st = transform_state;
-    const int32_t groups = st.total_extent / group_span;
-    const int32_t span = st.span;
-    const int32_t stride = st.stride;
-    for (int32_t q = 0; q < groups; ++q) {
-        const int32_t origin = 1 + q * group_span;
-        for (int32_t offset = 0; offset < span; offset += stride) butterfly(origin + offset);
-    }
-    st.cursor = span + 1;
-}
 void pass_factor3(double* real_part, double* imag_part);
 void pass_factor5(double* real_part, double* imag_part);
 void pass_general_odd(double* real_part, double* imag_part, int32_t group_span);

@@ -8,6 +8,23 @@ namespace {
 constexpr double minus_half = -0.5;
 constexpr double two = 2.0;
 
+// Runs `butterfly` on the first element (numbered from 1) of every butterfly
+// of an odd-factor sweep: the offsets 1, 1 + stride, ... not above span in
+// every group of group_span elements. The butterflies are independent, so
+// the sweep goes group by group, in address order; cursor is left where the
+// offset-major order leaves it, one above span.
+template <typename Butterfly>
+void sweep_groups(int32_t group_span, Butterfly butterfly) {
+    TransformState& st = transform_state;
+    const int32_t groups = st.total_extent / group_span;
+    const int32_t span = st.span;
+    const int32_t stride = st.stride;
+    for (int32_t q = 0; q < groups; ++q) {
+        const int32_t origin = 1 + q * group_span;
+        for (int32_t offset = 0; offset < span; offset += stride) butterfly(origin + offset);
+    }
+    st.cursor = span + 1;
+}
 
 }  // namespace
 
