@@ -41,6 +41,68 @@ void build_tables(TransformState& st, int32_t f) {
     } while (j < k);
 }
 
+// The f-point transform of the group whose first element is `cursor`
+// (members spaced span apart), from the sums and differences of members m
+// and f - m, each pair of outputs j and f - j from one accumulation.
+inline void transform_group(double* real_part, double* imag_part, int32_t cursor, int32_t span,
+                            int32_t group_span, int32_t factor, const Table& cos_entry,
+                            const Table& sin_entry, const Table& sum_re, const Table& sum_im) {
+    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
+    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
+    int32_t k1 = cursor;
+    int32_t k2 = cursor + group_span;
+    const double a0 = re(cursor);
+    const double b0 = im(cursor);
+    double ar = a0;
+    double ai = b0;
+    int32_t j = 1;
+    k1 = k1 + span;
+    do {
+        k2 = k2 - span;
+        j = j + 1;
+        sum_re(j) = re(k1) + re(k2);
+        ar = sum_re(j) + ar;
+        sum_im(j) = im(k1) + im(k2);
+        ai = sum_im(j) + ai;
+        j = j + 1;
+        sum_re(j) = re(k1) - re(k2);
+        sum_im(j) = im(k1) - im(k2);
+        k1 = k1 + span;
+    } while (k1 < k2);
+    re(cursor) = ar;
+    im(cursor) = ai;
+
+    k1 = cursor;
+    k2 = cursor + group_span;
+    j = 1;
+    for (;;) {
+        k1 = k1 + span;
+        k2 = k2 - span;
+        int32_t p = j;
+        double ur = a0;
+        double ui = b0;
+        double vr = 0.0;
+        double vi = 0.0;
+        int32_t k = 1;
+        do {
+            k = k + 1;
+            ur = cos_entry(p) * sum_re(k) + ur;
+            ui = cos_entry(p) * sum_im(k) + ui;
+            k = k + 1;
+            vr = sin_entry(p) * sum_re(k) + vr;
+            vi = sin_entry(p) * sum_im(k) + vi;
+            p = p + j;
+            if (p > factor) p = p - factor;
+        } while (k < factor);
+        re(k1) = ur - vi;
+        im(k1) = ui + vr;
+        re(k2) = ur + vi;
+        im(k2) = ui - vr;
+        if (!(j + 1 < factor - j)) break;
+        j = j + 1;
+    }
+}
+
 }  // namespace
 
 // Replaces every group of f elements spaced span apart by its f-point
@@ -48,8 +110,6 @@ void build_tables(TransformState& st, int32_t f) {
 // pair of outputs j and f - j from one accumulation over (f - 1)/2 terms.
 void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) {
     TransformState& st = transform_state;
-    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
-    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
     const int32_t f = factor_at(st.factor_index);
     if (f != st.table_factor) build_tables(st, f);
     const int32_t factor = st.table_factor;
@@ -77,59 +137,8 @@ void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) 
     // is left where the offset-major order leaves it, one above span.
     for (int32_t q = 0; q < groups; ++q) {
         for (int32_t offset = 0; offset < span; offset += stride) {
-        const int32_t cursor = 1 + q * group_span + offset;
-        int32_t k1 = cursor;
-        int32_t k2 = cursor + group_span;
-        const double a0 = re(cursor);
-        const double b0 = im(cursor);
-        double ar = a0;
-        double ai = b0;
-        int32_t j = 1;
-        k1 = k1 + span;
-        do {
-            k2 = k2 - span;
-            j = j + 1;
-            sum_re(j) = re(k1) + re(k2);
-            ar = sum_re(j) + ar;
-            sum_im(j) = im(k1) + im(k2);
-            ai = sum_im(j) + ai;
-            j = j + 1;
-            sum_re(j) = re(k1) - re(k2);
-            sum_im(j) = im(k1) - im(k2);
-            k1 = k1 + span;
-        } while (k1 < k2);
-        re(cursor) = ar;
-        im(cursor) = ai;
-
-        k1 = cursor;
-        k2 = cursor + group_span;
-        j = 1;
-        for (;;) {
-            k1 = k1 + span;
-            k2 = k2 - span;
-            int32_t p = j;
-            double ur = a0;
-            double ui = b0;
-            double vr = 0.0;
-            double vi = 0.0;
-            int32_t k = 1;
-            do {
-                k = k + 1;
-                ur = cos_entry(p) * sum_re(k) + ur;
-                ui = cos_entry(p) * sum_im(k) + ui;
-                k = k + 1;
-                vr = sin_entry(p) * sum_re(k) + vr;
-                vi = sin_entry(p) * sum_im(k) + vi;
-                p = p + j;
-                if (p > factor) p = p - factor;
-            } while (k < factor);
-            re(k1) = ur - vi;
-            im(k1) = ui + vr;
-            re(k2) = ur + vi;
-            im(k2) = ui - vr;
-            if (!(j + 1 < factor - j)) break;
-            j = j + 1;
-        }
+            transform_group(real_part, imag_part, 1 + q * group_span + offset, span, group_span, factor,
+                            cos_entry, sin_entry, sum_re, sum_im);
         }
     }
     for (int32_t k = 1; k < factor; ++k) {  // entries 2 .. f
