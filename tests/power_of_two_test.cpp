@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oracles.h"
+#include "reorder_fixture.h"
 #include "transform/engine_internal.h"
 
 namespace {
@@ -85,20 +86,14 @@ TEST(SquareFactorReordering, ExchangesOfEightAndSixteen) {
               {15, 22}, {16, 30}, {20, 27}, {24, 31}}, 4},
     };
     for (const Case& c : cases) {
-        Series x{std::vector<double>(c.n), std::vector<double>(c.n)};
         std::vector<double> want(c.n);
-        for (int32_t k = 0; k < c.n; ++k) x.re[k] = x.im[k] = want[k] = k + 1;
+        for (int32_t k = 0; k < c.n; ++k) want[k] = k + 1;
         for (auto [a, b] : c.exchanges) std::swap(want[a - 1], want[b - 1]);
 
-        TransformState& st = transform_state;
-        engine::factorize_length(c.n);
-        st.stride = 1;
-        st.total_extent = st.variable_extent = c.n;
-        st.unit_step = 1;
-        engine::reorder_result(c.n, c.n, x.re.data(), x.im.data());
+        const Series x = reorder_labels(c.n);
         EXPECT_EQ(x.re, want) << "n " << c.n;
         EXPECT_EQ(x.im, want) << "n " << c.n;
-        EXPECT_EQ(st.unit_step, c.unit_step_after) << "n " << c.n;
+        EXPECT_EQ(transform_state.unit_step, c.unit_step_after) << "n " << c.n;
     }
 }
 

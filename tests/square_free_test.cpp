@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "oracles.h"
+#include "reorder_fixture.h"
 #include "transform/engine_internal.h"
 
 namespace {
 
 using oracle::Complex;
 using oracle::Series;
-
-// Runs the reordering alone on labelled elements 1 .. n, with the state a
-// one-dimensional call of length n sets up.
-Series reorder_labels(int32_t n) {
-    Series x{std::vector<double>(n), std::vector<double>(n)};
-    for (int32_t k = 0; k < n; ++k) x.re[k] = x.im[k] = k + 1;
-    TransformState& st = transform_state;
-    engine::factorize_length(n);
-    st.stride = 1;
-    st.total_extent = st.variable_extent = n;
-    st.unit_step = 1;
-    engine::reorder_result(n, n, x.re.data(), x.im.data());
-    return x;
-}
 
 std::vector<int32_t> cycle_entries(int32_t count) {
     return std::vector<int32_t>(transform_state.cycle_table, transform_state.cycle_table + count);

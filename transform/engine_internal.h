@@ -26,6 +26,15 @@ constexpr const char* message_prime_limit = "prime factor exceeds allowed limit\
 // Element k of the engine (numbered from 1) lies at array position k - 1.
 inline double& element(double* part, int32_t k) { return part[k - 1]; }
 
+// Entry k (numbered from 1) of a table, through a pointer taken once per
+// call: the state is thread-local, and finding it on every access in an
+// inner loop would cost more than the work.
+template <typename T>
+struct OneBased {
+    T* entries;
+    T& operator()(int32_t k) const { return entries[k - 1]; }
+};
+
 // Entry i (numbered from 1) of the factor list.
 inline int32_t& factor_at(int32_t i) { return transform_state.factors[i - 1]; }
 

@@ -9,13 +9,7 @@ thread_local constinit long odd_table_builds = 0;
 
 namespace {
 
-// Entry k (from 1) of one of the state's tables, through a pointer taken
-// once per call: the state is thread-local, and finding it on every access
-// would cost more than the arithmetic.
-struct Table {
-    double* entries;
-    double& operator()(int32_t k) const { return entries[k - 1]; }
-};
+using Table = OneBased<double>;
 
 // Fills entries 1 .. f of the tables with cos and sin of k * full_turn / f:
 // entries 1 .. h by angle addition, f - k as the mirror of k, entry f exact.

@@ -16,13 +16,7 @@ void exchange(double* real_part, double* imag_part, int32_t a, int32_t b) {
     element(imag_part, b) = t;
 }
 
-// Entry i (from 1) of one of the state's integer tables, through a pointer
-// taken once per call: the state is thread-local, and finding it on every
-// access would cost more than the work.
-struct IntTable {
-    int32_t* entries;
-    int32_t& operator()(int32_t i) const { return entries[i - 1]; }
-};
+using IntTable = OneBased<int32_t>;
 
 // Passes an overflow of partner's digit-reversed counter from the weight at
 // `level` to the next ones; leaves level at 1.
@@ -150,10 +144,8 @@ void reorder_square_free_factors(double* real_part, double* imag_part) {
 
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
-    double* const scratch_re_entries = st.scratch_re;
-    double* const scratch_im_entries = st.scratch_im;
-    auto scratch_re = [scratch_re_entries](int32_t b) -> double& { return scratch_re_entries[b - 1]; };
-    auto scratch_im = [scratch_im_entries](int32_t b) -> double& { return scratch_im_entries[b - 1]; };
+    const OneBased<double> scratch_re{st.scratch_re};
+    const OneBased<double> scratch_im{st.scratch_im};
     const IntTable cycle_at{st.cycle_table};
     const IntTable factor_at{st.factors};
 
