@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test: the whole suite in a Release build,
+# Builds the project and runs every test: the whole suite in a Release build
+# and in a Debug build, the golden and oracle tests at -Og without inlining,
 # the installed library from two outside programs, the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run),
 # the thread test under ThreadSanitizer, then a short fuzz run of the console
@@ -15,6 +16,16 @@ echo "== Release build and tests"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure
+
+echo "== Debug build (-O0) and tests: results must not depend on the optimisation level"
+cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
+cmake --build build/debug -j "$jobs"
+ctest --test-dir build/debug -j "$jobs" --output-on-failure
+
+echo "== -Og build without inlining: the golden and oracle tests"
+cmake -S . -B build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
+cmake --build build/og -j "$jobs" --target golden_tests engine_tests
+ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LargeLength'
 
 echo "== The installed library from outside the tree"
 bash scripts/consumer_test.sh build/release

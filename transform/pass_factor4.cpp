@@ -34,22 +34,29 @@ struct Rotation4 {
 };
 
 // One lane of doubles (a plain double) or four. Every lane performs exactly
-// the operations of one scalar butterfly, so both give the same bits. (The
-// four-lane values pass only between inline functions of this file, so the
-// ABI note about them does not apply.)
+// the operations of one scalar butterfly, so both give the same bits.
+//
+// Four-lane values must never cross a call: a routine emitted out of line
+// for the baseline target passes 32-byte vectors by another convention than
+// the AVX2 routine that calls it, and reads garbage. Every routine that
+// touches them is therefore forced inline (GCC honours that at -O0 and under
+// -fno-inline too), so the vector code exists only inside the two entry
+// routines below, whatever the optimisation level.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double lanes4 __attribute__((vector_size(32)));
 
+#define MIXEDRADIX_LANE_INLINE inline __attribute__((always_inline))
+
 template <typename T>
-inline T load(const double* p) {
+MIXEDRADIX_LANE_INLINE T load(const double* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 template <typename T>
-inline void store(double* p, const T& v) {
+MIXEDRADIX_LANE_INLINE void store(double* p, const T& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
@@ -57,7 +64,7 @@ inline void store(double* p, const T& v) {
 // k0 + span, k0 + 2 span, k0 + 3 span (0-based); the last three outputs
 // turned by the pairs of entry b of the block, or stored unturned.
 template <typename T, bool forward, bool rotated>
-inline __attribute__((always_inline)) void butterfly4(double* __restrict re, double* __restrict im,
+MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict im,
                                                       int32_t k0, int32_t span,
                                                       const RotationBlock& __restrict w, int32_t b) {
     const int32_t k1 = k0 + span;
@@ -126,7 +133,7 @@ inline void butterflies4(double* __restrict re, double* __restrict im, int32_t o
 // The turned butterflies of one group for contiguous offsets (unit_step 1),
 // four at a time; returns the first entry it has not done.
 template <bool forward>
-__attribute__((always_inline)) inline int32_t
+MIXEDRADIX_LANE_INLINE int32_t
 turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
                           const RotationBlock& __restrict w, int32_t begin, int32_t count) {
     int32_t b = begin;
@@ -150,6 +157,7 @@ int32_t turned_butterflies4_baseline(double* __restrict re, double* __restrict i
     return turned_butterflies4_lanes<forward>(re, im, origin, span, w, begin, count);
 }
 #pragma GCC diagnostic pop
+#undef MIXEDRADIX_LANE_INLINE
 
 template <bool forward>
 int32_t turned_butterflies4_contiguous(double* re, double* im, int32_t origin, int32_t span,
