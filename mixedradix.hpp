@@ -1,7 +1,11 @@
-// C++ calls of the transform over std::span, checked first: an unsupported
-// length or shape throws std::invalid_argument instead of ending the process.
-// The arrays are transformed in place; nothing is allocated; no scaling (a
-// forward and an inverse transform return n times the input).
+// C++ calls of the transform over std::span. Nothing here ends the process:
+// every refusal throws std::invalid_argument with a sentence that says why.
+// The arrays are transformed in place; no scaling (a forward and an inverse
+// transform return n times the input).
+//
+//   mixedradix::plan p(n, mixedradix::Direction::forward);   // tables built once
+//   p.execute(re, im);                                        // as often as needed
+//   mixedradix::transform(re, im, mixedradix::Direction::forward);  // one-off, no plan
 #ifndef MIXEDRADIX_HPP
 #define MIXEDRADIX_HPP
 
@@ -11,41 +15,67 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "realseries/realseries.h"
-#include "transform/transform.h"
+#include "mixedradix/mixedradix.h"
 
 namespace mixedradix {
 
 enum class Direction : int16_t { forward = -1, inverse = 1 };
 
+// Plan flags: faithful (the default) reproduces run_transform bit for bit.
+enum class Mode : unsigned { faithful = MIXEDRADIX_FAITHFUL, accurate = MIXEDRADIX_ACCURATE };
+
 namespace detail {
 
+constexpr std::size_t count_limit = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
+
 inline int32_t count_of(std::size_t n, const char* what) {
-    if (n > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-        throw std::invalid_argument(std::string(what) + " exceeds 2^31 - 1 elements");
-    }
+    if (n > count_limit) throw std::invalid_argument(std::string(what) + " exceeds 2^31 - 1 elements");
     return static_cast<int32_t>(n);
+}
+
+inline int16_t sign_of(Direction direction) {
+    if (direction != Direction::forward && direction != Direction::inverse) {
+        throw std::invalid_argument("the direction must be Direction::forward or Direction::inverse");
+    }
+    return static_cast<int16_t>(direction);
+}
+
+inline std::string status_text(int status, int32_t length) {
+    return "length " + std::to_string(length) + ": " + mixedradix_status_message(status);
+}
+
+inline void throw_unless_ok(int status, int32_t length) {
+    if (status != MIXEDRADIX_OK) throw std::invalid_argument(status_text(status, length));
 }
 
 inline void checked_transform(std::span<double> re, std::span<double> im, int32_t total, int32_t length,
                               int32_t span_count, Direction direction) {
-    const int16_t sign = static_cast<int16_t>(direction);
-    switch (check_transform(total, length, span_count, sign)) {
-        case 0:
-            run_transform(re.data(), im.data(), total, length, span_count, sign);
-            return;
-        case 2:
-            throw std::invalid_argument("length " + std::to_string(length) +
-                                        " is not supported: every prime factor must be at most 23 and "
-                                        "the square-free factors must multiply to at most 210 "
-                                        "(next_supported_length gives the next one that is)");
-        default:
-            throw std::invalid_argument("length " + std::to_string(length) +
-                                        " is not supported: it must be at least 2 and the data at most "
-                                        "2^30 - 1 elements together with one transform");
+    const int16_t sign = sign_of(direction);
+    throw_unless_ok(mixedradix_check(total, length, span_count, sign, MIXEDRADIX_FAITHFUL), length);
+    run_transform(re.data(), im.data(), total, length, span_count, sign);
+}
+
+// The element count of a row-major shape and the elements from `axis` on,
+// refused when the product passes 2^31 - 1 (checked before each product, so
+// it cannot wrap).
+struct ShapeCounts {
+    int32_t total;
+    int32_t along_axis;
+};
+
+inline ShapeCounts shape_counts(std::span<const std::size_t> shape, std::size_t axis) {
+    if (axis >= shape.size()) throw std::invalid_argument("axis outside the shape");
+    std::size_t total = 1;
+    std::size_t from_axis = 1;
+    for (std::size_t d = shape.size(); d-- > 0;) {
+        if (shape[d] == 0) throw std::invalid_argument("a dimension of the shape is 0");
+        if (shape[d] > count_limit / total) throw std::invalid_argument("the array exceeds 2^31 - 1 elements");
+        total *= shape[d];
+        if (d >= axis) from_axis = total;
     }
+    return {static_cast<int32_t>(total), static_cast<int32_t>(from_axis)};
 }
 
 }  // namespace detail
@@ -62,21 +92,12 @@ inline void transform(std::span<double> re, std::span<double> im, Direction dire
 inline void transform(std::span<double> re, std::span<double> im, std::span<const std::size_t> shape,
                       std::size_t axis, Direction direction) {
     if (re.size() != im.size()) throw std::invalid_argument("real and imaginary parts differ in size");
-    if (axis >= shape.size()) throw std::invalid_argument("axis outside the shape");
-    std::size_t total = 1;
-    std::size_t inner = 1;
-    for (std::size_t d = 0; d < shape.size(); ++d) {
-        if (shape[d] == 0) throw std::invalid_argument("a dimension of the shape is 0");
-        total *= shape[d];
-        if (d > axis) inner *= shape[d];
-        if (total > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-            throw std::invalid_argument("the array exceeds 2^31 - 1 elements");
-        }
+    const detail::ShapeCounts counts = detail::shape_counts(shape, axis);
+    if (static_cast<std::size_t>(counts.total) != re.size()) {
+        throw std::invalid_argument("the arrays do not hold the shape's elements");
     }
-    if (total != re.size()) throw std::invalid_argument("the arrays do not hold the shape's elements");
-    const int32_t length = static_cast<int32_t>(shape[axis]);
-    detail::checked_transform(re, im, static_cast<int32_t>(total), length,
-                              static_cast<int32_t>(shape[axis] * inner), direction);
+    detail::checked_transform(re, im, counts.total, static_cast<int32_t>(shape[axis]), counts.along_axis,
+                              direction);
 }
 
 // The real-series step over positions 0 .. N of both spans (N + 1 values each).
@@ -85,8 +106,84 @@ inline void real_series(std::span<double> re, std::span<double> im, Direction di
         throw std::invalid_argument("the real-series step needs N + 1 >= 2 values in each part");
     }
     const int32_t n = detail::count_of(re.size() - 1, "the half-length");
-    real_series_step(re.data(), im.data(), static_cast<uint32_t>(n), static_cast<int16_t>(direction));
+    real_series_step(re.data(), im.data(), static_cast<uint32_t>(n), detail::sign_of(direction));
 }
+
+// An immutable, shareable plan: the tables of one transform built once. Any
+// number of threads may execute one plan at once on different arrays.
+class plan {
+public:
+    // One-dimensional transform of n points.
+    plan(std::size_t n, Direction direction, Mode mode = Mode::faithful)
+        : plan(n, n, n, 1, direction, mode) {}
+
+    // Dimension `axis` of a row-major array of the given shape.
+    plan(std::span<const std::size_t> shape, std::size_t axis, Direction direction, Mode mode = Mode::faithful) {
+        const detail::ShapeCounts counts = detail::shape_counts(shape, axis);
+        create(counts.total, static_cast<int32_t>(shape[axis]), counts.along_axis, direction, mode);
+        extent_ = static_cast<std::size_t>(counts.total);
+    }
+
+    // The real series of 2N samples packed in N + 1 complex positions.
+    static plan real(std::size_t half_length, Direction direction, Mode mode = Mode::faithful) {
+        plan made;
+        const int32_t n = detail::count_of(half_length, "the half-length");
+        const int status = mixedradix_plan_create_real(&made.handle_, n, detail::sign_of(direction),
+                                                       static_cast<unsigned>(mode));
+        detail::throw_unless_ok(status, n);
+        made.extent_ = half_length + 1;
+        return made;
+    }
+
+    plan(const plan&) = delete;
+    plan& operator=(const plan&) = delete;
+    plan(plan&& other) noexcept
+        : handle_(std::exchange(other.handle_, nullptr)), extent_(std::exchange(other.extent_, 0)) {}
+    plan& operator=(plan&& other) noexcept {
+        if (this != &other) {
+            mixedradix_plan_destroy(handle_);
+            handle_ = std::exchange(other.handle_, nullptr);
+            extent_ = std::exchange(other.extent_, 0);
+        }
+        return *this;
+    }
+    ~plan() { mixedradix_plan_destroy(handle_); }
+
+    // Transforms re and im in place; each must hold exactly size() values.
+    void execute(std::span<double> re, std::span<double> im) const {
+        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        if (re.size() != extent_ || im.size() != extent_) {
+            throw std::invalid_argument("the arrays must hold " + std::to_string(extent_) +
+                                        " values each for this plan");
+        }
+        mixedradix_execute(handle_, re.data(), im.data());
+    }
+
+    // Values each array must hold.
+    std::size_t size() const noexcept { return extent_; }
+    // Heap bytes of the plan's tables.
+    std::size_t bytes() const noexcept { return mixedradix_plan_bytes(handle_); }
+    // The C handle, for calls of the C API.
+    const mixedradix_plan* handle() const noexcept { return handle_; }
+
+private:
+    plan() = default;
+
+    plan(std::size_t total, std::size_t length, std::size_t span_count, int, Direction direction, Mode mode) {
+        create(detail::count_of(total, "the series"), detail::count_of(length, "the series"),
+               detail::count_of(span_count, "the series"), direction, mode);
+        extent_ = total;
+    }
+
+    void create(int32_t total, int32_t length, int32_t span_count, Direction direction, Mode mode) {
+        const int status = mixedradix_plan_create(&handle_, total, length, span_count,
+                                                  detail::sign_of(direction), static_cast<unsigned>(mode));
+        detail::throw_unless_ok(status, length);
+    }
+
+    mixedradix_plan* handle_ = nullptr;
+    std::size_t extent_ = 0;
+};
 
 }  // namespace mixedradix
 

@@ -7,6 +7,7 @@ include(CMakePackageConfigHelpers)
 install(FILES transform/transform.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/transform)
 install(FILES realseries/realseries.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/realseries)
 install(FILES mixedradix.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES include/mixedradix/mixedradix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mixedradix)
 
 set(installed_targets mixedradix)
 if(BUILD_SHARED_LIBS)

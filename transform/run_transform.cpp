@@ -65,6 +65,14 @@ void run_passes(double* real_part, double* imag_part, int16_t direction) {
 
 }  // namespace
 
+void transform_served(double* real_part, double* imag_part, int32_t total_count, int32_t length,
+                      int32_t span_count, int16_t direction) {
+    set_up_state(total_count, length, span_count, direction);
+    factorize_length(length);
+    run_passes(real_part, imag_part, direction);
+    reorder_result(total_count, length, real_part, imag_part);
+}
+
 }  // namespace engine
 
 extern "C" void run_transform(double* real_part, double* imag_part, int32_t total_count,
@@ -73,9 +81,5 @@ extern "C" void run_transform(double* real_part, double* imag_part, int32_t tota
     const int status =
         engine::refusal_before_passes(total_count, length, span_count, direction, &message);
     if (status != 0) engine::end_process(status, message);
-
-    engine::set_up_state(total_count, length, span_count, direction);
-    engine::factorize_length(length);
-    engine::run_passes(real_part, imag_part, direction);
-    engine::reorder_result(total_count, length, real_part, imag_part);
+    engine::transform_served(real_part, imag_part, total_count, length, span_count, direction);
 }

@@ -1,0 +1,144 @@
+/*
+ * mixedradix: an in-place mixed-radix fast Fourier transform, callable from C.
+ *
+ * Data: a complex series in two arrays of doubles (real parts, imaginary
+ * parts), transformed in place, in natural order, with no second array.
+ * Sign: direction < 0 computes X[k] = sum_j x[j] * exp(-2*pi*i*j*k/n),
+ * direction > 0 the same with exp(+2*pi*i*j*k/n). Nothing is scaled: a
+ * forward and an inverse transform return n times the input.
+ *
+ * Two kinds of entry:
+ *   - Plans (mixedradix_plan_*, mixedradix_execute*): everything that does
+ *     not depend on the data is decided and tabulated once, at creation; a
+ *     refusal is a status, never a message or an end of the process. A plan
+ *     is immutable after creation: many threads may execute one plan at
+ *     once on different arrays. execute allocates nothing and prints
+ *     nothing. A faithful plan (the default) gives bit for bit what
+ *     run_transform gives for the same arguments.
+ *   - The direct entries run_transform, check_transform, real_series_step:
+ *     no plan, no allocation; run_transform and real_series_step end the
+ *     process with a status on a refusal (see check_transform).
+ *
+ * Supported lengths: every n >= 2 whose prime factors are at most 23 and whose
+ * square-free part (n over its largest square divisor) is at most 210, with
+ * stride * (total_count + span_count) <= 2^31 - 1 (one dimension: n <= 2^30 - 1).
+ */
+#ifndef MIXEDRADIX_MIXEDRADIX_H
+#define MIXEDRADIX_MIXEDRADIX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifndef MIXEDRADIX_API
+#define MIXEDRADIX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Plans ------------------------------------------------------------- */
+
+typedef struct mixedradix_plan mixedradix_plan;
+
+/* Statuses of plan creation (and of mixedradix_check). */
+enum {
+    MIXEDRADIX_OK = 0,
+    MIXEDRADIX_ERROR_LENGTH = 1,       /* length below 2 */
+    MIXEDRADIX_ERROR_ARGUMENTS = 2,    /* direction, counts, extents or flags not valid */
+    MIXEDRADIX_ERROR_PRIME_FACTOR = 3, /* a prime factor above 23 */
+    MIXEDRADIX_ERROR_SQUARE_FREE = 4,  /* square-free factors multiply to more than 210 */
+    MIXEDRADIX_ERROR_MEMORY = 5        /* the plan's tables could not be allocated */
+};
+
+/* Flags of plan creation, or-ed together. */
+enum {
+    MIXEDRADIX_FAITHFUL = 0,        /* rotation factors exactly as run_transform forms them */
+    MIXEDRADIX_ACCURATE = 1u << 0,  /* every rotation factor correctly rounded */
+    MIXEDRADIX_ANY_LENGTH = 1u << 1 /* every length >= 1, unsupported ones through a convolution */
+};
+
+/*
+ * Plans the transform that run_transform(re, im, total_count, length,
+ * span_count, direction) performs: one dimension of length points, stride
+ * |direction|, span_count = length times the faster-varying dimensions,
+ * total_count = all elements. On success *plan holds the plan and the
+ * status is MIXEDRADIX_OK; otherwise *plan is NULL.
+ */
+MIXEDRADIX_API int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_count, int32_t length,
+                                          int32_t span_count, int16_t direction, unsigned flags);
+
+/*
+ * Plans the transform of a real series of 2N samples, N = half_length, packed
+ * as z[n] = x[2n] + i*x[2n+1] in two arrays of N + 1 doubles each.
+ * Forward (direction < 0): run_transform(..., N, N, N, -1) then
+ * real_series_step(..., -1): positions 0 .. N get 2*X[k]. Inverse (direction
+ * > 0): real_series_step(..., +1) then run_transform(..., +1): 4N times the
+ * series comes back from 2*X.
+ */
+MIXEDRADIX_API int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_length,
+                                               int16_t direction, unsigned flags);
+
+/* The status mixedradix_plan_create would return, without building a plan. */
+MIXEDRADIX_API int mixedradix_check(int32_t total_count, int32_t length, int32_t span_count,
+                                    int16_t direction, unsigned flags);
+
+/*
+ * Transforms the arrays in place as planned. Split data: real parts in
+ * real_part, imaginary parts in imag_part, element k (stride-spaced
+ * position) at index k of each.
+ */
+MIXEDRADIX_API void mixedradix_execute(const mixedradix_plan* plan, double* real_part, double* imag_part);
+
+/*
+ * The same transform on interleaved data: element k's real part at
+ * data[2k], its imaginary part at data[2k + 1] (a std::complex<double> or
+ * numpy complex128 array). Bit-identical to mixedradix_execute on split
+ * arrays.
+ */
+MIXEDRADIX_API void mixedradix_execute_interleaved(const mixedradix_plan* plan, double* data);
+
+/* Heap bytes the plan holds (its tables and work memory). */
+MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);
+
+/* Releases the plan (NULL is allowed). */
+MIXEDRADIX_API void mixedradix_plan_destroy(mixedradix_plan* plan);
+
+/* A fixed English sentence for a status; "unknown status" for other values. */
+MIXEDRADIX_API const char* mixedradix_status_message(int status);
+
+/* ---- Direct entries ---------------------------------------------------- */
+
+/*
+ * Transforms real_part[k], imag_part[k] in place along one dimension (see the
+ * plan for the arguments). Refusals end the process: length below 2 with
+ * status 1 and no message; invalid arguments with "invalid transform
+ * arguments" and status 1; a prime factor above 23 with "prime factor exceeds
+ * allowed limit" and status 2, before anything is touched; square-free
+ * factors above 210 with "product of square free factors exceeds allowed
+ * limit" and status 2, after the passes have run.
+ */
+MIXEDRADIX_API void run_transform(double* real_part, double* imag_part, int32_t total_count, int32_t length,
+                                  int32_t span_count, int16_t direction);
+
+/* 0 when run_transform would transform, otherwise the status it ends with. */
+MIXEDRADIX_API int check_transform(int32_t total_count, int32_t length, int32_t span_count,
+                                   int16_t direction);
+
+/*
+ * Converts the N-point transform of 2N packed real samples into 2*X[0 .. N]
+ * (direction < 0) and back to 4*Z (direction >= 0). Both arrays hold N + 1
+ * doubles. half_length 0 or above 2^31 - 1 prints "invalid real series
+ * arguments" and ends the process with status 1.
+ */
+MIXEDRADIX_API void real_series_step(double* real_part, double* imag_part, uint32_t half_length,
+                                     int16_t direction);
+
+/* The smallest supported length >= n (2 for n <= 2), or -1 above 1,073,664,774. */
+MIXEDRADIX_API int32_t next_supported_length(int32_t n);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
