@@ -3,12 +3,13 @@
 
 #include <vector>
 
+#include "oracles.h"
 #include "transform/engine_internal.h"
 
 namespace {
 
 std::vector<int32_t> factor_list(int32_t length) {
-    engine::factorize_length(length);
+    engine::factorize_length(transform_state, length);
     const TransformState& st = transform_state;
     return std::vector<int32_t>(st.factors, st.factors + st.factor_count);
 }

@@ -93,7 +93,7 @@ TEST(OddFactors, FixedButterflies) {
 TEST(RotationBetweenPasses, LengthFifteenAfterTheFactorThreePass) {
     for (int16_t direction : {-1, 1}) {
         TransformState& st = transform_state;
-        engine::factorize_length(15);
+        engine::factorize_length(transform_state, 15);
         st.stride = 1;
         st.total_extent = 15;
         st.unit_step = 1;
@@ -104,7 +104,7 @@ TEST(RotationBetweenPasses, LengthFifteenAfterTheFactorThreePass) {
         st.step_cos_defect = (std::sin(theta) * 2.0) * std::sin(theta);
         st.step_sin = std::sin(theta + theta);
         Series x{std::vector<double>(15, 1.0), std::vector<double>(15, 0.0)};
-        engine::rotate_between_passes(x.re.data(), x.im.data(), 15);
+        engine::rotate_between_passes(transform_state, nullptr, x.re.data(), x.im.data(), 15);
 
         const long double pi = 3.141592653589793238462643383279502884L;
         const std::vector<std::pair<int, int>> turned = {{7, 1}, {12, 2}, {8, 2}, {13, 4},
@@ -130,10 +130,10 @@ TEST(RotationBetweenPasses, LastPassOnlyMarksTheEnd) {
     Series x = oracle::random_series(7, 9);
     const Series before = x;
     TransformState& st = transform_state;
-    engine::factorize_length(7);
+    engine::factorize_length(transform_state, 7);
     st.factor_index = 1;
     st.passes_done = 0;
-    engine::rotate_between_passes(x.re.data(), x.im.data(), 7);
+    engine::rotate_between_passes(transform_state, nullptr, x.re.data(), x.im.data(), 7);
     EXPECT_EQ(st.passes_done, 1);
     EXPECT_EQ(x.re, before.re);
     EXPECT_EQ(x.im, before.im);

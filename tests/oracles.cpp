@@ -11,6 +11,20 @@
 #include <random>
 #include <stdexcept>
 
+thread_local TransformState transform_state{};
+
+namespace {
+
+void keep_record(const TransformState& record) { transform_state = record; }
+
+// Installed before any test runs, so every transform's record is observed.
+[[maybe_unused]] const bool observer_installed = [] {
+    engine::record_observer = keep_record;
+    return true;
+}();
+
+}  // namespace
+
 namespace oracle {
 
 Series random_series(std::size_t n, uint32_t seed) {

@@ -11,7 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "transform/engine_internal.h"
 #include "transform/transform.h"
+
+// The record of the last transform on this thread, copied from the engine's
+// observer (installed by the oracles before main runs): the engine itself
+// keeps no state between calls.
+using engine::TransformState;
+extern thread_local TransformState transform_state;
 
 namespace oracle {
 

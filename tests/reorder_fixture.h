@@ -13,11 +13,11 @@ inline oracle::Series reorder_labels(int32_t n) {
     oracle::Series x{std::vector<double>(n), std::vector<double>(n)};
     for (int32_t k = 0; k < n; ++k) x.re[k] = x.im[k] = k + 1;
     TransformState& st = transform_state;
-    engine::factorize_length(n);
+    engine::factorize_length(transform_state, n);
     st.stride = 1;
     st.total_extent = st.variable_extent = n;
     st.unit_step = 1;
-    engine::reorder_result(n, n, x.re.data(), x.im.data());
+    engine::reorder_result(transform_state, n, n, x.re.data(), x.im.data());
     return x;
 }
 

@@ -35,7 +35,7 @@ bool extents_fit(int32_t total_count, int32_t span_count, int16_t direction) {
 // True when the square-free factors in the middle of the factor list, if
 // there are two or more, multiply to at most the reordering's limit.
 bool square_free_product_within_limit(int32_t length) {
-    int32_t factors[TRANSFORM_FACTOR_CAPACITY];
+    int32_t factors[factor_capacity];
     FactorList list{factors, 0, 0};
     factorize_into(length, list);
     if (list.count - 2 * list.square_count < 2) return true;

@@ -2,16 +2,21 @@
 #ifndef MIXEDRADIX_ENGINE_INTERNAL_H
 #define MIXEDRADIX_ENGINE_INTERNAL_H
 
-#include "transform/transform.h"
-
 #include <cstdint>
+
+#include "mixedradix/mixedradix.h"
 
 namespace engine {
 
+// Capacities of the fixed tables of the engine.
+constexpr int32_t factor_capacity = 23;     // entries of the factor list
+constexpr int32_t largest_odd_factor = 23;  // entries of the odd-factor tables
+constexpr int32_t cycle_capacity = 209;     // entries of the reordering's work table
+
 // The limit of the square-free reordering: its permutation of the sub-blocks
 // has one entry per sub-block but the first, and must fit the cycle table.
-constexpr int32_t square_free_product_limit = TRANSFORM_CYCLE_CAPACITY + 1;  // 210
-constexpr int32_t square_free_entry_limit = TRANSFORM_CYCLE_CAPACITY;        // 209
+constexpr int32_t square_free_product_limit = cycle_capacity + 1;  // 210
+constexpr int32_t square_free_entry_limit = cycle_capacity;        // 209
 
 // Exit statuses of the engine.
 constexpr int status_invalid_arguments = 1;
@@ -23,20 +28,46 @@ constexpr const char* message_square_free_limit =
 constexpr const char* message_invalid_arguments = "invalid transform arguments\n";
 constexpr const char* message_prime_limit = "prime factor exceeds allowed limit\n";
 
+// The working record of one transform, on the caller's stack. Every field
+// marked "entry" is set afresh at the start of a call. Tables are numbered
+// from 1 in the engine: entry k is at index k - 1 here.
+struct TransformState {
+    int16_t stride;          // entry: |direction|; unchanged
+    double full_turn;        // entry: 2*pi, negated for a forward transform
+    double cos72;            // entry: cos(2*pi/5), never negated
+    double sin72;            // entry: sin(2*pi/5), negated for a forward transform
+    double sin120;           // entry: sqrt(0.75), negated for a forward transform
+    int32_t total_extent;    // entry: stride * total_count; counted down by the square-free reordering
+    int32_t variable_extent; // entry: stride * span_count; unchanged
+    int32_t span;            // entry: variable_extent; divided by each pass, reset by the reordering
+    int32_t unit_step;       // entry: variable_extent / length; reset by the square-factor reordering
+    int32_t last_start;      // entry: total_extent - stride; reused by the square-free reordering
+    int32_t factors[factor_capacity]; // factor list; square-free part folded by the reordering
+    int32_t factor_count;        // entries in factors
+    int32_t square_factor_count; // square factors at each end of the list; advanced by the reordering
+    int32_t factor_index;        // entry: 0; position of the current pass's factor (from 1)
+    int32_t passes_done;         // entry: 0; set to 1 by the pass of the last factor
+    int32_t cursor;              // current element number (from 1); moved by every pass
+    double base_angle;           // entry: unit_step * full_turn * 0.5
+    double step_cos_defect;      // before each pass: 1 - cos(2*theta)
+    double step_sin;             // before each pass: sin(2*theta)
+    int32_t table_factor;        // entry: 0; factor for which the odd tables hold values
+    double odd_cos_table[largest_odd_factor]; // cosines of the general odd pass
+    double odd_sin_table[largest_odd_factor]; // sines of the general odd pass
+    int32_t cycle_table[cycle_capacity];      // work table of the reordering
+    double scratch_re[largest_odd_factor];    // work table, real parts
+    double scratch_im[largest_odd_factor];    // work table, imaginary parts
+};
+
 // Element k of the engine (numbered from 1) lies at array position k - 1.
 inline double& element(double* part, int32_t k) { return part[k - 1]; }
 
-// Entry k (numbered from 1) of a table, through a pointer taken once per
-// call: the state is thread-local, and finding it on every access in an
-// inner loop would cost more than the work.
+// Entry k (numbered from 1) of a table.
 template <typename T>
 struct OneBased {
     T* entries;
     T& operator()(int32_t k) const { return entries[k - 1]; }
 };
-
-// Entry i (numbered from 1) of the factor list.
-inline int32_t& factor_at(int32_t i) { return transform_state.factors[i - 1]; }
 
 // A factor list being built: its storage (23 entries), count and the
 // number of square factors at each end.
@@ -46,21 +77,51 @@ struct FactorList {
     int32_t square_count;
 };
 
+struct PlanTables;  // rotation factors tabulated by a plan (plan_tables.h)
+
 // Number of table builds of the general odd pass on this thread; a
 // statistic for tests, not part of the working state.
 extern thread_local constinit long odd_table_builds;
 
-void factorize_into(int32_t length, FactorList& list);
-void factorize_length(int32_t length);  // into transform_state
-void pass_factor2(double* real_part, double* imag_part);
-void pass_factor4(int16_t direction, double* real_part, double* imag_part);
-void pass_odd(double* real_part, double* imag_part);
+// Called, when set, with the record at the end of every transform; tests
+// observe the engine's decisions through it. Set it before any thread runs.
+using RecordObserver = void (*)(const TransformState&);
+extern RecordObserver record_observer;
 
-void pass_factor3(double* real_part, double* imag_part);
-void pass_factor5(double* real_part, double* imag_part);
-void pass_general_odd(double* real_part, double* imag_part, int32_t group_span);
-void rotate_between_passes(double* real_part, double* imag_part, int32_t group_span);
-void reorder_result(int32_t total_count, int32_t length, double* real_part, double* imag_part);
+void factorize_into(int32_t length, FactorList& list);
+void factorize_length(TransformState& st, int32_t length);
+
+// Entry steps that depend on the arguments only: extents, constants, angles.
+void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32_t span_count,
+                  int16_t direction);
+
+// The passes. `tables` is null for the direct entry (rotation factors from
+// the recurrence) or a plan's tables (factors read from them).
+void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
+void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
+                  double* imag_part);
+void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
+void pass_factor3(TransformState& st, double* real_part, double* imag_part);
+void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
+void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                      int32_t group_span);
+void rotate_between_passes(TransformState& st, const PlanTables* tables, double* real_part,
+                           double* imag_part, int32_t group_span);
+
+// The general odd pass's tables for factor f, built as the pass builds them.
+void build_odd_tables(TransformState& st, int32_t f);
+
+// Moves the passes' digit-reversed result into natural order. Returns false
+// (data left half reordered) when the square-free factors exceed the limit;
+// plans never get there, the direct entry ends the process.
+bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
+                    double* imag_part);
+
+// The whole transform of arguments already found served: set-up,
+// factorization, passes and reordering on the given record.
+bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,
+                           double* imag_part, int32_t total_count, int32_t length, int32_t span_count,
+                           int16_t direction);
 
 // Prints the message, if any, and ends the process with the status.
 [[noreturn]] void end_process(int status, const char* message);

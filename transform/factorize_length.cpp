@@ -60,8 +60,7 @@ void factorize_into(int32_t length, FactorList& list) {
     for (int32_t k = list.square_count; k >= 1; --k) append_factor(list.factors[k - 1]);
 }
 
-void factorize_length(int32_t length) {
-    TransformState& st = transform_state;
+void factorize_length(TransformState& st, int32_t length) {
     FactorList list{st.factors, 0, 0};
     factorize_into(length, list);
     st.factor_count = list.count;

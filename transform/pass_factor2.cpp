@@ -1,12 +1,12 @@
 // Radix-2 stage of the transform.
 #include "transform/engine_internal.h"
+#include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
+#include "transform/rotation_step.h"
 
 namespace engine {
 
 namespace {
-
-constexpr double half = 0.5;
 
 // The pair (k0, k0 + span), 0-based, without rotation: sum and difference.
 inline void unturned_pair(double* __restrict re, double* __restrict im, int32_t k0, int32_t span) {
@@ -37,15 +37,15 @@ inline void turned_pair(double* __restrict re, double* __restrict im, int32_t k0
 // (spaced unit_step apart, L = span / unit_step on entry) the first half
 // becomes the sums of the pairs L/2 apart and the second half their
 // differences turned by exp(i*j*phi), phi = -+2*pi/L. The pair (c_j, s_j) of
-// offset j comes from the rotation recurrence, offset by offset; the mirror
-// offset L/2 - j uses (-c_j, s_j). Halves span; sets passes_done when the
-// halved span equals unit_step (the last pass).
+// offset j comes from the rotation recurrence offset by offset (or from the
+// plan's tables); the mirror offset L/2 - j uses (-c_j, s_j). Halves span;
+// sets passes_done when the halved span equals unit_step (the last pass).
 //
 // Every pair is independent of the others, so the order is free: the pairs
 // of a block of offsets are generated first, then every group runs through
 // the block and its mirror, in address order.
-void pass_factor2(double* real_part, double* imag_part) {
-    TransformState& st = transform_state;
+void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
+    const int32_t points = st.span / st.unit_step;  // L
     st.span = st.span / 2;
     const int32_t span = st.span;
     const int32_t unit_step = st.unit_step;
@@ -69,32 +69,50 @@ void pass_factor2(double* real_part, double* imag_part) {
 
     // Offsets 1 .. L/4 carry the pairs; offsets L/2 - j mirror them.
     const int32_t distinct = half_points / 2;
-    RotationBlock& w = rotation_block;
+    double block_c[rotation_block_size];
+    double block_s[rotation_block_size];
     for (int32_t start = 0; start < unit_step; start += stride) {
         double c = 1.0 - d;
         double s = e;
         for (int32_t first = 1; first <= distinct; first += rotation_block_size) {
             const int32_t count =
                 distinct - first + 1 < rotation_block_size ? distinct - first + 1 : rotation_block_size;
-            for (int32_t b = 0; b < count; ++b) {
-                w.c[b] = c;
-                w.s[b] = s;
-                const double t = c - (d * c + e * s);
-                s = (e * c - d * s) + s;
-                const double f = half / (t * t + s * s) + half;
-                s = f * s;
-                c = t * f;
+            const double* wc = block_c;
+            const double* ws = block_s;
+            if (tables == nullptr) {
+                for (int32_t b = 0; b < count; ++b) {
+                    block_c[b] = c;
+                    block_s[b] = s;
+                    advance_rotation(c, s, d, e);
+                }
+            } else if (!tables->accurate) {
+                wc = tables->pass_c[st.factor_index - 1] + (first - 1);
+                ws = tables->pass_s[st.factor_index - 1] + (first - 1);
+            } else {
+                const int64_t scale = tables->exact_n / points;
+                for (int32_t b = 0; b < count; ++b) tables->exact_pair((first + b) * scale, block_c[b], block_s[b]);
             }
             for (int32_t q = 0; q < groups; ++q) {
                 const int32_t origin = start + q * group_span;
                 for (int32_t b = 0; b < count; ++b) {
                     const int32_t j = first + b;
-                    turned_pair(re, im, origin + j * unit_step, span, w.c[b], w.s[b]);
+                    turned_pair(re, im, origin + j * unit_step, span, wc[b], ws[b]);
                     const int32_t mirror = half_points - j;
-                    if (mirror != j) turned_pair(re, im, origin + mirror * unit_step, span, -w.c[b], w.s[b]);
+                    if (mirror != j) turned_pair(re, im, origin + mirror * unit_step, span, -wc[b], ws[b]);
                 }
             }
         }
+    }
+}
+
+// The pairs pass_factor2 forms for its offsets 1 .. L/4, in order.
+void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out) {
+    double c = 1.0 - d;
+    double s = e;
+    for (int32_t j = 0; j < distinct; ++j) {
+        c_out[j] = c;
+        s_out[j] = s;
+        advance_rotation(c, s, d, e);
     }
 }
 

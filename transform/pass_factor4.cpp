@@ -1,17 +1,24 @@
 // Radix-4 stage of the transform.
 #include "transform/engine_internal.h"
+#include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
+#include "transform/rotation_step.h"
 
 #include <cstring>
 
 namespace engine {
 
-thread_local constinit RotationBlock rotation_block{};
-
 namespace {
 
-constexpr double half = 0.5;
-constexpr double two = 2.0;
+// The rotation pairs of a block of offsets: w, w^2, w^3 per entry.
+struct Block4 {
+    double c[rotation_block_size];
+    double s[rotation_block_size];
+    double c2[rotation_block_size];
+    double s2[rotation_block_size];
+    double c3[rotation_block_size];
+    double s3[rotation_block_size];
+};
 
 // The rotation state of one start element: (c, s) of the current offset and
 // its square and cube, advanced offset by offset.
@@ -21,15 +28,8 @@ struct Rotation4 {
     // Advances (c, s) by phi (1 - d = cos phi, e = sin phi), rescales it
     // towards unit modulus, and forms its square and cube.
     void step(double d, double e) {
-        const double t = c - (d * c + e * s);
-        s = (e * c - d * s) + s;
-        const double f = half / (t * t + s * s) + half;
-        s = f * s;
-        c = f * t;
-        c2 = c * c - s * s;
-        s2 = (two * c) * s;
-        c3 = c2 * c - s2 * s;
-        s3 = c2 * s + s2 * c;
+        advance_rotation(c, s, d, e);
+        rotation_powers(c, s, c2, s2, c3, s3);
     }
 };
 
@@ -66,7 +66,7 @@ MIXEDRADIX_LANE_INLINE void store(double* p, const T& v) {
 template <typename T, bool forward, bool rotated>
 MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict im,
                                                       int32_t k0, int32_t span,
-                                                      const RotationBlock& __restrict w, int32_t b) {
+                                                      const Block4& __restrict w, int32_t b) {
     const int32_t k1 = k0 + span;
     const int32_t k2 = k1 + span;
     const int32_t k3 = k2 + span;
@@ -124,7 +124,7 @@ MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict
 // positions k0 = origin + b * unit_step (0-based).
 template <bool forward, bool rotated>
 inline void butterflies4(double* __restrict re, double* __restrict im, int32_t origin, int32_t unit_step,
-                         int32_t span, const RotationBlock& __restrict w, int32_t begin, int32_t count) {
+                         int32_t span, const Block4& __restrict w, int32_t begin, int32_t count) {
     for (int32_t b = begin; b < count; ++b) {
         butterfly4<double, forward, rotated>(re, im, origin + b * unit_step, span, w, b);
     }
@@ -135,7 +135,7 @@ inline void butterflies4(double* __restrict re, double* __restrict im, int32_t o
 template <bool forward>
 MIXEDRADIX_LANE_INLINE int32_t
 turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
-                          const RotationBlock& __restrict w, int32_t begin, int32_t count) {
+                          const Block4& __restrict w, int32_t begin, int32_t count) {
     int32_t b = begin;
     for (; b + 4 <= count; b += 4) butterfly4<lanes4, forward, true>(re, im, origin + b, span, w, b);
     return b;
@@ -146,13 +146,13 @@ turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t 
 template <bool forward>
 __attribute__((target("avx2"))) int32_t
 turned_butterflies4_avx2(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
-                         const RotationBlock& __restrict w, int32_t begin, int32_t count) {
+                         const Block4& __restrict w, int32_t begin, int32_t count) {
     return turned_butterflies4_lanes<forward>(re, im, origin, span, w, begin, count);
 }
 
 template <bool forward>
 int32_t turned_butterflies4_baseline(double* __restrict re, double* __restrict im, int32_t origin,
-                                     int32_t span, const RotationBlock& __restrict w, int32_t begin,
+                                     int32_t span, const Block4& __restrict w, int32_t begin,
                                      int32_t count) {
     return turned_butterflies4_lanes<forward>(re, im, origin, span, w, begin, count);
 }
@@ -161,19 +161,76 @@ int32_t turned_butterflies4_baseline(double* __restrict re, double* __restrict i
 
 template <bool forward>
 int32_t turned_butterflies4_contiguous(double* re, double* im, int32_t origin, int32_t span,
-                                       const RotationBlock& w, int32_t begin, int32_t count) {
+                                       const Block4& w, int32_t begin, int32_t count) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2 ? turned_butterflies4_avx2<forward>(re, im, origin, span, w, begin, count)
                 : turned_butterflies4_baseline<forward>(re, im, origin, span, w, begin, count);
 }
 
+// Fills entries 0 .. count - 1 of the block with the pairs of offsets
+// first .. first + count - 1 from the plan's tables.
+void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first,
+                 int32_t count, Block4& w) {
+    if (!tables.accurate) {
+        const double* tc = tables.pass_c[factor_index - 1] + first;
+        const double* ts = tables.pass_s[factor_index - 1] + first;
+        for (int32_t b = 0; b < count; ++b) {
+            w.c[b] = tc[b];
+            w.s[b] = ts[b];
+            rotation_powers(tc[b], ts[b], w.c2[b], w.s2[b], w.c3[b], w.s3[b]);
+        }
+        return;
+    }
+    const int64_t scale = tables.exact_n / points;
+    for (int32_t b = 0; b < count; ++b) {
+        const int64_t j = first + b;
+        tables.exact_pair(j * scale, w.c[b], w.s[b]);
+        tables.exact_pair(2 * j * scale, w.c2[b], w.s2[b]);
+        tables.exact_pair(3 * j * scale, w.c3[b], w.s3[b]);
+    }
+}
+
+// Every group through entries 0 .. count - 1 of the block, from group
+// `first_group` on: entries whose sine is exactly 0 are stored unturned.
+template <bool forward>
+void groups_through_block(double* re, double* im, int32_t start, int32_t first, int32_t count,
+                          int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
+                          int32_t span, const Block4& w) {
+    bool exact_split = true;  // zero sines only in a leading run
+    int32_t unturned = 0;
+    for (int32_t b = 0; b < count; ++b) {
+        if (w.s[b] == 0.0) {
+            if (unturned == b) unturned = b + 1; else exact_split = false;
+        }
+    }
+    for (int32_t q = first_group; q < groups; ++q) {
+        const int32_t origin = start + q * group_span + first * unit_step;
+        if (exact_split) {
+            butterflies4<forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
+            int32_t done = unturned;
+            if (unit_step == 1) {
+                done = turned_butterflies4_contiguous<forward>(re, im, origin, span, w, unturned, count);
+            }
+            butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
+        } else {
+            for (int32_t b = 0; b < count; ++b) {
+                if (w.s[b] == 0.0) {
+                    butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+                } else {
+                    butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+                }
+            }
+        }
+    }
+}
+
 // The sweep of one pass. Every butterfly is independent of the others, so
 // the order is free: the rotation pairs of a block of offsets are generated
-// in offset order by the recurrence, then every group runs through the whole
-// block, which walks the data in address order instead of once per offset.
+// in offset order by the recurrence (or read from the plan's tables), then
+// every group runs through the whole block, which walks the data in address
+// order instead of once per offset.
 template <bool forward>
-void sweep4(double* re, double* im) {
-    TransformState& st = transform_state;
+void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double* re, double* im) {
     const int32_t span = st.span;
     const int32_t unit_step = st.unit_step;
     const int32_t stride = st.stride;
@@ -182,19 +239,22 @@ void sweep4(double* re, double* im) {
     const int32_t offsets = span / unit_step;
     const double d = st.step_cos_defect;
     const double e = st.step_sin;
-    RotationBlock& w = rotation_block;
+    Block4 w;
 
     for (int32_t start = 0; start < unit_step; start += stride) {
         Rotation4 rotation{1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
         for (int32_t first = 0; first < offsets; first += rotation_block_size) {
             const int32_t count = offsets - first < rotation_block_size ? offsets - first : rotation_block_size;
+            if (tables != nullptr) {
+                fill_block4(*tables, st.factor_index, points, first, count, w);
+                groups_through_block<forward>(re, im, start, first, count, 0, groups, group_span, unit_step,
+                                              span, w);
+                continue;
+            }
             // Group 0 runs offset by offset as the pairs are generated, so
             // that its butterflies overlap the serial recurrence; the other
-            // groups then run through the block. Entries whose sine is
-            // exactly 0 are stored unturned (the recurrence gives that at
-            // offset 0 alone; the test stays exact for every entry).
-            bool exact_split = true;  // zero sines only in a leading run
-            int32_t unturned = 0;
+            // groups then run through the block.
+            const int32_t origin = start + first * unit_step;
             for (int32_t b = 0; b < count; ++b) {
                 w.c[b] = rotation.c;
                 w.s[b] = rotation.s;
@@ -203,33 +263,14 @@ void sweep4(double* re, double* im) {
                 w.c3[b] = rotation.c3;
                 w.s3[b] = rotation.s3;
                 rotation.step(d, e);
-                const int32_t origin = start + first * unit_step;
                 if (w.s[b] == 0.0) {
-                    if (unturned == b) unturned = b + 1; else exact_split = false;
                     butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
                 } else {
                     butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
                 }
             }
-            for (int32_t q = 1; q < groups; ++q) {
-                const int32_t origin = start + q * group_span + first * unit_step;
-                if (exact_split) {
-                    butterflies4<forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
-                    int32_t done = unturned;
-                    if (unit_step == 1) {
-                        done = turned_butterflies4_contiguous<forward>(re, im, origin, span, w, unturned, count);
-                    }
-                    butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
-                } else {
-                    for (int32_t b = 0; b < count; ++b) {
-                        if (w.s[b] == 0.0) {
-                            butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
-                        } else {
-                            butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
-                        }
-                    }
-                }
-            }
+            groups_through_block<forward>(re, im, start, first, count, 1, groups, group_span, unit_step, span,
+                                          w);
         }
     }
 }
@@ -240,17 +281,30 @@ void sweep4(double* re, double* im) {
 // quarter of every sub-sequence of L points, the points j, j + L/4, j + L/2,
 // j + 3L/4 become their 4-point transform (kernel sign from direction), the
 // last three outputs turned by w, w^2, w^3, w = exp(i*j*phi), phi = -+2*pi/L,
-// (w, w^2, w^3) coming from the rotation recurrence offset by offset. Divides
-// span by 4; sets passes_done when the new span equals unit_step.
-void pass_factor4(int16_t direction, double* real_part, double* imag_part) {
-    TransformState& st = transform_state;
+// (w, w^2, w^3) coming from the rotation recurrence offset by offset (or from
+// the plan's tables). Divides span by 4; sets passes_done when the new span
+// equals unit_step.
+void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
+                  double* imag_part) {
+    const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
     if (direction < 0) {
-        sweep4<true>(real_part, imag_part);
+        sweep4<true>(st, tables, points, real_part, imag_part);
     } else {
-        sweep4<false>(real_part, imag_part);
+        sweep4<false>(st, tables, points, real_part, imag_part);
     }
     if (st.span == st.unit_step) st.passes_done = 1;
+}
+
+// The pairs pass_factor4 forms for its offsets 0 .. L/4 - 1, in order.
+void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out) {
+    double c = 1.0;
+    double s = 0.0;
+    for (int32_t j = 0; j < offsets; ++j) {
+        c_out[j] = c;
+        s_out[j] = s;
+        advance_rotation(c, s, d, e);
+    }
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Butterfly sweep for the odd prime factors from 7 to 23.
 #include "transform/engine_internal.h"
+#include "transform/plan_tables.h"
 
 #include <cmath>
 
@@ -7,13 +8,11 @@ namespace engine {
 
 thread_local constinit long odd_table_builds = 0;
 
-namespace {
-
 using Table = OneBased<double>;
 
 // Fills entries 1 .. f of the tables with cos and sin of k * full_turn / f:
 // entries 1 .. h by angle addition, f - k as the mirror of k, entry f exact.
-void build_tables(TransformState& st, int32_t f) {
+void build_odd_tables(TransformState& st, int32_t f) {
     const Table cos_entry{st.odd_cos_table};
     const Table sin_entry{st.odd_sin_table};
     st.table_factor = f;
@@ -34,6 +33,8 @@ void build_tables(TransformState& st, int32_t f) {
         j = j + 1;
     } while (j < k);
 }
+
+namespace {
 
 // The f-point transform of the group whose first element is `cursor`
 // (members spaced span apart), from the sums and differences of members m
@@ -102,19 +103,29 @@ inline void transform_group(double* real_part, double* imag_part, int32_t cursor
 // Replaces every group of f elements spaced span apart by its f-point
 // transform, from the sums and differences of the members m and f - m, each
 // pair of outputs j and f - j from one accumulation over (f - 1)/2 terms.
-void pass_general_odd(double* real_part, double* imag_part, int32_t group_span) {
-    TransformState& st = transform_state;
-    const int32_t f = factor_at(st.factor_index);
-    if (f != st.table_factor) build_tables(st, f);
+void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                      int32_t group_span) {
+    const int32_t f = st.factors[st.factor_index - 1];
+    if (f != st.table_factor) {
+        if (tables != nullptr && tables->accurate) {
+            st.table_factor = f;  // the plan's correctly rounded tables
+            for (int32_t k = 0; k < f; ++k) {
+                st.odd_cos_table[k] = tables->odd_cos[f][k];
+                st.odd_sin_table[k] = tables->odd_sin[f][k];
+            }
+        } else {
+            build_odd_tables(st, f);
+        }
+    }
     const int32_t factor = st.table_factor;
-    // The sweep works on copies of the tables and the work areas on the
-    // stack: the state is thread-local, and its address kept live in the
-    // inner loop costs the accumulators their registers. The work areas go
-    // back to the state at the end, holding the last group's values.
-    double cos_copy[TRANSFORM_LARGEST_ODD_FACTOR];
-    double sin_copy[TRANSFORM_LARGEST_ODD_FACTOR];
-    double sum_re_work[TRANSFORM_LARGEST_ODD_FACTOR];
-    double sum_im_work[TRANSFORM_LARGEST_ODD_FACTOR];
+    // The sweep works on copies of the tables and the work areas as locals,
+    // so that no pointer into the record stays live in the inner loop (it
+    // would cost the accumulators their registers). The work areas go back
+    // to the record at the end, holding the last group's values.
+    double cos_copy[largest_odd_factor];
+    double sin_copy[largest_odd_factor];
+    double sum_re_work[largest_odd_factor];
+    double sum_im_work[largest_odd_factor];
     for (int32_t k = 0; k < factor; ++k) {
         cos_copy[k] = st.odd_cos_table[k];
         sin_copy[k] = st.odd_sin_table[k];

@@ -1,5 +1,6 @@
 // Odd-factor passes: the dispatch, and the fixed sweeps for factors 3 and 5.
 #include "transform/engine_internal.h"
+#include "transform/plan_tables.h"
 
 namespace engine {
 
@@ -14,8 +15,7 @@ constexpr double two = 2.0;
 // the sweep goes group by group, in address order; cursor is left where the
 // offset-major order leaves it, one above span.
 template <typename Butterfly>
-void sweep_groups(int32_t group_span, Butterfly butterfly) {
-    TransformState& st = transform_state;
+void sweep_groups(TransformState& st, int32_t group_span, Butterfly butterfly) {
     const int32_t groups = st.total_extent / group_span;
     const int32_t span = st.span;
     const int32_t stride = st.stride;
@@ -30,13 +30,12 @@ void sweep_groups(int32_t group_span, Butterfly butterfly) {
 
 // Replaces every group of 3 elements spaced span apart by its 3-point
 // transform (sign of the exponent from sin120).
-void pass_factor3(double* real_part, double* imag_part) {
-    const TransformState& st = transform_state;
+void pass_factor3(TransformState& st, double* real_part, double* imag_part) {
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
     const double sin120 = st.sin120;
     const int32_t span = st.span;
-    sweep_groups(3 * span, [&](int32_t k0) {
+    sweep_groups(st, 3 * span, [&](int32_t k0) {
         const int32_t k1 = k0 + span;
         const int32_t k2 = k1 + span;
         const double a0 = re(k0), b0 = im(k0);
@@ -59,16 +58,16 @@ void pass_factor3(double* real_part, double* imag_part) {
 
 // Replaces every group of 5 elements spaced span apart by its 5-point
 // transform (sign of the exponent from sin72).
-void pass_factor5(double* real_part, double* imag_part) {
-    const TransformState& st = transform_state;
+void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
-    const double cos72 = st.cos72;
-    const double sin72 = st.sin72;
-    const double cos144 = cos72 * cos72 - sin72 * sin72;
-    const double sin144 = (two * cos72) * sin72;
+    const bool exact = tables != nullptr && tables->accurate;
+    const double cos72 = exact ? tables->cos72 : st.cos72;
+    const double sin72 = exact ? tables->sin72 : st.sin72;
+    const double cos144 = exact ? tables->cos144 : cos72 * cos72 - sin72 * sin72;
+    const double sin144 = exact ? tables->sin144 : (two * cos72) * sin72;
     const int32_t span = st.span;
-    sweep_groups(5 * span, [&](int32_t k0) {
+    sweep_groups(st, 5 * span, [&](int32_t k0) {
         const int32_t k1 = k0 + span;
         const int32_t k2 = k1 + span;
         const int32_t k3 = k2 + span;
@@ -106,19 +105,18 @@ void pass_factor5(double* real_part, double* imag_part) {
 
 // One pass for a factor other than 2 and 4: narrows span by the factor, runs
 // the butterfly sweep, then turns the elements by their rotation factors.
-void pass_odd(double* real_part, double* imag_part) {
-    TransformState& st = transform_state;
-    const int32_t f = factor_at(st.factor_index);
+void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
+    const int32_t f = st.factors[st.factor_index - 1];
     const int32_t group_span = st.span;
     st.span = st.span / f;
     if (f == 3) {
-        pass_factor3(real_part, imag_part);
+        pass_factor3(st, real_part, imag_part);
     } else if (f == 5) {
-        pass_factor5(real_part, imag_part);
+        pass_factor5(st, tables, real_part, imag_part);
     } else {
-        pass_general_odd(real_part, imag_part, group_span);
+        pass_general_odd(st, tables, real_part, imag_part, group_span);
     }
-    rotate_between_passes(real_part, imag_part, group_span);
+    rotate_between_passes(st, tables, real_part, imag_part, group_span);
 }
 
 }  // namespace engine

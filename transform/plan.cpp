@@ -1,14 +1,183 @@
-// Plans: the arguments checked once, the transform run as often as asked,
-// every refusal a status.
+// Plans: the arguments checked once, the rotation factors tabulated once,
+// the transform run as often as asked; every refusal a status.
 #include "transform/plan_internal.h"
 
+#include <cmath>
+#include <limits>
 #include <new>
+
+#include "realseries/real_series_internal.h"
+#include "transform/exact_rotation.h"
 
 namespace engine {
 
 namespace {
 
 constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
+constexpr double two = 2.0;
+constexpr int32_t fifth_turns = 5;
+
+// One pass of the sequence run_passes makes: what its table holds.
+struct PassShape {
+    int32_t factor;
+    int32_t entries;  // pairs tabulated (faithful)
+    double d, e;      // the recurrence's step
+};
+
+// Replays the pass loop on the record's geometry (spans only, no data) and
+// reports each pass's factor, table size and step.
+template <typename Visit>
+void replay_passes(TransformState st, Visit visit) {
+    for (int32_t i = 0; i < st.factor_count; ++i) {
+        const double theta = st.base_angle / static_cast<double>(st.span);
+        PassShape shape{st.factors[i], 0, (std::sin(theta) * two) * std::sin(theta), std::sin(theta + theta)};
+        if (shape.factor == 2) {
+            st.span = st.span / 2;
+            if (st.span != st.unit_step) shape.entries = (st.span / st.unit_step) / 2;
+        } else if (shape.factor == 4) {
+            st.span = st.span / 4;
+            shape.entries = st.span / st.unit_step;
+        } else {
+            st.span = st.span / shape.factor;
+            if (i + 1 != st.factor_count) shape.entries = st.span / st.unit_step - 1;
+        }
+        visit(i, shape);
+    }
+}
+
+// The record as set up and factorized for these arguments.
+TransformState prepared_record(int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+    TransformState st{};
+    set_up_state(st, total_count, length, span_count, direction);
+    factorize_length(st, length);
+    return st;
+}
+
+// Doubles the tables of a complex transform take.
+std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
+    if (accurate) return 2 * (static_cast<std::size_t>(st.variable_extent / st.unit_step) / 2 + 1);
+    std::size_t doubles = 0;
+    replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += 2 * static_cast<std::size_t>(shape.entries); });
+    return doubles;
+}
+
+// Fills the tables of a complex transform from `storage` on; returns the
+// first double after them.
+double* fill_complex_tables(const TransformState& st, bool accurate, int16_t direction, PlanTables& tables,
+                            double* storage) {
+    tables = PlanTables{};
+    tables.accurate = accurate;
+    const double sign = direction < 0 ? -1.0 : 1.0;
+    if (!accurate) {
+        replay_passes(st, [&](int32_t i, const PassShape& shape) {
+            double* c = storage;
+            double* s = storage + shape.entries;
+            storage += 2 * static_cast<std::size_t>(shape.entries);
+            tables.pass_c[i] = c;
+            tables.pass_s[i] = s;
+            if (shape.factor == 2) {
+                capture_factor2_pairs(shape.d, shape.e, shape.entries, c, s);
+            } else if (shape.factor == 4) {
+                capture_factor4_pairs(shape.d, shape.e, shape.entries, c, s);
+            } else {
+                capture_rotation_bases(shape.d, shape.e, shape.entries + 1, c, s);
+            }
+        });
+        return storage;
+    }
+    const int32_t n = st.variable_extent / st.unit_step;  // the length
+    const int32_t half_entries = n / 2 + 1;
+    double* c = storage;
+    double* s = storage + half_entries;
+    exact_turn_table(half_entries, n, c, s);
+    for (int32_t k = 0; k < half_entries; ++k) s[k] = sign * s[k];
+    tables.exact_n = n;
+    tables.exact_c = c;
+    tables.exact_s = s;
+    for (int32_t f = 7; f <= largest_odd_factor; f += 2) {
+        for (int32_t k = 1; k <= f; ++k) {
+            double ck = 0.0;
+            double sk = 0.0;
+            exact_turn(k, f, ck, sk);
+            tables.odd_cos[f][k - 1] = ck;
+            tables.odd_sin[f][k - 1] = sign * sk;
+        }
+    }
+    exact_turn(1, fifth_turns, tables.cos72, tables.sin72);
+    exact_turn(2, fifth_turns, tables.cos144, tables.sin144);
+    tables.sin72 = sign * tables.sin72;
+    tables.sin144 = sign * tables.sin144;
+    return storage + 2 * static_cast<std::size_t>(half_entries);
+}
+
+// True when the interleaved form (every element number doubled) still fits
+// the engine's 32-bit element numbers and 16-bit stride.
+bool interleaved_fits(int32_t total_count, int32_t span_count, int16_t direction) {
+    const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
+    return 2 * stride <= std::numeric_limits<int16_t>::max() &&
+           2 * stride * (static_cast<int64_t>(total_count) + span_count) <= std::numeric_limits<int32_t>::max();
+}
+
+// Builds a plan for served arguments; real plans add the real-series pairs.
+int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length, int32_t span_count,
+               int16_t direction, unsigned flags) {
+    const bool accurate = (flags & MIXEDRADIX_ACCURATE) != 0;
+    const TransformState st = prepared_record(total_count, length, span_count, direction);
+    const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
+    const std::size_t doubles = complex_table_doubles(st, accurate) + 2 * real_entries;
+
+    auto* made = new (std::nothrow) mixedradix_plan{};
+    if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    made->storage = doubles == 0 ? nullptr : new (std::nothrow) double[doubles];
+    if (doubles != 0 && made->storage == nullptr) {
+        delete made;
+        return MIXEDRADIX_ERROR_MEMORY;
+    }
+    made->storage_doubles = doubles;
+    made->kind = kind;
+    made->total_count = total_count;
+    made->length = length;
+    made->span_count = span_count;
+    made->direction = direction;
+    made->flags = flags;
+    made->serves_interleaved = interleaved_fits(total_count, span_count, direction);
+    double* rest = fill_complex_tables(st, accurate, direction, made->tables, made->storage);
+    if (kind == plan_kind::real) {
+        double* c = rest;
+        double* s = rest + real_entries;
+        if (!accurate) {
+            capture_real_series_pairs(length, direction, c, s);
+        } else {
+            // Position j turns by j/(2N) of a turn; the inverse starts from
+            // half a turn: (-cos, sin).
+            exact_turn_table(static_cast<int32_t>(real_entries), 2 * static_cast<int64_t>(length), c, s);
+            if (direction >= 0) {
+                for (std::size_t j = 0; j < real_entries; ++j) c[j] = -c[j];
+            }
+        }
+        made->real_c = c;
+        made->real_s = s;
+    }
+    *plan = made;
+    return MIXEDRADIX_OK;
+}
+
+// Runs a plan on parts whose positions are `step` doubles apart (1: split
+// arrays, 2: interleaved pairs).
+void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step) {
+    const int32_t n = plan.length;
+    const PlanTables* tables = &plan.tables;
+    const int16_t direction = static_cast<int16_t>(plan.direction * step);
+    if (plan.kind == plan_kind::complex) {
+        transform_served(tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction);
+    } else if (plan.direction < 0) {
+        transform_served(tables, real_part, imag_part, n, n, n, direction);
+        real_series_core(real_part, imag_part, step, n, -1, plan.real_c, plan.real_s);
+    } else {
+        real_series_core(real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
+        transform_served(tables, real_part, imag_part, n, n, n, direction);
+    }
+}
 
 }  // namespace
 
@@ -44,16 +213,7 @@ extern "C" int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_coun
     *plan = nullptr;
     const int status = engine::plan_status(total_count, length, span_count, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
-    auto* made = new (std::nothrow) mixedradix_plan{};
-    if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
-    made->kind = plan_kind::complex;
-    made->total_count = total_count;
-    made->length = length;
-    made->span_count = span_count;
-    made->direction = direction;
-    made->flags = flags;
-    *plan = made;
-    return MIXEDRADIX_OK;
+    return engine::build_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
 }
 
 extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_length, int16_t direction,
@@ -63,50 +223,34 @@ extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
     const int status = engine::plan_status(half_length, half_length, half_length, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
-    auto* made = new (std::nothrow) mixedradix_plan{};
-    if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
-    made->kind = plan_kind::real;
-    made->total_count = half_length;
-    made->length = half_length;
-    made->span_count = half_length;
-    made->direction = direction;
-    made->flags = flags;
-    *plan = made;
-    return MIXEDRADIX_OK;
+    return engine::build_plan(plan, plan_kind::real, half_length, half_length, half_length, direction, flags);
 }
 
 extern "C" void mixedradix_execute(const mixedradix_plan* plan, double* real_part, double* imag_part) {
     if (plan == nullptr) return;
-    const int32_t n = plan->length;
-    switch (plan->kind) {
-        case plan_kind::complex:
-            engine::transform_served(real_part, imag_part, plan->total_count, n, plan->span_count,
-                                     plan->direction);
-            return;
-        case plan_kind::real:
-            if (plan->direction < 0) {
-                engine::transform_served(real_part, imag_part, n, n, n, -1);
-                real_series_step(real_part, imag_part, static_cast<uint32_t>(n), -1);
-            } else {
-                real_series_step(real_part, imag_part, static_cast<uint32_t>(n), +1);
-                engine::transform_served(real_part, imag_part, n, n, n, +1);
-            }
-            return;
-    }
+    engine::execute_plan(*plan, real_part, imag_part, 1);
 }
 
 extern "C" void mixedradix_execute_interleaved(const mixedradix_plan* plan, double* data) {
-    if (plan == nullptr || plan->kind != plan_kind::complex) return;
-    // Interleaved elements are the split ones at twice the stride.
-    engine::transform_served(data, data + 1, plan->total_count, plan->length, plan->span_count,
-                             static_cast<int16_t>(2 * plan->direction));
+    if (plan == nullptr || !plan->serves_interleaved) return;
+    // Interleaved elements are the split ones at twice the stride: the same
+    // rotation factors, the same bits.
+    engine::execute_plan(*plan, data, data + 1, 2);
+}
+
+extern "C" int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan) {
+    return plan != nullptr && plan->serves_interleaved ? 1 : 0;
 }
 
 extern "C" size_t mixedradix_plan_bytes(const mixedradix_plan* plan) {
-    return plan == nullptr ? 0 : sizeof(mixedradix_plan);
+    return plan == nullptr ? 0 : sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double);
 }
 
-extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) { delete plan; }
+extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) {
+    if (plan == nullptr) return;
+    delete[] plan->storage;
+    delete plan;
+}
 
 extern "C" const char* mixedradix_status_message(int status) {
     switch (status) {

@@ -5,7 +5,7 @@ namespace engine {
 
 namespace {
 
-constexpr int32_t chunk_elements = TRANSFORM_LARGEST_ODD_FACTOR;  // 23 per chunk
+constexpr int32_t chunk_elements = largest_odd_factor;  // 23 per chunk
 
 void exchange(double* real_part, double* imag_part, int32_t a, int32_t b) {
     double t = element(real_part, a);
@@ -49,8 +49,7 @@ inline bool next_exchange(TransformState& st, int32_t& partner, int32_t& level, 
 // One-dimensional walk: cursor runs through the points in natural order,
 // partner through the same points with the outer digit pairs reversed; each
 // pair with cursor < partner is exchanged once.
-void single_variable_walk(double* real_part, double* imag_part, int32_t partner) {
-    TransformState& st = transform_state;
+void single_variable_walk(TransformState& st, double* real_part, double* imag_part, int32_t partner) {
     const int32_t stride = st.stride;
     const int32_t span = st.span;
     const int32_t variable_extent = st.variable_extent;
@@ -70,8 +69,7 @@ void single_variable_walk(double* real_part, double* imag_part, int32_t partner)
 // Multi-dimensional walk: the same digit reversal for one dimension, each
 // point being a run of unit_step / stride elements, repeated every
 // variable_extent element numbers up to total_extent.
-void multi_variable_walk(double* real_part, double* imag_part, int32_t partner) {
-    TransformState& st = transform_state;
+void multi_variable_walk(TransformState& st, double* real_part, double* imag_part, int32_t partner) {
     int32_t level = 1;
     do {
         // Exchange the runs of this point pair throughout the data.
@@ -97,9 +95,8 @@ void multi_variable_walk(double* real_part, double* imag_part, int32_t partner) 
 
 // Reverses the outer (square) digit pairs of every point by exchanges; on
 // return unit_step is the width of one block of the square-free stage.
-void reorder_square_factors(int32_t total_count, int32_t length, double* real_part,
+void reorder_square_factors(TransformState& st, int32_t total_count, int32_t length, double* real_part,
                             double* imag_part) {
-    TransformState& st = transform_state;
     const IntTable cycle_at{st.cycle_table};
     const IntTable factor_at{st.factors};
     const int32_t kt = st.square_factor_count;
@@ -125,9 +122,9 @@ void reorder_square_factors(int32_t total_count, int32_t length, double* real_pa
     st.cursor = st.unit_step + 1;
     const int32_t partner = st.span + 1;
     if (total_count == length) {
-        single_variable_walk(real_part, imag_part, partner);
+        single_variable_walk(st, real_part, imag_part, partner);
     } else {
-        multi_variable_walk(real_part, imag_part, partner);
+        multi_variable_walk(st, real_part, imag_part, partner);
     }
     st.unit_step = inner_weight;
 }
@@ -135,12 +132,12 @@ void reorder_square_factors(int32_t total_count, int32_t length, double* real_pa
 // Reverses the digits of the square-free factors among themselves: builds the
 // permutation of the sub-blocks of one block in the cycle table, marks its
 // cycles, and moves every block's sub-blocks along the cycles in chunks of at
-// most 23 elements through the scratch tables.
-void reorder_square_free_factors(double* real_part, double* imag_part) {
-    TransformState& st = transform_state;
+// most 23 elements through the scratch tables. False, with the data left as
+// the square-factor stage left them, when the permutation exceeds the limit.
+bool reorder_square_free_factors(TransformState& st, double* real_part, double* imag_part) {
     const int32_t kt = st.square_factor_count;
     const int32_t m = st.factor_count;
-    if (2 * kt + 1 >= m) return;  // fewer than two square-free factors
+    if (2 * kt + 1 >= m) return true;  // fewer than two square-free factors
 
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
@@ -162,7 +159,7 @@ void reorder_square_free_factors(double* real_part, double* imag_part) {
     st.last_start = factor_at(ktp) - 1;
     const int32_t q = st.last_start;
 
-    if (q > square_free_entry_limit) end_process(status_limit_exceeded, message_square_free_limit);
+    if (q > square_free_entry_limit) return false;
 
     // W[x] = the sub-block number x with its square-free digits reversed.
     int32_t r = 0;
@@ -212,7 +209,7 @@ void reorder_square_free_factors(double* real_part, double* imag_part) {
         x = last_cycle_start + 1;
         st.total_extent = st.total_extent - block_extent;
         const int32_t base = st.total_extent - st.stride + 1;
-        if (st.total_extent < 0) return;
+        if (st.total_extent < 0) return true;
         do {
             do {
                 x = x - 1;
@@ -265,9 +262,10 @@ void reorder_square_free_factors(double* real_part, double* imag_part) {
 // Moves every coefficient from its digit-reversed point to its natural point:
 // first the square factors by exchanges, then the square-free factors by
 // cycles of sub-blocks.
-void reorder_result(int32_t total_count, int32_t length, double* real_part, double* imag_part) {
-    reorder_square_factors(total_count, length, real_part, imag_part);
-    reorder_square_free_factors(real_part, imag_part);
+bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
+                    double* imag_part) {
+    reorder_square_factors(st, total_count, length, real_part, imag_part);
+    return reorder_square_free_factors(st, real_part, imag_part);
 }
 
 }  // namespace engine

@@ -1,25 +1,45 @@
 // Rotation factors between an odd-factor sweep and the next pass.
 #include "transform/engine_internal.h"
+#include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
+#include "transform/rotation_step.h"
 
 namespace engine {
 
 namespace {
-constexpr double half = 0.5;
+
+// The member factors exp(i*phi*j*m), m = 1 .. members, of the base rotation
+// (bc, bs) = exp(i*phi*j), for entry b of a block of `count` offsets: each
+// member from the one before by a complex product.
+inline void member_factors(double bc, double bs, int32_t members, int32_t count, int32_t b, double* mc,
+                           double* ms) {
+    double rc = bc;
+    double rs = bs;
+    for (int32_t m = 0; m < members; ++m) {
+        mc[m * count + b] = rc;
+        ms[m * count + b] = rs;
+        const double x = bs * rs;
+        rs = bs * rc + bc * rs;
+        rc = bc * rc - x;
+    }
 }
+
+}  // namespace
 
 // Multiplies member m of the group at offset j by exp(i*phi*j*m), for every
 // interleave column, offset j >= 1, member m >= 1 and group; phi = unit_step *
 // full_turn / group_span. Per column the base rotation exp(i*phi*j) starts
-// from the step values and is advanced and rescaled offset by offset; per
-// offset the running rotation exp(i*phi*j*m) is advanced member by member
-// from the base. After the last pass it only marks the passes as done.
+// from the step values and is advanced and rescaled offset by offset (or is
+// read from the plan's tables); per offset the running rotation
+// exp(i*phi*j*m) is advanced member by member from the base (accurate plans
+// read every member factor from their tables). After the last pass it only
+// marks the passes as done.
 //
 // A factor depends on the column, offset and member, not on the group, so
 // the factors of a block of offsets are generated in the recurrence's order
 // first, and then every group is turned through the block, in address order.
-void rotate_between_passes(double* real_part, double* imag_part, int32_t group_span) {
-    TransformState& st = transform_state;
+void rotate_between_passes(TransformState& st, const PlanTables* tables, double* real_part,
+                           double* imag_part, int32_t group_span) {
     if (st.factor_index == st.factor_count) {
         st.passes_done = 1;
         return;
@@ -30,9 +50,11 @@ void rotate_between_passes(double* real_part, double* imag_part, int32_t group_s
     const int32_t unit_step = st.unit_step;
     const int32_t members = group_span / span - 1;  // m = 1 .. f - 1
     const int32_t offsets = span / unit_step;       // j = 0 .. offsets - 1
+    const int32_t points = group_span / unit_step;  // L = f * offsets
     const int32_t groups = st.total_extent / group_span;
     const int32_t block = member_factor_capacity / members;
-    RotationBlock& w = rotation_block;
+    double member_c[member_factor_capacity];
+    double member_s[member_factor_capacity];
     double* __restrict re = real_part;
     double* __restrict im = imag_part;
 
@@ -41,28 +63,32 @@ void rotate_between_passes(double* real_part, double* imag_part, int32_t group_s
         double bs = e;
         for (int32_t first = 1; first < offsets; first += block) {
             const int32_t count = offsets - first < block ? offsets - first : block;
-            for (int32_t b = 0; b < count; ++b) {
-                double rc = bc;
-                double rs = bs;
-                for (int32_t m = 0; m < members; ++m) {
-                    w.member_c[m * count + b] = rc;
-                    w.member_s[m * count + b] = rs;
-                    const double x = bs * rs;
-                    rs = bs * rc + bc * rs;
-                    rc = bc * rc - x;
+            if (tables == nullptr) {
+                for (int32_t b = 0; b < count; ++b) {
+                    member_factors(bc, bs, members, count, b, member_c, member_s);
+                    advance_rotation(bc, bs, d, e);
                 }
-                const double nc = bc - (d * bc + e * bs);
-                const double ns = (e * bc - d * bs) + bs;
-                const double g = half / (nc * nc + ns * ns) + half;
-                bs = g * ns;
-                bc = g * nc;
+            } else if (!tables->accurate) {
+                const double* tc = tables->pass_c[st.factor_index - 1] + (first - 1);
+                const double* ts = tables->pass_s[st.factor_index - 1] + (first - 1);
+                for (int32_t b = 0; b < count; ++b) {
+                    member_factors(tc[b], ts[b], members, count, b, member_c, member_s);
+                }
+            } else {
+                const int64_t scale = tables->exact_n / points;
+                for (int32_t b = 0; b < count; ++b) {
+                    const int64_t j = first + b;
+                    for (int32_t m = 0; m < members; ++m) {
+                        tables->exact_pair(j * (m + 1) * scale, member_c[m * count + b], member_s[m * count + b]);
+                    }
+                }
             }
             for (int32_t q = 0; q < groups; ++q) {
                 for (int32_t m = 0; m < members; ++m) {
                     // Positions (0-based) of member m + 1 at offsets first ..
                     const int32_t origin = column + q * group_span + (m + 1) * span + first * unit_step;
-                    const double* rcs = w.member_c + m * count;
-                    const double* rss = w.member_s + m * count;
+                    const double* rcs = member_c + m * count;
+                    const double* rss = member_s + m * count;
                     for (int32_t b = 0; b < count; ++b) {
                         const int32_t k = origin + b * unit_step;
                         const double t = re[k];
@@ -75,6 +101,17 @@ void rotate_between_passes(double* real_part, double* imag_part, int32_t group_s
         }
     }
     st.cursor = 2 * unit_step + 1;
+}
+
+// The base rotations rotate_between_passes forms for offsets 1 .. offsets - 1.
+void capture_rotation_bases(double d, double e, int32_t offsets, double* c_out, double* s_out) {
+    double bc = 1.0 - d;
+    double bs = e;
+    for (int32_t j = 1; j < offsets; ++j) {
+        c_out[j - 1] = bc;
+        s_out[j - 1] = bs;
+        advance_rotation(bc, bs, d, e);
+    }
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // Fixed storage for the rotation pairs of a block of offsets, so that a pass
 // can run each group through many offsets while the pairs stay exactly those
-// the per-offset recurrence produces.
+// the per-offset recurrence produces. It lives on the stack of each call.
 #ifndef MIXEDRADIX_ROTATION_BLOCK_H
 #define MIXEDRADIX_ROTATION_BLOCK_H
 
@@ -8,12 +8,12 @@
 
 namespace engine {
 
-// Offsets per block: the pairs of one block take 6 * 512 doubles (24 KiB).
-constexpr int32_t rotation_block_size = 512;
+// Offsets per block: the pairs of one block take 6 * 256 doubles (12 KiB).
+constexpr int32_t rotation_block_size = 256;
 
 // Rotation factors of a block of offsets times the members of a group in the
-// rotation between passes: 2 * 4096 doubles (64 KiB).
-constexpr int32_t member_factor_capacity = 4096;
+// rotation between passes: 2 * 1024 doubles (16 KiB).
+constexpr int32_t member_factor_capacity = 1024;
 
 struct RotationBlock {
     double member_c[member_factor_capacity];
@@ -25,9 +25,6 @@ struct RotationBlock {
     double c3[rotation_block_size];
     double s3[rotation_block_size];
 };
-
-// The engine's block storage, beside the working state, one per thread.
-extern thread_local constinit RotationBlock rotation_block;
 
 }  // namespace engine
 

@@ -94,9 +94,14 @@ MIXEDRADIX_API void mixedradix_execute(const mixedradix_plan* plan, double* real
  * The same transform on interleaved data: element k's real part at
  * data[2k], its imaginary part at data[2k + 1] (a std::complex<double> or
  * numpy complex128 array). Bit-identical to mixedradix_execute on split
- * arrays.
+ * arrays. Served when 2 * stride * (total_count + span_count) <= 2^31 - 1
+ * and stride <= 16383 (one dimension: n <= 536,870,911); for a larger plan
+ * it leaves the data untouched: ask mixedradix_plan_serves_interleaved.
  */
 MIXEDRADIX_API void mixedradix_execute_interleaved(const mixedradix_plan* plan, double* data);
+
+/* 1 when mixedradix_execute_interleaved serves the plan, otherwise 0. */
+MIXEDRADIX_API int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan);
 
 /* Heap bytes the plan holds (its tables and work memory). */
 MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);

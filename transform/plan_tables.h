@@ -1,0 +1,48 @@
+// Rotation factors that a plan tabulates once, read by the passes instead of
+// the recurrence.
+#ifndef MIXEDRADIX_PLAN_TABLES_H
+#define MIXEDRADIX_PLAN_TABLES_H
+
+#include <cstdint>
+
+#include "transform/engine_internal.h"
+
+namespace engine {
+
+struct PlanTables {
+    // Faithful: the pairs the recurrence gives pass by pass, captured from the
+    // very recurrence the direct entry runs (index = factor position - 1):
+    //   factor 2:  offsets 1 .. L/4 of the pass;
+    //   factor 4:  offsets 0 .. L/4 - 1;
+    //   odd factor (not the last): base rotations of offsets 1 .. L/f - 1.
+    const double* pass_c[factor_capacity];
+    const double* pass_s[factor_capacity];
+
+    // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
+    // (sign -1 forward), N the length; other k by symmetry.
+    bool accurate;
+    int32_t exact_n;
+    const double* exact_c;
+    const double* exact_s;
+    // Accurate: cosines and sines of k/f turns (entry k at index k - 1, entry
+    // f = (1, 0)) for every odd factor f, and the fixed constants of the
+    // factor-3 and factor-5 passes.
+    double odd_cos[largest_odd_factor + 1][largest_odd_factor];
+    double odd_sin[largest_odd_factor + 1][largest_odd_factor];
+    double cos72, sin72, cos144, sin144, sin120;
+
+    // The rotation of k/N turns (0 <= k < N) from the half table.
+    void exact_pair(int64_t k, double& c, double& s) const {
+        if (2 * k <= exact_n) {
+            c = exact_c[k];
+            s = exact_s[k];
+        } else {
+            c = exact_c[exact_n - k];
+            s = -exact_s[exact_n - k];
+        }
+    }
+};
+
+}  // namespace engine
+
+#endif
