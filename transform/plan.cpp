@@ -53,9 +53,26 @@ TransformState prepared_record(int32_t total_count, int32_t length, int32_t span
     return st;
 }
 
+// True when the factor list holds the odd factor f.
+bool has_factor(const TransformState& st, int32_t f) {
+    for (int32_t i = 0; i < st.factor_count; ++i) {
+        if (st.factors[i] == f) return true;
+    }
+    return false;
+}
+
+// The odd factors that the general pass serves.
+constexpr int32_t smallest_general_factor = 7;
+
 // Doubles the tables of a complex transform take.
 std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
-    if (accurate) return 2 * (static_cast<std::size_t>(st.variable_extent / st.unit_step) / 2 + 1);
+    if (accurate) {
+        std::size_t doubles = 2 * (static_cast<std::size_t>(st.variable_extent / st.unit_step) / 2 + 1);
+        for (int32_t f = smallest_general_factor; f <= largest_odd_factor; f += 2) {
+            if (has_factor(st, f)) doubles += 2 * static_cast<std::size_t>(f);
+        }
+        return doubles;
+    }
     std::size_t doubles = 0;
     replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += 2 * static_cast<std::size_t>(shape.entries); });
     return doubles;
@@ -94,20 +111,24 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     tables.exact_n = n;
     tables.exact_c = c;
     tables.exact_s = s;
-    for (int32_t f = 7; f <= largest_odd_factor; f += 2) {
+    storage += 2 * static_cast<std::size_t>(half_entries);
+    for (int32_t f = smallest_general_factor; f <= largest_odd_factor; f += 2) {
+        if (!has_factor(st, f)) continue;
+        double* fc = storage;
+        double* fs = storage + f;
+        storage += 2 * static_cast<std::size_t>(f);
         for (int32_t k = 1; k <= f; ++k) {
-            double ck = 0.0;
-            double sk = 0.0;
-            exact_turn(k, f, ck, sk);
-            tables.odd_cos[f][k - 1] = ck;
-            tables.odd_sin[f][k - 1] = sign * sk;
+            exact_turn(k, f, fc[k - 1], fs[k - 1]);
+            fs[k - 1] = sign * fs[k - 1];
         }
+        tables.odd_cos[f] = fc;
+        tables.odd_sin[f] = fs;
     }
     exact_turn(1, fifth_turns, tables.cos72, tables.sin72);
     exact_turn(2, fifth_turns, tables.cos144, tables.sin144);
     tables.sin72 = sign * tables.sin72;
     tables.sin144 = sign * tables.sin144;
-    return storage + 2 * static_cast<std::size_t>(half_entries);
+    return storage;
 }
 
 // True when the interleaved form (every element number doubled) still fits
