@@ -3,6 +3,7 @@
 #include "transform/plan_tables.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -36,36 +37,62 @@ void build_odd_tables(TransformState& st, int32_t f) {
 
 namespace {
 
+// One double or four lanes of doubles at consecutive positions; every lane
+// performs exactly the operations of the scalar routine, so both give the
+// same bits. Four-lane values never cross a call (see pass_factor4.cpp):
+// every routine that touches them is forced inline.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double lanes4 __attribute__((vector_size(32)));
+#define MIXEDRADIX_LANE_INLINE inline __attribute__((always_inline))
+
+template <typename T>
+MIXEDRADIX_LANE_INLINE T load(const double* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+MIXEDRADIX_LANE_INLINE void store(double* p, const T& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
 // The f-point transform of the group whose first element is `cursor`
 // (members spaced span apart), from the sums and differences of members m
-// and f - m, each pair of outputs j and f - j from one accumulation.
-inline void transform_group(double* real_part, double* imag_part, int32_t cursor, int32_t span,
-                            int32_t group_span, int32_t factor, const Table& cos_entry,
-                            const Table& sin_entry, const Table& sum_re, const Table& sum_im) {
-    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
-    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
+// and f - m, each pair of outputs j and f - j from one accumulation. With
+// four lanes, the groups of four consecutive offsets at once.
+template <typename T>
+MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part, int32_t cursor, int32_t span,
+                                            int32_t group_span, int32_t factor, const Table& cos_entry,
+                                            const Table& sin_entry, T* sum_re_work, T* sum_im_work) {
+    // Element k (from 1) at index k - 1; written out rather than through
+    // lambdas, which a build without inlining would call out of line.
+    const OneBased<T> sum_re{sum_re_work};
+    const OneBased<T> sum_im{sum_im_work};
     int32_t k1 = cursor;
     int32_t k2 = cursor + group_span;
-    const double a0 = re(cursor);
-    const double b0 = im(cursor);
-    double ar = a0;
-    double ai = b0;
+    const T a0 = load<T>(real_part + (cursor - 1));
+    const T b0 = load<T>(imag_part + (cursor - 1));
+    T ar = a0;
+    T ai = b0;
     int32_t j = 1;
     k1 = k1 + span;
     do {
         k2 = k2 - span;
         j = j + 1;
-        sum_re(j) = re(k1) + re(k2);
+        const T r1 = load<T>(real_part + (k1 - 1)), r2 = load<T>(real_part + (k2 - 1)), i1 = load<T>(imag_part + (k1 - 1)), i2 = load<T>(imag_part + (k2 - 1));
+        sum_re(j) = r1 + r2;
         ar = sum_re(j) + ar;
-        sum_im(j) = im(k1) + im(k2);
+        sum_im(j) = i1 + i2;
         ai = sum_im(j) + ai;
         j = j + 1;
-        sum_re(j) = re(k1) - re(k2);
-        sum_im(j) = im(k1) - im(k2);
+        sum_re(j) = r1 - r2;
+        sum_im(j) = i1 - i2;
         k1 = k1 + span;
     } while (k1 < k2);
-    re(cursor) = ar;
-    im(cursor) = ai;
+    store(real_part + (cursor - 1), ar);
+    store(imag_part + (cursor - 1), ai);
 
     k1 = cursor;
     k2 = cursor + group_span;
@@ -74,10 +101,10 @@ inline void transform_group(double* real_part, double* imag_part, int32_t cursor
         k1 = k1 + span;
         k2 = k2 - span;
         int32_t p = j;
-        double ur = a0;
-        double ui = b0;
-        double vr = 0.0;
-        double vi = 0.0;
+        T ur = a0;
+        T ui = b0;
+        T vr = T{} + 0.0;
+        T vi = T{} + 0.0;
         int32_t k = 1;
         do {
             k = k + 1;
@@ -89,13 +116,66 @@ inline void transform_group(double* real_part, double* imag_part, int32_t cursor
             p = p + j;
             if (p > factor) p = p - factor;
         } while (k < factor);
-        re(k1) = ur - vi;
-        im(k1) = ui + vr;
-        re(k2) = ur + vi;
-        im(k2) = ui - vr;
+        store(real_part + (k1 - 1), ur - vi);
+        store(imag_part + (k1 - 1), ui + vr);
+        store(real_part + (k2 - 1), ur + vi);
+        store(imag_part + (k2 - 1), ui - vr);
         if (!(j + 1 < factor - j)) break;
         j = j + 1;
     }
+}
+
+// Groups first_group .. groups - 1 of a contiguous sweep (stride 1), the
+// offsets four at a time and the rest one by one; the work areas hold the
+// last offset's sums at the end.
+MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t first_group, int32_t groups,
+                                             int32_t span, int32_t group_span, int32_t factor,
+                                             const Table& cos_entry, const Table& sin_entry, double* sum_re,
+                                             double* sum_im) {
+    lanes4 lane_sum_re[largest_odd_factor];
+    lanes4 lane_sum_im[largest_odd_factor];
+    const int32_t lane_offsets = span - span % 4;
+    for (int32_t q = first_group; q < groups; ++q) {
+        int32_t offset = 0;
+        for (; offset < lane_offsets; offset += 4) {
+            transform_group<lanes4>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
+                                    sin_entry, lane_sum_re, lane_sum_im);
+        }
+        for (; offset < span; ++offset) {
+            transform_group<double>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
+                                    sin_entry, sum_re, sum_im);
+        }
+    }
+    if (groups > first_group && span % 4 == 0) {
+        for (int32_t k = 1; k < factor; ++k) {
+            sum_re[k] = lane_sum_re[k][3];
+            sum_im[k] = lane_sum_im[k][3];
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void contiguous_sweep_avx2(double* re, double* im, int32_t first_group,
+                                                            int32_t groups, int32_t span, int32_t group_span,
+                                                            int32_t factor, const Table& cos_entry,
+                                                            const Table& sin_entry, double* sum_re,
+                                                            double* sum_im) {
+    contiguous_sweep(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
+                     sum_im);
+}
+
+void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int32_t groups, int32_t span,
+                               int32_t group_span, int32_t factor, const Table& cos_entry,
+                               const Table& sin_entry, double* sum_re, double* sum_im) {
+    contiguous_sweep(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
+                     sum_im);
+}
+#undef MIXEDRADIX_LANE_INLINE
+// (-Wpsabi stays off to the end of the file: the lane templates are
+// instantiated there, and they are never called out of line.)
+
+bool processor_has_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 }
 
 }  // namespace
@@ -132,18 +212,26 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
     }
     const Table cos_entry{cos_copy};
     const Table sin_entry{sin_copy};
-    const Table sum_re{sum_re_work};
-    const Table sum_im{sum_im_work};
 
     const int32_t span = st.span;
     const int32_t stride = st.stride;
     const int32_t groups = st.total_extent / group_span;
     // Group by group, in address order (the groups are independent); cursor
     // is left where the offset-major order leaves it, one above span.
-    for (int32_t q = 0; q < groups; ++q) {
-        for (int32_t offset = 0; offset < span; offset += stride) {
-            transform_group(real_part, imag_part, 1 + q * group_span + offset, span, group_span, factor,
-                            cos_entry, sin_entry, sum_re, sum_im);
+    if (stride == 1 && span >= 4) {
+        if (processor_has_avx2()) {
+            contiguous_sweep_avx2(real_part, imag_part, 0, groups, span, group_span, factor, cos_entry,
+                                  sin_entry, sum_re_work, sum_im_work);
+        } else {
+            contiguous_sweep_baseline(real_part, imag_part, 0, groups, span, group_span, factor, cos_entry,
+                                      sin_entry, sum_re_work, sum_im_work);
+        }
+    } else {
+        for (int32_t q = 0; q < groups; ++q) {
+            for (int32_t offset = 0; offset < span; offset += stride) {
+                transform_group<double>(real_part, imag_part, 1 + q * group_span + offset, span, group_span,
+                                        factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
+            }
         }
     }
     for (int32_t k = 1; k < factor; ++k) {  // entries 2 .. f
