@@ -1,5 +1,5 @@
 // The console test bench of the transform.
-#include "driver/test_run.h"
+#include "driver/dialogue.h"
 
 int main() {
     test_run();

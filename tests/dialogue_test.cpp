@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_run.h"
+#include "driver/dialogue.h"
 #include "engine_exit_standin.h"
 #include "platform_standin.h"
 

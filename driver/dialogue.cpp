@@ -1,5 +1,5 @@
-// The console test run, in the order the user meets it.
-#include "driver/test_run.h"
+// The console dialogue, in the order the user meets it.
+#include "driver/dialogue.h"
 
 #include "driver/console_input.h"
 #include "driver/platform.h"
