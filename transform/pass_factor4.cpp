@@ -2,9 +2,9 @@
 #include "transform/engine_internal.h"
 #include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
+#include "transform/lanes.h"
 #include "transform/rotation_step.h"
 
-#include <cstring>
 
 namespace engine {
 
@@ -32,33 +32,6 @@ struct Rotation4 {
         rotation_powers(c, s, c2, s2, c3, s3);
     }
 };
-
-// One lane of doubles (a plain double) or four. Every lane performs exactly
-// the operations of one scalar butterfly, so both give the same bits.
-//
-// Four-lane values must never cross a call: a routine emitted out of line
-// for the baseline target passes 32-byte vectors by another convention than
-// the AVX2 routine that calls it, and reads garbage. Every routine that
-// touches them is therefore forced inline (GCC honours that at -O0 and under
-// -fno-inline too), so the vector code exists only inside the two entry
-// routines below, whatever the optimisation level.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double lanes4 __attribute__((vector_size(32)));
-
-#define MIXEDRADIX_LANE_INLINE inline __attribute__((always_inline))
-
-template <typename T>
-MIXEDRADIX_LANE_INLINE T load(const double* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-MIXEDRADIX_LANE_INLINE void store(double* p, const T& v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The 4-point transform of (r0 .. r3, i0 .. i3), one butterfly per lane:
 // output 0 in (o0r, o0i), outputs 1 .. 3 before any rotation.
@@ -241,13 +214,6 @@ template <bool forward>
 int32_t last_pass4_baseline(double* __restrict re, double* __restrict im, int32_t origin, int32_t first_group,
                             int32_t groups) {
     return last_pass4_lanes<forward>(re, im, origin, first_group, groups);
-}
-#pragma GCC diagnostic pop
-#undef MIXEDRADIX_LANE_INLINE
-
-bool processor_has_avx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
 }
 
 template <bool forward>
