@@ -1,9 +1,9 @@
 // Butterfly sweep for the odd prime factors from 7 to 23.
 #include "transform/engine_internal.h"
+#include "transform/lanes.h"
 #include "transform/plan_tables.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
@@ -36,27 +36,6 @@ void build_odd_tables(TransformState& st, int32_t f) {
 }
 
 namespace {
-
-// One double or four lanes of doubles at consecutive positions; every lane
-// performs exactly the operations of the scalar routine, so both give the
-// same bits. Four-lane values never cross a call (see pass_factor4.cpp):
-// every routine that touches them is forced inline.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double lanes4 __attribute__((vector_size(32)));
-#define MIXEDRADIX_LANE_INLINE inline __attribute__((always_inline))
-
-template <typename T>
-MIXEDRADIX_LANE_INLINE T load(const double* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-MIXEDRADIX_LANE_INLINE void store(double* p, const T& v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The f-point transform of the group whose first element is `cursor`
 // (members spaced span apart), from the sums and differences of members m
@@ -168,14 +147,6 @@ void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int3
                                const Table& sin_entry, double* sum_re, double* sum_im) {
     contiguous_sweep(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
                      sum_im);
-}
-#undef MIXEDRADIX_LANE_INLINE
-// (-Wpsabi stays off to the end of the file: the lane templates are
-// instantiated there, and they are never called out of line.)
-
-bool processor_has_avx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
 }
 
 }  // namespace

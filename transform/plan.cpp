@@ -189,14 +189,16 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
+    const bool interleaved = step == 2;
     if (plan.kind == plan_kind::complex) {
-        transform_served(tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction);
+        transform_served(tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
+                         interleaved);
     } else if (plan.direction < 0) {
-        transform_served(tables, real_part, imag_part, n, n, n, direction);
+        transform_served(tables, real_part, imag_part, n, n, n, direction, interleaved);
         real_series_core(real_part, imag_part, step, n, -1, plan.real_c, plan.real_s);
     } else {
         real_series_core(real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
-        transform_served(tables, real_part, imag_part, n, n, n, direction);
+        transform_served(tables, real_part, imag_part, n, n, n, direction, interleaved);
     }
 }
 
