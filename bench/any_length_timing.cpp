@@ -154,7 +154,7 @@ void padding_choices(int32_t n) {
     for (int32_t largest_prime : {7, 5, 3, 2}) {
         int64_t m = least;
         while (!smooth(m, largest_prime) || mixedradix_check(m, m, m, -1, 0) != MIXEDRADIX_OK) ++m;
-        std::printf(" %lld: %.0f |", static_cast<long long>(m), transform_ns(static_cast<int32_t>(m)) / 1e3);
+        std::printf(" %lld: %.1f |", static_cast<long long>(m), transform_ns(static_cast<int32_t>(m)) / 1e3);
     }
     std::printf(" %d |\n", mixedradix_next_fast_length(static_cast<int32_t>(least)));
     std::fflush(stdout);
