@@ -64,11 +64,12 @@ Series execute_every_way(const Plan& plan, const Series& original) {
 }
 
 // Relative rms error bound of a transform of length n through the padded
-// length m: three transforms of length m (the filter's and two per call)
-// add their errors, each within the engine's promise at m.
+// length m, whose transforms use correctly rounded rotation factors: the
+// error grows like log2 m, measured at most 0.65e-16 log2 m (n = 37, m = 81)
+// over the lengths below and primes up to 10^6 (0.3e-16 log2 m at 999983).
 double any_length_bound(int32_t n) {
     if (n == 1) return 0.0;
-    return 3.0 * oracle::rms_error_bound(mixedradix_next_fast_length(2 * n - 1));
+    return 2e-16 * std::log2(static_cast<double>(mixedradix_next_fast_length(2 * n - 1)));
 }
 
 TEST(AnyLength, AwkwardLengthsAgainstFftwBothDirections) {
