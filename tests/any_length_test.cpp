@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -310,6 +311,11 @@ TEST(AnyLength, RefusalsAreStatuses) {
     EXPECT_EQ(mixedradix_plan_create_real(&plan, 29, 2, any_length), MIXEDRADIX_ERROR_ARGUMENTS);
     EXPECT_EQ(plan, nullptr);
     EXPECT_EQ(mixedradix_plan_create(nullptr, 29, 29, 29, 1, any_length), MIXEDRADIX_ERROR_ARGUMENTS);
+    // The status sentences state the flag's limits.
+    EXPECT_NE(std::string(mixedradix_status_message(MIXEDRADIX_ERROR_LENGTH)).find("at least 1 with MIXEDRADIX_ANY_LENGTH"),
+              std::string::npos);
+    EXPECT_NE(std::string(mixedradix_status_message(MIXEDRADIX_ERROR_ARGUMENTS)).find("at most 516,560,652"),
+              std::string::npos);
 }
 
 TEST(AnyLength, CppPlanWithTheMode) {

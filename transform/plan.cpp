@@ -301,11 +301,12 @@ extern "C" const char* mixedradix_status_message(int status) {
         case MIXEDRADIX_OK:
             return "success";
         case MIXEDRADIX_ERROR_LENGTH:
-            return "the transform length must be at least 2";
+            return "the transform length must be at least 2 (at least 1 with MIXEDRADIX_ANY_LENGTH)";
         case MIXEDRADIX_ERROR_ARGUMENTS:
             return "invalid transform arguments: the direction must be nonzero and above -32768, "
                    "span_count a positive multiple of the length, total_count a positive multiple of "
-                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, and only known flags";
+                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, only known flags, and "
+                   "with MIXEDRADIX_ANY_LENGTH a length of at most 516,560,652";
         case MIXEDRADIX_ERROR_PRIME_FACTOR:
             return "the length has a prime factor above 23";
         case MIXEDRADIX_ERROR_SQUARE_FREE:
