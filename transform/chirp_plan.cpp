@@ -45,13 +45,21 @@ std::unique_ptr<double[]> doubles(std::size_t count) {
 }
 
 // Fills the chirp c[k] = exp(sign * pi i (k^2 mod 2n) / n), k < n; the square
-// is reduced exactly in 64-bit integers (k < 2^30) before any rounding.
+// is reduced exactly in 64-bit integers (k < 2^30) before any rounding. Past
+// the middle the chirp repeats: (n - k)^2 = k^2 + n^2 (mod 2n), and n^2 is
+// n (mod 2n) for odd n, 0 for even n, so c[n - k] is -c[k] or c[k] exactly.
 void fill_chirp(chirp_plan& plan) {
     const int64_t n = plan.length;
     double* cosines = plan.chirp.get();
     double* sines = cosines + n;
     const double sign = plan.direction < 0 ? -1.0 : 1.0;
+    const double mirror_sign = n % 2 == 1 ? -1.0 : 1.0;
     for (int64_t k = 0; k < n; ++k) {
+        if (2 * k > n) {
+            cosines[k] = mirror_sign * cosines[n - k];
+            sines[k] = mirror_sign * sines[n - k];
+            continue;
+        }
         double c = 0.0;
         double s = 0.0;
         chirp_pair((k * k) % (2 * n), n, &c, &s);
