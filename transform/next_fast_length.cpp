@@ -1,7 +1,7 @@
 // The padded length that transforms fastest: the smallest 2^a * 3^b at or
 // above a given length. Measured on this engine (see the README), lengths
 // with only factors 2 and 3 run as fast per point as any nearby length with
-// factors 5 or 7 and faster than most, and they come within 9/8 of any
+// factors 5 or 7 (within 10 %) and often faster, and they come within 9/8 of any
 // length above 8, so the padding stays small.
 #include "mixedradix/mixedradix.h"
 
