@@ -164,9 +164,10 @@ MIXEDRADIX_API int32_t next_supported_length(int32_t n);
 
 /*
  * The smallest length >= n of the form 2^a * 3^b (2 for n <= 2), or -1 above
- * 1,033,121,304: on this engine such lengths transform at least as fast per
- * point as the other supported lengths nearby, and one lies within 9/8 of
- * any n > 8. For callers who can pad; any-length plans pad to it.
+ * 1,033,121,304: on this engine such a length transforms faster than, or
+ * within 10 % of, the nearest supported lengths with factors up to 5 or 7,
+ * and one lies within 9/8 of any n >= 1000 (4/3 below). For callers who can
+ * pad; any-length plans pad to it.
  */
 MIXEDRADIX_API int32_t mixedradix_next_fast_length(int32_t n);
 
