@@ -36,7 +36,7 @@ const quad quad_half_pi =
 
 // cos and sin of k / n of a turn in quad precision: the quarter turn nearest
 // the angle taken out with integers, the rest (at most an eighth of a turn)
-// to cosq / sinq.
+// to sincosq.
 struct QuadPair {
     quad c;
     quad s;
@@ -49,8 +49,9 @@ QuadPair quad_turn(int64_t k, int64_t n) {
     const int128 quarter = (8 * r + d) / (2 * d);  // nearest quarter turn, 0 .. 4
     const int128 rest = 4 * r - quarter * d;       // angle - quarter = 2 pi rest / (4 n)
     const quad phi = static_cast<quad>(rest) / static_cast<quad>(d) * quad_half_pi;
-    const quad c = cosq(phi);
-    const quad s = sinq(phi);
+    quad c = 0;
+    quad s = 0;
+    sincosq(phi, &s, &c);
     switch (static_cast<int>(quarter % 4)) {
         case 0: return {c, s};
         case 1: return {-s, c};
@@ -122,6 +123,7 @@ int64_t random_denominator(std::mt19937_64& random) {
     return value(random);
 }
 
+// The table and single turns, bit for bit alike.
 TEST(ExactRotation, EveryTurnOfEveryDenominatorUpTo2000) {
     constexpr int64_t largest = 2000;
     Comparison result;
@@ -129,7 +131,14 @@ TEST(ExactRotation, EveryTurnOfEveryDenominatorUpTo2000) {
     std::vector<double> s(largest);
     for (int64_t n = 1; n <= largest; ++n) {
         exact_turn_table(static_cast<int32_t>(n), n, c.data(), s.data());
-        for (int64_t k = 0; k < n; ++k) compare_pair(k, n, c[k], s[k], result);
+        for (int64_t k = 0; k < n; ++k) {
+            compare_pair(k, n, c[k], s[k], result);
+            double one_c = 0.0;
+            double one_s = 0.0;
+            exact_turn(k, n, one_c, one_s);
+            ASSERT_EQ(std::bit_cast<uint64_t>(one_c), std::bit_cast<uint64_t>(c[k])) << k << " / " << n;
+            ASSERT_EQ(std::bit_cast<uint64_t>(one_s), std::bit_cast<uint64_t>(s[k])) << k << " / " << n;
+        }
     }
     expect_all_correct(result);
 }
