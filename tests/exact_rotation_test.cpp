@@ -308,8 +308,9 @@ TEST(ExactRotation, FastPathErrorWellWithinItsBound) {
             worst = std::max(worst, std::fabs(error));
         }
     }
-    // The rounding test assumes 2^-90; the measured error stays 2^6 below it.
-    EXPECT_LT(worst, std::ldexp(1.0, detail::fast_bound_exponent - 6)) << "worst relative error " << worst;
+    // The rounding test assumes 2^-90; the error stays 2^10 below it
+    // (about 2^-104.8 measured).
+    EXPECT_LT(worst, std::ldexp(1.0, detail::fast_bound_exponent - 10)) << "worst relative error " << worst;
     EXPECT_GT(worst, 0.0);
 }
 
@@ -319,6 +320,7 @@ TEST(ExactRotation, PrecisePathDecidesWhatTheFastPathLeavesOpen) {
     // goes to the precise path; every result stays the same.
     constexpr int loose_bound_exponent = -62;
     constexpr int cases = 5000;
+    constexpr int precise_bits = 256;
     int precise = 0;
     for (int i = 0; i < cases; ++i) {
         const int64_t n = random_denominator(random);
@@ -333,7 +335,7 @@ TEST(ExactRotation, PrecisePathDecidesWhatTheFastPathLeavesOpen) {
         ASSERT_EQ(std::bit_cast<uint64_t>(ls), std::bit_cast<uint64_t>(s)) << k << " / " << n;
         double pc = 0.0;
         double ps = 0.0;
-        ASSERT_TRUE(detail::precise_turn(k, n, 256, pc, ps)) << k << " / " << n;
+        ASSERT_TRUE(detail::precise_turn(k, n, precise_bits, pc, ps)) << k << " / " << n;
         ASSERT_EQ(std::bit_cast<uint64_t>(pc), std::bit_cast<uint64_t>(c)) << k << " / " << n;
         ASSERT_EQ(std::bit_cast<uint64_t>(ps), std::bit_cast<uint64_t>(s)) << k << " / " << n;
     }

@@ -132,6 +132,39 @@ inline DD dd_mul_d(DD a, double b) {
 
 inline DD dd_neg(DD a) { return {-a.hi, -a.lo}; }
 
+// Sum of two double-doubles without the exact sum of the low parts:
+// absolute error below 3 * 2^-106 (|a| + |b|), cheaper than dd_add, for sums
+// whose absolute error is what counts.
+inline DD dd_add_loose(DD a, DD b) {
+    DD s = two_sum(a.hi, b.hi);
+    s.lo += a.lo + b.lo;
+    return fast_two_sum(s.hi, s.lo);
+}
+
+// A double-double with the Veltkamp halves of its high part, so that a value
+// used in several products is split once.
+struct SplitDD {
+    double hi;
+    double lo;
+    double hi_high;
+    double hi_low;
+};
+
+inline SplitDD split_dd(DD a) {
+    const DD h = split(a.hi);
+    return {a.hi, a.lo, h.hi, h.lo};
+}
+
+inline DD unsplit(const SplitDD& a) { return {a.hi, a.lo}; }
+
+// Product of two split double-doubles (the same arithmetic as dd_mul).
+inline DD dd_mul_split(const SplitDD& a, const SplitDD& b) {
+    const double p = a.hi * b.hi;
+    double e = ((a.hi_high * b.hi_high - p) + a.hi_high * b.hi_low + a.hi_low * b.hi_high) + a.hi_low * b.hi_low;
+    e += a.hi * b.lo + a.lo * b.hi;
+    return fast_two_sum(p, e);
+}
+
 // Quotient of two double-doubles: three quotient digits, relative error
 // about 2^-104.
 inline DD dd_div(DD a, DD b) {
@@ -167,12 +200,14 @@ struct Fixed {
     uint64_t w[pi_limbs];
 };
 
+// The fraction 0.
 Fixed fixed_zero() {
     Fixed a;
     std::memset(a.w, 0, sizeof a.w);
     return a;
 }
 
+// a == 0.
 bool fixed_is_zero(const Fixed& a, int n) {
     for (int i = 0; i < n; ++i)
         if (a.w[i] != 0) return false;
@@ -320,7 +355,8 @@ Fixed fixed_from_double(double v, int n) {
     const int64_t shift = int64_t{exponent} - double_digits + int64_t{n} * limb_bits;
     for (int i = 0; i < double_digits; ++i) {
         const int64_t bit = shift + i;
-        if (bit >= 0 && ((mantissa >> i) & 1) != 0) a.w[bit / limb_bits] |= uint64_t{1} << (bit % limb_bits);
+        if (bit >= 0 && bit < int64_t{n} * limb_bits && ((mantissa >> i) & 1) != 0)
+            a.w[bit / limb_bits] |= uint64_t{1} << (bit % limb_bits);
     }
     return a;
 }
@@ -353,6 +389,7 @@ Fixed machin_quarter_pi() {
     return four_first;
 }
 
+// pi / 4 at full length, computed once.
 const Fixed& quarter_pi() {
     static const Fixed value = machin_quarter_pi();
     return value;
@@ -553,6 +590,7 @@ FastTable make_fast_table() {
     return t;
 }
 
+// The fast path's table, computed once.
 const FastTable& fast_table() {
     static const FastTable table = make_fast_table();
     return table;
@@ -575,10 +613,13 @@ const FastTable& fast_table() {
 // < 2^-120), the rest in double-double; the first neglected terms are
 // y^5 / 11! < 2^-118 and y^5 / 10! < 2^-115.
 //   cos psi = C + (C U - S sin x), sin psi = S + (S U + C sin x)
-// with the table's C, S (relative error 2^-106).
+// with the table's C, S (relative error 2^-106). The sums are the loose
+// double-double sums: each adds below 3 * 2^-106 of its operands' sizes,
+// and no operand is more than twice the result it feeds.
 // Error: K about 2^-104 relative, x 2^-103.5, sin x about 2^-102.5 relative,
 // U about 2^-104 relative; cos psi >= 0.7 collects about 2^-102; sin psi
-// (>= sin x, >= S / 2 when j > 0) about 2^-100 relative. The bound used is
+// (>= sin x, >= S / 2 when j > 0) about 2^-100 relative. Measured against
+// the precise path: below 2^-104.5. The bound used is
 // 2^fast_bound_exponent = 2^-90.
 constexpr int fast_batch_size = 32;
 
@@ -601,9 +642,9 @@ struct FastBatch {
 DD fast_scale(uint64_t d) { return dd_div(pi_over_1024, dd_from_integer(static_cast<int64_t>(d))); }
 
 // Sets up entry i of the batch for psi = 2 pi p / (4 d).
-void fast_prepare(FastBatch& b, int i, uint64_t p, uint64_t d, const FastTable& table) {
+void fast_prepare(FastBatch& b, int i, uint64_t p, uint64_t d, double inverse_d, const FastTable& table) {
     constexpr double steps_per_quarter = table_steps_per_turn / 4;  // 2048 p / (4 d) = 512 p / d
-    int j = static_cast<int>(steps_per_quarter * static_cast<double>(p) / static_cast<double>(d) + 0.5);
+    int j = static_cast<int>(steps_per_quarter * static_cast<double>(p) * inverse_d + 0.5);
     if (j > table_entries - 1) j = table_entries - 1;
     const auto m = static_cast<int64_t>(static_cast<uint64_t>(steps_per_quarter) * p - static_cast<uint64_t>(j) * d);
     const DD md = dd_from_integer(m);
@@ -624,20 +665,23 @@ void fast_compute(FastBatch& b, int count, DD scale, const FastTable& table) {
     const DD minus_inverse_6 = dd_neg(table.inverse_6);
     const DD inverse_24 = table.inverse_24;
     const DD inverse_120 = table.inverse_120;
+    const SplitDD k = split_dd(scale);
     for (int i = 0; i < count; ++i) {
-        const DD x = dd_mul({b.m_hi[i], b.m_lo[i]}, scale);
-        const DD y = dd_mul(x, x);
-        const DD sine_inner = dd_add_d(inverse_120, -(y.hi * (inverse_5040 - y.hi * inverse_362880)));
-        const DD sine_r = dd_add(minus_inverse_6, dd_mul(y, sine_inner));
-        const DD sine_t = dd_mul(y, sine_r);
-        const DD sin_x = dd_add(x, dd_mul(x, sine_t));
-        const DD cosine_inner = dd_add_d(inverse_24, -(y.hi * (inverse_720 - y.hi * inverse_40320)));
-        const DD cosine_v = dd_add_d(dd_mul(y, cosine_inner), -0.5);
-        const DD cosine_u = dd_mul(y, cosine_v);
-        const DD c{b.c_hi[i], b.c_lo[i]};
-        const DD s{b.s_hi[i], b.s_lo[i]};
-        const DD cos_psi = dd_add(c, dd_add(dd_mul(c, cosine_u), dd_neg(dd_mul(s, sin_x))));
-        const DD sin_psi = dd_add(s, dd_add(dd_mul(s, cosine_u), dd_mul(c, sin_x)));
+        const SplitDD m = split_dd({b.m_hi[i], b.m_lo[i]});
+        const SplitDD x = split_dd(dd_mul_split(m, k));
+        const SplitDD y = split_dd(dd_mul_split(x, x));
+        const SplitDD sine_inner = split_dd(dd_add_d(inverse_120, -(y.hi * (inverse_5040 - y.hi * inverse_362880))));
+        const SplitDD sine_r = split_dd(dd_add_loose(minus_inverse_6, dd_mul_split(y, sine_inner)));
+        const SplitDD sine_t = split_dd(dd_mul_split(y, sine_r));
+        const SplitDD sin_x = split_dd(dd_add_loose(unsplit(x), dd_mul_split(x, sine_t)));
+        const SplitDD cosine_inner = split_dd(dd_add_d(inverse_24, -(y.hi * (inverse_720 - y.hi * inverse_40320))));
+        const SplitDD cosine_v = split_dd(dd_add_d(dd_mul_split(y, cosine_inner), -0.5));
+        const SplitDD cosine_u = split_dd(dd_mul_split(y, cosine_v));
+        const SplitDD c = split_dd({b.c_hi[i], b.c_lo[i]});
+        const SplitDD s = split_dd({b.s_hi[i], b.s_lo[i]});
+        const DD cos_psi =
+            dd_add_loose(unsplit(c), dd_add_loose(dd_mul_split(c, cosine_u), dd_neg(dd_mul_split(s, sin_x))));
+        const DD sin_psi = dd_add_loose(unsplit(s), dd_add_loose(dd_mul_split(s, cosine_u), dd_mul_split(c, sin_x)));
         b.cos_hi[i] = cos_psi.hi;
         b.cos_lo[i] = cos_psi.lo;
         b.sin_hi[i] = sin_psi.hi;
@@ -683,11 +727,12 @@ TurnPath turn_from_residue(uint64_t r, uint64_t d, double relative_bound, double
     const FastTable& table = fast_table();
     const ReducedTurn turn = reduce_turn(r, d);
     FastBatch batch;
-    fast_prepare(batch, 0, turn.p, d, table);
+    fast_prepare(batch, 0, turn.p, d, 1.0 / static_cast<double>(d), table);
     fast_compute(batch, 1, fast_scale(d), table);
     return fast_finish(batch, 0, turn, relative_bound, c, s);
 }
 
+// 1 <= d <= 2^62.
 bool denominator_in_range(int64_t d) { return d >= 1 && d <= exact_turn_max_denominator; }
 
 // numerator mod d in [0, d).
@@ -726,6 +771,7 @@ void exact_turn_table(int32_t count, int64_t denominator, double* c, double* s) 
     const FastTable& table = fast_table();
     const auto d = static_cast<uint64_t>(denominator);
     const DD scale = fast_scale(d);
+    const double inverse_d = 1.0 / static_cast<double>(d);
     FastBatch batch;
     ReducedTurn turns[fast_batch_size];
     uint64_t r = 0;
@@ -733,7 +779,7 @@ void exact_turn_table(int32_t count, int64_t denominator, double* c, double* s) 
         const int size = static_cast<int>(count - first < fast_batch_size ? count - first : fast_batch_size);
         for (int i = 0; i < size; ++i) {
             turns[i] = reduce_turn(r, d);
-            fast_prepare(batch, i, turns[i].p, d, table);
+            fast_prepare(batch, i, turns[i].p, d, inverse_d, table);
             if (++r == d) r = 0;
         }
         fast_compute(batch, size, scale, table);
@@ -796,7 +842,7 @@ void fast_turn_expansion(int64_t numerator, int64_t denominator, double c[2], do
     const ReducedTurn turn = reduce_turn(residue(numerator, denominator), d);
     const FastTable& table = fast_table();
     FastBatch batch;
-    fast_prepare(batch, 0, turn.p, d, table);
+    fast_prepare(batch, 0, turn.p, d, 1.0 / static_cast<double>(d), table);
     fast_compute(batch, 1, fast_scale(d), table);
     const Expansion2 cos_psi{{batch.cos_hi[0], batch.cos_lo[0]}};
     const Expansion2 sin_psi{{batch.sin_hi[0], batch.sin_lo[0]}};
