@@ -191,8 +191,12 @@ TEST(ExactRotation, TableMatchesSingleTurnsAndWraps) {
         int32_t count;
         int64_t denominator;
     };
-    const std::vector<Case> cases = {{100, 7}, {1000, 1}, {77, 2}, {4099, 4096}, {3000, 1 << 30},
-                                     {500, max_denominator}, {1500, 111546435}, {33, 1000000007}};
+    // Denominators that are multiples of 4, even, odd; counts short of an
+    // eighth, a quarter, half a turn, and past a whole turn.
+    const std::vector<Case> cases = {{100, 7},    {1000, 1},   {77, 2},      {10, 4},          {4099, 4096},
+                                     {700, 4096}, {3000, 998}, {250, 998},   {2001, 1000},     {120, 1000},
+                                     {5000, 2047}, {3000, 1 << 30}, {500, max_denominator}, {1500, 111546435},
+                                     {33, 1000000007}, {20000, 15482880}};
     for (const Case& one : cases) {
         std::vector<double> c(one.count);
         std::vector<double> s(one.count);

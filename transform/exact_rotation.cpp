@@ -762,29 +762,59 @@ void exact_turn(int64_t numerator, int64_t denominator, double& c, double& s) {
                       c, s);
 }
 
+namespace {
+
+// Entries 0 .. count - 1 (count <= d) of the table, each computed.
+void turn_table_computed(int32_t count, uint64_t d, double* c, double* s) {
+    const FastTable& table = fast_table();
+    const DD scale = fast_scale(d);
+    const double inverse_d = 1.0 / static_cast<double>(d);
+    FastBatch batch;
+    ReducedTurn turns[fast_batch_size];
+    for (int32_t first = 0; first < count; first += fast_batch_size) {
+        const int size = static_cast<int>(count - first < fast_batch_size ? count - first : fast_batch_size);
+        for (int i = 0; i < size; ++i) {
+            turns[i] = reduce_turn(static_cast<uint64_t>(first + i), d);
+            fast_prepare(batch, i, turns[i].p, d, inverse_d, table);
+        }
+        fast_compute(batch, size, scale, table);
+        for (int i = 0; i < size; ++i)
+            fast_finish(batch, i, turns[i], fast_relative_bound, c[first + i], s[first + i]);
+    }
+}
+
+}  // namespace
+
+// Computes the entries up to an eighth of a turn when d is a multiple of 4,
+// up to a quarter when d is even, up to half a turn otherwise; every later
+// entry is an earlier one mirrored, exactly as exact_turn would give it
+// (both reduce to the same fraction of an eighth): k beyond a whole turn
+// from k mod d, k beyond half a turn from d - k, k beyond a quarter from
+// d/2 - k, k beyond an eighth from d/4 - k.
 void exact_turn_table(int32_t count, int64_t denominator, double* c, double* s) {
     if (count <= 0 || c == nullptr || s == nullptr) return;
     if (!denominator_in_range(denominator)) {
         for (int32_t k = 0; k < count; ++k) c[k] = s[k] = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    const FastTable& table = fast_table();
-    const auto d = static_cast<uint64_t>(denominator);
-    const DD scale = fast_scale(d);
-    const double inverse_d = 1.0 / static_cast<double>(d);
-    FastBatch batch;
-    ReducedTurn turns[fast_batch_size];
-    uint64_t r = 0;
-    for (int32_t first = 0; first < count; first += fast_batch_size) {
-        const int size = static_cast<int>(count - first < fast_batch_size ? count - first : fast_batch_size);
-        for (int i = 0; i < size; ++i) {
-            turns[i] = reduce_turn(r, d);
-            fast_prepare(batch, i, turns[i].p, d, inverse_d, table);
-            if (++r == d) r = 0;
+    const int64_t d = denominator;
+    const int64_t last_computed = (d % 4 == 0) ? d / 8 : (d % 2 == 0) ? d / 4 : d / 2;
+    const auto computed = static_cast<int32_t>(count - 1 < last_computed ? count : last_computed + 1);
+    turn_table_computed(computed, static_cast<uint64_t>(d), c, s);
+    for (int64_t k = computed; k < count; ++k) {
+        if (k >= d) {
+            c[k] = c[k % d];
+            s[k] = s[k % d];
+        } else if (2 * k > d) {
+            c[k] = c[d - k];
+            s[k] = negate(s[d - k]);
+        } else if (4 * k > d) {
+            c[k] = negate(c[d / 2 - k]);
+            s[k] = s[d / 2 - k];
+        } else {
+            c[k] = s[d / 4 - k];
+            s[k] = c[d / 4 - k];
         }
-        fast_compute(batch, size, scale, table);
-        for (int i = 0; i < size; ++i)
-            fast_finish(batch, i, turns[i], fast_relative_bound, c[first + i], s[first + i]);
     }
 }
 
