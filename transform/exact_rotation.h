@@ -40,7 +40,11 @@ constexpr int64_t exact_turn_max_denominator = int64_t{1} << 62;
 void exact_turn(int64_t numerator, int64_t denominator, double& c, double& s);
 
 // c[k], s[k] = exact_turn(k, denominator) for k = 0 .. count - 1 (nothing
-// for count <= 0; NaNs for a denominator out of range).
+// for count <= 0; NaNs for a denominator out of range), bit for bit. Batches
+// of angles share the arithmetic, and only the entries up to an eighth of a
+// turn (a quarter for denominators 2 mod 4, half a turn for odd ones) are
+// computed: the others are exact mirror images of earlier entries. About
+// 60 ns an entry computed on a 2020s x86-64 core (Release build).
 void exact_turn_table(int32_t count, int64_t denominator, double* c, double* s);
 
 // The paths inside exact_turn, for the tests and the accuracy harness.
