@@ -350,6 +350,25 @@ TEST(ExactRotation, PrecisePathDecidesWhatTheFastPathLeavesOpen) {
     EXPECT_EQ(detail::exact_turn_traced(1, 5, detail::fast_bound_exponent, c, s), detail::TurnPath::fast);
 }
 
+TEST(ExactRotation, PrecisePathAgreesAtEveryPrecision) {
+    std::mt19937_64 random(2048);
+    constexpr int cases = 12;
+    for (int bits : {128, 512, 1024, 2048}) {
+        for (int i = 0; i < cases; ++i) {
+            const int64_t n = random_denominator(random);
+            const int64_t k = std::uniform_int_distribution<int64_t>(-n, n)(random);
+            double c = 0.0;
+            double s = 0.0;
+            exact_turn(k, n, c, s);
+            double pc = 0.0;
+            double ps = 0.0;
+            ASSERT_TRUE(detail::precise_turn(k, n, bits, pc, ps)) << k << " / " << n << " at " << bits;
+            EXPECT_EQ(std::bit_cast<uint64_t>(pc), std::bit_cast<uint64_t>(c)) << k << " / " << n << " at " << bits;
+            EXPECT_EQ(std::bit_cast<uint64_t>(ps), std::bit_cast<uint64_t>(s)) << k << " / " << n << " at " << bits;
+        }
+    }
+}
+
 TEST(ExactRotation, PrecisePathLeavesOpenWhatItsPrecisionCannotDecide) {
     // 64 fraction bits leave sines of angles below 2^-40 turns undecided;
     // 256 bits decide them.
