@@ -15,6 +15,7 @@ install(FILES include/mixedradix/mixedradix.h include/mixedradix/mixedradix.hpp
               ${PROJECT_BINARY_DIR}/include/mixedradix/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mixedradix)
 install(DIRECTORY include/legacy/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(TARGETS mixedradix EXPORT mixedradixTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -7,7 +7,8 @@
 #     (tests/consumer/allowed_symbols.txt), its SONAME from the major version;
 #   - pkg-config: C and C++17 programs built with
 #     `$(pkg-config --cflags --libs mixedradix)` run, shared and static;
-#   - find_package: C, C++17 and C++20 programs, shared and static;
+#   - find_package: C, C++17 and C++20 programs, shared and static; the C++
+#     header's own refusal of C++17;
 #   - add_subdirectory and FetchContent (a source archive of this tree, no
 #     network) from a C++17 parent without a build type.
 set -euo pipefail
@@ -113,6 +114,14 @@ pkg_config_programs() {
     fi
 }
 
+# mixedradix.hpp says, when included from C++17, that it needs C++20.
+cxx_header_asks_for_cxx20() {
+    local message
+    message=$(echo '#include <mixedradix/mixedradix.hpp>' |
+        c++ -std=c++17 -fsyntax-only -x c++ - -I"$work/shared/include" 2>&1) && return 1
+    grep -F 'mixedradix.hpp needs C++20' <<<"$message"
+}
+
 find_package_programs() {
     local kind=$1
     local out=$work/fp-$kind
@@ -150,6 +159,7 @@ run soname_from_major soname_from_major
 run pkg_config_shared pkg_config_programs shared
 run pkg_config_static pkg_config_programs static
 run pkg_config_static_flag pkg_config_programs static --static
+run cxx_header_asks_for_cxx20 cxx_header_asks_for_cxx20
 run find_package_shared find_package_programs shared
 run find_package_static find_package_programs static
 run add_subdirectory subproject_programs add_subdirectory -DHOW=add_subdirectory \
