@@ -1,6 +1,6 @@
 // The C++ calls on interleaved std::complex<double> data against the same
 // calls on split arrays, bit for bit: one-off transforms (one and several
-// dimensions) and plans in both modes; every refusal as an exception that
+// dimensions) and plans in both modes, complex and real; every refusal as an exception that
 // leaves the values untouched. Linked with the library users link.
 #include <gtest/gtest.h>
 
@@ -123,6 +123,22 @@ TEST(ComplexInterleaved, PlansEqualSplitInBothModes) {
     }
 }
 
+// Real-series plans on N + 1 packed values, forward and inverse.
+TEST(ComplexInterleaved, RealPlansEqualSplit) {
+    for (std::size_t half_length : {2, 9, 12, 105, 1000, 7776}) {
+        for (Mode mode : {Mode::faithful, Mode::accurate}) {
+            for (Direction direction : both_directions) {
+                const mixedradix::plan plan = mixedradix::plan::real(half_length, direction, mode);
+                Values values = random_values(half_length + 1, static_cast<uint32_t>(half_length));
+                Split parts = split_of(values);
+                plan.execute(parts.re, parts.im);
+                plan.execute(values);
+                expect_same_bits(values, parts, "real plan of half-length " + std::to_string(half_length));
+            }
+        }
+    }
+}
+
 TEST(ComplexInterleaved, ShapePlansEqualTheOneOffTransform) {
     const std::size_t shape[] = {12, 30};
     for (std::size_t axis = 0; axis < 2; ++axis) {
@@ -212,8 +228,8 @@ TEST(ComplexInterleaved, PlanRefusalsThrowAndTouchNothing) {
               "the array must hold 12 complex values for this plan");
 
     const mixedradix::plan real = mixedradix::plan::real(12, Direction::forward);
-    EXPECT_EQ(refusal_of([&] { real.execute(std::span(values).first(13)); }),
-              "a real-series plan takes split arrays only");
+    EXPECT_EQ(refusal_of([&] { real.execute(std::span(values).first(12)); }),
+              "the array must hold 13 complex values for this plan");
 
     mixedradix::plan moved(12, Direction::inverse);
     const mixedradix::plan taker = std::move(moved);

@@ -186,24 +186,18 @@ public:
                                                        static_cast<unsigned>(mode));
         detail::throw_unless_ok(status, n);
         made.extent_ = half_length + 1;
-        made.real_ = true;
         return made;
     }
 
     plan(const plan&) = delete;
     plan& operator=(const plan&) = delete;
     plan(plan&& other) noexcept
-        : handle_(std::exchange(other.handle_, nullptr)),
-          extent_(std::exchange(other.extent_, 0)),
-          real_(other.real_),
-          interleaved_(other.interleaved_) {}
+        : handle_(std::exchange(other.handle_, nullptr)), extent_(std::exchange(other.extent_, 0)) {}
     plan& operator=(plan&& other) noexcept {
         if (this != &other) {
             mixedradix_plan_destroy(handle_);
             handle_ = std::exchange(other.handle_, nullptr);
             extent_ = std::exchange(other.extent_, 0);
-            real_ = other.real_;
-            interleaved_ = other.interleaved_;
         }
         return *this;
     }
@@ -221,12 +215,12 @@ public:
 
     // Transforms interleaved values in place (std::complex<double>, exactly
     // size() of them): the same bits as execute(re, im) on their parts.
-    // Served by complex plans, up to half the elements of split data.
+    // Served up to half the elements of split data (one dimension:
+    // n <= 536,870,911).
     void execute(std::span<std::complex<double>> values) const {
         if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
-        if (!interleaved_) {
-            throw std::invalid_argument(real_ ? "a real-series plan takes split arrays only"
-                                              : "this plan's extent is too large for interleaved data");
+        if (mixedradix_plan_serves_interleaved(handle_) == 0) {
+            throw std::invalid_argument("this plan's extent is too large for interleaved data");
         }
         if (values.size() != extent_) {
             throw std::invalid_argument("the array must hold " + std::to_string(extent_) +
@@ -252,18 +246,13 @@ private:
     }
 
     void create(int32_t total, int32_t length, int32_t span_count, Direction direction, Mode mode) {
-        const int16_t sign = detail::sign_of(direction);
-        const int status =
-            mixedradix_plan_create(&handle_, total, length, span_count, sign, static_cast<unsigned>(mode));
+        const int status = mixedradix_plan_create(&handle_, total, length, span_count,
+                                                  detail::sign_of(direction), static_cast<unsigned>(mode));
         detail::throw_unless_ok(status, length);
-        const auto strided = static_cast<int16_t>(detail::interleaved_stride * sign);
-        interleaved_ = mixedradix_check(total, length, span_count, strided, MIXEDRADIX_FAITHFUL) == MIXEDRADIX_OK;
     }
 
     mixedradix_plan* handle_ = nullptr;
     std::size_t extent_ = 0;
-    bool real_ = false;         // a real-series plan
-    bool interleaved_ = false;  // interleaved data are within the engine's extent
 };
 
 }  // namespace mixedradix
