@@ -62,6 +62,13 @@ configure_without_test_packages() {
     cmake -S "$source_dir" -B "$work/build-default" -DBUILD_TESTING=OFF -DCMAKE_IGNORE_PREFIX_PATH=/usr
 }
 
+# With the tests on, the configure stops and names what is missing.
+configure_names_missing_test_packages() {
+    local output
+    output=$(cmake -S "$source_dir" -B "$work/build-tests" -DCMAKE_IGNORE_PREFIX_PATH=/usr 2>&1) && return 1
+    grep -F 'The tests need GoogleTest (libgtest-dev) and FFTW' <<<"$output"
+}
+
 shared_library() { find "$work/shared" -name 'libmixedradix.so' | head -n 1; }
 
 # Exactly the documented names are defined in the dynamic symbol table; the
@@ -154,6 +161,7 @@ source_archive() {
 run library_shared library_alone shared ON
 run library_static library_alone static OFF
 run configure_without_test_packages configure_without_test_packages
+run configure_names_missing_test_packages configure_names_missing_test_packages
 run exported_symbols exported_symbols
 run soname_from_major soname_from_major
 run pkg_config_shared pkg_config_programs shared
