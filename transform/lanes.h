@@ -41,9 +41,15 @@ MIXEDRADIX_LANE_INLINE void store(double* p, const T& v) {
 // Interleaved: (real, imaginary) pairs, the imaginary array one double after
 // the real one, neighbouring elements two doubles apart. Four neighbouring
 // elements of interleaved data are two 32-byte loads, sorted into lanes by
-// shuffles (data movement only: the same bits as the split lanes).
+// one in-lane shuffle per part (data movement only: the same bits as the
+// split lanes). That shuffle leaves the middle two elements in each other's
+// lane: lane k holds element lane_element[k] = 0, 2, 1, 3. Every value loaded
+// per lane from elsewhere (rotation factors) goes through load_factors, which
+// puts it in the same order; lanes 0 and 3 hold elements 0 and 3 in both
+// layouts.
 struct SplitLayout {
     static constexpr int32_t step = 1;
+    static constexpr bool middle_lanes_exchanged = false;
 
     template <typename T>
     MIXEDRADIX_LANE_INLINE static void load_parts(const double* re, const double* im, T& r, T& i) {
@@ -55,10 +61,16 @@ struct SplitLayout {
         store(re, r);
         store(im, i);
     }
+    // Values of four neighbouring elements, one per lane, from a table.
+    template <typename T>
+    MIXEDRADIX_LANE_INLINE static T load_factors(const double* p) {
+        return load<T>(p);
+    }
 };
 
 struct InterleavedLayout {
     static constexpr int32_t step = 2;
+    static constexpr bool middle_lanes_exchanged = true;
     typedef long long index4 __attribute__((vector_size(32)));
 
     template <typename T>
@@ -69,8 +81,8 @@ struct InterleavedLayout {
         } else {
             const lanes4 low = load<lanes4>(re);       // r0 i0 r1 i1
             const lanes4 high = load<lanes4>(re + 4);  // r2 i2 r3 i3
-            r = __builtin_shuffle(low, high, index4{0, 2, 4, 6});
-            i = __builtin_shuffle(low, high, index4{1, 3, 5, 7});
+            r = __builtin_shuffle(low, high, index4{0, 4, 2, 6});  // r0 r2 r1 r3
+            i = __builtin_shuffle(low, high, index4{1, 5, 3, 7});  // i0 i2 i1 i3
         }
     }
     template <typename T>
@@ -79,8 +91,16 @@ struct InterleavedLayout {
             *re = r;
             *im = i;
         } else {
-            store(re, lanes4(__builtin_shuffle(r, i, index4{0, 4, 1, 5})));
-            store(re + 4, lanes4(__builtin_shuffle(r, i, index4{2, 6, 3, 7})));
+            store(re, lanes4(__builtin_shuffle(r, i, index4{0, 4, 2, 6})));      // r0 i0 r1 i1
+            store(re + 4, lanes4(__builtin_shuffle(r, i, index4{1, 5, 3, 7})));  // r2 i2 r3 i3
+        }
+    }
+    template <typename T>
+    MIXEDRADIX_LANE_INLINE static T load_factors(const double* p) {
+        if constexpr (sizeof(T) == sizeof(double)) {
+            return *p;
+        } else {
+            return __builtin_shuffle(load<lanes4>(p), index4{0, 2, 1, 3});
         }
     }
 };

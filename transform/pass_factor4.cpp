@@ -92,9 +92,9 @@ MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict
         L::store_parts(re + k3, im + k3, y.o3r, y.o3i);
         return;
     }
-    const T c = load<T>(w.c + b), s = load<T>(w.s + b);
-    const T c2 = load<T>(w.c2 + b), s2 = load<T>(w.s2 + b);
-    const T c3 = load<T>(w.c3 + b), s3 = load<T>(w.s3 + b);
+    const T c = L::template load_factors<T>(w.c + b), s = L::template load_factors<T>(w.s + b);
+    const T c2 = L::template load_factors<T>(w.c2 + b), s2 = L::template load_factors<T>(w.s2 + b);
+    const T c3 = L::template load_factors<T>(w.c3 + b), s3 = L::template load_factors<T>(w.s3 + b);
     T t1r = y.o1r * c - y.o1i * s;
     T t1i = y.o1r * s + y.o1i * c;
     T t2r = y.o2r * c2 - y.o2i * s2;
@@ -144,6 +144,18 @@ MIXEDRADIX_LANE_INLINE int32_t last_pass4_lanes(double* __restrict re, double* _
         L::load_parts(re + base + 3 * row, im + base + 3 * row, r3, i3);
         transpose4(r0, r1, r2, r3);
         transpose4(i0, i1, i2, i3);
+        if constexpr (L::middle_lanes_exchanged) {
+            // Rows in lane order 0, 2, 1, 3: after the transpose r1 holds
+            // point 2 of every group and r2 point 1.
+            Kernel4<lanes4, forward> y(r0, r2, r1, r3, i0, i2, i1, i3);
+            transpose4(y.o0r, y.o2r, y.o1r, y.o3r);
+            transpose4(y.o0i, y.o2i, y.o1i, y.o3i);
+            L::store_parts(re + base, im + base, y.o0r, y.o0i);
+            L::store_parts(re + base + row, im + base + row, y.o2r, y.o2i);
+            L::store_parts(re + base + 2 * row, im + base + 2 * row, y.o1r, y.o1i);
+            L::store_parts(re + base + 3 * row, im + base + 3 * row, y.o3r, y.o3i);
+            continue;
+        }
         Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
         transpose4(y.o0r, y.o1r, y.o2r, y.o3r);
         transpose4(y.o0i, y.o1i, y.o2i, y.o3i);
@@ -184,56 +196,39 @@ turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t 
     return b;
 }
 
-// The same, built for AVX2 and for the baseline; chosen at run time (no FMA
-// in either: it would change bits).
-template <bool forward, typename L>
-__attribute__((target("avx2"))) int32_t
-turned_butterflies4_avx2(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
-                         const Block4& __restrict w, int32_t begin, int32_t count, bool first_unturned) {
-    return turned_butterflies4_lanes<forward, L>(re, im, origin, span, w, begin, count, first_unturned);
-}
-
-template <bool forward, typename L>
-int32_t turned_butterflies4_baseline(double* __restrict re, double* __restrict im, int32_t origin,
-                                     int32_t span, const Block4& __restrict w, int32_t begin,
-                                     int32_t count, bool first_unturned) {
-    return turned_butterflies4_lanes<forward, L>(re, im, origin, span, w, begin, count, first_unturned);
-}
-
-template <bool forward, typename L>
-__attribute__((target("avx2"))) int32_t last_pass4_avx2(double* __restrict re, double* __restrict im,
-                                                        int32_t origin, int32_t first_group, int32_t groups) {
-    return last_pass4_lanes<forward, L>(re, im, origin, first_group, groups);
-}
-
-template <bool forward, typename L>
-int32_t last_pass4_baseline(double* __restrict re, double* __restrict im, int32_t origin, int32_t first_group,
-                            int32_t groups) {
-    return last_pass4_lanes<forward, L>(re, im, origin, first_group, groups);
-}
-
-template <bool forward, typename L>
-int32_t turned_butterflies4_contiguous(double* re, double* im, int32_t origin, int32_t span,
-                                       const Block4& w, int32_t begin, int32_t count, bool first_unturned) {
-    return processor_has_avx2()
-               ? turned_butterflies4_avx2<forward, L>(re, im, origin, span, w, begin, count, first_unturned)
-               : turned_butterflies4_baseline<forward, L>(re, im, origin, span, w, begin, count, first_unturned);
-}
-
-template <bool forward, typename L>
-int32_t last_pass4_contiguous(double* re, double* im, int32_t origin, int32_t first_group, int32_t groups) {
-    return processor_has_avx2() ? last_pass4_avx2<forward, L>(re, im, origin, first_group, groups)
-                                : last_pass4_baseline<forward, L>(re, im, origin, first_group, groups);
+// The square and cube of unit rotations, lane by lane as rotation_powers
+// forms them for one.
+template <typename T>
+MIXEDRADIX_LANE_INLINE void lane_powers(const T& c, const T& s, T& c2, T& s2, T& c3, T& s3) {
+    constexpr double two = 2.0;
+    c2 = c * c - s * s;
+    s2 = (two * c) * s;
+    c3 = c2 * c - s2 * s;
+    s3 = c2 * s + s2 * c;
 }
 
 // Fills entries 0 .. count - 1 of the block with the pairs of offsets
-// first .. first + count - 1 from the plan's tables.
-void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first,
-                 int32_t count, Block4& w) {
+// first .. first + count - 1 from the plan's tables (faithful plans: the
+// powers four entries at a time in lanes, the same operations per entry).
+MIXEDRADIX_LANE_INLINE void fill_block4_lanes(const PlanTables& tables, int32_t factor_index, int32_t points,
+                                              int32_t first, int32_t count, Block4& w) {
     if (!tables.accurate) {
         const double* tc = tables.pass_c[factor_index - 1] + first;
         const double* ts = tables.pass_s[factor_index - 1] + first;
-        for (int32_t b = 0; b < count; ++b) {
+        int32_t b = 0;
+        for (; b + 4 <= count; b += 4) {
+            const lanes4 c = load<lanes4>(tc + b);
+            const lanes4 s = load<lanes4>(ts + b);
+            lanes4 c2, s2, c3, s3;
+            lane_powers(c, s, c2, s2, c3, s3);
+            store(w.c + b, c);
+            store(w.s + b, s);
+            store(w.c2 + b, c2);
+            store(w.s2 + b, s2);
+            store(w.c3 + b, c3);
+            store(w.s3 + b, s3);
+        }
+        for (; b < count; ++b) {
             w.c[b] = tc[b];
             w.s[b] = ts[b];
             rotation_powers(tc[b], ts[b], w.c2[b], w.s2[b], w.c3[b], w.s3[b]);
@@ -249,10 +244,29 @@ void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points,
     }
 }
 
+__attribute__((target("avx2"))) void fill_block4_avx2(const PlanTables& tables, int32_t factor_index,
+                                                       int32_t points, int32_t first, int32_t count, Block4& w) {
+    fill_block4_lanes(tables, factor_index, points, first, count, w);
+}
+
+void fill_block4_baseline(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first,
+                          int32_t count, Block4& w) {
+    fill_block4_lanes(tables, factor_index, points, first, count, w);
+}
+
+void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first, int32_t count,
+                 Block4& w) {
+    if (processor_has_avx2()) {
+        fill_block4_avx2(tables, factor_index, points, first, count, w);
+    } else {
+        fill_block4_baseline(tables, factor_index, points, first, count, w);
+    }
+}
+
 // Every group through entries 0 .. count - 1 of the block, from group
 // `first_group` on: entries whose sine is exactly 0 are stored unturned.
 template <bool forward, typename L>
-void groups_through_block(double* re, double* im, int32_t start, int32_t first, int32_t count,
+MIXEDRADIX_LANE_INLINE void groups_through_block_lanes(double* re, double* im, int32_t start, int32_t first, int32_t count,
                           int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
                           int32_t span, const Block4& w) {
     bool exact_split = true;  // zero sines only in a leading run
@@ -265,23 +279,13 @@ void groups_through_block(double* re, double* im, int32_t start, int32_t first, 
     // Neighbouring offsets run in lanes.
     const bool neighbours = unit_step == L::step;
     if (neighbours && span == L::step) {  // the last pass: one unturned butterfly per group
-        first_group = last_pass4_contiguous<forward, L>(re, im, start, first_group, groups);
+        first_group = last_pass4_lanes<forward, L>(re, im, start, first_group, groups);
     }
     // Offset 0 alone unturned: it runs in the first lane of four.
     const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= 4;
     for (int32_t q = first_group; q < groups; ++q) {
         const int32_t origin = start + q * group_span + first * unit_step;
-        if (first_in_lanes) {
-            const int32_t done = turned_butterflies4_contiguous<forward, L>(re, im, origin, span, w, 0, count, true);
-            butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
-        } else if (exact_split) {
-            butterflies4<forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
-            int32_t done = unturned;
-            if (neighbours) {
-                done = turned_butterflies4_contiguous<forward, L>(re, im, origin, span, w, unturned, count, false);
-            }
-            butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
-        } else {
+        if (!exact_split) {
             for (int32_t b = 0; b < count; ++b) {
                 if (w.s[b] == 0.0) {
                     butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
@@ -289,7 +293,48 @@ void groups_through_block(double* re, double* im, int32_t start, int32_t first, 
                     butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
                 }
             }
+            continue;
         }
+        int32_t done = 0;
+        if (!first_in_lanes) {
+            butterflies4<forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
+            done = unturned;
+        }
+        if (neighbours) {
+            done = turned_butterflies4_lanes<forward, L>(re, im, origin, span, w, done, count, first_in_lanes);
+        }
+        butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
+    }
+}
+
+// The same, built for AVX2 and for the baseline, chosen once per block (no
+// FMA in either: it would change bits).
+template <bool forward, typename L>
+__attribute__((target("avx2"))) void groups_through_block_avx2(double* re, double* im, int32_t start, int32_t first,
+                                                                int32_t count, int32_t first_group, int32_t groups,
+                                                                int32_t group_span, int32_t unit_step, int32_t span,
+                                                                const Block4& w) {
+    groups_through_block_lanes<forward, L>(re, im, start, first, count, first_group, groups, group_span, unit_step,
+                                           span, w);
+}
+
+template <bool forward, typename L>
+void groups_through_block_baseline(double* re, double* im, int32_t start, int32_t first, int32_t count,
+                                   int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
+                                   int32_t span, const Block4& w) {
+    groups_through_block_lanes<forward, L>(re, im, start, first, count, first_group, groups, group_span, unit_step,
+                                           span, w);
+}
+
+template <bool forward, typename L>
+void groups_through_block(double* re, double* im, int32_t start, int32_t first, int32_t count, int32_t first_group,
+                          int32_t groups, int32_t group_span, int32_t unit_step, int32_t span, const Block4& w) {
+    if (processor_has_avx2()) {
+        groups_through_block_avx2<forward, L>(re, im, start, first, count, first_group, groups, group_span,
+                                              unit_step, span, w);
+    } else {
+        groups_through_block_baseline<forward, L>(re, im, start, first, count, first_group, groups, group_span,
+                                                  unit_step, span, w);
     }
 }
 

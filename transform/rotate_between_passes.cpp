@@ -37,8 +37,8 @@ MIXEDRADIX_LANE_INLINE void turn_run(double* __restrict re, double* __restrict i
             const int32_t k = origin + b * L::step;
             lanes4 t, u;
             L::load_parts(re + k, im + k, t, u);
-            const lanes4 c = load<lanes4>(rc + b);
-            const lanes4 s = load<lanes4>(rs + b);
+            const lanes4 c = L::template load_factors<lanes4>(rc + b);
+            const lanes4 s = L::template load_factors<lanes4>(rs + b);
             L::store_parts(re + k, im + k, lanes4(c * t - u * s), lanes4(u * c + s * t));
         }
     }
