@@ -35,6 +35,9 @@ struct TransformState {
     bool interleaved;        // entry: false; true when the parts are (re, im) pairs of one array
                              // (imag_part = real_part + 1, stride 2): the passes may read
                              // neighbouring elements as lanes
+    bool square_digits_moved; // entry: false; true when the last pass has already put the square
+                              // digit pairs in their reversed places (the reordering then only
+                              // moves the square-free digits)
     int16_t stride;          // entry: |direction|; unchanged
     double full_turn;        // entry: 2*pi, negated for a forward transform
     double cos72;            // entry: cos(2*pi/5), never negated

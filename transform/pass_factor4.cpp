@@ -167,6 +167,137 @@ MIXEDRADIX_LANE_INLINE int32_t last_pass4_lanes(double* __restrict re, double* _
     return q;
 }
 
+// The last pass of one transform of contiguous data joined to the reordering
+// of the square digit pairs. With W = n/4, the point a*W + M + b (a, b < 4,
+// M a multiple of 4 below W holding the middle digits) goes to b*W + R(M) + a,
+// where R exchanges every square digit pair of the middle and leaves the
+// square-free digits in place. So the set of four groups a*W + M, its
+// butterflies done in lanes across the groups (the four points transposed
+// into lanes), holds in output b exactly the four neighbouring points of
+// b*W + R(M): the outputs of set M are stored over set R(M) and those of
+// R(M) over M (R is its own inverse). Each butterfly is the unturned one of
+// the last pass; only the places its outputs are stored in change.
+struct MiddleDigits {
+    int32_t count;                  // middle digits, least significant first
+    int32_t radix[factor_capacity];
+    int32_t weight[factor_capacity];  // the digit's weight in R(M)
+};
+
+// The outputs of set M (positions from base, quarter = W positions): output b
+// of the four groups in lanes, lane k holding the group the layout puts
+// there (lane_element: 0, 2, 1, 3 for interleaved data).
+template <bool forward, typename L>
+MIXEDRADIX_LANE_INLINE void set_outputs4(const double* __restrict re, const double* __restrict im, int32_t base,
+                                         int32_t quarter, lanes4 (&o_r)[4], lanes4 (&o_i)[4]) {
+    constexpr int32_t second = L::middle_lanes_exchanged ? 2 : 1;  // group in lane 1
+    constexpr int32_t third = L::middle_lanes_exchanged ? 1 : 2;   // group in lane 2
+    lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+    L::load_parts(re + base, im + base, r0, i0);
+    L::load_parts(re + base + second * quarter, im + base + second * quarter, r1, i1);
+    L::load_parts(re + base + third * quarter, im + base + third * quarter, r2, i2);
+    L::load_parts(re + base + 3 * quarter, im + base + 3 * quarter, r3, i3);
+    transpose4(r0, r1, r2, r3);
+    transpose4(i0, i1, i2, i3);
+    if constexpr (L::middle_lanes_exchanged) {
+        // Rows in lane order 0, 2, 1, 3: r1 holds point 2 of every group, r2 point 1.
+        const Kernel4<lanes4, forward> y(r0, r2, r1, r3, i0, i2, i1, i3);
+        o_r[0] = y.o0r, o_r[1] = y.o1r, o_r[2] = y.o2r, o_r[3] = y.o3r;
+        o_i[0] = y.o0i, o_i[1] = y.o1i, o_i[2] = y.o2i, o_i[3] = y.o3i;
+    } else {
+        const Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+        o_r[0] = y.o0r, o_r[1] = y.o1r, o_r[2] = y.o2r, o_r[3] = y.o3r;
+        o_i[0] = y.o0i, o_i[1] = y.o1i, o_i[2] = y.o2i, o_i[3] = y.o3i;
+    }
+}
+
+template <typename L>
+MIXEDRADIX_LANE_INLINE void store_set4(double* __restrict re, double* __restrict im, int32_t base, int32_t quarter,
+                                       const lanes4 (&o_r)[4], const lanes4 (&o_i)[4]) {
+    for (int32_t b = 0; b < 4; ++b) L::store_parts(re + base + b * quarter, im + base + b * quarter, o_r[b], o_i[b]);
+}
+
+template <bool forward, typename L>
+MIXEDRADIX_LANE_INLINE void last_pass4_reordered_lanes(double* __restrict re, double* __restrict im, int32_t quarter,
+                                                       const MiddleDigits& middle) {
+    int32_t digit[factor_capacity] = {};
+    int32_t partner = 0;  // R(M), in positions
+    constexpr int32_t set_step = 4 * L::step;
+    for (int32_t m = 0; m < quarter; m += set_step) {
+        if (partner >= m) {
+            lanes4 o_r[4], o_i[4];
+            set_outputs4<forward, L>(re, im, m, quarter, o_r, o_i);
+            if (partner == m) {
+                store_set4<L>(re, im, m, quarter, o_r, o_i);
+            } else {
+                lanes4 p_r[4], p_i[4];
+                set_outputs4<forward, L>(re, im, partner, quarter, p_r, p_i);
+                store_set4<L>(re, im, partner, quarter, o_r, o_i);
+                store_set4<L>(re, im, m, quarter, p_r, p_i);
+            }
+        }
+        // The next M, and R(M) by a counter over the middle digits.
+        for (int32_t j = 0; j < middle.count; ++j) {
+            partner += middle.weight[j];
+            if (++digit[j] < middle.radix[j]) break;
+            partner -= middle.radix[j] * middle.weight[j];
+            digit[j] = 0;
+        }
+    }
+}
+
+template <bool forward, typename L>
+__attribute__((target("avx2"))) void last_pass4_reordered_avx2(double* re, double* im, int32_t quarter,
+                                                                const MiddleDigits& middle) {
+    last_pass4_reordered_lanes<forward, L>(re, im, quarter, middle);
+}
+
+template <bool forward, typename L>
+void last_pass4_reordered_baseline(double* re, double* im, int32_t quarter, const MiddleDigits& middle) {
+    last_pass4_reordered_lanes<forward, L>(re, im, quarter, middle);
+}
+
+// Points from which the last pass leaves the reordering to the walk: the
+// stores of the joined pass jump through the data.
+constexpr int32_t reordered_last_pass_limit = 1 << 18;
+
+// True when the last pass can do the square digits' reordering: a plan's
+// single transform of contiguous data, whose factor list begins (and so
+// ends) with a square factor 4.
+bool last_pass_reorders(const TransformState& st, const PlanTables* tables, int32_t step) {
+    const int32_t m = st.factor_count;
+    const int32_t kt = st.square_factor_count;
+    return tables != nullptr && st.span == st.unit_step && st.unit_step == step && st.stride == step &&
+           st.total_extent == st.variable_extent && kt >= 1 && m >= 2 && st.factors[0] == 4 &&
+           st.variable_extent / step <= reordered_last_pass_limit;
+}
+
+template <bool forward, typename L>
+void last_pass4_reordered(TransformState& st, double* re, double* im) {
+    // Digit i (1-based) of a point has weight W_i = n / (f_1 ... f_i); the
+    // middle digits are i = 2 .. m - 1, least significant (i = m - 1) first.
+    // A square digit i goes to the weight of its pair, W_(m+1-i); a
+    // square-free one stays.
+    const int32_t m = st.factor_count;
+    const int32_t kt = st.square_factor_count;
+    int32_t weight_of[factor_capacity + 1];  // W_i, in positions
+    weight_of[0] = st.variable_extent;
+    for (int32_t i = 1; i <= m; ++i) weight_of[i] = weight_of[i - 1] / st.factors[i - 1];
+    MiddleDigits middle{0, {}, {}};
+    for (int32_t i = m - 1; i >= 2; --i) {
+        const bool square = i <= kt || i >= m + 1 - kt;
+        middle.radix[middle.count] = st.factors[i - 1];
+        middle.weight[middle.count] = square ? weight_of[m + 1 - i] : weight_of[i];
+        ++middle.count;
+    }
+    const int32_t quarter = weight_of[1];
+    if (processor_has_avx2()) {
+        last_pass4_reordered_avx2<forward, L>(re, im, quarter, middle);
+    } else {
+        last_pass4_reordered_baseline<forward, L>(re, im, quarter, middle);
+    }
+    st.square_digits_moved = true;
+}
+
 // The butterflies of one group for the block's entries begin .. count - 1:
 // positions k0 = origin + b * unit_step (0-based).
 template <bool forward, bool rotated>
@@ -402,7 +533,19 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
-    if (st.interleaved) {
+    if (last_pass_reorders(st, tables, st.interleaved ? InterleavedLayout::step : SplitLayout::step)) {
+        if (st.interleaved) {
+            if (direction < 0) {
+                last_pass4_reordered<true, InterleavedLayout>(st, real_part, imag_part);
+            } else {
+                last_pass4_reordered<false, InterleavedLayout>(st, real_part, imag_part);
+            }
+        } else if (direction < 0) {
+            last_pass4_reordered<true, SplitLayout>(st, real_part, imag_part);
+        } else {
+            last_pass4_reordered<false, SplitLayout>(st, real_part, imag_part);
+        }
+    } else if (st.interleaved) {
         if (direction < 0) {
             sweep4<true, InterleavedLayout>(st, tables, points, real_part, imag_part);
         } else {

@@ -235,7 +235,9 @@ void reorder_square_factors(TransformState& st, int32_t total_count, int32_t len
     st.span = cycle_at(2);
     st.cursor = st.unit_step + 1;
     const int32_t partner = st.span + 1;
-    if (total_count == length) {
+    if (st.square_digits_moved) {
+        // Done by the last pass.
+    } else if (total_count == length) {
         if (length < blocked_walk_threshold || !blocked_square_walk(st, length, real_part, imag_part)) {
             single_variable_walk(st, real_part, imag_part, partner);
         }

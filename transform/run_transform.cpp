@@ -44,6 +44,7 @@ void run_passes(TransformState& st, const PlanTables* tables, double* real_part,
 void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32_t span_count,
                   int16_t direction) {
     st.interleaved = false;
+    st.square_digits_moved = false;
     st.stride = direction;
     st.full_turn = two_pi;
     const double t = st.full_turn / five;
