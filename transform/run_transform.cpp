@@ -18,13 +18,19 @@ constexpr double half = 0.5;
 constexpr double two = 2.0;
 
 // Runs one pass per entry of the factor list; before each, the rotation step
-// of the pass (angle 2*theta, theta = base_angle / span) is prepared.
+// of the pass (angle 2*theta, theta = base_angle / span) is prepared for the
+// recurrence (a plan's passes have it in their tables).
 void run_passes(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                 int16_t direction) {
     do {
-        const double theta = st.base_angle / static_cast<double>(st.span);
-        st.step_cos_defect = (std::sin(theta) * two) * std::sin(theta);
-        st.step_sin = std::sin(theta + theta);
+        if (tables == nullptr) {  // a plan's passes read their pairs from its tables
+            const double theta = st.base_angle / static_cast<double>(st.span);
+            st.step_cos_defect = (std::sin(theta) * two) * std::sin(theta);
+            st.step_sin = std::sin(theta + theta);
+        } else {
+            st.step_cos_defect = 0.0;
+            st.step_sin = 0.0;
+        }
         st.cursor = 1;
         st.factor_index = st.factor_index + 1;
         const int32_t f = st.factors[st.factor_index - 1];
