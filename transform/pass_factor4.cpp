@@ -251,22 +251,18 @@ __attribute__((target("avx2"))) void last_pass4_reordered_avx2(double* re, doubl
     last_pass4_reordered_lanes<forward, L>(re, im, quarter, middle);
 }
 
-template <bool forward, typename L>
-void last_pass4_reordered_baseline(double* re, double* im, int32_t quarter, const MiddleDigits& middle) {
-    last_pass4_reordered_lanes<forward, L>(re, im, quarter, middle);
-}
-
 // Points from which the last pass leaves the reordering to the walk: the
 // stores of the joined pass jump through the data.
 constexpr int32_t reordered_last_pass_limit = 1 << 18;
 
 // True when the last pass can do the square digits' reordering: a plan's
 // single transform of contiguous data, whose factor list begins (and so
-// ends) with a square factor 4.
+// ends) with a square factor 4, on a processor with AVX2 (elsewhere the
+// pass and the walk run as for the direct entry).
 bool last_pass_reorders(const TransformState& st, const PlanTables* tables, int32_t step) {
     const int32_t m = st.factor_count;
     const int32_t kt = st.square_factor_count;
-    return tables != nullptr && st.span == st.unit_step && st.unit_step == step && st.stride == step &&
+    return tables != nullptr && processor_has_avx2() && st.span == st.unit_step && st.unit_step == step && st.stride == step &&
            st.total_extent == st.variable_extent && kt >= 1 && m >= 2 && st.factors[0] == 4 &&
            st.variable_extent / step <= reordered_last_pass_limit;
 }
@@ -290,11 +286,7 @@ void last_pass4_reordered(TransformState& st, double* re, double* im) {
         ++middle.count;
     }
     const int32_t quarter = weight_of[1];
-    if (processor_has_avx2()) {
-        last_pass4_reordered_avx2<forward, L>(re, im, quarter, middle);
-    } else {
-        last_pass4_reordered_baseline<forward, L>(re, im, quarter, middle);
-    }
+    last_pass4_reordered_avx2<forward, L>(re, im, quarter, middle);
     st.square_digits_moved = true;
 }
 
@@ -341,23 +333,26 @@ MIXEDRADIX_LANE_INLINE void lane_powers(const T& c, const T& s, T& c2, T& s2, T&
 // Fills entries 0 .. count - 1 of the block with the pairs of offsets
 // first .. first + count - 1 from the plan's tables (faithful plans: the
 // powers four entries at a time in lanes, the same operations per entry).
+template <bool lanes>
 MIXEDRADIX_LANE_INLINE void fill_block4_lanes(const PlanTables& tables, int32_t factor_index, int32_t points,
                                               int32_t first, int32_t count, Block4& w) {
     if (!tables.accurate) {
         const double* tc = tables.pass_c[factor_index - 1] + first;
         const double* ts = tables.pass_s[factor_index - 1] + first;
         int32_t b = 0;
-        for (; b + 4 <= count; b += 4) {
-            const lanes4 c = load<lanes4>(tc + b);
-            const lanes4 s = load<lanes4>(ts + b);
-            lanes4 c2, s2, c3, s3;
-            lane_powers(c, s, c2, s2, c3, s3);
-            store(w.c + b, c);
-            store(w.s + b, s);
-            store(w.c2 + b, c2);
-            store(w.s2 + b, s2);
-            store(w.c3 + b, c3);
-            store(w.s3 + b, s3);
+        if constexpr (lanes) {
+            for (; b + 4 <= count; b += 4) {
+                const lanes4 c = load<lanes4>(tc + b);
+                const lanes4 s = load<lanes4>(ts + b);
+                lanes4 c2, s2, c3, s3;
+                lane_powers(c, s, c2, s2, c3, s3);
+                store(w.c + b, c);
+                store(w.s + b, s);
+                store(w.c2 + b, c2);
+                store(w.s2 + b, s2);
+                store(w.c3 + b, c3);
+                store(w.s3 + b, s3);
+            }
         }
         for (; b < count; ++b) {
             w.c[b] = tc[b];
@@ -377,12 +372,12 @@ MIXEDRADIX_LANE_INLINE void fill_block4_lanes(const PlanTables& tables, int32_t 
 
 __attribute__((target("avx2"))) void fill_block4_avx2(const PlanTables& tables, int32_t factor_index,
                                                        int32_t points, int32_t first, int32_t count, Block4& w) {
-    fill_block4_lanes(tables, factor_index, points, first, count, w);
+    fill_block4_lanes<true>(tables, factor_index, points, first, count, w);
 }
 
 void fill_block4_baseline(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first,
                           int32_t count, Block4& w) {
-    fill_block4_lanes(tables, factor_index, points, first, count, w);
+    fill_block4_lanes<false>(tables, factor_index, points, first, count, w);
 }
 
 void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first, int32_t count,
@@ -396,7 +391,7 @@ void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points,
 
 // Every group through entries 0 .. count - 1 of the block, from group
 // `first_group` on: entries whose sine is exactly 0 are stored unturned.
-template <bool forward, typename L>
+template <bool forward, typename L, bool lanes>
 MIXEDRADIX_LANE_INLINE void groups_through_block_lanes(double* re, double* im, int32_t start, int32_t first, int32_t count,
                           int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
                           int32_t span, const Block4& w) {
@@ -407,10 +402,11 @@ MIXEDRADIX_LANE_INLINE void groups_through_block_lanes(double* re, double* im, i
             if (unturned == b) unturned = b + 1; else exact_split = false;
         }
     }
-    // Neighbouring offsets run in lanes.
-    const bool neighbours = unit_step == L::step;
+    // Neighbouring offsets run in lanes (in the AVX2 build; the baseline
+    // build runs every butterfly alone, with the same bits).
+    const bool neighbours = lanes && unit_step == L::step;
     if (neighbours && span == L::step) {  // the last pass: one unturned butterfly per group
-        first_group = last_pass4_lanes<forward, L>(re, im, start, first_group, groups);
+        if constexpr (lanes) first_group = last_pass4_lanes<forward, L>(re, im, start, first_group, groups);
     }
     // Offset 0 alone unturned: it runs in the first lane of four.
     const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= 4;
@@ -432,7 +428,9 @@ MIXEDRADIX_LANE_INLINE void groups_through_block_lanes(double* re, double* im, i
             done = unturned;
         }
         if (neighbours) {
-            done = turned_butterflies4_lanes<forward, L>(re, im, origin, span, w, done, count, first_in_lanes);
+            if constexpr (lanes) {
+                done = turned_butterflies4_lanes<forward, L>(re, im, origin, span, w, done, count, first_in_lanes);
+            }
         }
         butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
     }
@@ -445,7 +443,7 @@ __attribute__((target("avx2"))) void groups_through_block_avx2(double* re, doubl
                                                                 int32_t count, int32_t first_group, int32_t groups,
                                                                 int32_t group_span, int32_t unit_step, int32_t span,
                                                                 const Block4& w) {
-    groups_through_block_lanes<forward, L>(re, im, start, first, count, first_group, groups, group_span, unit_step,
+    groups_through_block_lanes<forward, L, true>(re, im, start, first, count, first_group, groups, group_span, unit_step,
                                            span, w);
 }
 
@@ -453,7 +451,7 @@ template <bool forward, typename L>
 void groups_through_block_baseline(double* re, double* im, int32_t start, int32_t first, int32_t count,
                                    int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
                                    int32_t span, const Block4& w) {
-    groups_through_block_lanes<forward, L>(re, im, start, first, count, first_group, groups, group_span, unit_step,
+    groups_through_block_lanes<forward, L, false>(re, im, start, first, count, first_group, groups, group_span, unit_step,
                                            span, w);
 }
 

@@ -2,6 +2,7 @@
 #include "transform/engine_internal.h"
 #include "transform/lanes.h"
 #include "transform/plan_tables.h"
+#include "transform/rotation_block.h"
 
 namespace engine {
 
@@ -12,28 +13,52 @@ constexpr double two = 2.0;
 
 // The 3-point transform of the elements k0, k0 + span, k0 + 2 span (from
 // 1), or of four consecutive such groups in lanes (sign of the exponent from
-// sin120).
+// sin120): member m of the result in (yr[m], yi[m]).
 template <typename T, typename L>
-MIXEDRADIX_LANE_INLINE void butterfly3(double* re, double* im, int32_t k0, int32_t span, double sin120) {
-    double* const p0r = re + (k0 - 1);
-    double* const p0i = im + (k0 - 1);
-    double* const p1r = p0r + span;
-    double* const p1i = p0i + span;
-    double* const p2r = p1r + span;
-    double* const p2i = p1i + span;
+MIXEDRADIX_LANE_INLINE void butterfly3_values(const double* re, const double* im, int32_t k0, int32_t span,
+                                              double sin120, T (&yr)[3], T (&yi)[3]) {
+    const double* const p0r = re + (k0 - 1);
+    const double* const p0i = im + (k0 - 1);
     T a0, b0, a1, b1, a2, b2;
     L::load_parts(p0r, p0i, a0, b0);
-    L::load_parts(p1r, p1i, a1, b1);
-    L::load_parts(p2r, p2i, a2, b2);
+    L::load_parts(p0r + span, p0i + span, a1, b1);
+    L::load_parts(p0r + 2 * span, p0i + 2 * span, a2, b2);
     const T sr = a1 + a2;
     const T si = b1 + b2;
-    L::store_parts(p0r, p0i, T(a0 + sr), T(b0 + si));
+    yr[0] = a0 + sr;
+    yi[0] = b0 + si;
     const T mr = minus_half * sr + a0;
     const T mi = minus_half * si + b0;
     const T dr = (a1 - a2) * sin120;
     const T di = (b1 - b2) * sin120;
-    L::store_parts(p1r, p1i, T(mr - di), T(mi + dr));
-    L::store_parts(p2r, p2i, T(mr + di), T(mi - dr));
+    yr[1] = mr - di;
+    yi[1] = mi + dr;
+    yr[2] = mr + di;
+    yi[2] = mi - dr;
+}
+
+// Stores members 0 .. f - 1 of a group (or of four groups in lanes).
+// (Written out member by member: a loop here would leave the values in
+// memory.)
+template <int32_t f, typename T, typename L>
+MIXEDRADIX_LANE_INLINE void store_group(double* re, double* im, int32_t k0, int32_t span, const T (&yr)[f],
+                                        const T (&yi)[f]) {
+    double* const p0r = re + (k0 - 1);
+    double* const p0i = im + (k0 - 1);
+    L::store_parts(p0r, p0i, yr[0], yi[0]);
+    L::store_parts(p0r + span, p0i + span, yr[1], yi[1]);
+    L::store_parts(p0r + 2 * span, p0i + 2 * span, yr[2], yi[2]);
+    if constexpr (f == 5) {
+        L::store_parts(p0r + 3 * span, p0i + 3 * span, yr[3], yi[3]);
+        L::store_parts(p0r + 4 * span, p0i + 4 * span, yr[4], yi[4]);
+    }
+}
+
+template <typename T, typename L>
+MIXEDRADIX_LANE_INLINE void butterfly3(double* re, double* im, int32_t k0, int32_t span, double sin120) {
+    T yr[3], yi[3];
+    butterfly3_values<T, L>(re, im, k0, span, sin120, yr, yi);
+    store_group<3, T, L>(re, im, k0, span, yr, yi);
 }
 
 // The constants of the 5-point transform.
@@ -44,9 +69,10 @@ struct Fifths {
 // The 5-point transform of the elements k0, k0 + span, ... k0 + 4 span (from
 // 1), or of four consecutive such groups in lanes (sign from sin72).
 template <typename T, typename L>
-MIXEDRADIX_LANE_INLINE void butterfly5(double* re, double* im, int32_t k0, int32_t span, const Fifths& w) {
-    double* const p0r = re + (k0 - 1);
-    double* const p0i = im + (k0 - 1);
+MIXEDRADIX_LANE_INLINE void butterfly5_values(const double* re, const double* im, int32_t k0, int32_t span,
+                                              const Fifths& w, T (&yr)[5], T (&yi)[5]) {
+    const double* const p0r = re + (k0 - 1);
+    const double* const p0i = im + (k0 - 1);
     T a0, b0, a1, b1, a2, b2, a3, b3, a4, b4;
     L::load_parts(p0r, p0i, a0, b0);
     L::load_parts(p0r + span, p0i + span, a1, b1);
@@ -56,21 +82,33 @@ MIXEDRADIX_LANE_INLINE void butterfly5(double* re, double* im, int32_t k0, int32
 
     const T p1r = a1 + a4, m1r = a1 - a4, p1i = b1 + b4, m1i = b1 - b4;
     const T p2r = a2 + a3, m2r = a2 - a3, p2i = b2 + b3, m2i = b2 - b3;
-    L::store_parts(p0r, p0i, T((a0 + p1r) + p2r), T((b0 + p1i) + p2i));
+    yr[0] = (a0 + p1r) + p2r;
+    yi[0] = (b0 + p1i) + p2i;
 
     T ur = (p1r * w.cos72 + p2r * w.cos144) + a0;
     T ui = (p1i * w.cos72 + p2i * w.cos144) + b0;
     T vr = m1r * w.sin72 + m2r * w.sin144;
     T vi = m1i * w.sin72 + m2i * w.sin144;
-    L::store_parts(p0r + span, p0i + span, T(ur - vi), T(ui + vr));
-    L::store_parts(p0r + 4 * span, p0i + 4 * span, T(ur + vi), T(ui - vr));
+    yr[1] = ur - vi;
+    yi[1] = ui + vr;
+    yr[4] = ur + vi;
+    yi[4] = ui - vr;
 
     ur = (p1r * w.cos144 + p2r * w.cos72) + a0;
     ui = (p1i * w.cos144 + p2i * w.cos72) + b0;
     vr = m1r * w.sin144 - m2r * w.sin72;
     vi = m1i * w.sin144 - m2i * w.sin72;
-    L::store_parts(p0r + 2 * span, p0i + 2 * span, T(ur - vi), T(ui + vr));
-    L::store_parts(p0r + 3 * span, p0i + 3 * span, T(ur + vi), T(ui - vr));
+    yr[2] = ur - vi;
+    yi[2] = ui + vr;
+    yr[3] = ur + vi;
+    yi[3] = ui - vr;
+}
+
+template <typename T, typename L>
+MIXEDRADIX_LANE_INLINE void butterfly5(double* re, double* im, int32_t k0, int32_t span, const Fifths& w) {
+    T yr[5], yi[5];
+    butterfly5_values<T, L>(re, im, k0, span, w, yr, yi);
+    store_group<5, T, L>(re, im, k0, span, yr, yi);
 }
 
 // Runs the butterfly of factor f (3 or 5) on every group of an odd-factor
@@ -119,6 +157,127 @@ void dispatch_sweep(double* re, double* im, int32_t groups, int32_t span, int32_
     }
 }
 
+// The butterflies of factor f (3 or 5) for offsets first .. first + count - 1
+// of every group (neighbouring offsets neighbouring elements), each group's
+// members 1 .. f - 1 then turned by the factors the rotation between passes
+// uses (entry (m - 1) * count + b for member m at offset first + b) before
+// they are stored: the operations of the sweep and of the rotation, on the
+// same values, without the stores and loads between them. Offset 0 is
+// stored unturned (in lanes: lane 0 keeps the butterfly's value).
+// One member turned as rotate_between_passes turns it (lane 0 left alone
+// for offset 0).
+template <typename T, typename L>
+MIXEDRADIX_LANE_INLINE void turn_member(T& r, T& i, bool first_unturned, const double* member_c,
+                                        const double* member_s) {
+    const T c = L::template load_factors<T>(member_c);
+    const T s = L::template load_factors<T>(member_s);
+    const T t = r;
+    const T u = i;
+    T turned_r = c * t - u * s;
+    T turned_i = u * c + s * t;
+    if constexpr (sizeof(T) == sizeof(double)) {
+        if (first_unturned) return;
+    } else if (first_unturned) {
+        turned_r[0] = t[0];
+        turned_i[0] = u[0];
+    }
+    r = turned_r;
+    i = turned_i;
+}
+
+template <int32_t f, typename T, typename L, typename Constants>
+MIXEDRADIX_LANE_INLINE void turned_group(double* re, double* im, int32_t k0, int32_t span, const Constants& w,
+                                         bool first_unturned, const double* member_c, const double* member_s,
+                                         int32_t count) {
+    T yr[f], yi[f];
+    if constexpr (f == 3) butterfly3_values<T, L>(re, im, k0, span, w, yr, yi);
+    else butterfly5_values<T, L>(re, im, k0, span, w, yr, yi);
+    turn_member<T, L>(yr[1], yi[1], first_unturned, member_c, member_s);
+    turn_member<T, L>(yr[2], yi[2], first_unturned, member_c + count, member_s + count);
+    if constexpr (f == 5) {
+        turn_member<T, L>(yr[3], yi[3], first_unturned, member_c + 2 * count, member_s + 2 * count);
+        turn_member<T, L>(yr[4], yi[4], first_unturned, member_c + 3 * count, member_s + 3 * count);
+    }
+    store_group<f, T, L>(re, im, k0, span, yr, yi);
+}
+
+template <int32_t f, typename L, bool lanes, typename Constants>
+MIXEDRADIX_LANE_INLINE void sweep_turned_groups(double* re, double* im, int32_t groups, int32_t span,
+                                                const Constants& w, int32_t first, int32_t count,
+                                                const double* member_c, const double* member_s) {
+    const int32_t group_span = f * span;
+    for (int32_t q = 0; q < groups; ++q) {
+        const int32_t origin = 1 + q * group_span + first * L::step;
+        int32_t b = 0;
+        if constexpr (lanes) {
+            for (; b + 4 <= count; b += 4) {
+                turned_group<f, lanes4, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
+                                           member_s + b, count);
+            }
+        }
+        for (; b < count; ++b) {
+            turned_group<f, double, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
+                                       member_s + b, count);
+        }
+    }
+}
+
+template <int32_t f, typename L, typename Constants>
+__attribute__((target("avx2"))) void sweep_turned_groups_avx2(double* re, double* im, int32_t groups, int32_t span,
+                                                               const Constants& w, int32_t first, int32_t count,
+                                                               const double* member_c, const double* member_s) {
+    sweep_turned_groups<f, L, true>(re, im, groups, span, w, first, count, member_c, member_s);
+}
+
+template <int32_t f, typename L, typename Constants>
+void sweep_turned_groups_baseline(double* re, double* im, int32_t groups, int32_t span, const Constants& w,
+                                  int32_t first, int32_t count, const double* member_c, const double* member_s) {
+    sweep_turned_groups<f, L, false>(re, im, groups, span, w, first, count, member_c, member_s);
+}
+
+// The sweep of a plan's pass (not the last) of one column of contiguous
+// data, joined to the rotation between passes: the member factors of a
+// block of offsets from the plan's tables, then every group through the
+// block.
+template <int32_t f, typename L, typename Constants>
+void run_turned_sweep(TransformState& st, const PlanTables& tables, double* re, double* im, int32_t group_span,
+                      const Constants& w) {
+    const int32_t groups = st.total_extent / group_span;
+    const int32_t offsets = st.span / st.unit_step;
+    constexpr int32_t block = (member_factor_capacity / (f - 1)) / 4 * 4;
+    double member_c[member_factor_capacity];
+    double member_s[member_factor_capacity];
+    for (int32_t first = 0; first < offsets; first += block) {
+        const int32_t count = offsets - first < block ? offsets - first : block;
+        plan_member_factors(st, tables, group_span, first, count, member_c, member_s);
+        if (processor_has_avx2()) {
+            sweep_turned_groups_avx2<f, L>(re, im, groups, st.span, w, first, count, member_c, member_s);
+        } else {
+            sweep_turned_groups_baseline<f, L>(re, im, groups, st.span, w, first, count, member_c, member_s);
+        }
+    }
+    st.cursor = 2 * st.unit_step + 1;  // where the rotation leaves it
+}
+
+// True when a pass of factor 3 or 5 runs joined to its rotation: a plan's
+// pass other than the last, one column, neighbouring offsets neighbouring
+// elements.
+bool joins_rotation(const TransformState& st, const PlanTables* tables) {
+    const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
+    return tables != nullptr && st.factor_index != st.factor_count && st.unit_step == st.stride &&
+           st.stride == step;
+}
+
+template <int32_t f, typename Constants>
+void run_joined_sweep(TransformState& st, const PlanTables& tables, double* real_part, double* imag_part,
+                      int32_t group_span, const Constants& w) {
+    if (st.interleaved) {
+        run_turned_sweep<f, InterleavedLayout>(st, tables, real_part, imag_part, group_span, w);
+    } else {
+        run_turned_sweep<f, SplitLayout>(st, tables, real_part, imag_part, group_span, w);
+    }
+}
+
 // The sweep for the record's geometry; cursor is left where the
 // offset-major order leaves it, one above span.
 template <int32_t f, typename Constants>
@@ -140,15 +299,23 @@ void pass_factor3(TransformState& st, double* real_part, double* imag_part) {
     run_sweep<3>(st, real_part, imag_part, st.sin120);
 }
 
-// Replaces every group of 5 elements spaced span apart by its 5-point
-// transform (sign of the exponent from sin72).
-void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
+namespace {
+
+Fifths fifths(const TransformState& st, const PlanTables* tables) {
     const bool exact = tables != nullptr && tables->accurate;
     const double cos72 = exact ? tables->cos72 : st.cos72;
     const double sin72 = exact ? tables->sin72 : st.sin72;
     const double cos144 = exact ? tables->cos144 : cos72 * cos72 - sin72 * sin72;
     const double sin144 = exact ? tables->sin144 : (two * cos72) * sin72;
-    run_sweep<5>(st, real_part, imag_part, Fifths{cos72, sin72, cos144, sin144});
+    return Fifths{cos72, sin72, cos144, sin144};
+}
+
+}  // namespace
+
+// Replaces every group of 5 elements spaced span apart by its 5-point
+// transform (sign of the exponent from sin72).
+void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
+    run_sweep<5>(st, real_part, imag_part, fifths(st, tables));
 }
 
 // One pass for a factor other than 2 and 4: narrows span by the factor, runs
@@ -157,6 +324,14 @@ void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, d
     const int32_t f = st.factors[st.factor_index - 1];
     const int32_t group_span = st.span;
     st.span = st.span / f;
+    if ((f == 3 || f == 5) && joins_rotation(st, tables)) {
+        if (f == 3) {
+            run_joined_sweep<3>(st, *tables, real_part, imag_part, group_span, st.sin120);
+        } else {
+            run_joined_sweep<5>(st, *tables, real_part, imag_part, group_span, fifths(st, tables));
+        }
+        return;
+    }
     if (f == 3) {
         pass_factor3(st, real_part, imag_part);
     } else if (f == 5) {

@@ -165,6 +165,39 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
     st.cursor = 2 * unit_step + 1;
 }
 
+// The member factors of offsets first .. first + count - 1 of the pass that
+// has just narrowed the span, as rotate_between_passes forms them from a
+// plan's tables: entry m * count + b for member m + 1 of offset first + b;
+// offset 0 (never turned) gets (1, 0).
+void plan_member_factors(const TransformState& st, const PlanTables& tables, int32_t group_span, int32_t first,
+                         int32_t count, double* member_c, double* member_s) {
+    const int32_t members = group_span / st.span - 1;
+    const int32_t points = group_span / st.unit_step;
+    int32_t b = 0;
+    if (first == 0) {
+        for (int32_t m = 0; m < members; ++m) {
+            member_c[m * count] = 1.0;
+            member_s[m * count] = 0.0;
+        }
+        b = 1;
+    }
+    if (!tables.accurate) {
+        const double* tc = tables.pass_c[st.factor_index - 1];  // offset j at j - 1
+        const double* ts = tables.pass_s[st.factor_index - 1];
+        for (; b < count; ++b) {
+            member_factors(tc[first + b - 1], ts[first + b - 1], members, count, b, member_c, member_s);
+        }
+        return;
+    }
+    const int64_t scale = tables.exact_n / points;
+    for (; b < count; ++b) {
+        const int64_t j = first + b;
+        for (int32_t m = 0; m < members; ++m) {
+            tables.exact_pair(j * (m + 1) * scale, member_c[m * count + b], member_s[m * count + b]);
+        }
+    }
+}
+
 // The base rotations rotate_between_passes forms for offsets 1 .. offsets - 1.
 void capture_rotation_bases(double d, double e, int32_t offsets, double* c_out, double* s_out) {
     double bc = 1.0 - d;
