@@ -1,0 +1,337 @@
+"""numpy.fft's transforms on the mixed-radix engine.
+
+Every transform copies its input into a new C-contiguous complex128 array
+(cropped or zero-padded to the requested lengths) and has the engine transform
+that array in place along each requested axis; real transforms go through the
+complex transform of the full series.
+"""
+import operator
+import os
+import warnings
+
+import numpy as np
+from numpy.core.multiarray import normalize_axis_index
+
+from . import _core
+
+__all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn",
+           "rfft2", "irfft2", "rfftn", "irfftn", "next_fast_len"]
+
+FORWARD = -1
+INVERSE = 1
+_MODES = {"accurate": True, "faithful": False}
+_NORMS = (None, "backward", "ortho", "forward")
+_SWAPPED_NORM = {None: "forward", "backward": "forward", "ortho": "ortho", "forward": "backward"}
+_NUMERIC_KINDS = "biufcO"
+
+
+def _check_norm(norm):
+    """The norm itself, or ValueError for a name numpy does not know."""
+    if norm not in _NORMS:
+        raise ValueError(f'Invalid norm value {norm!r}; should be "backward", "ortho" or "forward".')
+    return norm
+
+
+def _scale(n, norm, direction):
+    """The factor numpy applies to a transform of n points in this direction."""
+    _check_norm(norm)
+    if n < 1:
+        raise ValueError(f"Invalid number of FFT data points ({n}) specified.")
+    if norm == "ortho":
+        return 1 / np.sqrt(n)
+    divided = (norm == "forward") if direction == FORWARD else (norm in (None, "backward"))
+    return 1 / n if divided else 1
+
+
+def _accurate(mode):
+    try:
+        return _MODES[mode]
+    except (KeyError, TypeError):
+        raise ValueError(f'Invalid mode {mode!r}; should be "accurate" or "faithful".') from None
+
+
+def _workers(workers):
+    """The number of threads: None is 1, -1 every core, -k all but k - 1."""
+    if workers is None:
+        return 1
+    workers = operator.index(workers)
+    cores = os.cpu_count() or 1
+    if workers == 0:
+        raise ValueError("workers must not be zero")
+    if workers < 0:
+        if workers < -cores:
+            raise ValueError(f"workers value out of range; got {workers}, must not be less than {-cores}")
+        workers += cores + 1
+    return workers
+
+
+def _as_numeric(a, dtype):
+    """a as an array of the given dtype, or TypeError for data that is not numbers."""
+    a = np.asarray(a)
+    if a.dtype.kind not in _NUMERIC_KINDS:
+        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
+    return a.astype(dtype, copy=False) if a.dtype != dtype else a
+
+
+def _length(n, name="n"):
+    """n as an integer, or TypeError."""
+    try:
+        return operator.index(n)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, got {type(n).__name__}") from None
+
+
+def _resized(a, lengths, dtype=np.complex128):
+    """A new C-contiguous copy of a in dtype, each axis in `lengths` cropped or
+    zero-padded to its length."""
+    shape = list(a.shape)
+    source = [slice(None)] * a.ndim
+    padded = False
+    for axis, n in lengths.items():
+        if a.shape[axis] >= n:
+            source[axis] = slice(0, n)
+        else:
+            padded = True
+        shape[axis] = n
+    part = a[tuple(source)]
+    if not padded:
+        return np.array(part, dtype=dtype, order="C", copy=True)
+    out = np.zeros(shape, dtype=dtype)
+    out[tuple(slice(0, s) for s in part.shape)] = part
+    return out
+
+
+def _transform(out, axes, direction, factor, mode, workers):
+    """Transforms out in place along every axis, then scales it by factor."""
+    accurate = _accurate(mode)
+    for axis in axes:
+        _core.transform_axis(out, axis, direction, accurate, workers)
+    if factor != 1:
+        out *= factor
+    return out
+
+
+def _in_place_candidate(a, n_by_axis):
+    """Whether a can be transformed where it lies: C-contiguous writable
+    complex128 with every requested length equal to its own."""
+    return (isinstance(a, np.ndarray) and a.dtype == np.complex128 and a.flags.c_contiguous
+            and a.flags.writeable and all(a.shape[axis] == n for axis, n in n_by_axis.items()))
+
+
+def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x):
+    a = _as_numeric(a, np.complex128)
+    axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
+    n = a.shape[axis] if n is None else _length(n)
+    factor = _scale(n, norm, direction)
+    workers = _workers(workers)
+    out = a if overwrite_x and _in_place_candidate(a, {axis: n}) else _resized(a, {axis: n})
+    return _transform(out, (axis,), direction, factor, mode, workers)
+
+
+def fft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+    """One-dimensional discrete Fourier transform, as numpy.fft.fft.
+
+    mode: "accurate" (correctly rounded rotation factors) or "faithful" (the
+    engine's own recurrence, bit for bit). workers: threads for batches
+    (-1: every core). overwrite_x: a C-contiguous complex128 input of the
+    right length is transformed in place and returned."""
+    return _complex_1d(a, n, axis, norm, FORWARD, mode, workers, overwrite_x)
+
+
+def ifft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+    """One-dimensional inverse discrete Fourier transform, as numpy.fft.ifft."""
+    return _complex_1d(a, n, axis, norm, INVERSE, mode, workers, overwrite_x)
+
+
+def _real_input(a):
+    """a as float64; complex input loses its imaginary part with numpy's ComplexWarning."""
+    a = np.asarray(a)
+    if a.dtype.kind not in _NUMERIC_KINDS:
+        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
+    if a.dtype.kind == "c":
+        warnings.warn("Casting complex values to real discards the imaginary part", np.ComplexWarning,
+                      stacklevel=3)
+        a = a.real
+    return a.astype(np.float64, copy=False)
+
+
+def _half_spectrum(out, axis):
+    """The first n // 2 + 1 values of out along axis, as a new contiguous array."""
+    n = out.shape[axis]
+    index = [slice(None)] * out.ndim
+    index[axis] = slice(0, n // 2 + 1)
+    return np.ascontiguousarray(out[tuple(index)])
+
+
+def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
+    """Transform of a real series, the n // 2 + 1 non-negative frequencies, as numpy.fft.rfft."""
+    a = _real_input(a)
+    axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
+    n = a.shape[axis] if n is None else _length(n)
+    factor = _scale(n, norm, FORWARD)
+    out = _transform(_resized(a, {axis: n}), (axis,), FORWARD, factor, mode, _workers(workers))
+    return _half_spectrum(out, axis)
+
+
+def _hermitian_full(a, n, axis):
+    """The full n-point spectrum along axis whose first n // 2 + 1 values are a's
+    (cropped or zero-padded), the rest their conjugate mirror; the imaginary
+    parts of the zero and (even n) middle frequencies are dropped as a real
+    series' spectrum has none."""
+    half = n // 2 + 1
+    a = np.moveaxis(a, axis, -1)
+    shape = a.shape[:-1] + (n,)
+    full = np.zeros(shape, dtype=np.complex128)
+    kept = min(half, a.shape[-1])
+    full[..., :kept] = a[..., :kept]
+    full[..., half:] = np.conj(full[..., n - half:0:-1])
+    full[..., 0] = full[..., 0].real
+    if n % 2 == 0:
+        full[..., n // 2] = full[..., n // 2].real
+    return np.ascontiguousarray(np.moveaxis(full, -1, axis))
+
+
+def _real_part(out):
+    return np.ascontiguousarray(out.real)
+
+
+def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
+    """Inverse of rfft: n real values from n // 2 + 1 frequencies, as numpy.fft.irfft."""
+    a = _as_numeric(a, np.complex128)
+    axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
+    n = (a.shape[axis] - 1) * 2 if n is None else _length(n)
+    factor = _scale(n, norm, INVERSE)
+    full = _hermitian_full(a, n, axis)
+    return _real_part(_transform(full, (axis,), INVERSE, factor, mode, _workers(workers)))
+
+
+def hfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
+    """Transform of a Hermitian-symmetric series (a real spectrum), as numpy.fft.hfft."""
+    a = _as_numeric(a, np.complex128)
+    if n is None:
+        n = (a.shape[normalize_axis_index(_length(axis, "axis"), a.ndim)] - 1) * 2
+    return irfft(np.conjugate(a), n, axis, norm=_SWAPPED_NORM[_check_norm(norm)], mode=mode, workers=workers)
+
+
+def ihfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
+    """Inverse of hfft, as numpy.fft.ihfft."""
+    swapped = _SWAPPED_NORM[_check_norm(norm)]
+    return np.conjugate(rfft(a, n, axis, norm=swapped, mode=mode, workers=workers))
+
+
+def _axes_and_lengths(a, s, axes, inverse_real=False):
+    """numpy's reading of s and axes: the normalized axes (distinct) and the
+    output length along each."""
+    if axes is not None:
+        axes = [normalize_axis_index(_length(x, "axes entry"), a.ndim) for x in axes]
+    if s is None:
+        if axes is None:
+            axes = list(range(a.ndim))
+        lengths = [a.shape[x] for x in axes]
+        if inverse_real and axes:
+            lengths[-1] = (a.shape[axes[-1]] - 1) * 2
+    else:
+        lengths = [_length(x, "s entry") for x in s]
+        if axes is None:
+            if len(lengths) > a.ndim:
+                raise ValueError(f"s has {len(lengths)} entries for an array of {a.ndim} dimensions")
+            axes = list(range(a.ndim - len(lengths), a.ndim))
+        if len(lengths) != len(axes):
+            raise ValueError("Shape and axes have different lengths.")
+    if len(set(axes)) != len(axes):
+        raise ValueError(f"mixedradix: repeated axes {tuple(axes)}; every axis may be transformed once")
+    return axes, lengths
+
+
+def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x):
+    given = a
+    a = _as_numeric(a, np.complex128)
+    axes, lengths = _axes_and_lengths(a, s, axes)
+    factor = 1
+    for n in lengths:
+        factor *= _scale(n, norm, direction)
+    workers = _workers(workers)
+    if not axes:
+        return np.asarray(given)
+    n_by_axis = dict(zip(axes, lengths))
+    out = a if overwrite_x and _in_place_candidate(a, n_by_axis) else _resized(a, n_by_axis)
+    return _transform(out, axes[::-1], direction, factor, mode, workers)
+
+
+def fftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+    """N-dimensional discrete Fourier transform, as numpy.fft.fftn."""
+    return _complex_nd(a, s, axes, norm, FORWARD, mode, workers, overwrite_x)
+
+
+def ifftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+    """N-dimensional inverse discrete Fourier transform, as numpy.fft.ifftn."""
+    return _complex_nd(a, s, axes, norm, INVERSE, mode, workers, overwrite_x)
+
+
+def fft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+    """Two-dimensional discrete Fourier transform, as numpy.fft.fft2."""
+    return _complex_nd(a, s, axes, norm, FORWARD, mode, workers, overwrite_x)
+
+
+def ifft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+    """Two-dimensional inverse discrete Fourier transform, as numpy.fft.ifft2."""
+    return _complex_nd(a, s, axes, norm, INVERSE, mode, workers, overwrite_x)
+
+
+def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
+    """N-dimensional transform of real data, half the last axis, as numpy.fft.rfftn."""
+    a = _real_input(a)
+    axes, lengths = _axes_and_lengths(a, s, axes)
+    if not axes:
+        return a
+    factor = 1
+    for n in lengths:
+        factor *= _scale(n, norm, FORWARD)
+    workers = _workers(workers)
+    out = _transform(_resized(a, dict(zip(axes, lengths))), axes[::-1], FORWARD, factor, mode, workers)
+    return _half_spectrum(out, axes[-1])
+
+
+def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
+    """Inverse of rfftn, as numpy.fft.irfftn."""
+    a = _as_numeric(a, np.complex128)
+    axes, lengths = _axes_and_lengths(a, s, axes, inverse_real=True)
+    if not axes:
+        return a
+    factor = 1
+    for n in lengths:
+        factor *= _scale(n, norm, INVERSE)
+    workers = _workers(workers)
+    last, n_last = axes[-1], lengths[-1]
+    others = dict(zip(axes[:-1], lengths[:-1]))
+    others[last] = min(a.shape[last], n_last // 2 + 1)
+    # The other axes first, on the half spectrum; then each line along the
+    # last axis is completed by its own conjugate mirror.
+    half = _transform(_resized(a, others), axes[-2::-1], INVERSE, 1, mode, workers)
+    full = _hermitian_full(half, n_last, last)
+    return _real_part(_transform(full, (last,), INVERSE, factor, mode, workers))
+
+
+def rfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None):
+    """Two-dimensional transform of real data, as numpy.fft.rfft2."""
+    return rfftn(a, s, axes, norm, mode=mode, workers=workers)
+
+
+def irfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None):
+    """Inverse of rfft2, as numpy.fft.irfft2."""
+    return irfftn(a, s, axes, norm, mode=mode, workers=workers)
+
+
+def next_fast_len(target, real=False):
+    """The smallest length >= target that the engine transforms without a
+    convolution (its supported lengths; 1 for 1). real is accepted for
+    scipy.fft's signature and changes nothing."""
+    target = _length(target, "target")
+    if target < 1:
+        raise ValueError("Target length must be positive")
+    if target == 1:
+        return 1
+    found = _core.next_supported_length(min(target, 2**31 - 1))
+    if found < 0:
+        raise ValueError(f"no length the engine serves directly is >= {target}")
+    return found
