@@ -31,6 +31,8 @@ constexpr std::int64_t extent_limit = INT32_MAX;
 constexpr std::int64_t interleaved_stride = 2;
 // Below this many complex elements a batch is not worth a second thread.
 constexpr std::int64_t elements_per_thread_minimum = 1 << 15;
+// Columns gathered into one batch of contiguous lines.
+constexpr std::int64_t column_tile = 16;
 constexpr int forward_direction = -1;
 constexpr int inverse_direction = 1;
 
@@ -146,6 +148,68 @@ std::vector<chunk> split_outer(std::int64_t outer, std::int64_t pieces, std::int
     return chunks;
 }
 
+using plan_maker = std::function<shared_plan(std::int64_t total_count, std::int64_t span_count)>;
+
+// Runs task(worker, index) for index = 0 .. tasks - 1 on `threads` threads
+// (the calling one among them), without the GIL.
+void run_tasks(std::int64_t tasks, std::int64_t threads, const std::function<void(std::int64_t, std::int64_t)>& task) {
+    threads = std::max<std::int64_t>(1, std::min(threads, tasks));
+    py::gil_scoped_release release;
+    auto work = [&](std::int64_t worker) {
+        for (std::int64_t i = worker; i < tasks; i += threads) task(worker, i);
+    };
+    std::vector<std::thread> pool;
+    for (std::int64_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& worker : pool) worker.join();
+}
+
+// Transforms `outer` contiguous lines of `length` points: runs of whole lines,
+// each one multi-variable call, spread over the threads.
+void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t threads,
+                     std::int64_t most, const plan_maker& plan_for) {
+    const std::vector<chunk> chunks = split_outer(outer, threads, most);
+    // Plans first, with the GIL held, so a refusal raises before any data changes.
+    std::vector<shared_plan> plans;
+    for (const chunk& c : chunks) plans.push_back(plan_for(c.lines * length, length));
+    run_tasks(static_cast<std::int64_t>(chunks.size()), threads, [&](std::int64_t, std::int64_t i) {
+        mixedradix_execute_interleaved(plans[i].get(), reinterpret_cast<double*>(data + chunks[i].first * length));
+    });
+}
+
+// Transforms along a dimension with `inner` > 1 faster-varying elements: tiles
+// of up to column_tile columns are gathered into contiguous lines, transformed
+// as a batch of lines and scattered back (cache-friendly, and independent
+// tiles spread over the threads).
+void transform_columns(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t inner,
+                       std::int64_t threads, const plan_maker& plan_for) {
+    const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
+    const std::int64_t width = std::min({column_tile, inner, most});
+    const std::int64_t tiles = (inner + width - 1) / width;
+    const std::int64_t last_width = inner - (tiles - 1) * width;
+    const shared_plan full_plan = plan_for(width * length, length);
+    const shared_plan last_plan = last_width == width ? full_plan : plan_for(last_width * length, length);
+    const std::int64_t tasks = outer * tiles;
+    threads = std::max<std::int64_t>(1, std::min(threads, tasks));
+    std::vector<std::vector<std::complex<double>>> scratch(static_cast<std::size_t>(threads));
+    for (auto& lines : scratch) lines.resize(static_cast<std::size_t>(width * length));
+    run_tasks(tasks, threads, [&](std::int64_t worker, std::int64_t i) {
+        const std::int64_t o = i / tiles, tile = i % tiles;
+        const std::int64_t w = tile == tiles - 1 ? last_width : width;
+        std::complex<double>* base = data + o * length * inner + tile * width;
+        std::complex<double>* lines = scratch[static_cast<std::size_t>(worker)].data();
+        for (std::int64_t j = 0; j < length; ++j) {
+            const std::complex<double>* row = base + j * inner;
+            for (std::int64_t c = 0; c < w; ++c) lines[c * length + j] = row[c];
+        }
+        mixedradix_execute_interleaved((w == width ? full_plan : last_plan).get(), reinterpret_cast<double*>(lines));
+        for (std::int64_t j = 0; j < length; ++j) {
+            std::complex<double>* row = base + j * inner;
+            for (std::int64_t c = 0; c < w; ++c) row[c] = lines[c * length + j];
+        }
+    });
+}
+
 std::string refusal_message(std::int64_t length, int status) {
     std::string text = "mixedradix: the engine cannot transform length " + std::to_string(length) + ": " +
                        mixedradix_status_message(status);
@@ -178,50 +242,33 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
     if (length < 1) throw py::value_error("mixedradix: the transform length must be at least 1");
     if (outer == 0 || inner == 0 || length == 1) return;  // nothing to do: no data, or the identity
 
-    const std::int64_t block = length * inner;  // one outer index: span_count
-    // Blocks per call so that 2 * (total_count + span_count) stays within 31 bits.
-    const std::int64_t most = extent_limit / (interleaved_stride * block) - 1;
+    // Lines per call so that 2 * (total_count + span_count) stays within 31 bits.
+    const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
     if (most < 1) {
-        throw py::value_error("mixedradix: one transform block of " + std::to_string(block) +
-                              " elements exceeds the engine's 32-bit element numbers");
+        throw py::value_error("mixedradix: a transform of " + std::to_string(length) +
+                              " points exceeds the engine's 32-bit element numbers");
     }
 
     const unsigned flags = (accurate ? MIXEDRADIX_ACCURATE : MIXEDRADIX_FAITHFUL) |
                            (engine_plans_any_length() ? MIXEDRADIX_ANY_LENGTH : 0u);
-    const std::int64_t total = outer * block;
-    const std::int64_t useful_threads = std::max<std::int64_t>(1, total / elements_per_thread_minimum);
-    const std::int64_t threads = std::min<std::int64_t>({workers, outer, useful_threads});
-    const std::vector<chunk> chunks = split_outer(outer, threads, most);
-
-    // Plans first, with the GIL held, so a refusal raises before any data changes.
-    std::vector<shared_plan> plans;
-    for (const chunk& c : chunks) {
-        const plan_key key{static_cast<std::int32_t>(c.lines * block), static_cast<std::int32_t>(length),
-                           static_cast<std::int32_t>(block), static_cast<std::int16_t>(direction), flags};
+    auto plan_for = [&](std::int64_t total_count, std::int64_t span_count) {
+        const plan_key key{static_cast<std::int32_t>(total_count), static_cast<std::int32_t>(length),
+                           static_cast<std::int32_t>(span_count), static_cast<std::int16_t>(direction), flags};
         auto [plan, status] = cache().get(key);
         if (!plan) {
             if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
             throw py::value_error(refusal_message(length, status));
         }
-        plans.push_back(std::move(plan));
-    }
-
-    auto* data = static_cast<double*>(array.mutable_data());
-    py::gil_scoped_release release;
-    auto run = [&](std::size_t from, std::size_t step) {
-        for (std::size_t i = from; i < chunks.size(); i += step) {
-            mixedradix_execute_interleaved(plans[i].get(), data + 2 * chunks[i].first * block);
-        }
+        return plan;
     };
-    if (threads <= 1) {
-        run(0, 1);
-        return;
+    const std::int64_t total = outer * length * inner;
+    const std::int64_t useful_threads = std::max<std::int64_t>(1, total / elements_per_thread_minimum);
+    auto* data = static_cast<std::complex<double>*>(array.mutable_data());
+    if (inner == 1) {
+        transform_lines(data, outer, length, std::min<std::int64_t>(workers, useful_threads), most, plan_for);
+    } else {
+        transform_columns(data, outer, length, inner, std::min<std::int64_t>(workers, useful_threads), plan_for);
     }
-    std::vector<std::thread> pool;
-    const std::size_t step = static_cast<std::size_t>(threads);
-    for (std::size_t t = 1; t < step; ++t) pool.emplace_back(run, t, step);
-    run(0, step);
-    for (std::thread& worker : pool) worker.join();
 }
 
 // The engine's direct entry on split arrays, for comparing bits with plans.

@@ -1,0 +1,92 @@
+"""Times mixedradix against numpy.fft and scipy.fft for complex128 1-D and 2-D
+forward transforms and prints a Markdown table.
+
+Method: one warm-up call (plans made, caches filled), then batches of calls
+calibrated to at least 20 ms, the best of 5 batches per call. Usage:
+    python3 bench/python_benchmark.py [--quick] [--workers N]
+--quick runs a few sizes; --workers adds a column for mixedradix (and
+scipy.fft) with N threads (-1: every core).
+"""
+import argparse
+import os
+import platform
+import time
+
+import numpy as np
+import scipy
+import scipy.fft
+
+import mixedradix
+
+LENGTHS_1D = [720, 1000, 1024, 4096, 14641, 16807, 59049, 65536, 215040, 279841, 390625, 1000000, 1048576]
+SHAPES_2D = [(64, 64), (256, 256), (512, 512), (1024, 1024), (720, 1000)]
+QUICK_1D = [720, 1024, 65536]
+QUICK_2D = [(64, 64), (720, 1000)]
+BATCH_SECONDS = 0.02
+REPEATS = 5
+
+
+def best_seconds(call):
+    """Best time of one call over REPEATS batches of at least BATCH_SECONDS each."""
+    call()
+    count = 1
+    while True:
+        start = time.perf_counter()
+        for _ in range(count):
+            call()
+        if time.perf_counter() - start >= BATCH_SECONDS:
+            break
+        count *= 2
+    best = float("inf")
+    for _ in range(REPEATS):
+        start = time.perf_counter()
+        for _ in range(count):
+            call()
+        best = min(best, (time.perf_counter() - start) / count)
+    return best
+
+
+def contenders(kind, workers):
+    """(column name, callable of x) for each peer."""
+    ours = mixedradix.fft if kind == "1-D" else mixedradix.fft2
+    numpys = np.fft.fft if kind == "1-D" else np.fft.fft2
+    scipys = scipy.fft.fft if kind == "1-D" else scipy.fft.fft2
+    peers = [("mixedradix", lambda x: ours(x)), ("numpy.fft", lambda x: numpys(x)),
+             ("scipy.fft", lambda x: scipys(x))]
+    if workers is not None:
+        peers.append((f"mixedradix workers={workers}", lambda x: ours(x, workers=workers)))
+        peers.append((f"scipy.fft workers={workers}", lambda x: scipys(x, workers=workers)))
+    return peers
+
+
+def row(label, x, peers):
+    times = [best_seconds(lambda: call(x)) for _, call in peers]
+    ours = times[0]
+    cells = [f"{ours * 1e6:.1f}"] + [f"{t * 1e6:.1f} ({t / ours:.2f})" for t in times[1:]]
+    return f"| {label} | " + " | ".join(cells) + " |"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--workers", type=int, default=None)
+    args = parser.parse_args()
+    rng = np.random.default_rng(12345)
+    print(f"numpy {np.__version__}, scipy {scipy.__version__}, python {platform.python_version()}, "
+          f"{os.cpu_count()} cores; complex128 forward transforms, best of {REPEATS}, µs per call; "
+          "in brackets the peer's time over mixedradix's (above 1: mixedradix is faster)")
+    for kind, sizes in (("1-D", QUICK_1D if args.quick else LENGTHS_1D),
+                        ("2-D", QUICK_2D if args.quick else SHAPES_2D)):
+        peers = contenders(kind, args.workers)
+        print()
+        print(f"| {kind} | " + " | ".join(name for name, _ in peers) + " |")
+        print("|---:|" + "---:|" * len(peers))
+        for size in sizes:
+            shape = (size,) if kind == "1-D" else size
+            x = rng.standard_normal(shape) + 1j * rng.standard_normal(shape)
+            label = str(size) if kind == "1-D" else "×".join(map(str, size))
+            print(row(label, x, peers), flush=True)
+
+
+if __name__ == "__main__":
+    main()
