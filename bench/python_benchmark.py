@@ -60,10 +60,17 @@ def contenders(kind, workers):
 
 
 def row(label, x, peers):
+    """The time of every peer, then numpy's time over each mixedradix variant's."""
     times = [best_seconds(lambda: call(x)) for _, call in peers]
-    ours = times[0]
-    cells = [f"{ours * 1e6:.1f}"] + [f"{t * 1e6:.1f} ({t / ours:.2f})" for t in times[1:]]
-    return f"| {label} | " + " | ".join(cells) + " |"
+    numpys = times[[name for name, _ in peers].index("numpy.fft")]
+    ratios = [f"{numpys / t:.2f}" for (name, _), t in zip(peers, times) if name.startswith("mixedradix")]
+    return f"| {label} | " + " | ".join(f"{t * 1e6:.1f}" for t in times) + " | " + " | ".join(ratios) + " |"
+
+
+def header(kind, peers):
+    ours = [name for name, _ in peers if name.startswith("mixedradix")]
+    names = [name for name, _ in peers] + [f"numpy ÷ {name}" for name in ours]
+    return f"| {kind} | " + " | ".join(names) + " |\n|---:|" + "---:|" * len(names)
 
 
 def main():
@@ -74,13 +81,12 @@ def main():
     rng = np.random.default_rng(12345)
     print(f"numpy {np.__version__}, scipy {scipy.__version__}, python {platform.python_version()}, "
           f"{os.cpu_count()} cores; complex128 forward transforms, best of {REPEATS}, µs per call; "
-          "in brackets the peer's time over mixedradix's (above 1: mixedradix is faster)")
+          "numpy ÷ mixedradix above 1: mixedradix is faster")
     for kind, sizes in (("1-D", QUICK_1D if args.quick else LENGTHS_1D),
                         ("2-D", QUICK_2D if args.quick else SHAPES_2D)):
         peers = contenders(kind, args.workers)
         print()
-        print(f"| {kind} | " + " | ".join(name for name, _ in peers) + " |")
-        print("|---:|" + "---:|" * len(peers))
+        print(header(kind, peers))
         for size in sizes:
             shape = (size,) if kind == "1-D" else size
             x = rng.standard_normal(shape) + 1j * rng.standard_normal(shape)

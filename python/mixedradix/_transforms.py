@@ -23,6 +23,8 @@ _MODES = {"accurate": True, "faithful": False}
 _NORMS = (None, "backward", "ortho", "forward")
 _SWAPPED_NORM = {None: "forward", "backward": "forward", "ortho": "ortho", "forward": "backward"}
 _NUMERIC_KINDS = "biufcO"
+# Asked once: the count is slow to get on some systems.
+_CORES = os.cpu_count() or 1
 
 
 def _check_norm(norm):
@@ -55,7 +57,7 @@ def _workers(workers):
     if workers is None:
         return 1
     workers = operator.index(workers)
-    cores = os.cpu_count() or 1
+    cores = _CORES
     if workers == 0:
         raise ValueError("workers must not be zero")
     if workers < 0:

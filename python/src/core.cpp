@@ -30,7 +30,7 @@ constexpr std::int64_t extent_limit = INT32_MAX;
 // Interleaved complex128 elements lie two doubles apart.
 constexpr std::int64_t interleaved_stride = 2;
 // Below this many complex elements a batch is not worth a second thread.
-constexpr std::int64_t elements_per_thread_minimum = 1 << 15;
+constexpr std::int64_t elements_per_thread_minimum = 1 << 13;
 // Columns gathered into one batch of contiguous lines.
 constexpr std::int64_t column_tile = 16;
 constexpr int forward_direction = -1;
