@@ -4,6 +4,9 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <barrier>
+#include <cmath>
+#include <map>
 #include <cstdlib>
 #include <complex>
 #include <cstddef>
@@ -33,6 +36,13 @@ constexpr std::int64_t interleaved_stride = 2;
 constexpr std::int64_t elements_per_thread_minimum = 1 << 13;
 // Columns gathered into one batch of contiguous lines.
 constexpr std::int64_t column_tile = 16;
+// Columns per batch in the first pass of a split line (wider: the rows lie far apart).
+constexpr std::int64_t split_column_tile = 32;
+// One long line is split into two passes of shorter transforms from this length on.
+constexpr std::int64_t split_length_minimum = 1 << 15;
+// Rotation factors come from a fine table of this many entries and a coarse one.
+constexpr std::int64_t fine_table_bits = 10;
+constexpr std::size_t rotation_cache_capacity = 8;
 constexpr int forward_direction = -1;
 constexpr int inverse_direction = 1;
 
@@ -210,6 +220,141 @@ void transform_columns(std::complex<double>* data, std::int64_t outer, std::int6
     });
 }
 
+// The product a * b as (ar*br - ai*bi) + i(ar*bi + ai*br), without the
+// infinity and NaN recovery of std::complex's operator.
+inline std::complex<double> times(std::complex<double> a, std::complex<double> b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+// exp(direction * 2*pi*i * m / n) for 0 <= m < n, each the double nearest a
+// long-double evaluation: m = coarse * 2^fine_table_bits + fine gives the
+// product of two table entries.
+class rotation_table {
+public:
+    rotation_table(std::int64_t n, int direction) : n_(n) {
+        const std::int64_t fine_count = std::int64_t{1} << fine_table_bits;
+        const std::int64_t coarse_count = n / fine_count + 1;
+        fine_.resize(static_cast<std::size_t>(fine_count));
+        coarse_.resize(static_cast<std::size_t>(coarse_count));
+        const long double turn = direction * 2 * 3.141592653589793238462643383279502884L / n;
+        for (std::int64_t m = 0; m < fine_count; ++m) fine_[m] = polar(turn * m);
+        for (std::int64_t c = 0; c < coarse_count; ++c) coarse_[c] = polar(turn * (c * fine_count % n));
+    }
+    std::complex<double> operator()(std::int64_t m) const {
+        return times(coarse_[m >> fine_table_bits], fine_[m & ((std::int64_t{1} << fine_table_bits) - 1)]);
+    }
+
+private:
+    static std::complex<double> polar(long double angle) {
+        return {static_cast<double>(std::cos(angle)), static_cast<double>(std::sin(angle))};
+    }
+    std::int64_t n_;
+    std::vector<std::complex<double>> fine_, coarse_;
+};
+
+using shared_rotations = std::shared_ptr<const rotation_table>;
+
+// The rotation table of (n, direction), kept for the next calls (a few at most).
+shared_rotations rotations_for(std::int64_t n, int direction) {
+    static std::mutex mutex;
+    static auto* tables = new std::map<std::pair<std::int64_t, int>, shared_rotations>;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = tables->find({n, direction});
+    if (found != tables->end()) return found->second;
+    if (tables->size() >= rotation_cache_capacity) tables->clear();
+    auto made = std::make_shared<const rotation_table>(n, direction);
+    tables->emplace(std::make_pair(n, direction), made);
+    return made;
+}
+
+// The factor n1 of n = n1 * n2 nearest sqrt(n) with both factors served
+// directly by the engine, or 0 when there is none.
+std::int64_t split_factor(std::int64_t n) {
+    auto served = [](std::int64_t m) {
+        return m >= 2 && mixedradix_check(static_cast<std::int32_t>(m), static_cast<std::int32_t>(m),
+                                          static_cast<std::int32_t>(m), forward_direction, 0) == MIXEDRADIX_OK;
+    };
+    std::int64_t root = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+    while (root * root > n) --root;
+    for (std::int64_t n1 = root; n1 >= 16; --n1) {
+        if (n % n1 == 0 && served(n1) && served(n / n1)) return n1;
+    }
+    return 0;
+}
+
+// Transforms each of `outer` contiguous lines of n = n1 * n2 points on several
+// threads in two passes: x viewed as n1 rows of n2, the n2 columns are
+// transformed (n1 points) and rotated by W^(column * row), then the n1 rows
+// (n2 points), and the result read out by columns:
+// X[k1 + n1*k2] = sum_j2 W_n^(j2*k1) W_n2^(j2*k2) sum_j1 x[j1*n2 + j2] W_n1^(j1*k1).
+void transform_split(std::complex<double>* data, std::int64_t outer, std::int64_t n, std::int64_t n1, int direction,
+                     std::int64_t threads, const std::function<shared_plan(std::int64_t, std::int64_t)>& plan_of) {
+    const std::int64_t n2 = n / n1;
+    const std::int64_t width = std::min(split_column_tile, n2);
+    const std::int64_t column_tiles = (n2 + width - 1) / width;
+    const std::int64_t last_width = n2 - (column_tiles - 1) * width;
+    const std::int64_t row_block = std::min(column_tile, n1);  // rows per batch in the second pass
+    const std::int64_t row_blocks = (n1 + row_block - 1) / row_block;
+    const std::int64_t last_rows = n1 - (row_blocks - 1) * row_block;
+    const shared_plan column_plan = plan_of(width * n1, n1);
+    const shared_plan last_column_plan = last_width == width ? column_plan : plan_of(last_width * n1, n1);
+    const shared_plan row_plan = plan_of(row_block * n2, n2);
+    const shared_plan last_row_plan = last_rows == row_block ? row_plan : plan_of(last_rows * n2, n2);
+    const shared_rotations rotation = rotations_for(n, direction);
+    std::vector<std::vector<std::complex<double>>> scratch(static_cast<std::size_t>(threads));
+    for (auto& lines : scratch) lines.resize(static_cast<std::size_t>(width * n1));
+    std::unique_ptr<double[]> result(new double[static_cast<std::size_t>(2 * n)]);
+    auto* out = reinterpret_cast<std::complex<double>*>(result.get());
+
+    py::gil_scoped_release release;
+    std::barrier<> phase(threads);
+    auto work = [&](std::int64_t worker) {
+        std::complex<double>* lines = scratch[static_cast<std::size_t>(worker)].data();
+        for (std::int64_t line = 0; line < outer; ++line) {
+            std::complex<double>* x = data + line * n;
+            // Columns: gathered, transformed, rotated on the way back.
+            for (std::int64_t tile = worker; tile < column_tiles; tile += threads) {
+                const std::int64_t w = tile == column_tiles - 1 ? last_width : width;
+                const std::int64_t first = tile * width;
+                for (std::int64_t j1 = 0; j1 < n1; ++j1) {
+                    for (std::int64_t c = 0; c < w; ++c) lines[c * n1 + j1] = x[j1 * n2 + first + c];
+                }
+                mixedradix_execute_interleaved((w == width ? column_plan : last_column_plan).get(),
+                                               reinterpret_cast<double*>(lines));
+                std::int64_t m[split_column_tile] = {};  // (first + c) * k1 mod n
+                for (std::int64_t k1 = 0; k1 < n1; ++k1) {
+                    std::complex<double>* row = x + k1 * n2 + first;
+                    for (std::int64_t c = 0; c < w; ++c) {
+                        row[c] = times(lines[c * n1 + k1], (*rotation)(m[c]));
+                        m[c] += first + c;
+                        if (m[c] >= n) m[c] -= n;
+                    }
+                }
+            }
+            phase.arrive_and_wait();
+            // Rows: transformed in place, then written out by columns.
+            for (std::int64_t block = worker; block < row_blocks; block += threads) {
+                const std::int64_t rows = block == row_blocks - 1 ? last_rows : row_block;
+                std::complex<double>* first_row = x + block * row_block * n2;
+                mixedradix_execute_interleaved((rows == row_block ? row_plan : last_row_plan).get(),
+                                               reinterpret_cast<double*>(first_row));
+                for (std::int64_t k2 = 0; k2 < n2; ++k2) {
+                    for (std::int64_t r = 0; r < rows; ++r) out[k2 * n1 + block * row_block + r] = first_row[r * n2 + k2];
+                }
+            }
+            phase.arrive_and_wait();
+            const std::int64_t part = (n + threads - 1) / threads;
+            const std::int64_t from = std::min(n, worker * part), to = std::min(n, from + part);
+            std::copy(out + from, out + to, x + from);
+            phase.arrive_and_wait();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::int64_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& worker : pool) worker.join();
+}
+
 std::string refusal_message(std::int64_t length, int status) {
     std::string text = "mixedradix: the engine cannot transform length " + std::to_string(length) + ": " +
                        mixedradix_status_message(status);
@@ -264,6 +409,21 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
     const std::int64_t total = outer * length * inner;
     const std::int64_t useful_threads = std::max<std::int64_t>(1, total / elements_per_thread_minimum);
     auto* data = static_cast<std::complex<double>*>(array.mutable_data());
+    const std::int64_t threads = std::min<std::int64_t>(workers, useful_threads);
+    if (inner == 1 && accurate && threads > 1 && outer < threads && length >= split_length_minimum) {
+        if (const std::int64_t n1 = split_factor(length); n1 != 0) {
+            // The short transforms have lengths of their own.
+            auto plan_of = [&](std::int64_t total_count, std::int64_t line_length) {
+                const plan_key key{static_cast<std::int32_t>(total_count), static_cast<std::int32_t>(line_length),
+                                   static_cast<std::int32_t>(line_length), static_cast<std::int16_t>(direction), flags};
+                auto [plan, status] = cache().get(key);
+                if (!plan) throw py::value_error(refusal_message(line_length, status));
+                return plan;
+            };
+            transform_split(data, outer, length, n1, direction, threads, plan_of);
+            return;
+        }
+    }
     if (inner == 1) {
         transform_lines(data, outer, length, std::min<std::int64_t>(workers, useful_threads), most, plan_for);
     } else {

@@ -28,6 +28,22 @@ def test_workers_give_the_same_bits(shape, axis, mode):
     np.testing.assert_array_equal(bits(mr.fftn(x, workers=4, mode=mode)), bits(mr.fftn(x, mode=mode)))
 
 
+# Long lines that accurate mode splits into two passes of shorter transforms
+# when several workers share them (one line, or fewer lines than workers).
+SPLIT_SHAPES = [(32768,), (59049,), (2, 40000), (279841,)]
+
+
+@pytest.mark.parametrize("shape", SPLIT_SHAPES)
+@pytest.mark.parametrize("function,numpys", [(mr.fft, np.fft.fft), (mr.ifft, np.fft.ifft)])
+def test_long_lines_split_over_workers(shape, function, numpys):
+    x = random_array(shape)
+    split = function(x, workers=2)
+    assert_close(split, numpys(x))
+    np.testing.assert_array_equal(bits(function(x, workers=5)), bits(split))
+    # The faithful mode never splits: every worker count gives the engine's bits.
+    np.testing.assert_array_equal(bits(function(x, mode="faithful", workers=4)), bits(function(x, mode="faithful")))
+
+
 def test_threads_sharing_the_cache_give_single_threaded_bits():
     cases = [(random_array(shape, seed=i), axis, mode)
              for i, (shape, axis) in enumerate(BATCHES) for mode in ("accurate", "faithful")]
