@@ -410,7 +410,7 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
     const std::int64_t useful_threads = std::max<std::int64_t>(1, total / elements_per_thread_minimum);
     auto* data = static_cast<std::complex<double>*>(array.mutable_data());
     const std::int64_t threads = std::min<std::int64_t>(workers, useful_threads);
-    if (inner == 1 && accurate && threads > 1 && outer < threads && length >= split_length_minimum) {
+    if (inner == 1 && accurate && threads > 1 && length >= split_length_minimum) {
         if (const std::int64_t n1 = split_factor(length); n1 != 0) {
             // The short transforms have lengths of their own.
             auto plan_of = [&](std::int64_t total_count, std::int64_t line_length) {

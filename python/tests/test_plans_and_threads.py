@@ -29,7 +29,7 @@ def test_workers_give_the_same_bits(shape, axis, mode):
 
 
 # Long lines that accurate mode splits into two passes of shorter transforms
-# when several workers share them (one line, or fewer lines than workers).
+# whenever several workers share the work: the same bits for every worker count.
 SPLIT_SHAPES = [(32768,), (59049,), (2, 40000), (279841,)]
 
 
