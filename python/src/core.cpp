@@ -28,6 +28,8 @@ namespace py = pybind11;
 namespace {
 
 constexpr std::size_t plan_cache_capacity = 64;
+// The cache also drops old plans while their tables hold more than this.
+constexpr std::size_t plan_cache_bytes = std::size_t{1} << 30;
 // A call is served when stride * (total_count + span_count) fits in 31 bits.
 constexpr std::int64_t extent_limit = INT32_MAX;
 // Interleaved complex128 elements lie two doubles apart.
@@ -103,7 +105,9 @@ public:
         }
         order_.emplace_front(key, plan);
         index_.emplace(key, order_.begin());
-        while (order_.size() > capacity_) {
+        bytes_ += mixedradix_plan_bytes(plan.get());
+        while (order_.size() > capacity_ || (bytes_ > plan_cache_bytes && order_.size() > 1)) {
+            bytes_ -= mixedradix_plan_bytes(order_.back().second.get());
             index_.erase(order_.back().first);
             order_.pop_back();
         }
@@ -121,11 +125,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         index_.clear();
         order_.clear();
+        bytes_ = 0;
     }
 
 private:
     std::mutex mutex_;
     std::size_t capacity_ = plan_cache_capacity;
+    std::size_t bytes_ = 0;  // table bytes of the cached plans
     std::list<std::pair<plan_key, shared_plan>> order_;  // most recent first
     std::unordered_map<plan_key, std::list<std::pair<plan_key, shared_plan>>::iterator, plan_key_hash> index_;
 };
@@ -355,6 +361,11 @@ void transform_split(std::complex<double>* data, std::int64_t outer, std::int64_
     for (std::thread& worker : pool) worker.join();
 }
 
+std::string too_large(std::int64_t length) {
+    return "mixedradix: a transform of " + std::to_string(length) +
+           " points exceeds the engine's 32-bit element numbers for interleaved data";
+}
+
 std::string refusal_message(std::int64_t length, int status) {
     std::string text = "mixedradix: the engine cannot transform length " + std::to_string(length) + ": " +
                        mixedradix_status_message(status);
@@ -389,10 +400,7 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
 
     // Lines per call so that 2 * (total_count + span_count) stays within 31 bits.
     const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
-    if (most < 1) {
-        throw py::value_error("mixedradix: a transform of " + std::to_string(length) +
-                              " points exceeds the engine's 32-bit element numbers");
-    }
+    if (most < 1) throw py::value_error(too_large(length));
 
     const unsigned flags = (accurate ? MIXEDRADIX_ACCURATE : MIXEDRADIX_FAITHFUL) |
                            (engine_plans_any_length() ? MIXEDRADIX_ANY_LENGTH : 0u);
@@ -404,6 +412,7 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
             if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
             throw py::value_error(refusal_message(length, status));
         }
+        if (!mixedradix_plan_serves_interleaved(plan.get())) throw py::value_error(too_large(length));
         return plan;
     };
     const std::int64_t total = outer * length * inner;
@@ -417,7 +426,11 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
                 const plan_key key{static_cast<std::int32_t>(total_count), static_cast<std::int32_t>(line_length),
                                    static_cast<std::int32_t>(line_length), static_cast<std::int16_t>(direction), flags};
                 auto [plan, status] = cache().get(key);
-                if (!plan) throw py::value_error(refusal_message(line_length, status));
+                if (!plan) {
+                    if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+                    throw py::value_error(refusal_message(line_length, status));
+                }
+                if (!mixedradix_plan_serves_interleaved(plan.get())) throw py::value_error(too_large(line_length));
                 return plan;
             };
             transform_split(data, outer, length, n1, direction, threads, plan_of);
