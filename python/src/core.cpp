@@ -36,6 +36,9 @@ constexpr std::int64_t extent_limit = INT32_MAX;
 constexpr std::int64_t interleaved_stride = 2;
 // Below this many complex elements a batch is not worth a second thread.
 constexpr std::int64_t elements_per_thread_minimum = 1 << 13;
+// Lines transformed by one call: about this many elements (a batch whose
+// passes stay in cache), at least one line.
+constexpr std::int64_t line_group_elements = 1 << 14;
 // Columns gathered into one batch of contiguous lines.
 constexpr std::int64_t column_tile = 16;
 // Columns per batch in the first pass of a split line (wider: the rows lie far apart).
@@ -141,29 +144,6 @@ plan_cache& cache() {
     return *the_cache;
 }
 
-// One run of whole transforms: `lines` outer blocks starting at `first`.
-struct chunk {
-    std::int64_t first;
-    std::int64_t lines;
-};
-
-// Splits `outer` blocks into at least `pieces` runs of nearly equal size, each
-// small enough for the engine's element numbers (at most `most` blocks).
-std::vector<chunk> split_outer(std::int64_t outer, std::int64_t pieces, std::int64_t most) {
-    std::int64_t count = std::max<std::int64_t>(pieces, (outer + most - 1) / most);
-    count = std::min(count, outer);
-    std::vector<chunk> chunks;
-    const std::int64_t base = outer / count;
-    const std::int64_t extra = outer % count;
-    std::int64_t first = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t lines = base + (i < extra ? 1 : 0);
-        chunks.push_back({first, lines});
-        first += lines;
-    }
-    return chunks;
-}
-
 using plan_maker = std::function<shared_plan(std::int64_t total_count, std::int64_t span_count)>;
 
 // Runs task(worker, index) for index = 0 .. tasks - 1 on `threads` threads
@@ -180,16 +160,20 @@ void run_tasks(std::int64_t tasks, std::int64_t threads, const std::function<voi
     for (std::thread& worker : pool) worker.join();
 }
 
-// Transforms `outer` contiguous lines of `length` points: runs of whole lines,
-// each one multi-variable call, spread over the threads.
+// Transforms `outer` contiguous lines of `length` points: groups of whole
+// lines small enough to stay in cache, each one multi-variable call, spread
+// over the threads.
 void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t threads,
                      std::int64_t most, const plan_maker& plan_for) {
-    const std::vector<chunk> chunks = split_outer(outer, threads, most);
+    const std::int64_t group = std::clamp<std::int64_t>(line_group_elements / length, 1, std::min(most, outer));
+    const std::int64_t groups = (outer + group - 1) / group;
+    const std::int64_t last_group = outer - (groups - 1) * group;
     // Plans first, with the GIL held, so a refusal raises before any data changes.
-    std::vector<shared_plan> plans;
-    for (const chunk& c : chunks) plans.push_back(plan_for(c.lines * length, length));
-    run_tasks(static_cast<std::int64_t>(chunks.size()), threads, [&](std::int64_t, std::int64_t i) {
-        mixedradix_execute_interleaved(plans[i].get(), reinterpret_cast<double*>(data + chunks[i].first * length));
+    const shared_plan full_plan = plan_for(group * length, length);
+    const shared_plan last_plan = last_group == group ? full_plan : plan_for(last_group * length, length);
+    run_tasks(groups, threads, [&](std::int64_t, std::int64_t i) {
+        mixedradix_execute_interleaved((i == groups - 1 ? last_plan : full_plan).get(),
+                                       reinterpret_cast<double*>(data + i * group * length));
     });
 }
 

@@ -10,7 +10,7 @@ from mixedradix import _core
 
 # Shapes and axes that take each path of the engine layer: contiguous lines,
 # gathered columns, several chunks, and a last tile narrower than the others.
-BATCHES = [((720,), 0), ((64, 1000), 1), ((1000, 64), 0), ((6, 210, 35), 1), ((40, 96, 24), 0), ((3, 5, 49), 2)]
+BATCHES = [((720,), 0), ((64, 1000), 1), ((50, 720), 1), ((1000, 64), 0), ((6, 210, 35), 1), ((40, 96, 24), 0), ((3, 5, 49), 2)]
 
 
 def bits(a):
