@@ -86,6 +86,8 @@ def _length(n, name="n"):
 def _resized(a, lengths, dtype=np.complex128):
     """A new C-contiguous copy of a in dtype, each axis in `lengths` cropped or
     zero-padded to its length."""
+    if all(a.shape[axis] == n for axis, n in lengths.items()):
+        return np.array(a, dtype=dtype, order="C", copy=True)
     shape = list(a.shape)
     source = [slice(None)] * a.ndim
     padded = False
@@ -165,13 +167,56 @@ def _half_spectrum(out, axis):
     return np.ascontiguousarray(out[tuple(index)])
 
 
+def _real_forward(a, n, axis, factor, mode, workers):
+    """rfft through the engine's real-series plan (n even): the samples go
+    where the N + 1 output values will be, packed two to a complex element.
+    None when the engine has no such plan."""
+    a = np.moveaxis(a, axis, -1)
+    half = n // 2
+    out = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
+    samples = out.view(np.float64)
+    kept = min(n, a.shape[-1])
+    samples[..., :kept] = a[..., :kept]
+    samples[..., kept:] = 0
+    if not _core.real_series_lines(out, half, FORWARD, _accurate(mode), workers):
+        return None
+    out *= 0.5 * factor  # the plan gives 2 X
+    return np.moveaxis(out, -1, axis)
+
+
+def _real_inverse(a, n, axis, factor, mode, workers):
+    """irfft through the engine's real-series plan (n even), or None when the
+    engine has no such plan."""
+    a = np.moveaxis(a, axis, -1)
+    half = n // 2
+    spectrum = np.zeros(a.shape[:-1] + (half + 1,), dtype=np.complex128)
+    kept = min(half + 1, a.shape[-1])
+    spectrum[..., :kept] = a[..., :kept]
+    # A real series' zero and middle frequencies are real: their imaginary parts are ignored.
+    spectrum[..., 0].imag = 0
+    spectrum[..., half].imag = 0
+    if not _core.real_series_lines(spectrum, half, INVERSE, _accurate(mode), workers):
+        return None
+    samples = spectrum.view(np.float64)[..., :n]  # from X the plan gives n x
+    return np.moveaxis(samples * factor if factor != 1 else np.array(samples, order="C"), -1, axis)
+
+
+def _uses_real_plan(n):
+    return n % 2 == 0 and n >= 4
+
+
 def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     """Transform of a real series, the n // 2 + 1 non-negative frequencies, as numpy.fft.rfft."""
     a = _real_input(a)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
     factor = _scale(n, norm, FORWARD)
-    out = _transform(_resized(a, {axis: n}), (axis,), FORWARD, factor, mode, _workers(workers))
+    workers = _workers(workers)
+    if _uses_real_plan(n):
+        out = _real_forward(a, n, axis, factor, mode, workers)
+        if out is not None:
+            return out
+    out = _transform(_resized(a, {axis: n}), (axis,), FORWARD, factor, mode, workers)
     return _half_spectrum(out, axis)
 
 
@@ -203,8 +248,17 @@ def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = (a.shape[axis] - 1) * 2 if n is None else _length(n)
     factor = _scale(n, norm, INVERSE)
+    return _irfft_last_step(a, n, axis, factor, mode, _workers(workers))
+
+
+def _irfft_last_step(a, n, axis, factor, mode, workers):
+    """The n real values along axis whose half spectrum a holds, scaled by factor."""
+    if _uses_real_plan(n):
+        out = _real_inverse(a, n, axis, factor, mode, workers)
+        if out is not None:
+            return out
     full = _hermitian_full(a, n, axis)
-    return _real_part(_transform(full, (axis,), INVERSE, factor, mode, _workers(workers)))
+    return _real_part(_transform(full, (axis,), INVERSE, factor, mode, workers))
 
 
 def hfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
@@ -290,6 +344,12 @@ def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     for n in lengths:
         factor *= _scale(n, norm, FORWARD)
     workers = _workers(workers)
+    if _uses_real_plan(lengths[-1]):
+        others = dict(zip(axes[:-1], lengths[:-1]))
+        out = _real_forward(_resized(a, others, np.float64), lengths[-1], axes[-1], 1, mode, workers)
+        if out is not None:
+            out = np.ascontiguousarray(out)
+            return _transform(out, axes[-2::-1], FORWARD, factor, mode, workers)
     out = _transform(_resized(a, dict(zip(axes, lengths))), axes[::-1], FORWARD, factor, mode, workers)
     return _half_spectrum(out, axes[-1])
 
@@ -310,8 +370,7 @@ def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     # The other axes first, on the half spectrum; then each line along the
     # last axis is completed by its own conjugate mirror.
     half = _transform(_resized(a, others), axes[-2::-1], INVERSE, 1, mode, workers)
-    full = _hermitian_full(half, n_last, last)
-    return _real_part(_transform(full, (last,), INVERSE, factor, mode, workers))
+    return _irfft_last_step(half, n_last, last, factor, mode, workers)
 
 
 def rfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None):

@@ -48,6 +48,7 @@ constexpr std::int64_t split_length_minimum = 1 << 15;
 // Rotation factors come from a fine table of this many entries and a coarse one.
 constexpr std::int64_t fine_table_bits = 10;
 constexpr std::size_t rotation_cache_capacity = 8;
+constexpr std::int32_t real_series_span = 0;
 constexpr int forward_direction = -1;
 constexpr int inverse_direction = 1;
 
@@ -57,6 +58,8 @@ bool engine_plans_any_length() {
     return mixedradix_check(2, 2, 2, forward_direction, MIXEDRADIX_ANY_LENGTH) == MIXEDRADIX_OK;
 }
 
+// A complex plan's arguments; span_count 0 marks the plan of a real series of
+// 2 * length samples.
 struct plan_key {
     std::int32_t total_count;
     std::int32_t length;
@@ -97,7 +100,9 @@ public:
         }
         mixedradix_plan* made = nullptr;
         const int status =
-            mixedradix_plan_create(&made, key.total_count, key.length, key.span_count, key.direction, key.flags);
+            key.span_count == real_series_span
+                ? mixedradix_plan_create_real(&made, key.length, key.direction, key.flags)
+                : mixedradix_plan_create(&made, key.total_count, key.length, key.span_count, key.direction, key.flags);
         if (status != MIXEDRADIX_OK) return {nullptr, status};
         shared_plan plan(made, [](const mixedradix_plan* p) { mixedradix_plan_destroy(const_cast<mixedradix_plan*>(p)); });
         std::lock_guard<std::mutex> lock(mutex_);
@@ -428,6 +433,45 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
     }
 }
 
+// Transforms every line of a C-contiguous complex128 array of N + 1 columns as
+// a real series of 2N samples: forward, the samples packed in the first N
+// elements become 2*X[0 .. N]; inverse, 2*X[0 .. N] becomes 4N times the
+// packed samples. Returns false, touching nothing, when the engine has no
+// real-series plan of N points (the caller then takes the complex way).
+bool real_series_lines(py::array array, std::int64_t half_length, int direction, bool accurate, int workers) {
+    if (!py::isinstance<py::array_t<std::complex<double>, 0>>(array)) {
+        throw py::type_error("mixedradix: the engine transforms complex128 arrays only");
+    }
+    if (!(array.flags() & py::array::c_style)) throw py::value_error("mixedradix: the array must be C-contiguous");
+    if (!array.writeable()) throw py::value_error("mixedradix: the array must be writable");
+    if (array.ndim() < 1 || array.shape(array.ndim() - 1) != half_length + 1) {
+        throw py::value_error("mixedradix: a real series of 2N samples needs lines of N + 1 elements");
+    }
+    if (direction != forward_direction && direction != inverse_direction) {
+        throw py::value_error("mixedradix: direction must be -1 (forward) or +1 (inverse)");
+    }
+    if (workers < 1) throw py::value_error("mixedradix: workers must be at least 1");
+    if (half_length < 2 || half_length > INT32_MAX) return false;
+    const plan_key key{static_cast<std::int32_t>(half_length), static_cast<std::int32_t>(half_length), real_series_span,
+                       static_cast<std::int16_t>(direction), accurate ? MIXEDRADIX_ACCURATE : MIXEDRADIX_FAITHFUL};
+    auto [plan, status] = cache().get(key);
+    if (!plan) {
+        if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+        return false;
+    }
+    if (!mixedradix_plan_serves_interleaved(plan.get())) return false;
+    const std::int64_t line = half_length + 1;
+    const std::int64_t lines = array.size() / line;
+    if (lines == 0) return true;
+    const std::int64_t threads =
+        std::min<std::int64_t>(workers, std::max<std::int64_t>(1, array.size() / elements_per_thread_minimum));
+    auto* data = static_cast<std::complex<double>*>(array.mutable_data());
+    run_tasks(lines, threads, [&](std::int64_t, std::int64_t i) {
+        mixedradix_execute_interleaved(plan.get(), reinterpret_cast<double*>(data + i * line));
+    });
+    return true;
+}
+
 // The engine's direct entry on split arrays, for comparing bits with plans.
 void direct_transform(py::array_t<double, 0> real_part, py::array_t<double, 0> imag_part, std::int32_t total_count,
                       std::int32_t length, std::int32_t span_count, std::int16_t direction) {
@@ -454,6 +498,9 @@ PYBIND11_MODULE(_core, module) {
     module.def("transform_axis", &transform_axis, py::arg("array"), py::arg("axis"), py::arg("direction"),
                py::arg("accurate"), py::arg("workers"),
                "Transforms a C-contiguous complex128 array in place along one axis (unscaled).");
+    module.def("real_series_lines", &real_series_lines, py::arg("array"), py::arg("half_length"),
+               py::arg("direction"), py::arg("accurate"), py::arg("workers"),
+               "Transforms each line of N + 1 complex128 elements as a real series of 2N samples, in place.");
     module.def("next_supported_length", &next_supported_length, py::arg("n"),
                "The smallest length >= n that the engine serves directly (-1 past its largest).");
     module.def("any_length", &engine_plans_any_length, "Whether the engine plans every length.");

@@ -41,9 +41,15 @@ def served(*lengths):
     return ANY_LENGTH or all(n == 1 or _core.next_supported_length(n) == n for n in lengths)
 
 
+def served_real(n):
+    """Whether a real transform of n points is served: directly, or (n even)
+    through the real-series plan of n / 2 points."""
+    return served(n) or (n % 2 == 0 and n >= 4 and served(n // 2))
+
+
 @pytest.fixture
 def rng():
     return np.random.default_rng(2026)
 
 
-__all__ = ["assert_close", "random_array", "served", "mixedradix", "SUPPORTED", "UNSUPPORTED", "ANY_LENGTH"]
+__all__ = ["assert_close", "random_array", "served", "served_real", "mixedradix", "SUPPORTED", "UNSUPPORTED", "ANY_LENGTH"]

@@ -3,7 +3,7 @@ import warnings
 
 import numpy as np
 import pytest
-from conftest import ANY_LENGTH, SUPPORTED, UNSUPPORTED, assert_close, random_array, served
+from conftest import ANY_LENGTH, SUPPORTED, UNSUPPORTED, assert_close, random_array, served, served_real
 
 import mixedradix as mr
 
@@ -11,6 +11,7 @@ NORMS = [None, "backward", "ortho", "forward"]
 ONE_DIMENSIONAL = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft"]
 MULTI_DIMENSIONAL = ["fft2", "ifft2", "fftn", "ifftn", "rfft2", "irfft2", "rfftn", "irfftn"]
 REAL_INPUT = {"rfft", "ihfft", "rfft2", "rfftn"}
+REAL_FUNCTIONS = {"rfft", "irfft", "hfft", "ihfft"}
 # Output lengths of the 1-D functions for an input of m points and no n.
 DEFAULT_N = {"irfft": lambda m: 2 * (m - 1), "hfft": lambda m: 2 * (m - 1)}
 
@@ -25,7 +26,7 @@ def expect_same(name, args, kwargs, lengths):
         with pytest.raises(type(refusal)):
             getattr(mr, name)(*args, **kwargs)
         return
-    if served(*lengths):
+    if all((served_real if name in REAL_FUNCTIONS else served)(n) for n in lengths):
         assert_close(getattr(mr, name)(*args, **kwargs), expected)
     else:
         with pytest.raises(ValueError, match="cannot transform length"):
