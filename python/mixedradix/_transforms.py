@@ -167,11 +167,16 @@ def _half_spectrum(out, axis):
     return np.ascontiguousarray(out[tuple(index)])
 
 
+def _swap_last(a, axis):
+    """a with axis and the last axis exchanged (a itself when axis is last)."""
+    return a if axis == a.ndim - 1 else a.swapaxes(axis, -1)
+
+
 def _real_forward(a, n, axis, factor, mode, workers):
     """rfft through the engine's real-series plan (n even): the samples go
     where the N + 1 output values will be, packed two to a complex element.
     None when the engine has no such plan."""
-    a = np.moveaxis(a, axis, -1)
+    a = _swap_last(a, axis)
     half = n // 2
     out = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
     samples = out.view(np.float64)
@@ -180,14 +185,14 @@ def _real_forward(a, n, axis, factor, mode, workers):
     samples[..., kept:] = 0
     if not _core.real_series_lines(out, half, FORWARD, _accurate(mode), workers):
         return None
-    out *= 0.5 * factor  # the plan gives 2 X
-    return np.moveaxis(out, -1, axis)
+    samples *= 0.5 * factor  # the plan gives 2 X
+    return _swap_last(out, axis)
 
 
 def _real_inverse(a, n, axis, factor, mode, workers):
     """irfft through the engine's real-series plan (n even), or None when the
     engine has no such plan."""
-    a = np.moveaxis(a, axis, -1)
+    a = _swap_last(a, axis)
     half = n // 2
     spectrum = np.zeros(a.shape[:-1] + (half + 1,), dtype=np.complex128)
     kept = min(half + 1, a.shape[-1])
@@ -198,7 +203,7 @@ def _real_inverse(a, n, axis, factor, mode, workers):
     if not _core.real_series_lines(spectrum, half, INVERSE, _accurate(mode), workers):
         return None
     samples = spectrum.view(np.float64)[..., :n]  # from X the plan gives n x
-    return np.moveaxis(samples * factor if factor != 1 else np.array(samples, order="C"), -1, axis)
+    return _swap_last(samples * factor if factor != 1 else np.array(samples, order="C"), axis)
 
 
 def _uses_real_plan(n):
