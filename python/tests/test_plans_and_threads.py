@@ -121,8 +121,11 @@ def test_faithful_mode_equals_the_engine_bit_for_bit(shape, direction):
     np.testing.assert_array_equal(bits(ours.imag.ravel()), bits(im))
 
 
-def test_accurate_mode_is_within_numpys_tolerance_at_large_lengths():
+def test_accurate_mode_has_numpys_accuracy_at_large_lengths():
     for n in (59049, 65536, 279841):
         x = random_array(n)
-        assert_close(mr.fft(x), np.fft.fft(x))
+        expected = np.fft.fft(x)
+        accurate = mr.fft(x)
+        assert np.max(np.abs(accurate - expected)) <= 1e-14 * np.max(np.abs(expected))
+        assert not np.array_equal(bits(accurate), bits(mr.fft(x, mode="faithful")))
         assert_close(mr.ifft(mr.fft(x, workers=2)), x)
