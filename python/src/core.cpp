@@ -4,6 +4,8 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <barrier>
 #include <cmath>
 #include <map>
@@ -20,6 +22,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "mixedradix/mixedradix.h"
 
@@ -151,18 +155,92 @@ plan_cache& cache() {
 
 using plan_maker = std::function<shared_plan(std::int64_t total_count, std::int64_t span_count)>;
 
-// Runs task(worker, index) for index = 0 .. tasks - 1 on `threads` threads
-// (the calling one among them), without the GIL.
-void run_tasks(std::int64_t tasks, std::int64_t threads, const std::function<void(std::int64_t, std::int64_t)>& task) {
+using task_function = std::function<void(std::int64_t worker, std::int64_t index)>;
+
+// Threads kept from one batch to the next: a batch's tasks are taken one at a
+// time by the caller (worker 0) and up to threads - 1 helpers (workers 1 ..),
+// so a slow or descheduled thread delays only its own task. One batch at a
+// time: a caller that finds the pool busy runs its batch alone.
+class worker_pool {
+public:
+    void run(std::int64_t tasks, std::int64_t threads, const task_function& task) {
+        std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
+        if (threads <= 1 || !busy.owns_lock()) {
+            for (std::int64_t i = 0; i < tasks; ++i) task(0, i);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (static_cast<std::int64_t>(helpers_.size()) < threads - 1) {
+                const std::int64_t id = static_cast<std::int64_t>(helpers_.size()) + 1;
+                helpers_.emplace_back([this, id] { serve(id); });
+                helpers_.back().detach();  // blocked helpers end with the process
+            }
+            task_ = &task;
+            tasks_ = tasks;
+            next_.store(0);
+            wanted_ = threads - 1;
+            running_ = threads - 1;
+            ++batch_;
+        }
+        wake_.notify_all();
+        take_tasks(0);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return running_ == 0; });
+        task_ = nullptr;
+    }
+
+private:
+    void take_tasks(std::int64_t worker) {
+        for (std::int64_t i = next_.fetch_add(1); i < tasks_; i = next_.fetch_add(1)) (*task_)(worker, i);
+    }
+
+    void serve(std::int64_t id) {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return batch_ != seen; });
+            seen = batch_;
+            if (id > wanted_) continue;  // not one of this batch's helpers
+            lock.unlock();
+            take_tasks(id);
+            lock.lock();
+            if (--running_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex busy_;   // held by the caller of the running batch
+    std::mutex mutex_;  // guards everything below but next_
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> helpers_;
+    const task_function* task_ = nullptr;
+    std::int64_t tasks_ = 0;
+    std::atomic<std::int64_t> next_{0};
+    std::int64_t wanted_ = 0;
+    std::int64_t running_ = 0;
+    std::uint64_t batch_ = 0;
+};
+
+// The process's pool; a child process after fork() starts a pool of its own
+// (the parent's helpers do not exist there).
+worker_pool& pool() {
+    static std::mutex mutex;
+    static worker_pool* the_pool = nullptr;
+    static pid_t owner = 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (the_pool == nullptr || owner != getpid()) {
+        the_pool = new worker_pool;  // never destroyed: helpers stay blocked in it until the process ends
+        owner = getpid();
+    }
+    return *the_pool;
+}
+
+// Runs task(worker, index) for index = 0 .. tasks - 1 on up to `threads`
+// threads (the calling one among them), without the GIL.
+void run_tasks(std::int64_t tasks, std::int64_t threads, const task_function& task) {
     threads = std::max<std::int64_t>(1, std::min(threads, tasks));
     py::gil_scoped_release release;
-    auto work = [&](std::int64_t worker) {
-        for (std::int64_t i = worker; i < tasks; i += threads) task(worker, i);
-    };
-    std::vector<std::thread> pool;
-    for (std::int64_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& worker : pool) worker.join();
+    pool().run(tasks, threads, task);
 }
 
 // Transforms `outer` contiguous lines of `length` points: groups of whole

@@ -129,3 +129,23 @@ def test_accurate_mode_has_numpys_accuracy_at_large_lengths():
         assert np.max(np.abs(accurate - expected)) <= 1e-14 * np.max(np.abs(expected))
         assert not np.array_equal(bits(accurate), bits(mr.fft(x, mode="faithful")))
         assert_close(mr.ifft(mr.fft(x, workers=2)), x)
+
+
+def _transform_in_child(queue):
+    x = random_array((64, 1000))
+    queue.put(bool(np.array_equal(mr.fft(x, workers=4), mr.fft(x))))
+
+
+def test_a_forked_child_runs_workers_of_its_own():
+    import multiprocessing
+
+    mr.fft(random_array((64, 1000)), workers=4)  # the parent's helpers exist before the fork
+    context = multiprocessing.get_context("fork")
+    queue = context.Queue()
+    child = context.Process(target=_transform_in_child, args=(queue,))
+    child.start()
+    child.join(60)
+    if child.is_alive():
+        child.kill()
+    assert child.exitcode == 0
+    assert queue.get(timeout=5) is True
