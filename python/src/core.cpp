@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <barrier>
 #include <cmath>
 #include <map>
 #include <cstdlib>
@@ -47,8 +46,11 @@ constexpr std::int64_t line_group_elements = 1 << 14;
 constexpr std::int64_t column_tile = 16;
 // Columns per batch in the first pass of a split line (wider: the rows lie far apart).
 constexpr std::int64_t split_column_tile = 32;
-// One long line is split into two passes of shorter transforms from this length on.
+// One long line is split into two passes of shorter transforms from this
+// length on, when at least split_workers_minimum threads share it (the split
+// does about twice the work of one transform: fewer threads gain nothing).
 constexpr std::int64_t split_length_minimum = 1 << 15;
+constexpr std::int64_t split_workers_minimum = 4;
 // Rotation factors come from a fine table of this many entries and a coarse one.
 constexpr std::int64_t fine_table_bits = 10;
 constexpr std::size_t rotation_cache_capacity = 8;
@@ -379,53 +381,46 @@ void transform_split(std::complex<double>* data, std::int64_t outer, std::int64_
     std::unique_ptr<double[]> result(new double[static_cast<std::size_t>(2 * n)]);
     auto* out = reinterpret_cast<std::complex<double>*>(result.get());
 
-    py::gil_scoped_release release;
-    std::barrier<> phase(threads);
-    auto work = [&](std::int64_t worker) {
-        std::complex<double>* lines = scratch[static_cast<std::size_t>(worker)].data();
-        for (std::int64_t line = 0; line < outer; ++line) {
-            std::complex<double>* x = data + line * n;
-            // Columns: gathered, transformed, rotated on the way back.
-            for (std::int64_t tile = worker; tile < column_tiles; tile += threads) {
-                const std::int64_t w = tile == column_tiles - 1 ? last_width : width;
-                const std::int64_t first = tile * width;
-                for (std::int64_t j1 = 0; j1 < n1; ++j1) {
-                    for (std::int64_t c = 0; c < w; ++c) lines[c * n1 + j1] = x[j1 * n2 + first + c];
-                }
-                mixedradix_execute_interleaved((w == width ? column_plan : last_column_plan).get(),
-                                               reinterpret_cast<double*>(lines));
-                std::int64_t m[split_column_tile] = {};  // (first + c) * k1 mod n
-                for (std::int64_t k1 = 0; k1 < n1; ++k1) {
-                    std::complex<double>* row = x + k1 * n2 + first;
-                    for (std::int64_t c = 0; c < w; ++c) {
-                        row[c] = times(lines[c * n1 + k1], (*rotation)(m[c]));
-                        m[c] += first + c;
-                        if (m[c] >= n) m[c] -= n;
-                    }
+    // Three batches per line, one after the other: columns, rows, copy back.
+    constexpr std::int64_t copy_pieces = 64;
+    for (std::int64_t line = 0; line < outer; ++line) {
+        std::complex<double>* x = data + line * n;
+        // Columns: gathered, transformed, rotated on the way back.
+        run_tasks(column_tiles, threads, [&](std::int64_t worker, std::int64_t tile) {
+            std::complex<double>* lines = scratch[static_cast<std::size_t>(worker)].data();
+            const std::int64_t w = tile == column_tiles - 1 ? last_width : width;
+            const std::int64_t first = tile * width;
+            for (std::int64_t j1 = 0; j1 < n1; ++j1) {
+                for (std::int64_t c = 0; c < w; ++c) lines[c * n1 + j1] = x[j1 * n2 + first + c];
+            }
+            mixedradix_execute_interleaved((w == width ? column_plan : last_column_plan).get(),
+                                           reinterpret_cast<double*>(lines));
+            std::int64_t m[split_column_tile] = {};  // (first + c) * k1 mod n
+            for (std::int64_t k1 = 0; k1 < n1; ++k1) {
+                std::complex<double>* row = x + k1 * n2 + first;
+                for (std::int64_t c = 0; c < w; ++c) {
+                    row[c] = times(lines[c * n1 + k1], (*rotation)(m[c]));
+                    m[c] += first + c;
+                    if (m[c] >= n) m[c] -= n;
                 }
             }
-            phase.arrive_and_wait();
-            // Rows: transformed in place, then written out by columns.
-            for (std::int64_t block = worker; block < row_blocks; block += threads) {
-                const std::int64_t rows = block == row_blocks - 1 ? last_rows : row_block;
-                std::complex<double>* first_row = x + block * row_block * n2;
-                mixedradix_execute_interleaved((rows == row_block ? row_plan : last_row_plan).get(),
-                                               reinterpret_cast<double*>(first_row));
-                for (std::int64_t k2 = 0; k2 < n2; ++k2) {
-                    for (std::int64_t r = 0; r < rows; ++r) out[k2 * n1 + block * row_block + r] = first_row[r * n2 + k2];
-                }
+        });
+        // Rows: transformed in place, then written out by columns.
+        run_tasks(row_blocks, threads, [&](std::int64_t, std::int64_t block) {
+            const std::int64_t rows = block == row_blocks - 1 ? last_rows : row_block;
+            std::complex<double>* first_row = x + block * row_block * n2;
+            mixedradix_execute_interleaved((rows == row_block ? row_plan : last_row_plan).get(),
+                                           reinterpret_cast<double*>(first_row));
+            for (std::int64_t k2 = 0; k2 < n2; ++k2) {
+                for (std::int64_t r = 0; r < rows; ++r) out[k2 * n1 + block * row_block + r] = first_row[r * n2 + k2];
             }
-            phase.arrive_and_wait();
-            const std::int64_t part = (n + threads - 1) / threads;
-            const std::int64_t from = std::min(n, worker * part), to = std::min(n, from + part);
+        });
+        const std::int64_t part = (n + copy_pieces - 1) / copy_pieces;
+        run_tasks(copy_pieces, threads, [&](std::int64_t, std::int64_t piece) {
+            const std::int64_t from = std::min(n, piece * part), to = std::min(n, from + part);
             std::copy(out + from, out + to, x + from);
-            phase.arrive_and_wait();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (std::int64_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& worker : pool) worker.join();
+        });
+    }
 }
 
 std::string too_large(std::int64_t length) {
@@ -486,7 +481,7 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
     const std::int64_t useful_threads = std::max<std::int64_t>(1, total / elements_per_thread_minimum);
     auto* data = static_cast<std::complex<double>*>(array.mutable_data());
     const std::int64_t threads = std::min<std::int64_t>(workers, useful_threads);
-    if (inner == 1 && accurate && threads > 1 && length >= split_length_minimum) {
+    if (inner == 1 && accurate && threads >= split_workers_minimum && length >= split_length_minimum) {
         if (const std::int64_t n1 = split_factor(length); n1 != 0) {
             // The short transforms have lengths of their own.
             auto plan_of = [&](std::int64_t total_count, std::int64_t line_length) {

@@ -29,7 +29,7 @@ def test_workers_give_the_same_bits(shape, axis, mode):
 
 
 # Long lines that accurate mode splits into two passes of shorter transforms
-# whenever several workers share the work: the same bits for every worker count.
+# when four workers or more share the work: the same bits for every such count.
 SPLIT_SHAPES = [(32768,), (59049,), (2, 40000), (279841,)]
 
 
@@ -37,10 +37,13 @@ SPLIT_SHAPES = [(32768,), (59049,), (2, 40000), (279841,)]
 @pytest.mark.parametrize("function,numpys", [(mr.fft, np.fft.fft), (mr.ifft, np.fft.ifft)])
 def test_long_lines_split_over_workers(shape, function, numpys):
     x = random_array(shape)
-    split = function(x, workers=2)
+    split = function(x, workers=4)
     assert_close(split, numpys(x))
-    np.testing.assert_array_equal(bits(function(x, workers=5)), bits(split))
-    # The faithful mode never splits: every worker count gives the engine's bits.
+    np.testing.assert_array_equal(bits(function(x, workers=7)), bits(split))
+    # Fewer workers, and the faithful mode, never split: the engine's own bits.
+    whole = function(x, workers=1)
+    np.testing.assert_array_equal(bits(function(x, workers=3)), bits(whole))
+    assert not np.array_equal(bits(whole), bits(split))
     np.testing.assert_array_equal(bits(function(x, mode="faithful", workers=4)), bits(function(x, mode="faithful")))
 
 
