@@ -26,8 +26,8 @@ reproducible_flags = ["-O3", "-ffp-contract=off", "-fno-fast-math", "-std=c++20"
 
 core = Pybind11Extension(
     "mixedradix._core",
-    sources=[relative(os.path.join(here, "src", "core.cpp"))] + [relative(s) for s in engine_sources],
-    include_dirs=[relative(repo), relative(os.path.join(repo, "include"))],
+    sources=[relative(s) for s in sorted(glob.glob(os.path.join(here, "src", "*.cpp"))) + engine_sources],
+    include_dirs=[relative(repo), relative(os.path.join(repo, "include")), relative(os.path.join(here, "src"))],
     extra_compile_args=reproducible_flags,
     extra_link_args=["-pthread"],
     cxx_std=20,
