@@ -47,8 +47,9 @@ std::string refusal_message(std::int64_t length, int status) {
 }
 
 unsigned plan_flags(bool accurate) {
-    return (accurate ? MIXEDRADIX_ACCURATE : MIXEDRADIX_FAITHFUL) |
-           (engine_plans_any_length() ? MIXEDRADIX_ANY_LENGTH : 0u);
+    const unsigned mode = accurate ? MIXEDRADIX_ACCURATE : MIXEDRADIX_FAITHFUL;
+    const unsigned any_length = engine_plans_any_length() ? static_cast<unsigned>(MIXEDRADIX_ANY_LENGTH) : 0u;
+    return mode | any_length;
 }
 
 // The plan of `lines` contiguous lines of `length` points, or the reason it
