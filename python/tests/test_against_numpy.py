@@ -185,3 +185,13 @@ def test_next_fast_len_is_the_next_supported_length():
     assert mr.next_fast_len(221, real=True) == 224
     x = random_array(mr.next_fast_len(1025))
     assert_close(mr.fft(x), np.fft.fft(x))
+
+
+@pytest.mark.parametrize("n", [286, 418, 4, 6])  # 2 * 143 and 2 * 209: only the half is a supported length
+def test_real_transforms_through_the_half_length(n):
+    x = random_array((3, n), np.float64)
+    for norm in NORMS:
+        assert_close(mr.rfft(x, norm=norm), np.fft.rfft(x, norm=norm))
+        spectrum = np.fft.rfft(x)
+        assert_close(mr.irfft(spectrum, n, norm=norm), np.fft.irfft(spectrum, n, norm=norm))
+        assert_close(mr.rfftn(x, axes=(1, 0), norm=norm), np.fft.rfftn(x, axes=(1, 0), norm=norm))

@@ -65,9 +65,19 @@ ENGINE_REFUSALS = [
     (lambda: _core.transform_axis(np.zeros(4, complex), 0, 2, True, 1), ValueError, "direction must be"),
     (lambda: _core.transform_axis(np.zeros(4, complex), 0, -1, True, 0), ValueError, "workers must be"),
     (lambda: _core.transform_axis(np.zeros((4, 0), complex), 1, -1, True, 1), ValueError, "at least 1"),
+    (lambda: _core.real_series_lines(np.zeros((2, 5)), 4, -1, True, 1), TypeError, "complex128 arrays only"),
+    (lambda: _core.real_series_lines(np.zeros((2, 4), complex), 4, -1, True, 1), ValueError, "lines of N \\+ 1"),
+    (lambda: _core.real_series_lines(np.zeros(5, complex), 4, 0, True, 1), ValueError, "direction must be"),
+    (lambda: _core.real_series_lines(np.zeros(5, complex), 4, -1, True, -2), ValueError, "workers must be"),
     (lambda: _core.direct_transform(np.zeros(4), np.zeros(4), 4, 29, 4, -1), ValueError, "refuses"),
     (lambda: _core.direct_transform(np.zeros(3), np.zeros(4), 4, 4, 4, -1), ValueError, "too short"),
 ]
+
+
+def test_real_series_plan_absent_leaves_the_data():
+    x = np.arange(2, dtype=complex)  # N = 1: no real-series plan
+    assert _core.real_series_lines(x, 1, -1, True, 1) is False
+    np.testing.assert_array_equal(x, [0, 1])
 
 
 @pytest.mark.parametrize("call,error,message", ENGINE_REFUSALS)
