@@ -194,4 +194,5 @@ def test_real_transforms_through_the_half_length(n):
         assert_close(mr.rfft(x, norm=norm), np.fft.rfft(x, norm=norm))
         spectrum = np.fft.rfft(x)
         assert_close(mr.irfft(spectrum, n, norm=norm), np.fft.irfft(spectrum, n, norm=norm))
-        assert_close(mr.rfftn(x, axes=(1, 0), norm=norm), np.fft.rfftn(x, axes=(1, 0), norm=norm))
+        assert_close(mr.rfftn(x, axes=(0, 1), norm=norm), np.fft.rfftn(x, axes=(0, 1), norm=norm))
+        assert_close(mr.irfftn(spectrum, (3, n), norm=norm), np.fft.irfftn(spectrum, (3, n), norm=norm))
