@@ -389,9 +389,10 @@ def irfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None
 
 
 def next_fast_len(target, real=False):
-    """The smallest length >= target that the engine transforms without a
-    convolution (its supported lengths; 1 for 1). real is accepted for
-    scipy.fft's signature and changes nothing."""
+    """The smallest length >= target that the engine's passes serve directly
+    (prime factors up to 23, square-free part up to 210; 1 for 1): other
+    lengths run as a slower convolution. real is accepted for scipy.fft's
+    signature and changes nothing."""
     target = _length(target, "target")
     if target < 1:
         raise ValueError("Target length must be positive")

@@ -3,6 +3,7 @@
 #include "batches.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -67,8 +68,25 @@ shared_plan lines_plan(std::int64_t lines, std::int64_t length, const transform_
     return plan;
 }
 
-void execute(const shared_plan& plan, std::complex<double>* data) {
-    mixedradix_execute_interleaved(plan.get(), reinterpret_cast<double*>(data));
+// Work memory for any-length plans run as a convolution: one buffer per
+// thread, large enough for every plan of the batch (none for the others).
+class work_buffers {
+public:
+    work_buffers(std::int64_t threads, std::initializer_list<const mixedradix_plan*> batch_plans) {
+        std::size_t doubles = 0;
+        for (const mixedradix_plan* plan : batch_plans) doubles = std::max(doubles, mixedradix_plan_work_size(plan));
+        if (doubles != 0) buffers_.assign(static_cast<std::size_t>(threads), std::vector<double>(doubles));
+    }
+    double* of(std::int64_t worker) {
+        return buffers_.empty() ? nullptr : buffers_[static_cast<std::size_t>(worker)].data();
+    }
+
+private:
+    std::vector<std::vector<double>> buffers_;
+};
+
+void execute(const shared_plan& plan, std::complex<double>* data, double* work) {
+    mixedradix_execute_interleaved_with_work(plan.get(), reinterpret_cast<double*>(data), work);
 }
 
 // Threads worth using on `elements` complex elements.
@@ -86,8 +104,10 @@ void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_
     const std::int64_t last_group = outer - (groups - 1) * group;
     const shared_plan full_plan = lines_plan(group, length, setting);
     const shared_plan last_plan = last_group == group ? full_plan : lines_plan(last_group, length, setting);
-    run_batch(groups, threads_for(outer * length, setting.workers), [&](std::int64_t, std::int64_t i) {
-        execute(i == groups - 1 ? last_plan : full_plan, data + i * group * length);
+    const std::int64_t threads = std::min(groups, threads_for(outer * length, setting.workers));
+    work_buffers work(threads, {full_plan.get(), last_plan.get()});
+    run_batch(groups, threads, [&](std::int64_t worker, std::int64_t i) {
+        execute(i == groups - 1 ? last_plan : full_plan, data + i * group * length, work.of(worker));
     });
 }
 
@@ -106,6 +126,7 @@ void transform_columns(std::complex<double>* data, std::int64_t outer, std::int6
     const std::int64_t threads = std::min(tasks, threads_for(outer * length * inner, setting.workers));
     std::vector<std::vector<std::complex<double>>> scratch(static_cast<std::size_t>(threads));
     for (auto& lines : scratch) lines.resize(static_cast<std::size_t>(width * length));
+    work_buffers work(threads, {full_plan.get(), last_plan.get()});
     run_batch(tasks, threads, [&](std::int64_t worker, std::int64_t i) {
         const std::int64_t o = i / tiles, tile = i % tiles;
         const std::int64_t w = tile == tiles - 1 ? last_width : width;
@@ -115,7 +136,7 @@ void transform_columns(std::complex<double>* data, std::int64_t outer, std::int6
             const std::complex<double>* row = base + j * inner;
             for (std::int64_t c = 0; c < w; ++c) lines[c * length + j] = row[c];
         }
-        execute(w == width ? full_plan : last_plan, lines);
+        execute(w == width ? full_plan : last_plan, lines, work.of(worker));
         for (std::int64_t j = 0; j < length; ++j) {
             std::complex<double>* row = base + j * inner;
             for (std::int64_t c = 0; c < w; ++c) row[c] = lines[c * length + j];
@@ -166,8 +187,10 @@ bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::
     }
     if (!mixedradix_plan_serves_interleaved(plan.get())) return false;
     const std::int64_t line = half_length + 1;
-    run_batch(lines, threads_for(lines * line, setting.workers),
-              [&](std::int64_t, std::int64_t i) { execute(plan, data + i * line); });
+    const std::int64_t threads = std::min(lines, threads_for(lines * line, setting.workers));
+    work_buffers work(threads, {plan.get()});
+    run_batch(lines, threads,
+              [&](std::int64_t worker, std::int64_t i) { execute(plan, data + i * line, work.of(worker)); });
     return true;
 }
 

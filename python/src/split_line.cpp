@@ -116,6 +116,7 @@ void transform_split_line(std::complex<double>* x, std::int64_t n, std::int64_t 
     for (auto& lines : scratch) lines.resize(static_cast<std::size_t>(width * n1));
     std::unique_ptr<double[]> result(new double[static_cast<std::size_t>(2 * n)]);  // left uninitialized
     auto* out = reinterpret_cast<std::complex<double>*>(result.get());
+    // Both factors are served directly: their plans need no work memory.
     auto execute = [](const shared_plan& plan, std::complex<double>* data) {
         mixedradix_execute_interleaved(plan.get(), reinterpret_cast<double*>(data));
     };

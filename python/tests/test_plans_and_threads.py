@@ -3,7 +3,7 @@ import threading
 
 import numpy as np
 import pytest
-from conftest import assert_close, random_array
+from conftest import ANY_LENGTH, assert_close, random_array
 
 import mixedradix as mr
 from mixedradix import _core
@@ -11,6 +11,8 @@ from mixedradix import _core
 # Shapes and axes that take each path of the engine layer: contiguous lines,
 # gathered columns, several chunks, and a last tile narrower than the others.
 BATCHES = [((720,), 0), ((64, 1000), 1), ((50, 720), 1), ((1000, 64), 0), ((6, 210, 35), 1), ((40, 96, 24), 0), ((3, 5, 49), 2)]
+if ANY_LENGTH:  # lengths served through a convolution, with work memory per thread
+    BATCHES += [((1009,), 0), ((40, 29), 1), ((31, 24), 0), ((3, 221, 5), 1)]
 
 
 def bits(a):
@@ -122,6 +124,15 @@ def test_faithful_mode_equals_the_engine_bit_for_bit(shape, direction):
         _core.direct_transform(re, im, x.size, shape[axis], shape[axis] * later, direction)
     np.testing.assert_array_equal(bits(ours.real.ravel()), bits(re))
     np.testing.assert_array_equal(bits(ours.imag.ravel()), bits(im))
+
+
+@pytest.mark.skipif(not ANY_LENGTH, reason="the engine serves only its supported lengths")
+@pytest.mark.parametrize("n", [29, 1009, 2 * 3 * 5 * 7 * 11])
+def test_convolution_lengths_give_the_accurate_result_in_both_modes(n):
+    x = random_array(n)
+    accurate = mr.fft(x)
+    assert_close(accurate, np.fft.fft(x))
+    np.testing.assert_array_equal(bits(mr.fft(x, mode="faithful")), bits(accurate))
 
 
 def test_accurate_mode_has_numpys_accuracy_at_large_lengths():
