@@ -20,7 +20,7 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure
 
 echo "== The Python package: installed into a virtual environment, tested against numpy.fft"
 /usr/bin/python3 -m venv --system-site-packages build/venv
-build/venv/bin/python -m pip install --quiet --no-build-isolation --no-deps --no-index ./python
+(. build/venv/bin/activate && python3 -m pip install . --no-build-isolation)
 build/venv/bin/python -m pytest -q python/tests
 build/venv/bin/python bench/python_benchmark.py --quick
 
