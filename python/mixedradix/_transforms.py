@@ -299,9 +299,13 @@ def _axes_and_lengths(a, s, axes, inverse_real=False):
             axes = list(range(a.ndim - len(lengths), a.ndim))
         if len(lengths) != len(axes):
             raise ValueError("Shape and axes have different lengths.")
-    if len(set(axes)) != len(axes):
-        raise ValueError(f"mixedradix: repeated axes {tuple(axes)}; every axis may be transformed once")
     return axes, lengths
+
+
+def _repeats(axes):
+    """Whether an axis is named twice: numpy then transforms it once per
+    mention, each time to that mention's length, one 1-D call after another."""
+    return len(set(axes)) != len(axes)
 
 
 def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x):
@@ -314,6 +318,11 @@ def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x):
     workers = _workers(workers)
     if not axes:
         return np.asarray(given)
+    if _repeats(axes):  # the last axis first, as numpy goes
+        one_d = fft if direction == FORWARD else ifft
+        for axis, n in reversed(list(zip(axes, lengths))):
+            a = one_d(a, n, axis, norm, mode=mode, workers=workers)
+        return a
     n_by_axis = dict(zip(axes, lengths))
     out = a if overwrite_x and _in_place_candidate(a, n_by_axis) else _resized(a, n_by_axis)
     return _transform(out, axes[::-1], direction, factor, mode, workers)
@@ -349,6 +358,11 @@ def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     for n in lengths:
         factor *= _scale(n, norm, FORWARD)
     workers = _workers(workers)
+    if _repeats(axes):  # numpy's order: the last axis, then the others from the first on
+        a = rfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
+        for axis, n in zip(axes[:-1], lengths[:-1]):
+            a = fft(a, n, axis, norm, mode=mode, workers=workers)
+        return a
     if _uses_real_plan(lengths[-1]):
         others = dict(zip(axes[:-1], lengths[:-1]))
         out = _real_forward(_resized(a, others, np.float64), lengths[-1], axes[-1], 1, mode, workers)
@@ -369,6 +383,10 @@ def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     for n in lengths:
         factor *= _scale(n, norm, INVERSE)
     workers = _workers(workers)
+    if _repeats(axes):  # numpy's order: the other axes from the first on, then the last
+        for axis, n in zip(axes[:-1], lengths[:-1]):
+            a = ifft(a, n, axis, norm, mode=mode, workers=workers)
+        return irfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
     last, n_last = axes[-1], lengths[-1]
     others = dict(zip(axes[:-1], lengths[:-1]))
     others[last] = min(a.shape[last], n_last // 2 + 1)

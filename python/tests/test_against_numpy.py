@@ -71,6 +71,8 @@ SHAPES_AND_AXES = [
     ((3, 4, 5, 6), (3, 7), (-1, 1)),
     ((2, 30, 16), (30, 16), None),
     ((12,), None, None),
+    ((4, 6, 10), None, (1, -2)),  # an axis named twice is transformed twice, as numpy does
+    ((4, 6, 10), (8, 5, 6), (2, 0, 2)),
 ]
 
 

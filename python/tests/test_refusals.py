@@ -20,8 +20,6 @@ REFUSALS = [
     (mr.fft, (X,), {"axis": -3}, ValueError, "axis -3 is out of bounds"),
     (mr.fft, (X,), {"axis": 1.0}, TypeError, "axis must be an integer"),
     (mr.fftn, (X,), {"axes": (0, 5)}, ValueError, "axis 5 is out of bounds"),
-    (mr.fftn, (X,), {"axes": (1, 1)}, ValueError, "repeated axes"),
-    (mr.rfftn, (X.real,), {"axes": (0, -2)}, ValueError, "repeated axes"),
     (mr.fft2, (X,), {"s": (4,)}, ValueError, "Shape and axes have different lengths"),
     (mr.fftn, (X,), {"s": (4, 6, 2)}, ValueError, "s has 3 entries for an array of 2 dimensions"),
     (mr.fftn, (X,), {"s": (4, 0)}, ValueError, r"Invalid number of FFT data points \(0\)"),
