@@ -23,6 +23,7 @@ _MODES = {"accurate": True, "faithful": False}
 _NORMS = (None, "backward", "ortho", "forward")
 _SWAPPED_NORM = {None: "forward", "backward": "forward", "ortho": "ortho", "forward": "backward"}
 _NUMERIC_KINDS = "biufcO"
+_COMPLEX128 = np.dtype(np.complex128)
 # Asked once: the count is slow to get on some systems.
 _CORES = os.cpu_count() or 1
 
@@ -107,7 +108,9 @@ def _resized(a, lengths, dtype=np.complex128):
 
 def _transform(out, axes, direction, factor, mode, workers):
     """Transforms out in place along every axis, then scales it by factor."""
-    accurate = _accurate(mode)
+    accurate = _MODES.get(mode) if type(mode) is str else None
+    if accurate is None:
+        accurate = _accurate(mode)
     for axis in axes:
         _core.transform_axis(out, axis, direction, accurate, workers)
     if factor != 1:
@@ -115,20 +118,39 @@ def _transform(out, axes, direction, factor, mode, workers):
     return out
 
 
-def _in_place_candidate(a, n_by_axis):
-    """Whether a can be transformed where it lies: C-contiguous writable
-    complex128 with every requested length equal to its own."""
-    return (isinstance(a, np.ndarray) and a.dtype == np.complex128 and a.flags.c_contiguous
-            and a.flags.writeable and all(a.shape[axis] == n for axis, n in n_by_axis.items()))
+def _as_complex(a):
+    """(a as complex128, whether that array is a new one of this call's own:
+    C-contiguous, converted from another dtype); TypeError for data that is
+    not numbers."""
+    a = np.asarray(a)
+    if a.dtype == _COMPLEX128:
+        return a, False
+    if a.dtype.kind not in _NUMERIC_KINDS:
+        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
+    return a.astype(_COMPLEX128, order="C"), True
+
+
+def _working_array(a, own, n_by_axis, overwrite_x):
+    """The C-contiguous complex128 array the engine transforms in place: a
+    itself when it is this call's own or overwrite_x allows it (contiguous,
+    writable, every requested length its own), else a new copy cropped or
+    zero-padded to the requested lengths."""
+    shape = a.shape
+    for axis, n in n_by_axis.items():
+        if shape[axis] != n:
+            return _resized(a, n_by_axis)
+    if own or (overwrite_x and a.flags.c_contiguous and a.flags.writeable):
+        return a
+    return a.copy(order="C")
 
 
 def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x):
-    a = _as_numeric(a, np.complex128)
+    a, own = _as_complex(a)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
     factor = _scale(n, norm, direction)
     workers = _workers(workers)
-    out = a if overwrite_x and _in_place_candidate(a, {axis: n}) else _resized(a, {axis: n})
+    out = _working_array(a, own, {axis: n}, overwrite_x)
     return _transform(out, (axis,), direction, factor, mode, workers)
 
 
@@ -310,7 +332,7 @@ def _repeats(axes):
 
 def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x):
     given = a
-    a = _as_numeric(a, np.complex128)
+    a, own = _as_complex(a)
     axes, lengths = _axes_and_lengths(a, s, axes)
     factor = 1
     for n in lengths:
@@ -324,7 +346,7 @@ def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x):
             a = one_d(a, n, axis, norm, mode=mode, workers=workers)
         return a
     n_by_axis = dict(zip(axes, lengths))
-    out = a if overwrite_x and _in_place_candidate(a, n_by_axis) else _resized(a, n_by_axis)
+    out = _working_array(a, own, n_by_axis, overwrite_x)
     return _transform(out, axes[::-1], direction, factor, mode, workers)
 
 

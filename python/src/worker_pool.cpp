@@ -93,7 +93,11 @@ worker_pool& pool() {
 
 void run_batch(std::int64_t tasks, std::int64_t threads, const task_function& task) {
     if (tasks <= 0) return;
-    pool().run(tasks, std::max<std::int64_t>(1, std::min(threads, tasks)), task);
+    if (threads <= 1 || tasks == 1) {  // on the calling thread: no pool, no locks
+        for (std::int64_t i = 0; i < tasks; ++i) task(0, i);
+        return;
+    }
+    pool().run(tasks, std::min(threads, tasks), task);
 }
 
 }  // namespace mixedradix_python
