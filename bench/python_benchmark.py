@@ -1,9 +1,23 @@
 """Times mixedradix against numpy.fft and scipy.fft for complex128 1-D and 2-D
-forward transforms and prints a Markdown table.
+forward transforms and prints Markdown tables; then every function's largest
+difference from numpy.fft's result.
 
 Method: one warm-up call (plans made, caches filled), then batches of calls
-calibrated to at least 20 ms, the best of 5 batches per call. Usage:
-    python3 bench/python_benchmark.py [--quick] [--workers N]
+calibrated to at least 20 ms, the best of 5 batches per call. The accuracy
+table gives, per function, the largest |mixedradix - numpy| over numpy's
+largest magnitude, over the benchmark's sizes (1-D functions on the 1-D
+lengths, the others on the 2-D shapes), both modes.
+
+The C library's allocator decides whether a large array comes from memory the
+process already has or from fresh pages (a page fault per 4 KiB on first
+touch, and returned to the system on free): numpy.fft allocates several
+buffers of the transform's size per call, and in a fresh process that puts
+page faults into every call of 64 Ki points and more (two to three times its
+time here). A long-running process that once freed a large array has moved
+glibc's thresholds past these sizes; the benchmark starts in that state by
+allocating and freeing one 30 MiB array first (--fresh-allocator leaves the
+allocator as it starts). Usage:
+    python3 bench/python_benchmark.py [--quick] [--workers N] [--fresh-allocator]
 --quick runs a few sizes; --workers adds a column for mixedradix (and
 scipy.fft) with N threads (-1: every core).
 """
@@ -73,17 +87,51 @@ def header(kind, peers):
     return f"| {kind} | " + " | ".join(names) + " |\n|---:|" + "---:|" * len(names)
 
 
+FUNCTIONS_1D = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft"]
+FUNCTIONS_ND = ["fft2", "ifft2", "fftn", "ifftn", "rfft2", "irfft2", "rfftn", "irfftn"]
+REAL_INPUT = {"rfft", "ihfft", "rfft2", "rfftn"}
+
+
+def accuracy_table(lengths, shapes, rng):
+    """Per function and mode, the largest difference from numpy.fft relative to its largest magnitude."""
+    lines = ["| function | sizes | accurate | faithful |", "|---|---|---:|---:|"]
+    for names, sizes in ((FUNCTIONS_1D, lengths), (FUNCTIONS_ND, shapes)):
+        for name in names:
+            worst = {"accurate": 0.0, "faithful": 0.0}
+            for size in sizes:
+                shape = (size,) if isinstance(size, int) else size
+                x = rng.standard_normal(shape)
+                if name not in REAL_INPUT:
+                    x = x + 1j * rng.standard_normal(shape)
+                expected = getattr(np.fft, name)(x)
+                scale = np.max(np.abs(expected))
+                for mode in worst:
+                    error = np.max(np.abs(getattr(mixedradix, name)(x, mode=mode) - expected)) / scale
+                    worst[mode] = max(worst[mode], error)
+            label = f"{len(sizes)} {'lengths' if names is FUNCTIONS_1D else 'shapes'}"
+            lines.append(f"| {name} | {label} | {worst['accurate']:.1e} | {worst['faithful']:.1e} |")
+    return "\n".join(lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--workers", type=int, default=None)
+    parser.add_argument("--fresh-allocator", action="store_true")
     args = parser.parse_args()
+    if not args.fresh_allocator:
+        # Freed, a mapped block below 32 MiB raises glibc's mmap and trim
+        # thresholds to its size: later arrays up to it stay in the heap.
+        np.ones(30 << 20, dtype=np.uint8)
     rng = np.random.default_rng(12345)
     print(f"numpy {np.__version__}, scipy {scipy.__version__}, python {platform.python_version()}, "
-          f"{os.cpu_count()} cores; complex128 forward transforms, best of {REPEATS}, µs per call; "
+          f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}; "
+          f"allocator {'fresh' if args.fresh_allocator else 'warmed'}; "
+          f"complex128 forward transforms, best of {REPEATS}, µs per call; "
           "numpy ÷ mixedradix above 1: mixedradix is faster")
-    for kind, sizes in (("1-D", QUICK_1D if args.quick else LENGTHS_1D),
-                        ("2-D", QUICK_2D if args.quick else SHAPES_2D)):
+    lengths = QUICK_1D if args.quick else LENGTHS_1D
+    shapes = QUICK_2D if args.quick else SHAPES_2D
+    for kind, sizes in (("1-D", lengths), ("2-D", shapes)):
         peers = contenders(kind, args.workers)
         print()
         print(header(kind, peers))
@@ -92,6 +140,11 @@ def main():
             x = rng.standard_normal(shape) + 1j * rng.standard_normal(shape)
             label = str(size) if kind == "1-D" else "×".join(map(str, size))
             print(row(label, x, peers), flush=True)
+    # After the timings: its arrays would warm a fresh allocator.
+    print()
+    print("Largest difference from numpy.fft over numpy's largest magnitude:")
+    print()
+    print(accuracy_table(lengths, shapes, rng))
 
 
 if __name__ == "__main__":
