@@ -35,11 +35,22 @@ def _check_norm(norm):
     return norm
 
 
-def _scale(n, norm, direction):
-    """The factor numpy applies to a transform of n points in this direction."""
+# The longest complex line the engine transforms on interleaved data (its
+# element numbers, doubled, stay within 31 bits); a real series may be twice
+# as long, served as half as many complex points.
+_LONGEST = (2**31 - 1) // 4
+_LONGEST_REAL = 2 * _LONGEST
+
+
+def _scale(n, norm, direction, longest=_LONGEST):
+    """The factor numpy applies to a transform of n points in this direction;
+    ValueError for a length below 1 or beyond `longest` (refused before any
+    array of that length is made)."""
     _check_norm(norm)
     if n < 1:
         raise ValueError(f"Invalid number of FFT data points ({n}) specified.")
+    if n > longest:
+        raise ValueError(f"mixedradix: a transform of {n} points exceeds the longest the engine serves ({longest})")
     if norm == "ortho":
         return 1 / np.sqrt(n)
     divided = (norm == "forward") if direction == FORWARD else (norm in (None, "backward"))
@@ -237,7 +248,7 @@ def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     a = _real_input(a)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
-    factor = _scale(n, norm, FORWARD)
+    factor = _scale(n, norm, FORWARD, _LONGEST_REAL)
     workers = _workers(workers)
     if _uses_real_plan(n):
         out = _real_forward(a, n, axis, factor, mode, workers)
@@ -274,7 +285,7 @@ def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     a = _as_numeric(a, np.complex128)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = (a.shape[axis] - 1) * 2 if n is None else _length(n)
-    factor = _scale(n, norm, INVERSE)
+    factor = _scale(n, norm, INVERSE, _LONGEST_REAL)
     return _irfft_last_step(a, n, axis, factor, mode, _workers(workers))
 
 
@@ -375,10 +386,10 @@ def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     a = _real_input(a)
     axes, lengths = _axes_and_lengths(a, s, axes)
     if not axes:
-        return a
+        raise ValueError("mixedradix: rfftn needs at least one axis (the last one given is the real one)")
     factor = 1
-    for n in lengths:
-        factor *= _scale(n, norm, FORWARD)
+    for i, n in enumerate(lengths):
+        factor *= _scale(n, norm, FORWARD, _LONGEST_REAL if i == len(lengths) - 1 else _LONGEST)
     workers = _workers(workers)
     if _repeats(axes):  # numpy's order: the last axis, then the others from the first on
         a = rfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
@@ -400,10 +411,10 @@ def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     a = _as_numeric(a, np.complex128)
     axes, lengths = _axes_and_lengths(a, s, axes, inverse_real=True)
     if not axes:
-        return a
+        raise ValueError("mixedradix: irfftn needs at least one axis (the last one given is the real one)")
     factor = 1
-    for n in lengths:
-        factor *= _scale(n, norm, INVERSE)
+    for i, n in enumerate(lengths):
+        factor *= _scale(n, norm, INVERSE, _LONGEST_REAL if i == len(lengths) - 1 else _LONGEST)
     workers = _workers(workers)
     if _repeats(axes):  # numpy's order: the other axes from the first on, then the last
         for axis, n in zip(axes[:-1], lengths[:-1]):
