@@ -85,5 +85,5 @@ core = Pybind11Extension(
 # The engine's files compile side by side (MIXEDRADIX_BUILD_JOBS changes the 4).
 ParallelCompile("MIXEDRADIX_BUILD_JOBS", default=4).install()
 
-setup(ext_modules=[core],
+setup(version=".".join(project_version()), ext_modules=[core],
       options={"build": {"build_base": build_base}, "egg_info": {"egg_base": build_base}})

@@ -18,7 +18,7 @@ from numpy.fft import fftfreq, fftshift, ifftshift, rfftfreq
 from ._transforms import (fft, fft2, fftn, hfft, ifft, ifft2, ifftn, ihfft, irfft, irfft2, irfftn,
                           next_fast_len, rfft, rfft2, rfftn)
 
-__version__ = "1.0.0"
+from ._core import __version__  # the engine's MIXEDRADIX_VERSION
 __all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn",
            "rfft2", "irfft2", "rfftn", "irfftn", "fftfreq", "rfftfreq", "fftshift", "ifftshift",
            "next_fast_len"]

@@ -87,6 +87,7 @@ void direct_transform(py::array_t<double, 0> real_part, py::array_t<double, 0> i
 
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The mixed-radix engine's plans, cached, on complex128 arrays.";
+    module.attr("__version__") = MIXEDRADIX_VERSION;
     module.def("transform_axis", &transform_axis, py::arg("array"), py::arg("axis"), py::arg("direction"),
                py::arg("accurate"), py::arg("workers"),
                "Transforms a C-contiguous complex128 array in place along one axis (unscaled).");

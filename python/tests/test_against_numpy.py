@@ -198,3 +198,10 @@ def test_real_transforms_through_the_half_length(n):
         assert_close(mr.irfft(spectrum, n, norm=norm), np.fft.irfft(spectrum, n, norm=norm))
         assert_close(mr.rfftn(x, axes=(0, 1), norm=norm), np.fft.rfftn(x, axes=(0, 1), norm=norm))
         assert_close(mr.irfftn(spectrum, (3, n), norm=norm), np.fft.irfftn(spectrum, (3, n), norm=norm))
+
+
+def test_version_is_the_projects():
+    import pathlib
+    import re
+    cmake = (pathlib.Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+    assert mr.__version__ == re.search(r"project\(mixedradix VERSION ([0-9.]+)", cmake).group(1)
