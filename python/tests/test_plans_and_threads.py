@@ -163,3 +163,35 @@ def test_a_forked_child_runs_workers_of_its_own():
         child.kill()
     assert child.exitcode == 0
     assert queue.get(timeout=5) is True
+
+
+def test_the_gil_is_released_while_the_engine_runs():
+    # While one thread transforms, the main thread keeps running Python: its
+    # longest pause stays far below the transform's time (it would span the
+    # whole engine call if the call held the GIL).
+    import sys
+    import time
+
+    x = random_array(1 << 22)
+    mr.fft(x)  # the plan made beforehand
+    seconds = []
+    worker = threading.Thread(target=lambda: seconds.append(_timed(lambda: mr.fft(x))))
+    previous_interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-4)
+    try:
+        longest, last = 0.0, time.perf_counter()
+        worker.start()
+        while worker.is_alive():
+            now = time.perf_counter()
+            longest, last = max(longest, now - last), now
+        worker.join()
+    finally:
+        sys.setswitchinterval(previous_interval)
+    assert longest < seconds[0] / 3, f"main thread paused {longest:.3f} s during a {seconds[0]:.3f} s transform"
+
+
+def _timed(call):
+    import time
+    start = time.perf_counter()
+    call()
+    return time.perf_counter() - start
