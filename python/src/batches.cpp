@@ -26,8 +26,14 @@ constexpr std::int64_t interleaved_stride = 2;
 // Below this many complex elements per thread a batch is not worth another thread.
 constexpr std::int64_t elements_per_thread_minimum = 1 << 13;
 // Lines transformed by one call: about this many elements (a batch whose
-// passes stay in cache), at least one line.
+// passes stay in cache), at least one line. Lines a multiple of 4 KiB long
+// (256 complex128) map onto the same cache sets, so fewer of them go
+// together: one 32 KiB group (measured per line of 1024 points: 7.8 us in
+// groups of 2 lines, 10.8 in groups of 16; of 720 points, 6.1 us in groups
+// of 22 lines, 6.6 in groups of 2).
 constexpr std::int64_t line_group_elements = 1 << 14;
+constexpr std::int64_t aligned_line_group_elements = 1 << 11;
+constexpr std::int64_t cache_set_period = 256;
 // Columns gathered into one batch of contiguous lines: four complex128, one
 // 64-byte cache line of each row. Wider tiles were slower at power-of-two
 // lengths (256 x 256: 0.82 ms for 16 columns, 0.51 ms for 4), whose gathered
@@ -58,6 +64,11 @@ unsigned plan_flags(bool accurate) {
 
 // The plan of `lines` contiguous lines of `length` points, or the reason it
 // cannot be had as an exception.
+// Elements of the lines one call transforms.
+std::int64_t group_elements(std::int64_t length) {
+    return length % cache_set_period == 0 ? aligned_line_group_elements : line_group_elements;
+}
+
 shared_plan lines_plan(std::int64_t lines, std::int64_t length, const transform_setting& setting) {
     const plan_key key{static_cast<std::int32_t>(lines * length), static_cast<std::int32_t>(length),
                        static_cast<std::int32_t>(length), static_cast<std::int16_t>(setting.direction),
@@ -75,7 +86,9 @@ shared_plan lines_plan(std::int64_t lines, std::int64_t length, const transform_
 // thread, large enough for every plan of the batch (none for the others).
 class work_buffers {
 public:
-    work_buffers(std::int64_t threads, std::initializer_list<const mixedradix_plan*> batch_plans) {
+    work_buffers(std::int64_t threads, std::initializer_list<const mixedradix_plan*> batch_plans)
+        : work_buffers(threads, std::vector<const mixedradix_plan*>(batch_plans)) {}
+    work_buffers(std::int64_t threads, const std::vector<const mixedradix_plan*>& batch_plans) {
         std::size_t doubles = 0;
         for (const mixedradix_plan* plan : batch_plans) doubles = std::max(doubles, mixedradix_plan_work_size(plan));
         if (doubles != 0) buffers_.assign(static_cast<std::size_t>(threads), std::vector<double>(doubles));
@@ -102,7 +115,7 @@ std::int64_t threads_for(std::int64_t elements, std::int64_t workers) {
 // the threads.
 void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t most,
                      const transform_setting& setting) {
-    const std::int64_t group = std::clamp<std::int64_t>(line_group_elements / length, 1, std::min(most, outer));
+    const std::int64_t group = std::clamp<std::int64_t>(group_elements(length) / length, 1, std::min(most, outer));
     const std::int64_t groups = (outer + group - 1) / group;
     const std::int64_t last_group = outer - (groups - 1) * group;
     const shared_plan full_plan = lines_plan(group, length, setting);
@@ -116,20 +129,27 @@ void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_
 
 // Transforms along a dimension with `inner` > 1 faster-varying elements: tiles
 // of up to column_tile columns are gathered into contiguous lines, transformed
-// as one batch of lines and scattered back (cache-friendly, and the tiles are
-// independent tasks for the threads).
+// in batches of lines as transform_lines groups them and scattered back
+// (cache-friendly, and the tiles are independent tasks for the threads).
 void transform_columns(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t inner,
                        std::int64_t most, const transform_setting& setting) {
     const std::int64_t width = std::min({column_tile, inner, most});
     const std::int64_t tiles = (inner + width - 1) / width;
     const std::int64_t last_width = inner - (tiles - 1) * width;
-    const shared_plan full_plan = lines_plan(width, length, setting);
-    const shared_plan last_plan = last_width == width ? full_plan : lines_plan(last_width, length, setting);
+    const std::int64_t chunk = std::clamp<std::int64_t>(group_elements(length) / length, 1, width);
+    // The plans of every count of lines executed at once: chunks of `chunk`
+    // lines, then the rest of a tile.
+    std::vector<shared_plan> plan_of(static_cast<std::size_t>(width + 1));
+    for (const std::int64_t count : {chunk, width % chunk, last_width % chunk, std::min(chunk, last_width)}) {
+        if (count != 0 && !plan_of[count]) plan_of[count] = lines_plan(count, length, setting);
+    }
     const std::int64_t tasks = outer * tiles;
     const std::int64_t threads = std::min(tasks, threads_for(outer * length * inner, setting.workers));
     std::vector<std::vector<std::complex<double>>> scratch(static_cast<std::size_t>(threads));
     for (auto& lines : scratch) lines.resize(static_cast<std::size_t>(width * length));
-    work_buffers work(threads, {full_plan.get(), last_plan.get()});
+    std::vector<const mixedradix_plan*> used;
+    for (const auto& plan : plan_of) if (plan) used.push_back(plan.get());
+    work_buffers work(threads, used);
     run_batch(tasks, threads, [&](std::int64_t worker, std::int64_t i) {
         const std::int64_t o = i / tiles, tile = i % tiles;
         const std::int64_t w = tile == tiles - 1 ? last_width : width;
@@ -139,7 +159,10 @@ void transform_columns(std::complex<double>* data, std::int64_t outer, std::int6
             const std::complex<double>* row = base + j * inner;
             for (std::int64_t c = 0; c < w; ++c) lines[c * length + j] = row[c];
         }
-        execute(w == width ? full_plan : last_plan, lines, work.of(worker));
+        for (std::int64_t first = 0; first < w; first += chunk) {
+            const std::int64_t count = std::min(chunk, w - first);
+            execute(plan_of[count], lines + first * length, work.of(worker));
+        }
         for (std::int64_t j = 0; j < length; ++j) {
             std::complex<double>* row = base + j * inner;
             for (std::int64_t c = 0; c < w; ++c) row[c] = lines[c * length + j];
