@@ -1,0 +1,245 @@
+// Plan creation for the distributed transform: the arguments checked and
+// agreed on by every process, the slab shares, the local plans, the exchange
+// buffer and datatypes; every refusal a status returned by all processes.
+#include <cstdlib>
+#include <new>
+
+#include "mpi/block_split.h"
+#include "mpi/plan_internal.h"
+
+namespace mixedradix_mpi {
+
+namespace {
+
+// The engine's element numbers are 32-bit: a local transform is served when
+// total_count + span_count stays within this.
+constexpr int64_t extent_limit = 2147483647;
+// Dimensions of at least 2 points: more than 30 of them exceed the extent.
+constexpr int largest_rank = 30;
+
+// The status of the arguments as this process sees them, before any
+// communication: pointers, rank, direction, sizes.
+int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
+                    const int32_t* local_n0, const int32_t* local_start0) {
+    if (plan == nullptr || sizes == nullptr || local_n0 == nullptr || local_start0 == nullptr)
+        return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (rank < 2 || rank > largest_rank) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
+    return MIXEDRADIX_OK;
+}
+
+// The status of the shape and flags, the same on every process once the
+// processes agree on them: lengths first, then the extent, then factors.
+int shape_status(int rank, const int32_t* sizes, unsigned flags) {
+    for (int d = 0; d < rank; ++d) {
+        if (sizes[d] < 2) return MIXEDRADIX_ERROR_LENGTH;
+    }
+    int64_t elements = 1;
+    for (int d = 0; d < rank; ++d) {
+        elements *= sizes[d];
+        if (elements > extent_limit) return MIXEDRADIX_ERROR_ARGUMENTS;
+    }
+    for (int d = 0; d < rank; ++d) {
+        const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags);
+        if (status != MIXEDRADIX_OK) return status;
+    }
+    return MIXEDRADIX_OK;
+}
+
+// MIXEDRADIX_OK when every process passed the same rank, direction and
+// flags and no process refused its own arguments; otherwise the refusal
+// (the largest status, so every process returns the same one).
+int agree_on_arguments(MPI_Comm comm, int status, int rank, int16_t direction, unsigned flags) {
+    // Each value and its negation, so one maximum gives the largest and smallest.
+    long values[] = {status, rank, -static_cast<long>(rank), direction, -static_cast<long>(direction),
+                     static_cast<long>(flags), -static_cast<long>(flags)};
+    if (MPI_Allreduce(MPI_IN_PLACE, values, 7, MPI_LONG, MPI_MAX, comm) != MPI_SUCCESS)
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (values[0] != MIXEDRADIX_OK) return static_cast<int>(values[0]);
+    if (values[1] != -values[2] || values[3] != -values[4] || values[5] != -values[6])
+        return MIXEDRADIX_ERROR_ARGUMENTS;
+    return MIXEDRADIX_OK;
+}
+
+// MIXEDRADIX_OK when every process passed the same sizes.
+int agree_on_sizes(MPI_Comm comm, int rank, const int32_t* sizes) {
+    long values[2 * largest_rank];
+    for (int d = 0; d < rank; ++d) {
+        values[2 * d] = sizes[d];
+        values[2 * d + 1] = -static_cast<long>(sizes[d]);
+    }
+    if (MPI_Allreduce(MPI_IN_PLACE, values, 2 * rank, MPI_LONG, MPI_MAX, comm) != MPI_SUCCESS)
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    for (int d = 0; d < rank; ++d) {
+        if (values[2 * d] != -values[2 * d + 1]) return MIXEDRADIX_ERROR_ARGUMENTS;
+    }
+    return MIXEDRADIX_OK;
+}
+
+// The largest status over all processes.
+int agree_on_status(MPI_Comm comm, int status) {
+    int largest = status;
+    if (MPI_Allreduce(MPI_IN_PLACE, &largest, 1, MPI_INT, MPI_MAX, comm) != MPI_SUCCESS)
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    return largest;
+}
+
+// One local plan, added to the list when it holds any data.
+int add_plan(mixedradix_plan** made, int64_t total, int64_t length, int64_t span, int16_t direction,
+             unsigned flags) {
+    if (total + span > extent_limit) return MIXEDRADIX_ERROR_ARGUMENTS;
+    return mixedradix_plan_create(made, static_cast<int32_t>(total), static_cast<int32_t>(length),
+                                  static_cast<int32_t>(span), direction, flags);
+}
+
+// The local plans, the buffer and the exchange types of an agreed shape.
+int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t direction, unsigned flags) {
+    plan.n0 = sizes[0];
+    plan.n1 = sizes[1];
+    for (int d = 2; d < rank; ++d) plan.inner *= sizes[d];
+    const block planes = block_of(plan.n0, plan.processes, plan.self);
+    const block columns = block_of(plan.n1, plan.processes, plan.self);
+    plan.local_n0 = planes.count;
+    plan.local_n1 = columns.count;
+    const int64_t plane = plan.n1 * plan.inner;
+    plan.slab_count = plan.local_n0 * plane;
+    plan.block_count = plan.n0 * plan.local_n1 * plan.inner;
+
+    if (plan.slab_count > 0) {
+        int64_t span = 1;
+        for (int d = rank - 1; d >= 1; --d) {
+            span *= sizes[d];
+            mixedradix_plan* made = nullptr;
+            const int status = add_plan(&made, plan.slab_count, sizes[d], span, direction, flags);
+            if (status != MIXEDRADIX_OK) return status;
+            plan.slab_plans.push_back(made);
+        }
+    }
+    if (plan.block_count > 0) {
+        const int status =
+            add_plan(&plan.first_dimension_plan, plan.block_count, plan.n0, plan.block_count, direction, flags);
+        if (status != MIXEDRADIX_OK) return status;
+    }
+    if (plan.processes == 1) return MIXEDRADIX_OK;  // the whole array is here: no exchange
+
+    plan.imag_in_buffer = plan.block_count > plan.slab_count;
+    const int64_t buffer_doubles = plan.block_count * (plan.imag_in_buffer ? 2 : 1);
+    if (buffer_doubles > 0) {
+        plan.buffer = static_cast<double*>(std::malloc(static_cast<std::size_t>(buffer_doubles) * sizeof(double)));
+        if (plan.buffer == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    }
+    try {
+        if (build_exchange_types(plan) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    } catch (const std::bad_alloc&) {
+        return MIXEDRADIX_ERROR_MEMORY;
+    }
+    return MIXEDRADIX_OK;
+}
+
+// Releases what the plan holds, then the plan.
+void release(mixedradix_mpi_plan* plan) {
+    for (mixedradix_plan* local : plan->slab_plans) mixedradix_plan_destroy(local);
+    mixedradix_plan_destroy(plan->first_dimension_plan);
+    std::free(plan->buffer);
+    int finalized = 0;
+    MPI_Finalized(&finalized);
+    if (!finalized) {
+        free_exchange_types(*plan);
+        if (plan->comm != MPI_COMM_NULL) MPI_Comm_free(&plan->comm);
+    }
+    delete plan;
+}
+
+// The whole creation once the communicator is duplicated.
+int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
+              unsigned flags, int32_t* local_n0, int32_t* local_start0) {
+    int status = agree_on_arguments(comm, argument_status(plan, rank, sizes, direction, local_n0, local_start0),
+                                    rank, direction, flags);
+    if (status != MIXEDRADIX_OK) return status;
+    status = agree_on_sizes(comm, rank, sizes);
+    if (status != MIXEDRADIX_OK) return status;
+    status = shape_status(rank, sizes, flags);
+    if (status != MIXEDRADIX_OK) return status;
+
+    auto* made = new (std::nothrow) mixedradix_mpi_plan{};
+    status = made == nullptr ? MIXEDRADIX_ERROR_MEMORY : MIXEDRADIX_OK;
+    if (made != nullptr) {
+        made->comm = comm;
+        MPI_Comm_size(comm, &made->processes);
+        MPI_Comm_rank(comm, &made->self);
+        try {
+            status = build(*made, rank, sizes, direction, flags);
+        } catch (const std::bad_alloc&) {
+            status = MIXEDRADIX_ERROR_MEMORY;
+        }
+    }
+    status = agree_on_status(comm, status);
+    if (status != MIXEDRADIX_OK) {
+        if (made != nullptr) {
+            made->comm = MPI_COMM_NULL;  // freed by the caller
+            release(made);
+        }
+        return status;
+    }
+    *plan = made;
+    const block planes = block_of(made->n0, made->processes, made->self);
+    *local_n0 = static_cast<int32_t>(planes.count);
+    *local_start0 = static_cast<int32_t>(planes.start);
+    return MIXEDRADIX_OK;
+}
+
+}  // namespace
+
+}  // namespace mixedradix_mpi
+
+extern "C" int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                          const int32_t* sizes, int16_t direction, unsigned flags,
+                                          int32_t* local_n0, int32_t* local_start0) {
+    if (plan != nullptr) *plan = nullptr;
+    if (local_n0 != nullptr) *local_n0 = 0;
+    if (local_start0 != nullptr) *local_start0 = 0;
+    int initialized = 0;
+    int finalized = 0;
+    MPI_Initialized(&initialized);
+    MPI_Finalized(&finalized);
+    if (!initialized || finalized || comm == MPI_COMM_NULL) return MIXEDRADIX_ERROR_ARGUMENTS;
+    int inter = 0;
+    if (MPI_Comm_test_inter(comm, &inter) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (inter) return MIXEDRADIX_ERROR_ARGUMENTS;
+
+    // A private communicator: the plan's messages never meet the caller's,
+    // and its failures come back as codes instead of ending the process.
+    MPI_Comm own = MPI_COMM_NULL;
+    if (MPI_Comm_dup(comm, &own) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (MPI_Comm_set_errhandler(own, MPI_ERRORS_RETURN) != MPI_SUCCESS) {
+        MPI_Comm_free(&own);
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    }
+    const int status =
+        mixedradix_mpi::create_on(own, plan, rank, sizes, direction, flags, local_n0, local_start0);
+    if (status != MIXEDRADIX_OK) MPI_Comm_free(&own);
+    return status;
+}
+
+extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
+    if (plan == nullptr) return 0;
+    std::size_t bytes = sizeof(mixedradix_mpi_plan);
+    for (const mixedradix_plan* local : plan->slab_plans) bytes += mixedradix_plan_bytes(local);
+    bytes += mixedradix_plan_bytes(plan->first_dimension_plan);
+    if (plan->buffer != nullptr)
+        bytes += static_cast<std::size_t>(plan->block_count * (plan->imag_in_buffer ? 2 : 1)) * sizeof(double);
+    bytes += plan->slab_plans.capacity() * sizeof(mixedradix_plan*);
+    bytes += (plan->slab_part_types.capacity() + plan->block_part_types.capacity()) * sizeof(MPI_Datatype);
+    bytes += (plan->slab_part_counts.capacity() + plan->block_part_counts.capacity() +
+              plan->zero_displacements.capacity()) * sizeof(int);
+    return bytes;
+}
+
+extern "C" void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan) {
+    if (plan != nullptr) mixedradix_mpi::release(plan);
+}
+
+extern "C" const char* mixedradix_mpi_status_message(int status) {
+    if (status == MIXEDRADIX_MPI_ERROR_COMMUNICATION) return "an MPI call of the distributed transform failed";
+    return mixedradix_status_message(status);
+}
