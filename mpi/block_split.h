@@ -20,6 +20,14 @@ inline block block_of(int64_t n, int64_t processes, int64_t p) {
     return block{base + (p < extra ? 1 : 0), p * base + std::min(p, extra)};
 }
 
+// The process whose block holds index i of n.
+inline int64_t owner_of(int64_t i, int64_t n, int64_t processes) {
+    const int64_t base = n / processes;
+    const int64_t extra = n % processes;
+    const int64_t in_larger = extra * (base + 1);
+    return i < in_larger ? i / (base + 1) : extra + (i - in_larger) / base;
+}
+
 }  // namespace mixedradix_mpi
 
 #endif

@@ -1,5 +1,6 @@
-// The datatypes of the all-to-all exchange: which doubles of the local slab
-// go to each peer, and where in the exchanged block each peer's part lands.
+// The datatypes of the exchange: which doubles of the local slab go to each
+// peer, and (all-to-all exchange) where in the exchanged block each peer's
+// part lands.
 #include <mpi.h>
 
 #include "mpi/block_split.h"
@@ -67,7 +68,7 @@ int build_exchange_types(mixedradix_mpi_plan& plan) {
             plan.slab_part_counts[peer] = 1;
         }
         const block planes = block_of(plan.n0, plan.processes, static_cast<int64_t>(peer));
-        if (plan.local_n1 > 0 && planes.count > 0) {
+        if (!plan.in_place && plan.local_n1 > 0 && planes.count > 0) {
             const int code = block_part(plan, planes, &plan.block_part_types[peer]);
             if (code != MPI_SUCCESS) return code;
             plan.block_part_counts[peer] = 1;

@@ -1,6 +1,7 @@
 // The distributed transform: the local slab along every dimension but the
-// first, the exchange that makes the first dimension local, the transform
-// along it, and the exchange back to the slab distribution.
+// first, the exchange that makes the first dimension local (in place, or
+// all-to-all through a buffer), the transform along it, and the exchange
+// back to the slab distribution.
 #include "mpi/plan_internal.h"
 
 namespace mixedradix_mpi {
@@ -22,11 +23,12 @@ int to_slabs(const mixedradix_mpi_plan& plan, const double* block, double* slab)
                          plan.zero_displacements.data(), plan.slab_part_types.data(), plan.comm);
 }
 
-// The exchange, the first dimension, the exchange back. The real parts of
-// the block go to the buffer; the imaginary parts to the caller's real
-// array once its contents are sent (or to the buffer's second half when the
-// block is larger than the slab); back in the reverse order.
-int transform_first_dimension(const mixedradix_mpi_plan& plan, double* re, double* im) {
+// The all-to-all path: the exchange, the first dimension, the exchange
+// back. The real parts of the block go to the buffer; the imaginary parts
+// to the caller's real array once its contents are sent (or to the
+// buffer's second half when the block is larger than the slab); back in
+// the reverse order.
+int through_buffer(const mixedradix_mpi_plan& plan, double* re, double* im) {
     double* block_re = plan.buffer;
     double* block_im = plan.imag_in_buffer ? plan.buffer + plan.block_count : re;
     if (to_blocks(plan, re, block_re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
@@ -34,6 +36,26 @@ int transform_first_dimension(const mixedradix_mpi_plan& plan, double* re, doubl
     if (plan.first_dimension_plan != nullptr) mixedradix_execute(plan.first_dimension_plan, block_re, block_im);
     if (to_slabs(plan, block_im, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (to_slabs(plan, block_re, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    return MIXEDRADIX_OK;
+}
+
+// The in-place path: the pairwise exchange of each component, the runs
+// reordered into columns of n0 x inner, the first dimension column by
+// column, and everything undone in the reverse order.
+int in_place(const mixedradix_mpi_plan& plan, double* re, double* im) {
+    if (exchange_to_columns(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (exchange_to_columns(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (plan.first_dimension_plan != nullptr) {
+        reorder_to_columns(plan, re);
+        reorder_to_columns(plan, im);
+        const int64_t column = plan.n0 * plan.inner;
+        for (int64_t c = 0; c < plan.local_n1; ++c)
+            mixedradix_execute(plan.first_dimension_plan, re + c * column, im + c * column);
+        reorder_to_slab(plan, re);
+        reorder_to_slab(plan, im);
+    }
+    if (exchange_to_slab(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (exchange_to_slab(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     return MIXEDRADIX_OK;
 }
 
@@ -50,9 +72,5 @@ extern "C" int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* r
     if (!arrays_present) return MIXEDRADIX_ERROR_ARGUMENTS;
 
     for (const mixedradix_plan* local : plan->slab_plans) mixedradix_execute(local, re, im);
-    if (plan->processes == 1) {
-        mixedradix_execute(plan->first_dimension_plan, re, im);
-        return MIXEDRADIX_OK;
-    }
-    return mixedradix_mpi::transform_first_dimension(*plan, re, im);
+    return plan->in_place ? mixedradix_mpi::in_place(*plan, re, im) : mixedradix_mpi::through_buffer(*plan, re, im);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "mpi/block_split.h"
+#include "mpi/pair_schedule.h"
 #include "mpi/plan_internal.h"
 
 namespace mixedradix_mpi {
@@ -92,6 +93,25 @@ int add_plan(mixedradix_plan** made, int64_t total, int64_t length, int64_t span
                                   static_cast<int32_t>(span), direction, flags);
 }
 
+// True when every process's share of the first dimension is proportional to
+// its share of the second: then each pair of processes exchanges parts of
+// one size, and the exchange can run within the caller's arrays.
+bool shares_proportional(int64_t n0, int64_t n1, int processes) {
+    const block first0 = block_of(n0, processes, 0);
+    const block first1 = block_of(n1, processes, 0);
+    for (int p = 1; p < processes; ++p) {
+        if (block_of(n0, processes, p).count * first1.count != first0.count * block_of(n1, processes, p).count)
+            return false;
+    }
+    return true;
+}
+
+// malloc for count elements of T; null for none.
+template <typename T>
+T* allocate(std::size_t count) {
+    return count == 0 ? nullptr : static_cast<T*>(std::malloc(count * sizeof(T)));
+}
+
 // The local plans, the buffer and the exchange types of an agreed shape.
 int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t direction, unsigned flags) {
     plan.n0 = sizes[0];
@@ -100,10 +120,13 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     const block planes = block_of(plan.n0, plan.processes, plan.self);
     const block columns = block_of(plan.n1, plan.processes, plan.self);
     plan.local_n0 = planes.count;
+    plan.start0 = planes.start;
     plan.local_n1 = columns.count;
+    plan.start1 = columns.start;
     const int64_t plane = plan.n1 * plan.inner;
     plan.slab_count = plan.local_n0 * plane;
     plan.block_count = plan.n0 * plan.local_n1 * plan.inner;
+    plan.in_place = shares_proportional(plan.n0, plan.n1, plan.processes);
 
     if (plan.slab_count > 0) {
         int64_t span = 1;
@@ -116,18 +139,28 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
         }
     }
     if (plan.block_count > 0) {
-        const int status =
-            add_plan(&plan.first_dimension_plan, plan.block_count, plan.n0, plan.block_count, direction, flags);
+        const int64_t column = plan.in_place ? plan.n0 * plan.inner : plan.block_count;
+        const int status = add_plan(&plan.first_dimension_plan, column, plan.n0, column, direction, flags);
         if (status != MIXEDRADIX_OK) return status;
     }
-    if (plan.processes == 1) return MIXEDRADIX_OK;  // the whole array is here: no exchange
 
-    plan.imag_in_buffer = plan.block_count > plan.slab_count;
-    const int64_t buffer_doubles = plan.block_count * (plan.imag_in_buffer ? 2 : 1);
-    if (buffer_doubles > 0) {
-        plan.buffer = static_cast<double*>(std::malloc(static_cast<std::size_t>(buffer_doubles) * sizeof(double)));
-        if (plan.buffer == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    if (plan.in_place) {
+        const auto runs = static_cast<std::size_t>(plan.block_count / plan.inner);
+        plan.mark_words = (runs + 63) / 64;
+        plan.marks = allocate<uint64_t>(plan.mark_words);
+        plan.run = allocate<double>(runs == 0 ? 0 : static_cast<std::size_t>(plan.inner));
+        if (runs > 0 && (plan.marks == nullptr || plan.run == nullptr)) return MIXEDRADIX_ERROR_MEMORY;
+        if (plan.processes == 1) return MIXEDRADIX_OK;  // the whole array is here: no exchange
+        // The largest part: this process's planes by the widest share of columns.
+        plan.buffer_doubles =
+            static_cast<std::size_t>(plan.local_n0 * block_of(plan.n1, plan.processes, 0).count * plan.inner);
+        plan.partners = pair_schedule(plan.processes, plan.self);
+    } else {
+        plan.imag_in_buffer = plan.block_count > plan.slab_count;
+        plan.buffer_doubles = static_cast<std::size_t>(plan.block_count * (plan.imag_in_buffer ? 2 : 1));
     }
+    plan.buffer = allocate<double>(plan.buffer_doubles);
+    if (plan.buffer_doubles > 0 && plan.buffer == nullptr) return MIXEDRADIX_ERROR_MEMORY;
     try {
         if (build_exchange_types(plan) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     } catch (const std::bad_alloc&) {
@@ -141,6 +174,8 @@ void release(mixedradix_mpi_plan* plan) {
     for (mixedradix_plan* local : plan->slab_plans) mixedradix_plan_destroy(local);
     mixedradix_plan_destroy(plan->first_dimension_plan);
     std::free(plan->buffer);
+    std::free(plan->run);
+    std::free(plan->marks);
     int finalized = 0;
     MPI_Finalized(&finalized);
     if (!finalized) {
@@ -226,8 +261,10 @@ extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     std::size_t bytes = sizeof(mixedradix_mpi_plan);
     for (const mixedradix_plan* local : plan->slab_plans) bytes += mixedradix_plan_bytes(local);
     bytes += mixedradix_plan_bytes(plan->first_dimension_plan);
-    if (plan->buffer != nullptr)
-        bytes += static_cast<std::size_t>(plan->block_count * (plan->imag_in_buffer ? 2 : 1)) * sizeof(double);
+    bytes += plan->buffer_doubles * sizeof(double);
+    if (plan->run != nullptr) bytes += static_cast<std::size_t>(plan->inner) * sizeof(double);
+    bytes += plan->mark_words * sizeof(uint64_t);
+    bytes += plan->partners.capacity() * sizeof(int);
     bytes += plan->slab_plans.capacity() * sizeof(mixedradix_plan*);
     bytes += (plan->slab_part_types.capacity() + plan->block_part_types.capacity()) * sizeof(MPI_Datatype);
     bytes += (plan->slab_part_counts.capacity() + plan->block_part_counts.capacity() +

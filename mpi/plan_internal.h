@@ -1,5 +1,5 @@
 // The record behind the opaque mixedradix_mpi_plan, and the pieces that
-// build it.
+// build and run it.
 #ifndef MIXEDRADIX_MPI_PLAN_INTERNAL_H
 #define MIXEDRADIX_MPI_PLAN_INTERNAL_H
 
@@ -17,24 +17,45 @@ struct mixedradix_mpi_plan {
     int64_t n1 = 0;           // second dimension
     int64_t inner = 1;        // product of the dimensions after the second
     int64_t local_n0 = 0;     // planes of the first dimension held here
+    int64_t start0 = 0;       // the first of them
     int64_t local_n1 = 0;     // indices of the second dimension held here after the exchange
+    int64_t start1 = 0;       // the first of them
     int64_t slab_count = 0;   // L = local_n0 * n1 * inner
     int64_t block_count = 0;  // T = n0 * local_n1 * inner
 
+    // In place (every process's share of n0 proportional to its share of
+    // n1, so that what a process sends to a peer and receives from it have
+    // the same size): pairwise exchanges within the caller's arrays through
+    // a buffer of one peer's part of one component, then a reordering of
+    // runs of `inner` doubles into local_n1 columns of n0 x inner each.
+    // Otherwise: an all-to-all exchange into a buffer laid n0 x local_n1 x inner.
+    bool in_place = true;
+
     // Transforms along dimensions rank-1 down to 1 on the local slab (empty
-    // when the slab is), then along the first dimension: on the exchanged
-    // block (null when it is empty), or on the whole array with one process.
+    // when the slab is), then along the first dimension: on one column of
+    // n0 x inner (in place), or on the whole exchanged block (otherwise);
+    // null when there is nothing to transform.
     std::vector<mixedradix_plan*> slab_plans;
     mixedradix_plan* first_dimension_plan = nullptr;
 
-    // The exchange buffer; the imaginary parts of the exchanged block lie at
-    // buffer + block_count when they do not fit in the caller's real array.
+    // The exchange buffer. In place: one peer's part of one component.
+    // Otherwise: the exchanged block's real parts, and its imaginary parts
+    // at buffer + block_count when they do not fit in the caller's real array.
     double* buffer = nullptr;
+    std::size_t buffer_doubles = 0;
     bool imag_in_buffer = false;
 
-    // Per peer: the part of the local slab that goes to it, and the part of
-    // the exchanged block that comes from it, as datatypes over one array of
-    // doubles (offsets included); counts are 1, or 0 for an empty part.
+    // In place: the partner of each round, -1 when this process rests; one
+    // run of inner doubles and one mark per run for the reordering.
+    std::vector<int> partners;
+    double* run = nullptr;
+    uint64_t* marks = nullptr;
+    std::size_t mark_words = 0;
+
+    // Per peer: the part of the local slab that goes to it, and (all-to-all
+    // only) the part of the exchanged block that comes from it, as datatypes
+    // over one array of doubles (offsets included); counts are 1, or 0 for
+    // an empty part.
     std::vector<MPI_Datatype> slab_part_types;
     std::vector<MPI_Datatype> block_part_types;
     std::vector<int> slab_part_counts;
@@ -49,6 +70,17 @@ int build_exchange_types(mixedradix_mpi_plan& plan);
 
 // Frees every datatype built so far (safe on a partly built plan).
 void free_exchange_types(mixedradix_mpi_plan& plan);
+
+// In place: sends each peer its part of the slab component x and puts the
+// peer's part for this process where it was; then the reverse. MPI_SUCCESS
+// or an MPI error code.
+int exchange_to_columns(const mixedradix_mpi_plan& plan, double* x);
+int exchange_to_slab(const mixedradix_mpi_plan& plan, double* x);
+
+// In place: reorders the runs of component x from where the exchange left
+// them into the columns layout (local_n1 x n0 x inner), and back.
+void reorder_to_columns(const mixedradix_mpi_plan& plan, double* x);
+void reorder_to_slab(const mixedradix_mpi_plan& plan, double* x);
 
 }  // namespace mixedradix_mpi
 

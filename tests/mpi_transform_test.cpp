@@ -105,13 +105,15 @@ const std::vector<Shape>& shapes() {
         {3, 16},         // n0 < 4: a process without planes
         {16, 3},         // n1 < 4: a process without columns
         {2, 2},          // the smallest shape
-        {5, 4},          // exchanged block larger than the slab on some process
+        {5, 4},          // exchanged block larger than the slab on some process (2 processes)
         {6, 5, 4},       // 3-D
         {5, 7, 3},       // 3-D, uneven
         {9, 8, 10},      // 3-D, mixed factors
         {4, 12, 6},      // 3-D, even for 2 and 4
         {3, 4, 5, 2},    // 4-D
         {210, 2, 3},     // a long first dimension of square-free factors
+        {7, 7, 3},       // uneven shares, proportional: the in-place exchange
+        {3, 3, 4},       // in place with a process that holds nothing (4 processes)
     };
     return table;
 }
@@ -217,23 +219,36 @@ TEST(MpiTransform, APlanRunsAgainWithTheSameBits) {
     mixedradix_mpi_plan_destroy(made.plan);
 }
 
-// The buffer the header states: 8 * T bytes, or 16 * T when the exchanged
-// block (T elements) is larger than the slab (L); none with one process.
-TEST(MpiTransform, HoldsTheStatedExchangeBuffer) {
+// The memory the header states. Shares of n0 proportional to those of n1:
+// one part of one component (local_n0 x ceil(n1 / P) x inner doubles; none
+// with one process), one run of inner doubles and a mark per run. Otherwise
+// 8 * T bytes, or 16 * T when the exchanged block (T elements) is larger
+// than the slab (L).
+TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
     constexpr std::size_t bookkeeping_bytes = 4096;  // the plan record, local plans and datatypes
     const int64_t p = processes();
     for (const Shape& shape : shapes()) {
         Distributed made = plan_for(shape, -1);
         ASSERT_EQ(largest_over_processes(made.status), MIXEDRADIX_OK);
         const int64_t inner = plane_of(shape) / shape[1];
-        const int64_t local_n1 = shape[1] / p + (self() < shape[1] % p ? 1 : 0);
+        const auto share = [p](int64_t n, int64_t q) { return n / p + (q < n % p ? 1 : 0); };
+        bool proportional = true;
+        for (int64_t q = 0; q < p; ++q)
+            proportional = proportional && share(shape[0], q) * share(shape[1], 0) == share(shape[0], 0) * share(shape[1], q);
+        const int64_t local_n1 = share(shape[1], self());
         const int64_t slab = made.local_n0 * plane_of(shape);
         const int64_t block = shape[0] * local_n1 * inner;
-        const std::size_t buffer =
-            p == 1 ? 0 : static_cast<std::size_t>(block * (block > slab ? 16 : 8));
+        std::size_t stated = 0;
+        if (proportional) {
+            const int64_t runs = shape[0] * local_n1;
+            stated = static_cast<std::size_t>((p == 1 ? 0 : 8 * made.local_n0 * share(shape[1], 0) * inner) +
+                                              (runs > 0 ? 8 * inner + 8 * ((runs + 63) / 64) : 0));
+        } else {
+            stated = static_cast<std::size_t>(block * (block > slab ? 16 : 8));
+        }
         const std::size_t bytes = mixedradix_mpi_plan_bytes(made.plan);
-        EXPECT_GE(bytes, buffer) << ::testing::PrintToString(shape);
-        EXPECT_LT(bytes, buffer + bookkeeping_bytes + 64 * static_cast<std::size_t>(p))
+        EXPECT_GE(bytes, stated) << ::testing::PrintToString(shape);
+        EXPECT_LT(bytes, stated + bookkeeping_bytes + 64 * static_cast<std::size_t>(p))
             << ::testing::PrintToString(shape);
         mixedradix_mpi_plan_destroy(made.plan);
     }
@@ -277,11 +292,11 @@ TEST(MpiTransform, RefusalsAreTheSameStatusOnEveryProcess) {
     }
 }
 
-// 2^30 elements fit the extent as an array but not as one process's
-// transform along the first dimension (total + span = 2^31).
+// 3 x 2^29 elements fit the extent as an array but not as one process's
+// transform along the second dimension (total + span = 2^31).
 TEST(MpiTransform, ALocalTransformBeyondTheExtentIsRefused) {
     if (processes() != 1) GTEST_SKIP() << "with more processes the shares fit";
-    const int32_t sizes[] = {1 << 15, 1 << 15};
+    const int32_t sizes[] = {3, 1 << 29};
     mixedradix_mpi_plan* plan = nullptr;
     int32_t local_n0 = -1;
     int32_t local_start0 = -1;
