@@ -71,6 +71,9 @@ extern "C" int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* r
         return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (!arrays_present) return MIXEDRADIX_ERROR_ARGUMENTS;
 
-    for (const mixedradix_plan* local : plan->slab_plans) mixedradix_execute(local, re, im);
+    const int64_t plane = plan->n1 * plan->inner;
+    for (int64_t a = 0; a < plan->local_n0; ++a) {
+        for (const mixedradix_plan* local : plan->slab_plans) mixedradix_execute(local, re + a * plane, im + a * plane);
+    }
     return plan->in_place ? mixedradix_mpi::in_place(*plan, re, im) : mixedradix_mpi::through_buffer(*plan, re, im);
 }

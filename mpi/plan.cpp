@@ -129,11 +129,12 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     plan.in_place = shares_proportional(plan.n0, plan.n1, plan.processes);
 
     if (plan.slab_count > 0) {
+        // Plane by plane: each plane stays in cache through all its dimensions.
         int64_t span = 1;
         for (int d = rank - 1; d >= 1; --d) {
             span *= sizes[d];
             mixedradix_plan* made = nullptr;
-            const int status = add_plan(&made, plan.slab_count, sizes[d], span, direction, flags);
+            const int status = add_plan(&made, plane, sizes[d], span, direction, flags);
             if (status != MIXEDRADIX_OK) return status;
             plan.slab_plans.push_back(made);
         }

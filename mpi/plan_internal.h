@@ -31,8 +31,8 @@ struct mixedradix_mpi_plan {
     // Otherwise: an all-to-all exchange into a buffer laid n0 x local_n1 x inner.
     bool in_place = true;
 
-    // Transforms along dimensions rank-1 down to 1 on the local slab (empty
-    // when the slab is), then along the first dimension: on one column of
+    // Transforms along dimensions rank-1 down to 1 on one plane of the local
+    // slab (empty when the slab is), then along the first dimension: on one column of
     // n0 x inner (in place), or on the whole exchanged block (otherwise);
     // null when there is nothing to transform.
     std::vector<mixedradix_plan*> slab_plans;

@@ -292,20 +292,6 @@ TEST(MpiTransform, RefusalsAreTheSameStatusOnEveryProcess) {
     }
 }
 
-// 3 x 2^29 elements fit the extent as an array but not as one process's
-// transform along the second dimension (total + span = 2^31).
-TEST(MpiTransform, ALocalTransformBeyondTheExtentIsRefused) {
-    if (processes() != 1) GTEST_SKIP() << "with more processes the shares fit";
-    const int32_t sizes[] = {3, 1 << 29};
-    mixedradix_mpi_plan* plan = nullptr;
-    int32_t local_n0 = -1;
-    int32_t local_start0 = -1;
-    EXPECT_EQ(mixedradix_mpi_plan_create(&plan, MPI_COMM_WORLD, 2, sizes, -1, 0, &local_n0, &local_start0),
-              MIXEDRADIX_ERROR_ARGUMENTS);
-    EXPECT_EQ(plan, nullptr);
-    EXPECT_EQ(local_n0, 0);
-}
-
 TEST(MpiTransform, NullOutputsAndCommunicatorAreRefused) {
     const int32_t sizes[] = {8, 8};
     mixedradix_mpi_plan* plan = nullptr;
