@@ -15,26 +15,38 @@
  * unscaled (forward then inverse returns n0 * n1 * ... times the input), in
  * place, the output in the same distribution as the input (natural layout,
  * never transposed). It runs: the transforms along dimensions rank-1 down to
- * 1 on each local slab; an all-to-all exchange that gives each process all
+ * 1 on each plane of the local slab; an exchange that gives each process all
  * n0 planes of a block of the second dimension (the first (n1 mod P)
  * processes hold floor(n1 / P) + 1 indices of it, the others floor(n1 / P));
- * the transform along the first dimension there; the exchange back. With one
- * process there is no exchange. The result is bit for bit the one this
- * engine's plans give for the same dimension order on the whole array in one
- * process, whatever the number of processes.
+ * the transform along the first dimension there; the exchange back. The
+ * result is bit for bit the one this engine's plans give for the same
+ * dimension order on the whole array in one process, whatever the number of
+ * processes.
  *
- * Memory per process, beyond the caller's local arrays (16 * local_n0 * n1
- * * n2 * ... bytes): one exchange buffer, held by the plan, of
- *     8 * T bytes when T <= L,   16 * T bytes when T > L,
- * where L = local_n0 * n1 * n2 * ... (the local slab's elements) and
- * T = n0 * local_n1 * n2 * ... (the elements of the process's block of the
- * exchanged layout, local_n1 its share of the second dimension). The real
- * parts of the exchanged block go to the buffer and the imaginary parts to
- * the caller's real array, which is free by then; only when that block is
- * larger than the local slab (possible only when P divides neither n0 nor
- * n1) does the buffer hold both. When P divides n0 and n1, T = L: the buffer
- * is half the size of the local data. With one process there is no buffer.
- * mixedradix_mpi_plan_bytes reports the buffer and the local plans.
+ * Two exchanges, chosen at creation. Write inner = n2 * n3 * ... (1 for a
+ * 2-D array), L = local_n0 * n1 * inner (the local slab's elements; the
+ * caller's arrays take 16 * L bytes) and T = n0 * local_n1 * inner (the
+ * process's block of the exchanged layout, local_n1 its share of the
+ * second dimension).
+ *   - In place, when every process's share of n0 is proportional to its
+ *     share of n1 (always when P divides n0 and n1, when n0 = n1, and with
+ *     one process): in rounds, each process swaps with one partner the
+ *     parts of the slab meant for each other, one component at a time,
+ *     through the exchange buffer, laying the part it receives over the
+ *     places of the part it sent; then it reorders runs of inner doubles in
+ *     place so that each of its local_n1 columns is an n0 x inner array, and
+ *     transforms the first dimension column by column. Memory beyond the
+ *     caller's arrays: an exchange buffer of 8 * local_n0 * ceil(n1 / P) *
+ *     inner bytes (one peer's part of one component; none with one
+ *     process), one run of 8 * inner bytes and 8 * ceil(n0 * local_n1 / 64)
+ *     bytes of marks. For 256 x 256 x 256 on 4 processes: 8 MiB + 4 KiB
+ *     beside 64 MiB of data.
+ *   - Otherwise, one all-to-all exchange per component into a buffer laid
+ *     n0 x local_n1 x inner: its real parts in the buffer, its imaginary
+ *     parts in the caller's real array, free by then, when T <= L, else in
+ *     the buffer too. Memory beyond the caller's arrays: 8 * T bytes when
+ *     T <= L, 16 * T bytes when T > L.
+ * mixedradix_mpi_plan_bytes reports all of it, with the local plans.
  *
  * Collective calls: mixedradix_mpi_plan_create, mixedradix_mpi_execute and
  * mixedradix_mpi_plan_destroy are called by every process of the
@@ -76,9 +88,9 @@ enum {
  * (rank >= 2, each size a length this engine serves), spread over comm,
  * direction -1 (forward, exp(-...)) or +1 (inverse, exp(+...)). flags are
  * those of the local plans (MIXEDRADIX_FAITHFUL or MIXEDRADIX_ACCURATE).
- * Every local transform must stay within the engine's 32-bit extent:
- * 2 * n0 * local_n1 * n2 * ... and (local_n0 + 1) * n1 * n2 * ... at most
- * 2^31 - 1. On success *plan holds the plan, *local_n0 and *local_start0 the
+ * The array holds at most 2^31 - 1 elements, and with the all-to-all
+ * exchange also 2 * T <= 2^31 - 1 (the engine's 32-bit extent for the
+ * transform of the whole block). On success *plan holds the plan, *local_n0 and *local_start0 the
  * extent and first plane of this process's slab; otherwise *plan is NULL
  * and the two are 0.
  */
