@@ -39,24 +39,42 @@ int through_buffer(const mixedradix_mpi_plan& plan, double* re, double* im) {
     return MIXEDRADIX_OK;
 }
 
-// The in-place path: the pairwise exchange of each component, the runs
-// reordered into columns of n0 x inner, the first dimension column by
+// The in-place path: the pairwise exchange of each component, its pieces
+// reordered into columns of n0 x piece, the first dimension column by
 // column, and everything undone in the reverse order.
 int in_place(const mixedradix_mpi_plan& plan, double* re, double* im) {
     if (exchange_to_columns(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (exchange_to_columns(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (plan.first_dimension_plan != nullptr) {
-        reorder_to_columns(plan, re);
-        reorder_to_columns(plan, im);
-        const int64_t column = plan.n0 * plan.inner;
-        for (int64_t c = 0; c < plan.local_n1; ++c)
+        block_to_columns(plan, re);
+        block_to_columns(plan, im);
+        const int64_t column = plan.n0 * plan.piece;
+        for (int64_t c = 0; c < plan.block_count / column; ++c)
             mixedradix_execute(plan.first_dimension_plan, re + c * column, im + c * column);
-        reorder_to_slab(plan, re);
-        reorder_to_slab(plan, im);
+        columns_to_block(plan, re);
+        columns_to_block(plan, im);
     }
     if (exchange_to_slab(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (exchange_to_slab(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     return MIXEDRADIX_OK;
+}
+
+// One plane of the slab along dimensions rank-1 .. 2 in place, then, as
+// columns of n1 x piece, along the second dimension.
+void transform_plane(const mixedradix_mpi_plan& plan, double* re, double* im) {
+    for (const mixedradix_plan* local : plan.slab_plans) mixedradix_execute(local, re, im);
+    const bool reordered = plan.piece < plan.inner;
+    if (reordered) {
+        plane_to_columns(plan, re);
+        plane_to_columns(plan, im);
+    }
+    const int64_t column = plan.n1 * plan.piece;
+    for (int64_t c = 0; c < plan.inner / plan.piece; ++c)
+        mixedradix_execute(plan.second_dimension_plan, re + c * column, im + c * column);
+    if (reordered) {
+        columns_to_plane(plan, re);
+        columns_to_plane(plan, im);
+    }
 }
 
 }  // namespace
@@ -72,8 +90,6 @@ extern "C" int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* r
     if (!arrays_present) return MIXEDRADIX_ERROR_ARGUMENTS;
 
     const int64_t plane = plan->n1 * plan->inner;
-    for (int64_t a = 0; a < plan->local_n0; ++a) {
-        for (const mixedradix_plan* local : plan->slab_plans) mixedradix_execute(local, re + a * plane, im + a * plane);
-    }
+    for (int64_t a = 0; a < plan->local_n0; ++a) mixedradix_mpi::transform_plane(*plan, re + a * plane, im + a * plane);
     return plan->in_place ? mixedradix_mpi::in_place(*plan, re, im) : mixedradix_mpi::through_buffer(*plan, re, im);
 }

@@ -17,6 +17,9 @@ namespace {
 constexpr int64_t extent_limit = 2147483647;
 // Dimensions of at least 2 points: more than 30 of them exceed the extent.
 constexpr int largest_rank = 30;
+// The widest column of the second and first dimensions' transforms, in
+// doubles: the engine's passes over columns up to this width stay in cache.
+constexpr int64_t max_piece = 8;
 
 // The status of the arguments as this process sees them, before any
 // communication: pointers, rank, direction, sizes.
@@ -106,6 +109,14 @@ bool shares_proportional(int64_t n0, int64_t n1, int processes) {
     return true;
 }
 
+// The largest divisor of inner up to max_piece.
+int64_t piece_of(int64_t inner) {
+    for (int64_t piece = max_piece; piece > 1; --piece) {
+        if (inner % piece == 0) return piece;
+    }
+    return 1;
+}
+
 // malloc for count elements of T; null for none.
 template <typename T>
 T* allocate(std::size_t count) {
@@ -128,30 +139,40 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     plan.block_count = plan.n0 * plan.local_n1 * plan.inner;
     plan.in_place = shares_proportional(plan.n0, plan.n1, plan.processes);
 
+    plan.piece = piece_of(plan.inner);
+
     if (plan.slab_count > 0) {
         // Plane by plane: each plane stays in cache through all its dimensions.
         int64_t span = 1;
-        for (int d = rank - 1; d >= 1; --d) {
+        for (int d = rank - 1; d >= 2; --d) {
             span *= sizes[d];
             mixedradix_plan* made = nullptr;
             const int status = add_plan(&made, plane, sizes[d], span, direction, flags);
             if (status != MIXEDRADIX_OK) return status;
             plan.slab_plans.push_back(made);
         }
+        const int64_t column = plan.n1 * plan.piece;
+        const int status = add_plan(&plan.second_dimension_plan, column, plan.n1, column, direction, flags);
+        if (status != MIXEDRADIX_OK) return status;
     }
     if (plan.block_count > 0) {
-        const int64_t column = plan.in_place ? plan.n0 * plan.inner : plan.block_count;
+        const int64_t column = plan.in_place ? plan.n0 * plan.piece : plan.block_count;
         const int status = add_plan(&plan.first_dimension_plan, column, plan.n0, column, direction, flags);
         if (status != MIXEDRADIX_OK) return status;
     }
 
-    if (plan.in_place) {
-        const auto runs = static_cast<std::size_t>(plan.block_count / plan.inner);
-        plan.mark_words = (runs + 63) / 64;
+    const int64_t block_pieces = plan.in_place ? plan.block_count / plan.piece : 0;
+    const int64_t plane_pieces = plan.slab_count > 0 ? plane / plan.piece : 0;
+    const auto pieces = static_cast<std::size_t>(std::max(block_pieces, plane_pieces));
+    if (pieces > 0) {
+        plan.mark_words = (pieces + 63) / 64;
         plan.marks = allocate<uint64_t>(plan.mark_words);
-        plan.run = allocate<double>(runs == 0 ? 0 : static_cast<std::size_t>(plan.inner));
-        if (runs > 0 && (plan.marks == nullptr || plan.run == nullptr)) return MIXEDRADIX_ERROR_MEMORY;
-        if (plan.processes == 1) return MIXEDRADIX_OK;  // the whole array is here: no exchange
+        plan.spare_piece = allocate<double>(static_cast<std::size_t>(plan.piece));
+        if (plan.marks == nullptr || plan.spare_piece == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    }
+    if (plan.processes == 1) return MIXEDRADIX_OK;  // the whole array is here: no exchange
+
+    if (plan.in_place) {
         // The largest part: this process's planes by the widest share of columns.
         plan.buffer_doubles =
             static_cast<std::size_t>(plan.local_n0 * block_of(plan.n1, plan.processes, 0).count * plan.inner);
@@ -173,9 +194,10 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
 // Releases what the plan holds, then the plan.
 void release(mixedradix_mpi_plan* plan) {
     for (mixedradix_plan* local : plan->slab_plans) mixedradix_plan_destroy(local);
+    mixedradix_plan_destroy(plan->second_dimension_plan);
     mixedradix_plan_destroy(plan->first_dimension_plan);
     std::free(plan->buffer);
-    std::free(plan->run);
+    std::free(plan->spare_piece);
     std::free(plan->marks);
     int finalized = 0;
     MPI_Finalized(&finalized);
@@ -261,9 +283,10 @@ extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     if (plan == nullptr) return 0;
     std::size_t bytes = sizeof(mixedradix_mpi_plan);
     for (const mixedradix_plan* local : plan->slab_plans) bytes += mixedradix_plan_bytes(local);
+    bytes += mixedradix_plan_bytes(plan->second_dimension_plan);
     bytes += mixedradix_plan_bytes(plan->first_dimension_plan);
     bytes += plan->buffer_doubles * sizeof(double);
-    if (plan->run != nullptr) bytes += static_cast<std::size_t>(plan->inner) * sizeof(double);
+    if (plan->spare_piece != nullptr) bytes += static_cast<std::size_t>(plan->piece) * sizeof(double);
     bytes += plan->mark_words * sizeof(uint64_t);
     bytes += plan->partners.capacity() * sizeof(int);
     bytes += plan->slab_plans.capacity() * sizeof(mixedradix_plan*);

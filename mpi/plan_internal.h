@@ -27,15 +27,23 @@ struct mixedradix_mpi_plan {
     // n1, so that what a process sends to a peer and receives from it have
     // the same size): pairwise exchanges within the caller's arrays through
     // a buffer of one peer's part of one component, then a reordering of
-    // runs of `inner` doubles into local_n1 columns of n0 x inner each.
-    // Otherwise: an all-to-all exchange into a buffer laid n0 x local_n1 x inner.
+    // pieces into columns of n0 x piece. Otherwise: an all-to-all exchange
+    // into a buffer laid n0 x local_n1 x inner.
     bool in_place = true;
 
-    // Transforms along dimensions rank-1 down to 1 on one plane of the local
-    // slab (empty when the slab is), then along the first dimension: on one column of
-    // n0 x inner (in place), or on the whole exchanged block (otherwise);
-    // null when there is nothing to transform.
+    // A piece: the largest divisor of inner up to max_piece doubles. Planes
+    // are reordered into columns n1 x piece for the second dimension, and
+    // the exchanged block (in place) into columns n0 x piece for the first,
+    // so that those transforms run on narrow columns that stay in cache.
+    int64_t piece = 1;
+
+    // Transforms of one plane of the local slab along dimensions rank-1 down
+    // to 2, in the array's layout (empty for 2-D arrays or an empty slab);
+    // along the second dimension on one column of n1 x piece; along the
+    // first on one column of n0 x piece (in place) or on the whole exchanged
+    // block (otherwise). Null when there is nothing to transform.
     std::vector<mixedradix_plan*> slab_plans;
+    mixedradix_plan* second_dimension_plan = nullptr;
     mixedradix_plan* first_dimension_plan = nullptr;
 
     // The exchange buffer. In place: one peer's part of one component.
@@ -45,10 +53,12 @@ struct mixedradix_mpi_plan {
     std::size_t buffer_doubles = 0;
     bool imag_in_buffer = false;
 
-    // In place: the partner of each round, -1 when this process rests; one
-    // run of inner doubles and one mark per run for the reordering.
+    // In place: the partner of each round, -1 when this process rests.
     std::vector<int> partners;
-    double* run = nullptr;
+
+    // For the reorderings: one piece of room and one mark per piece of the
+    // larger of a plane and the exchanged block.
+    double* spare_piece = nullptr;
     uint64_t* marks = nullptr;
     std::size_t mark_words = 0;
 
@@ -77,10 +87,14 @@ void free_exchange_types(mixedradix_mpi_plan& plan);
 int exchange_to_columns(const mixedradix_mpi_plan& plan, double* x);
 int exchange_to_slab(const mixedradix_mpi_plan& plan, double* x);
 
-// In place: reorders the runs of component x from where the exchange left
-// them into the columns layout (local_n1 x n0 x inner), and back.
-void reorder_to_columns(const mixedradix_mpi_plan& plan, double* x);
-void reorder_to_slab(const mixedradix_mpi_plan& plan, double* x);
+// Reorders one plane of component x into columns of n1 x piece, and back.
+void plane_to_columns(const mixedradix_mpi_plan& plan, double* x);
+void columns_to_plane(const mixedradix_mpi_plan& plan, double* x);
+
+// In place: reorders component x from where the exchange left its pieces
+// into columns of n0 x piece, and back.
+void block_to_columns(const mixedradix_mpi_plan& plan, double* x);
+void columns_to_block(const mixedradix_mpi_plan& plan, double* x);
 
 }  // namespace mixedradix_mpi
 

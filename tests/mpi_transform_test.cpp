@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <mpi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -114,6 +115,8 @@ const std::vector<Shape>& shapes() {
         {210, 2, 3},     // a long first dimension of square-free factors
         {7, 7, 3},       // uneven shares, proportional: the in-place exchange
         {3, 3, 4},       // in place with a process that holds nothing (4 processes)
+        {8, 4, 32},      // columns of 8 of the 32 inner doubles
+        {4, 6, 11},      // inner doubles without a divisor up to 8: columns of 1
     };
     return table;
 }
@@ -219,13 +222,14 @@ TEST(MpiTransform, APlanRunsAgainWithTheSameBits) {
     mixedradix_mpi_plan_destroy(made.plan);
 }
 
-// The memory the header states. Shares of n0 proportional to those of n1:
-// one part of one component (local_n0 x ceil(n1 / P) x inner doubles; none
-// with one process), one run of inner doubles and a mark per run. Otherwise
-// 8 * T bytes, or 16 * T when the exchanged block (T elements) is larger
-// than the slab (L).
+// The memory the header states: one piece (the largest divisor of inner up
+// to 8 doubles) and a mark per piece of the larger of a plane and (in
+// place) the exchanged block; then, with shares of n0 proportional to those
+// of n1, one part of one component (local_n0 x ceil(n1 / P) x inner
+// doubles; none with one process), otherwise 8 * T bytes, or 16 * T when
+// the exchanged block (T elements) is larger than the slab (L).
 TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
-    constexpr std::size_t bookkeeping_bytes = 4096;  // the plan record, local plans and datatypes
+    constexpr std::size_t bookkeeping_bytes = 1024;  // the plan record, local plans and datatypes
     const int64_t p = processes();
     for (const Shape& shape : shapes()) {
         Distributed made = plan_for(shape, -1);
@@ -239,16 +243,18 @@ TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
         const int64_t slab = made.local_n0 * plane_of(shape);
         const int64_t block = shape[0] * local_n1 * inner;
         std::size_t stated = 0;
+        int64_t piece = 8;
+        while (inner % piece != 0) --piece;
+        const int64_t pieces = std::max(proportional ? block / piece : 0, slab > 0 ? plane_of(shape) / piece : 0);
+        stated = static_cast<std::size_t>(pieces > 0 ? 8 * piece + 8 * ((pieces + 63) / 64) : 0);
         if (proportional) {
-            const int64_t runs = shape[0] * local_n1;
-            stated = static_cast<std::size_t>((p == 1 ? 0 : 8 * made.local_n0 * share(shape[1], 0) * inner) +
-                                              (runs > 0 ? 8 * inner + 8 * ((runs + 63) / 64) : 0));
+            stated += static_cast<std::size_t>(p == 1 ? 0 : 8 * made.local_n0 * share(shape[1], 0) * inner);
         } else {
-            stated = static_cast<std::size_t>(block * (block > slab ? 16 : 8));
+            stated += static_cast<std::size_t>(block * (block > slab ? 16 : 8));
         }
         const std::size_t bytes = mixedradix_mpi_plan_bytes(made.plan);
         EXPECT_GE(bytes, stated) << ::testing::PrintToString(shape);
-        EXPECT_LT(bytes, stated + bookkeeping_bytes + 64 * static_cast<std::size_t>(p))
+        EXPECT_LT(bytes, stated + bookkeeping_bytes + 64 * static_cast<std::size_t>(p) + 1)
             << ::testing::PrintToString(shape);
         mixedradix_mpi_plan_destroy(made.plan);
     }
