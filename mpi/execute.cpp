@@ -33,48 +33,28 @@ int through_buffer(const mixedradix_mpi_plan& plan, double* re, double* im) {
     double* block_im = plan.imag_in_buffer ? plan.buffer + plan.block_count : re;
     if (to_blocks(plan, re, block_re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (to_blocks(plan, im, block_im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    if (plan.first_dimension_plan != nullptr) mixedradix_execute(plan.first_dimension_plan, block_re, block_im);
+    if (plan.block_count > 0) transform_first_dimension(plan, block_re, block_im);
     if (to_slabs(plan, block_im, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (to_slabs(plan, block_re, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     return MIXEDRADIX_OK;
 }
 
-// The in-place path: the pairwise exchange of each component, its pieces
-// reordered into columns of n0 x piece, the first dimension column by
-// column, and everything undone in the reverse order.
+// The in-place path: the pairwise exchange of each component, the first
+// dimension where the exchange left its pieces, the exchange back.
 int in_place(const mixedradix_mpi_plan& plan, double* re, double* im) {
     if (exchange_to_columns(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (exchange_to_columns(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    if (plan.first_dimension_plan != nullptr) {
-        block_to_columns(plan, re);
-        block_to_columns(plan, im);
-        const int64_t column = plan.n0 * plan.piece;
-        for (int64_t c = 0; c < plan.block_count / column; ++c)
-            mixedradix_execute(plan.first_dimension_plan, re + c * column, im + c * column);
-        columns_to_block(plan, re);
-        columns_to_block(plan, im);
-    }
+    if (plan.block_count > 0) transform_first_dimension(plan, re, im);
     if (exchange_to_slab(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (exchange_to_slab(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     return MIXEDRADIX_OK;
 }
 
-// One plane of the slab along dimensions rank-1 .. 2 in place, then, as
-// columns of n1 x piece, along the second dimension.
+// One plane of the slab along dimensions rank-1 .. 2 in place, then along
+// the second dimension.
 void transform_plane(const mixedradix_mpi_plan& plan, double* re, double* im) {
     for (const mixedradix_plan* local : plan.slab_plans) mixedradix_execute(local, re, im);
-    const bool reordered = plan.piece < plan.inner;
-    if (reordered) {
-        plane_to_columns(plan, re);
-        plane_to_columns(plan, im);
-    }
-    const int64_t column = plan.n1 * plan.piece;
-    for (int64_t c = 0; c < plan.inner / plan.piece; ++c)
-        mixedradix_execute(plan.second_dimension_plan, re + c * column, im + c * column);
-    if (reordered) {
-        columns_to_plane(plan, re);
-        columns_to_plane(plan, im);
-    }
+    transform_second_dimension(plan, re, im);
 }
 
 }  // namespace

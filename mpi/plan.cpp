@@ -156,19 +156,19 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
         if (status != MIXEDRADIX_OK) return status;
     }
     if (plan.block_count > 0) {
-        const int64_t column = plan.in_place ? plan.n0 * plan.piece : plan.block_count;
+        const int64_t column = plan.n0 * plan.piece;
         const int status = add_plan(&plan.first_dimension_plan, column, plan.n0, column, direction, flags);
         if (status != MIXEDRADIX_OK) return status;
     }
 
-    const int64_t block_pieces = plan.in_place ? plan.block_count / plan.piece : 0;
-    const int64_t plane_pieces = plan.slab_count > 0 ? plane / plan.piece : 0;
-    const auto pieces = static_cast<std::size_t>(std::max(block_pieces, plane_pieces));
-    if (pieces > 0) {
-        plan.mark_words = (pieces + 63) / 64;
-        plan.marks = allocate<uint64_t>(plan.mark_words);
-        plan.spare_piece = allocate<double>(static_cast<std::size_t>(plan.piece));
-        if (plan.marks == nullptr || plan.spare_piece == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    const int64_t longest = std::max(plan.block_count > 0 ? plan.n0 : 0,
+                                     plan.slab_count > 0 && plan.piece < plan.inner ? plan.n1 : 0);
+    if (longest > 0) {
+        plan.column_doubles = static_cast<std::size_t>(2 * longest * plan.piece);
+        plan.run_start_count = static_cast<std::size_t>(longest);
+        plan.column = allocate<double>(plan.column_doubles);
+        plan.run_starts = allocate<int64_t>(plan.run_start_count);
+        if (plan.column == nullptr || plan.run_starts == nullptr) return MIXEDRADIX_ERROR_MEMORY;
     }
     if (plan.processes == 1) return MIXEDRADIX_OK;  // the whole array is here: no exchange
 
@@ -197,8 +197,8 @@ void release(mixedradix_mpi_plan* plan) {
     mixedradix_plan_destroy(plan->second_dimension_plan);
     mixedradix_plan_destroy(plan->first_dimension_plan);
     std::free(plan->buffer);
-    std::free(plan->spare_piece);
-    std::free(plan->marks);
+    std::free(plan->column);
+    std::free(plan->run_starts);
     int finalized = 0;
     MPI_Finalized(&finalized);
     if (!finalized) {
@@ -286,8 +286,7 @@ extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     bytes += mixedradix_plan_bytes(plan->second_dimension_plan);
     bytes += mixedradix_plan_bytes(plan->first_dimension_plan);
     bytes += plan->buffer_doubles * sizeof(double);
-    if (plan->spare_piece != nullptr) bytes += static_cast<std::size_t>(plan->piece) * sizeof(double);
-    bytes += plan->mark_words * sizeof(uint64_t);
+    bytes += plan->column_doubles * sizeof(double) + plan->run_start_count * sizeof(int64_t);
     bytes += plan->partners.capacity() * sizeof(int);
     bytes += plan->slab_plans.capacity() * sizeof(mixedradix_plan*);
     bytes += (plan->slab_part_types.capacity() + plan->block_part_types.capacity()) * sizeof(MPI_Datatype);

@@ -26,25 +26,30 @@ struct mixedradix_mpi_plan {
     // In place (every process's share of n0 proportional to its share of
     // n1, so that what a process sends to a peer and receives from it have
     // the same size): pairwise exchanges within the caller's arrays through
-    // a buffer of one peer's part of one component, then a reordering of
-    // pieces into columns of n0 x piece. Otherwise: an all-to-all exchange
-    // into a buffer laid n0 x local_n1 x inner.
+    // a buffer of one peer's part of one component. Otherwise: an
+    // all-to-all exchange into a buffer laid n0 x local_n1 x inner.
     bool in_place = true;
 
-    // A piece: the largest divisor of inner up to max_piece doubles. Planes
-    // are reordered into columns n1 x piece for the second dimension, and
-    // the exchanged block (in place) into columns n0 x piece for the first,
-    // so that those transforms run on narrow columns that stay in cache.
+    // A piece: the largest divisor of inner up to max_piece doubles. The
+    // second and first dimensions are transformed on columns of n x piece
+    // gathered into the column buffer, so that their passes stay in cache.
     int64_t piece = 1;
 
     // Transforms of one plane of the local slab along dimensions rank-1 down
     // to 2, in the array's layout (empty for 2-D arrays or an empty slab);
     // along the second dimension on one column of n1 x piece; along the
-    // first on one column of n0 x piece (in place) or on the whole exchanged
-    // block (otherwise). Null when there is nothing to transform.
+    // first on one column of n0 x piece. Null when there is nothing to
+    // transform.
     std::vector<mixedradix_plan*> slab_plans;
     mixedradix_plan* second_dimension_plan = nullptr;
     mixedradix_plan* first_dimension_plan = nullptr;
+
+    // Room for one column of both components (2 * max(n0, n1) * piece
+    // doubles) and the starts of its max(n0, n1) runs.
+    double* column = nullptr;
+    int64_t* run_starts = nullptr;
+    std::size_t column_doubles = 0;
+    std::size_t run_start_count = 0;
 
     // The exchange buffer. In place: one peer's part of one component.
     // Otherwise: the exchanged block's real parts, and its imaginary parts
@@ -55,12 +60,6 @@ struct mixedradix_mpi_plan {
 
     // In place: the partner of each round, -1 when this process rests.
     std::vector<int> partners;
-
-    // For the reorderings: one piece of room and one mark per piece of the
-    // larger of a plane and the exchanged block.
-    double* spare_piece = nullptr;
-    uint64_t* marks = nullptr;
-    std::size_t mark_words = 0;
 
     // Per peer: the part of the local slab that goes to it, and (all-to-all
     // only) the part of the exchanged block that comes from it, as datatypes
@@ -87,14 +86,11 @@ void free_exchange_types(mixedradix_mpi_plan& plan);
 int exchange_to_columns(const mixedradix_mpi_plan& plan, double* x);
 int exchange_to_slab(const mixedradix_mpi_plan& plan, double* x);
 
-// Reorders one plane of component x into columns of n1 x piece, and back.
-void plane_to_columns(const mixedradix_mpi_plan& plan, double* x);
-void columns_to_plane(const mixedradix_mpi_plan& plan, double* x);
+// One plane along the second dimension, column by column.
+void transform_second_dimension(const mixedradix_mpi_plan& plan, double* re, double* im);
 
-// In place: reorders component x from where the exchange left its pieces
-// into columns of n0 x piece, and back.
-void block_to_columns(const mixedradix_mpi_plan& plan, double* x);
-void columns_to_block(const mixedradix_mpi_plan& plan, double* x);
+// The exchanged block along the first dimension, column by column.
+void transform_first_dimension(const mixedradix_mpi_plan& plan, double* re, double* im);
 
 }  // namespace mixedradix_mpi
 

@@ -222,12 +222,14 @@ TEST(MpiTransform, APlanRunsAgainWithTheSameBits) {
     mixedradix_mpi_plan_destroy(made.plan);
 }
 
-// The memory the header states: one piece (the largest divisor of inner up
-// to 8 doubles) and a mark per piece of the larger of a plane and (in
-// place) the exchanged block; then, with shares of n0 proportional to those
-// of n1, one part of one component (local_n0 x ceil(n1 / P) x inner
-// doubles; none with one process), otherwise 8 * T bytes, or 16 * T when
-// the exchanged block (T elements) is larger than the slab (L).
+// The memory the header states: one column of both components,
+// 16 * n * piece bytes (piece the largest divisor of inner up to 8 doubles,
+// n the longer of n0, when this process transforms the first dimension,
+// and n1, when its planes need gathering), and 8 * n bytes of run starts;
+// then, with shares of n0 proportional to those of n1, one part of one
+// component (local_n0 x ceil(n1 / P) x inner doubles; none with one
+// process), otherwise 8 * T bytes, or 16 * T when the exchanged block
+// (T elements) is larger than the slab (L).
 TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
     constexpr std::size_t bookkeeping_bytes = 1024;  // the plan record, local plans and datatypes
     const int64_t p = processes();
@@ -245,8 +247,8 @@ TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
         std::size_t stated = 0;
         int64_t piece = 8;
         while (inner % piece != 0) --piece;
-        const int64_t pieces = std::max(proportional ? block / piece : 0, slab > 0 ? plane_of(shape) / piece : 0);
-        stated = static_cast<std::size_t>(pieces > 0 ? 8 * piece + 8 * ((pieces + 63) / 64) : 0);
+        const int64_t longest = std::max<int64_t>(block > 0 ? shape[0] : 0, slab > 0 && piece < inner ? shape[1] : 0);
+        stated = static_cast<std::size_t>(16 * longest * piece + 8 * longest);
         if (proportional) {
             stated += static_cast<std::size_t>(p == 1 ? 0 : 8 * made.local_n0 * share(shape[1], 0) * inner);
         } else {
