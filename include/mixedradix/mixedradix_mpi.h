@@ -14,38 +14,40 @@
  * The transform: X[k] = sum_j x[j] * exp(direction * 2*pi*i * sum_d j_d k_d / n_d),
  * unscaled (forward then inverse returns n0 * n1 * ... times the input), in
  * place, the output in the same distribution as the input (natural layout,
- * never transposed). It runs: the transforms along dimensions rank-1 down to
- * 1 on each plane of the local slab; an exchange that gives each process all
- * n0 planes of a block of the second dimension (the first (n1 mod P)
- * processes hold floor(n1 / P) + 1 indices of it, the others floor(n1 / P));
- * the transform along the first dimension there; the exchange back. The
- * result is bit for bit the one this engine's plans give for the same
- * dimension order on the whole array in one process, whatever the number of
- * processes.
+ * never transposed). It runs: on each plane of the local slab, the
+ * transforms along dimensions rank-1 down to 2 in place, then along the
+ * second dimension; an exchange that gives each process all n0 planes of a
+ * block of the second dimension (the first (n1 mod P) processes hold
+ * floor(n1 / P) + 1 indices of it, the others floor(n1 / P)); the transform
+ * along the first dimension there; the exchange back. The second and first
+ * dimensions are transformed on narrow columns: n x piece arrays gathered
+ * into a small buffer, piece the largest divisor of inner = n2 * n3 * ...
+ * (1 for a 2-D array) up to 8 doubles, so that the passes stay in cache.
+ * The result is bit for bit the one this engine's plans give for the same
+ * dimension order on the whole array in one process, whatever the number
+ * of processes.
  *
- * Two exchanges, chosen at creation. Write inner = n2 * n3 * ... (1 for a
- * 2-D array), L = local_n0 * n1 * inner (the local slab's elements; the
- * caller's arrays take 16 * L bytes) and T = n0 * local_n1 * inner (the
- * process's block of the exchanged layout, local_n1 its share of the
- * second dimension).
+ * Two exchanges, chosen at creation. Write L = local_n0 * n1 * inner (the
+ * local slab's elements; the caller's arrays take 16 * L bytes) and
+ * T = n0 * local_n1 * inner (the process's block of the exchanged layout,
+ * local_n1 its share of the second dimension).
  *   - In place, when every process's share of n0 is proportional to its
  *     share of n1 (always when P divides n0 and n1, when n0 = n1, and with
  *     one process): in rounds, each process swaps with one partner the
  *     parts of the slab meant for each other, one component at a time,
  *     through the exchange buffer, laying the part it receives over the
- *     places of the part it sent; then it reorders runs of inner doubles in
- *     place so that each of its local_n1 columns is an n0 x inner array, and
- *     transforms the first dimension column by column. Memory beyond the
- *     caller's arrays: an exchange buffer of 8 * local_n0 * ceil(n1 / P) *
- *     inner bytes (one peer's part of one component; none with one
- *     process), one run of 8 * inner bytes and 8 * ceil(n0 * local_n1 / 64)
- *     bytes of marks. For 256 x 256 x 256 on 4 processes: 8 MiB + 4 KiB
- *     beside 64 MiB of data.
+ *     places of the part it sent; the first dimension is transformed where
+ *     the pieces lie. Exchange buffer: 8 * local_n0 * ceil(n1 / P) * inner
+ *     bytes (one peer's part of one component; none with one process).
  *   - Otherwise, one all-to-all exchange per component into a buffer laid
  *     n0 x local_n1 x inner: its real parts in the buffer, its imaginary
  *     parts in the caller's real array, free by then, when T <= L, else in
- *     the buffer too. Memory beyond the caller's arrays: 8 * T bytes when
- *     T <= L, 16 * T bytes when T > L.
+ *     the buffer too. Exchange buffer: 8 * T bytes when T <= L, 16 * T
+ *     bytes when T > L.
+ * Beside the exchange buffer, the column buffer: 16 * n * piece bytes and
+ * 8 * n bytes of run starts, n the larger of n0 (when T > 0) and n1 (when
+ * L > 0 and piece < inner), at most 136 * max(n0, n1) bytes. For
+ * 256 x 256 x 256 on 4 processes: 8 MiB + 34 KiB beside 64 MiB of data.
  * mixedradix_mpi_plan_bytes reports all of it, with the local plans.
  *
  * Collective calls: mixedradix_mpi_plan_create, mixedradix_mpi_execute and
