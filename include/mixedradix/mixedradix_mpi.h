@@ -23,9 +23,7 @@
  * dimensions are transformed on narrow columns: n x piece arrays gathered
  * into a small buffer, piece the largest divisor of inner = n2 * n3 * ...
  * (1 for a 2-D array) up to 8 doubles, so that the passes stay in cache.
- * The result is bit for bit the one this engine's plans give for the same
- * dimension order on the whole array in one process, whatever the number
- * of processes.
+ * The result is the same bits whatever the number of processes.
  *
  * Two exchanges, chosen at creation. Write L = local_n0 * n1 * inner (the
  * local slab's elements; the caller's arrays take 16 * L bytes) and
