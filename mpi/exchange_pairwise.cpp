@@ -43,7 +43,7 @@ void pack(const mixedradix_mpi_plan& plan, int peer, const double* x, double* to
 
 }  // namespace
 
-int exchange_to_columns(const mixedradix_mpi_plan& plan, double* x) {
+int swap_to_blocks(const mixedradix_mpi_plan& plan, double* x) {
     for (const int peer : plan.partners) {
         if (peer < 0) continue;
         const int64_t doubles = part_doubles(plan, peer);  // the same both ways
@@ -57,7 +57,7 @@ int exchange_to_columns(const mixedradix_mpi_plan& plan, double* x) {
     return MPI_SUCCESS;
 }
 
-int exchange_to_slab(const mixedradix_mpi_plan& plan, double* x) {
+int swap_to_slab(const mixedradix_mpi_plan& plan, double* x) {
     for (const int peer : plan.partners) {
         if (peer < 0) continue;
         const int64_t doubles = part_doubles(plan, peer);

@@ -42,11 +42,11 @@ int through_buffer(const mixedradix_mpi_plan& plan, double* re, double* im) {
 // The in-place path: the pairwise exchange of each component, the first
 // dimension where the exchange left its pieces, the exchange back.
 int in_place(const mixedradix_mpi_plan& plan, double* re, double* im) {
-    if (exchange_to_columns(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    if (exchange_to_columns(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (swap_to_blocks(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (swap_to_blocks(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (plan.block_count > 0) transform_first_dimension(plan, re, im);
-    if (exchange_to_slab(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    if (exchange_to_slab(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (swap_to_slab(plan, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (swap_to_slab(plan, re) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     return MIXEDRADIX_OK;
 }
 

@@ -83,8 +83,8 @@ void free_exchange_types(mixedradix_mpi_plan& plan);
 // In place: sends each peer its part of the slab component x and puts the
 // peer's part for this process where it was; then the reverse. MPI_SUCCESS
 // or an MPI error code.
-int exchange_to_columns(const mixedradix_mpi_plan& plan, double* x);
-int exchange_to_slab(const mixedradix_mpi_plan& plan, double* x);
+int swap_to_blocks(const mixedradix_mpi_plan& plan, double* x);
+int swap_to_slab(const mixedradix_mpi_plan& plan, double* x);
 
 // One plane along the second dimension, column by column.
 void transform_second_dimension(const mixedradix_mpi_plan& plan, double* re, double* im);
