@@ -3,7 +3,9 @@
 // doubles of the innermost dimensions (piece divides inner = n2 * n3 * ...);
 // a column is the n pieces at one inner position along the dimension.
 // Gathered as an n x piece array, it is transformed by one plan whose
-// passes stay in cache, then put back where it came from.
+// passes stay in cache, then put back where it came from. Neighbouring
+// columns are gathered together (gathered_pieces of them, each its own
+// n x piece array), so that each visit to a run reads a few cache lines.
 //
 // Where the pieces of the first dimension lie:
 //   - after the in-place exchange, the places of the part sent to peer q
@@ -21,22 +23,34 @@ namespace {
 
 // For each of n positions along a dimension, the first double of its run
 // of inner doubles is at run_starts[i]; transforms the inner / piece
-// columns of both components through the column buffer.
+// columns of both components through the column buffer, gathered_pieces
+// at a time.
 void transform_columns(const mixedradix_mpi_plan& plan, const mixedradix_plan* column_plan, int64_t n,
                        const int64_t* run_starts, double* re, double* im) {
     const int64_t piece = plan.piece;
+    const int64_t pieces = plan.gathered_pieces;
+    const int64_t column = n * piece;
     const auto piece_bytes = static_cast<std::size_t>(piece) * sizeof(double);
-    double* column_re = plan.column;
-    double* column_im = plan.column + n * piece;
-    for (int64_t r = 0; r < plan.inner; r += piece) {
+    double* columns_re = plan.column;
+    double* columns_im = plan.column + pieces * column;
+    for (int64_t r = 0; r < plan.inner; r += piece * pieces) {
         for (int64_t i = 0; i < n; ++i) {
-            std::memcpy(column_re + i * piece, re + run_starts[i] + r, piece_bytes);
-            std::memcpy(column_im + i * piece, im + run_starts[i] + r, piece_bytes);
+            const double* from_re = re + run_starts[i] + r;
+            const double* from_im = im + run_starts[i] + r;
+            for (int64_t b = 0; b < pieces; ++b) {
+                std::memcpy(columns_re + b * column + i * piece, from_re + b * piece, piece_bytes);
+                std::memcpy(columns_im + b * column + i * piece, from_im + b * piece, piece_bytes);
+            }
         }
-        mixedradix_execute(column_plan, column_re, column_im);
+        for (int64_t b = 0; b < pieces; ++b)
+            mixedradix_execute(column_plan, columns_re + b * column, columns_im + b * column);
         for (int64_t i = 0; i < n; ++i) {
-            std::memcpy(re + run_starts[i] + r, column_re + i * piece, piece_bytes);
-            std::memcpy(im + run_starts[i] + r, column_im + i * piece, piece_bytes);
+            double* to_re = re + run_starts[i] + r;
+            double* to_im = im + run_starts[i] + r;
+            for (int64_t b = 0; b < pieces; ++b) {
+                std::memcpy(to_re + b * piece, columns_re + b * column + i * piece, piece_bytes);
+                std::memcpy(to_im + b * piece, columns_im + b * column + i * piece, piece_bytes);
+            }
         }
     }
 }

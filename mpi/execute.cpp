@@ -53,7 +53,13 @@ int in_place(const mixedradix_mpi_plan& plan, double* re, double* im) {
 // One plane of the slab along dimensions rank-1 .. 2 in place, then along
 // the second dimension.
 void transform_plane(const mixedradix_mpi_plan& plan, double* re, double* im) {
-    for (const mixedradix_plan* local : plan.slab_plans) mixedradix_execute(local, re, im);
+    const int64_t plane = plan.n1 * plan.inner;
+    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan.slab_dimensions) {
+        int64_t at = 0;
+        for (; at + dimension.chunk_doubles <= plane; at += dimension.chunk_doubles)
+            mixedradix_execute(dimension.chunk, re + at, im + at);
+        if (dimension.tail != nullptr) mixedradix_execute(dimension.tail, re + at, im + at);
+    }
     transform_second_dimension(plan, re, im);
 }
 

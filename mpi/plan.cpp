@@ -1,6 +1,7 @@
 // Plan creation for the distributed transform: the arguments checked and
 // agreed on by every process, the slab shares, the local plans, the exchange
 // buffer and datatypes; every refusal a status returned by all processes.
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -20,6 +21,15 @@ constexpr int largest_rank = 30;
 // The widest column of the second and first dimensions' transforms, in
 // doubles: the engine's passes over columns up to this width stay in cache.
 constexpr int64_t max_piece = 8;
+// The neighbouring pieces of a run read at once, in doubles, each into its
+// own column: reading 32 doubles of each of the n runs per visit instead of
+// 8 took the first dimension at 256^3 on 4 processes from 0.070 s to 0.048 s.
+constexpr int64_t max_gathered = 32;
+// The elements of one call along a dimension of the slab's planes: a few
+// blocks of the dimension, together in the first-level cache (one call per
+// block when a block is larger). Short transforms gain most: at 256 points
+// four per call take 3.3 ns a point, a whole 256 x 256 plane per call 8.3.
+constexpr int64_t chunk_elements = 1024;
 
 // The status of the arguments as this process sees them, before any
 // communication: pointers, rank, direction, sizes.
@@ -117,6 +127,14 @@ int64_t piece_of(int64_t inner) {
     return 1;
 }
 
+// The most pieces, up to max_gathered doubles together, that divide inner.
+int64_t gathered_pieces_of(int64_t inner, int64_t piece) {
+    for (int64_t pieces = max_gathered / piece; pieces > 1; --pieces) {
+        if (inner % (piece * pieces) == 0) return pieces;
+    }
+    return 1;
+}
+
 // malloc for count elements of T; null for none.
 template <typename T>
 T* allocate(std::size_t count) {
@@ -140,16 +158,24 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     plan.in_place = shares_proportional(plan.n0, plan.n1, plan.processes);
 
     plan.piece = piece_of(plan.inner);
+    plan.gathered_pieces = gathered_pieces_of(plan.inner, plan.piece);
 
     if (plan.slab_count > 0) {
-        // Plane by plane: each plane stays in cache through all its dimensions.
+        // Plane by plane: each plane stays in cache through all its
+        // dimensions; within a plane, a few blocks per call.
         int64_t span = 1;
         for (int d = rank - 1; d >= 2; --d) {
             span *= sizes[d];
-            mixedradix_plan* made = nullptr;
-            const int status = add_plan(&made, plane, sizes[d], span, direction, flags);
+            const int64_t blocks = plane / span;
+            const int64_t chunk_blocks = std::min(blocks, std::max<int64_t>(1, chunk_elements / span));
+            mixedradix_mpi_plan::slab_dimension dimension;
+            dimension.chunk_doubles = chunk_blocks * span;
+            plan.slab_dimensions.push_back(dimension);
+            mixedradix_mpi_plan::slab_dimension& made = plan.slab_dimensions.back();
+            int status = add_plan(&made.chunk, made.chunk_doubles, sizes[d], span, direction, flags);
+            if (status == MIXEDRADIX_OK && blocks % chunk_blocks != 0)
+                status = add_plan(&made.tail, (blocks % chunk_blocks) * span, sizes[d], span, direction, flags);
             if (status != MIXEDRADIX_OK) return status;
-            plan.slab_plans.push_back(made);
         }
         const int64_t column = plan.n1 * plan.piece;
         const int status = add_plan(&plan.second_dimension_plan, column, plan.n1, column, direction, flags);
@@ -164,7 +190,7 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     const int64_t longest = std::max(plan.block_count > 0 ? plan.n0 : 0,
                                      plan.slab_count > 0 && plan.piece < plan.inner ? plan.n1 : 0);
     if (longest > 0) {
-        plan.column_doubles = static_cast<std::size_t>(2 * longest * plan.piece);
+        plan.column_doubles = static_cast<std::size_t>(2 * longest * plan.piece * plan.gathered_pieces);
         plan.run_start_count = static_cast<std::size_t>(longest);
         plan.column = allocate<double>(plan.column_doubles);
         plan.run_starts = allocate<int64_t>(plan.run_start_count);
@@ -193,7 +219,10 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
 
 // Releases what the plan holds, then the plan.
 void release(mixedradix_mpi_plan* plan) {
-    for (mixedradix_plan* local : plan->slab_plans) mixedradix_plan_destroy(local);
+    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions) {
+        mixedradix_plan_destroy(dimension.chunk);
+        mixedradix_plan_destroy(dimension.tail);
+    }
     mixedradix_plan_destroy(plan->second_dimension_plan);
     mixedradix_plan_destroy(plan->first_dimension_plan);
     std::free(plan->buffer);
@@ -282,13 +311,14 @@ extern "C" int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm c
 extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     if (plan == nullptr) return 0;
     std::size_t bytes = sizeof(mixedradix_mpi_plan);
-    for (const mixedradix_plan* local : plan->slab_plans) bytes += mixedradix_plan_bytes(local);
+    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions)
+        bytes += mixedradix_plan_bytes(dimension.chunk) + mixedradix_plan_bytes(dimension.tail);
     bytes += mixedradix_plan_bytes(plan->second_dimension_plan);
     bytes += mixedradix_plan_bytes(plan->first_dimension_plan);
     bytes += plan->buffer_doubles * sizeof(double);
     bytes += plan->column_doubles * sizeof(double) + plan->run_start_count * sizeof(int64_t);
     bytes += plan->partners.capacity() * sizeof(int);
-    bytes += plan->slab_plans.capacity() * sizeof(mixedradix_plan*);
+    bytes += plan->slab_dimensions.capacity() * sizeof(mixedradix_mpi_plan::slab_dimension);
     bytes += (plan->slab_part_types.capacity() + plan->block_part_types.capacity()) * sizeof(MPI_Datatype);
     bytes += (plan->slab_part_counts.capacity() + plan->block_part_counts.capacity() +
               plan->zero_displacements.capacity()) * sizeof(int);

@@ -34,18 +34,30 @@ struct mixedradix_mpi_plan {
     // second and first dimensions are transformed on columns of n x piece
     // gathered into the column buffer, so that their passes stay in cache.
     int64_t piece = 1;
+    // Pieces gathered at once: neighbouring pieces of every run are read
+    // together, each into a column of its own.
+    int64_t gathered_pieces = 1;
 
     // Transforms of one plane of the local slab along dimensions rank-1 down
-    // to 2, in the array's layout (empty for 2-D arrays or an empty slab);
-    // along the second dimension on one column of n1 x piece; along the
-    // first on one column of n0 x piece. Null when there is nothing to
+    // to 2, in the array's layout (empty for 2-D arrays or an empty slab):
+    // per dimension, a plane is a row of blocks of span doubles (the
+    // dimension's length times the faster ones), transformed a few blocks
+    // per call so that each call's data stay in the first-level cache;
+    // then along the second dimension on one column of n1 x piece; along
+    // the first on one column of n0 x piece. Null when there is nothing to
     // transform.
-    std::vector<mixedradix_plan*> slab_plans;
+    struct slab_dimension {
+        mixedradix_plan* chunk = nullptr;  // `chunk_doubles / span` blocks
+        mixedradix_plan* tail = nullptr;   // the blocks of a plane after the last whole chunk, if any
+        int64_t chunk_doubles = 0;
+    };
+    std::vector<slab_dimension> slab_dimensions;
     mixedradix_plan* second_dimension_plan = nullptr;
     mixedradix_plan* first_dimension_plan = nullptr;
 
-    // Room for one column of both components (2 * max(n0, n1) * piece
-    // doubles) and the starts of its max(n0, n1) runs.
+    // Room for the gathered columns of both components
+    // (2 * max(n0, n1) * piece * gathered_pieces doubles) and the starts of
+    // their max(n0, n1) runs.
     double* column = nullptr;
     int64_t* run_starts = nullptr;
     std::size_t column_doubles = 0;

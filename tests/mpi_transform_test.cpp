@@ -114,6 +114,8 @@ const std::vector<Shape>& shapes() {
         {3, 3, 4},       // in place with a process that holds nothing (4 processes)
         {8, 4, 32},      // columns of 8 of the 32 inner doubles
         {4, 6, 11},      // inner doubles without a divisor up to 8: columns of 1
+        {4, 300, 5, 2},  // planes transformed a few blocks per call, with a shorter last call
+        {3, 2, 48},      // gathered columns: 8 doubles wide, three at once
     };
     return table;
 }
@@ -219,10 +221,11 @@ TEST(MpiTransform, APlanRunsAgainWithTheSameBits) {
     mixedradix_mpi_plan_destroy(made.plan);
 }
 
-// The memory the header states: one column of both components,
-// 16 * n * piece bytes (piece the largest divisor of inner up to 8 doubles,
-// n the longer of n0, when this process transforms the first dimension,
-// and n1, when its planes need gathering), and 8 * n bytes of run starts;
+// The memory the header states: the gathered columns of both components,
+// 16 * n * width bytes (piece the largest divisor of inner up to 8 doubles,
+// width the largest multiple of it up to 32 dividing inner, n the longer of
+// n0, when this process transforms the first dimension, and n1, when its
+// planes need gathering), and 8 * n bytes of run starts;
 // then, with shares of n0 proportional to those of n1, one part of one
 // component (local_n0 x ceil(n1 / P) x inner doubles; none with one
 // process), otherwise 8 * T bytes, or 16 * T when the exchanged block
@@ -247,8 +250,10 @@ TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
         std::size_t stated = 0;
         int64_t piece = 8;
         while (inner % piece != 0) --piece;
+        int64_t width = 32 / piece * piece;
+        while (width > piece && inner % width != 0) width -= piece;
         const int64_t longest = std::max<int64_t>(block > 0 ? shape[0] : 0, slab > 0 && piece < inner ? shape[1] : 0);
-        stated = static_cast<std::size_t>(16 * longest * piece + 8 * longest);
+        stated = static_cast<std::size_t>(16 * longest * width + 8 * longest);
         if (proportional) {
             stated += static_cast<std::size_t>(p == 1 ? 0 : 8 * made.local_n0 * share(shape[1], 0) * inner);
         } else {

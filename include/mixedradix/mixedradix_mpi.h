@@ -15,14 +15,17 @@
  * unscaled (forward then inverse returns n0 * n1 * ... times the input), in
  * place, the output in the same distribution as the input (natural layout,
  * never transposed). It runs: on each plane of the local slab, the
- * transforms along dimensions rank-1 down to 2 in place, then along the
+ * transforms along dimensions rank-1 down to 2 in place (a few of a
+ * dimension's blocks per call, about 1024 elements), then along the
  * second dimension; an exchange that gives each process all n0 planes of a
  * block of the second dimension (the first (n1 mod P) processes hold
  * floor(n1 / P) + 1 indices of it, the others floor(n1 / P)); the transform
  * along the first dimension there; the exchange back. The second and first
  * dimensions are transformed on narrow columns: n x piece arrays gathered
  * into a small buffer, piece the largest divisor of inner = n2 * n3 * ...
- * (1 for a 2-D array) up to 8 doubles, so that the passes stay in cache.
+ * (1 for a 2-D array) up to 8 doubles, so that the passes stay in cache;
+ * the columns of width neighbouring pieces are gathered together, width
+ * the largest multiple of piece up to 32 doubles that divides inner.
  * The result is the same bits whatever the number of processes.
  *
  * Two exchanges, chosen at creation. Write L = local_n0 * n1 * inner (the
@@ -42,10 +45,10 @@
  *     parts in the caller's real array, free by then, when T <= L, else in
  *     the buffer too. Exchange buffer: 8 * T bytes when T <= L, 16 * T
  *     bytes when T > L.
- * Beside the exchange buffer, the column buffer: 16 * n * piece bytes and
+ * Beside the exchange buffer, the column buffer: 16 * n * width bytes and
  * 8 * n bytes of run starts, n the larger of n0 (when T > 0) and n1 (when
- * L > 0 and piece < inner), at most 136 * max(n0, n1) bytes. For
- * 256 x 256 x 256 on 4 processes: 8 MiB + 34 KiB beside 64 MiB of data.
+ * L > 0 and piece < inner), at most 520 * max(n0, n1) bytes. For
+ * 256 x 256 x 256 on 4 processes: 8 MiB + 130 KiB beside 64 MiB of data.
  * mixedradix_mpi_plan_bytes reports all of it, with the local plans.
  *
  * Collective calls: mixedradix_mpi_plan_create, mixedradix_mpi_execute and
