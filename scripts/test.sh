@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test: the whole suite in a Release build
 # and in a Debug build, the golden and oracle tests at -Og without inlining,
-# the installed library from two outside programs, the suite again under
+# the library as other projects take it (installed, through pkg-config and
+# find_package, as a subproject; its exported symbols), the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run),
 # the thread test under ThreadSanitizer, then a short fuzz run of the console
 # dialogue.
@@ -28,8 +29,8 @@ cmake -S . -B build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-in
 cmake --build build/og -j "$jobs" --target golden_tests engine_tests
 ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LargeLength'
 
-echo "== The installed library from outside the tree"
-bash scripts/consumer_test.sh build/release
+echo "== The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
+bash scripts/consumer_test.sh
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON
@@ -38,8 +39,9 @@ ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
 
 echo "== ThreadSanitizer build and the thread test"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
-cmake --build build/tsan -j "$jobs" --target thread_tests
+cmake --build build/tsan -j "$jobs" --target thread_tests any_length_tests
 build/tsan/tests/thread_tests
+build/tsan/tests/any_length_tests --gtest_filter='AnyLength.PlanSharedByManyThreads*'
 
 echo "== Fuzz run of the dialogue (${fuzz_seconds} s)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \

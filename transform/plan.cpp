@@ -1,6 +1,7 @@
 // Plans: the arguments checked once, the rotation factors tabulated once,
 // the transform run as often as asked; every refusal a status.
 #include "transform/plan_internal.h"
+#include "transform/plan_any_length.h"
 
 #include <cmath>
 #include <limits>
@@ -207,7 +208,9 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
 int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                 unsigned flags) {
     if ((flags & ~known_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
-    if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;  // not built yet
+    if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) {
+        return any_length_status(total_count, length, span_count, direction, flags & ~MIXEDRADIX_ANY_LENGTH);
+    }
     const char* message = nullptr;
     switch (refusal_before_passes(total_count, length, span_count, direction, &message)) {
         case 0:
@@ -236,6 +239,9 @@ extern "C" int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_coun
     *plan = nullptr;
     const int status = engine::plan_status(total_count, length, span_count, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
+    if (engine::runs_as_chirp(total_count, length, span_count, direction, flags)) {
+        return engine::build_chirp_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
+    }
     return engine::build_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
 }
 
@@ -246,16 +252,28 @@ extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
     const int status = engine::plan_status(half_length, half_length, half_length, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
+    if (engine::runs_as_chirp(half_length, half_length, half_length, direction, flags)) {
+        return engine::build_chirp_plan(plan, plan_kind::real, half_length, half_length, half_length, direction,
+                                        flags);
+    }
     return engine::build_plan(plan, plan_kind::real, half_length, half_length, half_length, direction, flags);
 }
 
 extern "C" void mixedradix_execute(const mixedradix_plan* plan, double* real_part, double* imag_part) {
     if (plan == nullptr) return;
+    if (plan->chirp != nullptr) {
+        engine::execute_any_length(plan, real_part, imag_part, 1, nullptr);
+        return;
+    }
     engine::execute_plan(*plan, real_part, imag_part, 1);
 }
 
 extern "C" void mixedradix_execute_interleaved(const mixedradix_plan* plan, double* data) {
     if (plan == nullptr || !plan->serves_interleaved) return;
+    if (plan->chirp != nullptr) {
+        engine::execute_any_length(plan, data, data + 1, 2, nullptr);
+        return;
+    }
     // Interleaved elements are the split ones at twice the stride: the same
     // rotation factors, the same bits.
     engine::execute_plan(*plan, data, data + 1, 2);
@@ -266,11 +284,14 @@ extern "C" int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan) {
 }
 
 extern "C" size_t mixedradix_plan_bytes(const mixedradix_plan* plan) {
-    return plan == nullptr ? 0 : sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double);
+    if (plan == nullptr) return 0;
+    return sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double) +
+           (plan->chirp == nullptr ? 0 : engine::chirp_bytes(plan->chirp));
 }
 
 extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) {
     if (plan == nullptr) return;
+    engine::chirp_destroy(plan->chirp);
     delete[] plan->storage;
     delete plan;
 }
@@ -280,11 +301,12 @@ extern "C" const char* mixedradix_status_message(int status) {
         case MIXEDRADIX_OK:
             return "success";
         case MIXEDRADIX_ERROR_LENGTH:
-            return "the transform length must be at least 2";
+            return "the transform length must be at least 2 (at least 1 with MIXEDRADIX_ANY_LENGTH)";
         case MIXEDRADIX_ERROR_ARGUMENTS:
             return "invalid transform arguments: the direction must be nonzero and above -32768, "
                    "span_count a positive multiple of the length, total_count a positive multiple of "
-                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, and only known flags";
+                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, only known flags, and "
+                   "with MIXEDRADIX_ANY_LENGTH a length of at most 516,560,652";
         case MIXEDRADIX_ERROR_PRIME_FACTOR:
             return "the length has a prime factor above 23";
         case MIXEDRADIX_ERROR_SQUARE_FREE:

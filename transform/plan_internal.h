@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "mixedradix/mixedradix.h"
+#include "transform/chirp_plan.h"
 #include "transform/engine_internal.h"
 #include "transform/plan_tables.h"
 
@@ -42,6 +43,7 @@ struct mixedradix_plan {
     const double* real_s;
     double* storage;             // every table above, one allocation
     std::size_t storage_doubles;
+    engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
 };
 
 #endif
