@@ -9,7 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-dev libkissfft-dev \
-    clang libclang-rt-14-dev pkgconf python3 python3-numpy
+    clang libclang-rt-14-dev pkgconf python3 python3-numpy \
+    libopenmpi-dev openmpi-bin libfftw3-mpi-dev
 jobs=$(nproc)
 fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
 
