@@ -62,13 +62,13 @@ unsigned plan_flags(bool accurate) {
     return mode | any_length;
 }
 
-// The plan of `lines` contiguous lines of `length` points, or the reason it
-// cannot be had as an exception.
 // Elements of the lines one call transforms.
 std::int64_t group_elements(std::int64_t length) {
     return length % cache_set_period == 0 ? aligned_line_group_elements : line_group_elements;
 }
 
+// The plan of `lines` contiguous lines of `length` points, or the reason it
+// cannot be had as an exception.
 shared_plan lines_plan(std::int64_t lines, std::int64_t length, const transform_setting& setting) {
     const plan_key key{static_cast<std::int32_t>(lines * length), static_cast<std::int32_t>(length),
                        static_cast<std::int32_t>(length), static_cast<std::int16_t>(setting.direction),
@@ -141,7 +141,8 @@ void transform_columns(std::complex<double>* data, std::int64_t outer, std::int6
     // lines, then the rest of a tile.
     std::vector<shared_plan> plan_of(static_cast<std::size_t>(width + 1));
     for (const std::int64_t count : {chunk, width % chunk, last_width % chunk, std::min(chunk, last_width)}) {
-        if (count != 0 && !plan_of[count]) plan_of[count] = lines_plan(count, length, setting);
+        const auto index = static_cast<std::size_t>(count);
+        if (count != 0 && !plan_of[index]) plan_of[index] = lines_plan(count, length, setting);
     }
     const std::int64_t tasks = outer * tiles;
     const std::int64_t threads = std::min(tasks, threads_for(outer * length * inner, setting.workers));
@@ -161,7 +162,7 @@ void transform_columns(std::complex<double>* data, std::int64_t outer, std::int6
         }
         for (std::int64_t first = 0; first < w; first += chunk) {
             const std::int64_t count = std::min(chunk, w - first);
-            execute(plan_of[count], lines + first * length, work.of(worker));
+            execute(plan_of[static_cast<std::size_t>(count)], lines + first * length, work.of(worker));
         }
         for (std::int64_t j = 0; j < length; ++j) {
             std::complex<double>* row = base + j * inner;
