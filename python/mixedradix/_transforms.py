@@ -157,7 +157,7 @@ def _working_array(a, own, n_by_axis, overwrite_x):
 
 def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x):
     # The most common call, a complex128 array along its last axis with the
-    # defaults, takes a shorter way: the same checks hold by construction.
+    # default n and norm, takes a shorter way: the same checks hold by construction.
     if (type(a) is np.ndarray and n is None and norm is None and not overwrite_x
             and type(axis) is int and axis == -1 and type(mode) is str and a.dtype == _COMPLEX128
             and a.ndim > 0 and a.shape[-1] > 0 and mode in _MODES):
