@@ -71,7 +71,6 @@ struct SplitLayout {
 struct InterleavedLayout {
     static constexpr int32_t step = 2;
     static constexpr bool middle_lanes_exchanged = true;
-    typedef long long index4 __attribute__((vector_size(32)));
 
     template <typename T>
     MIXEDRADIX_LANE_INLINE static void load_parts(const double* re, const double* im, T& r, T& i) {
@@ -81,8 +80,8 @@ struct InterleavedLayout {
         } else {
             const lanes4 low = load<lanes4>(re);       // r0 i0 r1 i1
             const lanes4 high = load<lanes4>(re + 4);  // r2 i2 r3 i3
-            r = __builtin_shuffle(low, high, index4{0, 4, 2, 6});  // r0 r2 r1 r3
-            i = __builtin_shuffle(low, high, index4{1, 5, 3, 7});  // i0 i2 i1 i3
+            r = __builtin_shufflevector(low, high, 0, 4, 2, 6);  // r0 r2 r1 r3
+            i = __builtin_shufflevector(low, high, 1, 5, 3, 7);  // i0 i2 i1 i3
         }
     }
     template <typename T>
@@ -91,8 +90,8 @@ struct InterleavedLayout {
             *re = r;
             *im = i;
         } else {
-            store(re, lanes4(__builtin_shuffle(r, i, index4{0, 4, 2, 6})));      // r0 i0 r1 i1
-            store(re + 4, lanes4(__builtin_shuffle(r, i, index4{1, 5, 3, 7})));  // r2 i2 r3 i3
+            store(re, lanes4(__builtin_shufflevector(r, i, 0, 4, 2, 6)));      // r0 i0 r1 i1
+            store(re + 4, lanes4(__builtin_shufflevector(r, i, 1, 5, 3, 7)));  // r2 i2 r3 i3
         }
     }
     template <typename T>
@@ -100,7 +99,8 @@ struct InterleavedLayout {
         if constexpr (sizeof(T) == sizeof(double)) {
             return *p;
         } else {
-            return __builtin_shuffle(load<lanes4>(p), index4{0, 2, 1, 3});
+            const lanes4 v = load<lanes4>(p);
+            return __builtin_shufflevector(v, v, 0, 2, 1, 3);
         }
     }
 };
