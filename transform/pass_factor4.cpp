@@ -73,6 +73,42 @@ struct Kernel4 {
 // k0 + span, k0 + 2 span, k0 + 3 span (0-based); the last three outputs
 // turned by the pairs of entry b of the block, or stored unturned. With
 // `blend_first` (lanes only), lane 0 is stored unturned and the others turned.
+// The square and cube of unit rotations, lane by lane as rotation_powers
+// forms them for one.
+template <typename T>
+MIXEDRADIX_LANE_INLINE void lane_powers(const T& c, const T& s, T& c2, T& s2, T& c3, T& s3) {
+    constexpr double two = 2.0;
+    c2 = c * c - s * s;
+    s2 = (two * c) * s;
+    c3 = c2 * c - s2 * s;
+    s3 = c2 * s + s2 * c;
+}
+
+// Outputs 1 .. 3 of a butterfly turned by (c, s), (c2, s2), (c3, s3) and
+// stored (with `blend_first`, lane 0 stored unturned).
+template <typename T, bool forward, bool blend_first, typename L>
+MIXEDRADIX_LANE_INLINE void store_turned4(double* __restrict re, double* __restrict im, int32_t k1, int32_t k2,
+                                          int32_t k3, const Kernel4<T, forward>& y, const T& c, const T& s,
+                                          const T& c2, const T& s2, const T& c3, const T& s3) {
+    T t1r = y.o1r * c - y.o1i * s;
+    T t1i = y.o1r * s + y.o1i * c;
+    T t2r = y.o2r * c2 - y.o2i * s2;
+    T t2i = y.o2r * s2 + y.o2i * c2;
+    T t3r = y.o3r * c3 - y.o3i * s3;
+    T t3i = y.o3r * s3 + y.o3i * c3;
+    if constexpr (blend_first) {
+        t1r[0] = y.o1r[0];
+        t1i[0] = y.o1i[0];
+        t2r[0] = y.o2r[0];
+        t2i[0] = y.o2i[0];
+        t3r[0] = y.o3r[0];
+        t3i[0] = y.o3i[0];
+    }
+    L::store_parts(re + k1, im + k1, t1r, t1i);
+    L::store_parts(re + k2, im + k2, t2r, t2i);
+    L::store_parts(re + k3, im + k3, t3r, t3i);
+}
+
 template <typename T, bool forward, bool rotated, bool blend_first = false, typename L = SplitLayout>
 MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict im, int32_t k0, int32_t span,
                                        const Block4& __restrict w, int32_t b) {
@@ -95,23 +131,28 @@ MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict
     const T c = L::template load_factors<T>(w.c + b), s = L::template load_factors<T>(w.s + b);
     const T c2 = L::template load_factors<T>(w.c2 + b), s2 = L::template load_factors<T>(w.s2 + b);
     const T c3 = L::template load_factors<T>(w.c3 + b), s3 = L::template load_factors<T>(w.s3 + b);
-    T t1r = y.o1r * c - y.o1i * s;
-    T t1i = y.o1r * s + y.o1i * c;
-    T t2r = y.o2r * c2 - y.o2i * s2;
-    T t2i = y.o2r * s2 + y.o2i * c2;
-    T t3r = y.o3r * c3 - y.o3i * s3;
-    T t3i = y.o3r * s3 + y.o3i * c3;
-    if constexpr (blend_first) {
-        t1r[0] = y.o1r[0];
-        t1i[0] = y.o1i[0];
-        t2r[0] = y.o2r[0];
-        t2i[0] = y.o2i[0];
-        t3r[0] = y.o3r[0];
-        t3i[0] = y.o3i[0];
-    }
-    L::store_parts(re + k1, im + k1, t1r, t1i);
-    L::store_parts(re + k2, im + k2, t2r, t2i);
-    L::store_parts(re + k3, im + k3, t3r, t3i);
+    store_turned4<T, forward, blend_first, L>(re, im, k1, k2, k3, y, c, s, c2, s2, c3, s3);
+}
+
+// The lanes of one butterfly with (c, s) read from a faithful plan's table
+// and the square and cube formed in the lanes (as the block fill forms them).
+template <bool forward, bool blend_first, typename L>
+MIXEDRADIX_LANE_INLINE void butterfly4_from_table(double* __restrict re, double* __restrict im, int32_t k0,
+                                                  int32_t span, const double* tc, const double* ts) {
+    const int32_t k1 = k0 + span;
+    const int32_t k2 = k1 + span;
+    const int32_t k3 = k2 + span;
+    lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+    L::load_parts(re + k0, im + k0, r0, i0);
+    L::load_parts(re + k1, im + k1, r1, i1);
+    L::load_parts(re + k2, im + k2, r2, i2);
+    L::load_parts(re + k3, im + k3, r3, i3);
+    const Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+    L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
+    const lanes4 c = L::template load_factors<lanes4>(tc), s = L::template load_factors<lanes4>(ts);
+    lanes4 c2, s2, c3, s3;
+    lane_powers(c, s, c2, s2, c3, s3);
+    store_turned4<lanes4, forward, blend_first, L>(re, im, k1, k2, k3, y, c, s, c2, s2, c3, s3);
 }
 
 // Four rows of four lanes turned into four columns (a 4 x 4 transpose).
@@ -318,17 +359,6 @@ turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t 
     return b;
 }
 
-// The square and cube of unit rotations, lane by lane as rotation_powers
-// forms them for one.
-template <typename T>
-MIXEDRADIX_LANE_INLINE void lane_powers(const T& c, const T& s, T& c2, T& s2, T& c3, T& s3) {
-    constexpr double two = 2.0;
-    c2 = c * c - s * s;
-    s2 = (two * c) * s;
-    c3 = c2 * c - s2 * s;
-    s3 = c2 * s + s2 * c;
-}
-
 // Fills entries 0 .. count - 1 of the block with the pairs of offsets
 // first .. first + count - 1 from the plan's tables (faithful plans: the
 // powers four entries at a time in lanes, the same operations per entry).
@@ -466,6 +496,41 @@ void groups_through_block(double* re, double* im, int32_t start, int32_t first, 
     }
 }
 
+// A faithful plan's pass on neighbouring offsets, a multiple of four of
+// them, groups first_group .. groups - 1: no block is filled; each lane
+// butterfly reads its (c, s) from the table and forms the powers itself (the
+// block's values, by the same operations), which costs less than storing and
+// reloading them. Offset 0, the one zero sine, is lane 0 of each group's
+// first butterfly, stored unturned.
+template <bool forward, typename L>
+__attribute__((target("avx2"))) void groups_from_table4_avx2(double* re, double* im, int32_t span,
+                                                              const double* tc, const double* ts, int32_t offsets,
+                                                              int32_t first_group, int32_t groups) {
+    for (int32_t q = first_group; q < groups; ++q) {
+        const int32_t origin = q * 4 * span;
+        butterfly4_from_table<forward, true, L>(re, im, origin, span, tc, ts);
+        for (int32_t b = 4; b < offsets; b += 4) {
+            butterfly4_from_table<forward, false, L>(re, im, origin + b * L::step, span, tc + b, ts + b);
+        }
+    }
+}
+
+// True when groups_from_table4_avx2 serves the pass: a faithful plan, one
+// column of neighbouring offsets, a multiple of four of them, and a zero sine
+// at offset 0 only (the case the block's path runs with lane 0 unturned).
+template <typename L>
+bool groups_from_table(const TransformState& st, const PlanTables* tables, int32_t offsets) {
+    if (tables == nullptr || tables->accurate || st.unit_step != L::step || st.stride != st.unit_step ||
+        offsets % 4 != 0 || offsets < 4 || !processor_has_avx2()) {
+        return false;
+    }
+    const double* ts = tables->pass_s[st.factor_index - 1];
+    if (ts[0] != 0.0) return false;
+    bool zero = false;
+    for (int32_t j = 1; j < offsets; ++j) zero |= ts[j] == 0.0;
+    return !zero;
+}
+
 // The sweep of one pass. Every butterfly is independent of the others, so
 // the order is free: the rotation pairs of a block of offsets are generated
 // in offset order by the recurrence (or read from the plan's tables), then
@@ -481,6 +546,11 @@ void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double
     const int32_t offsets = span / unit_step;
     const double d = st.step_cos_defect;
     const double e = st.step_sin;
+    if (groups_from_table<L>(st, tables, offsets)) {
+        groups_from_table4_avx2<forward, L>(re, im, span, tables->pass_c[st.factor_index - 1],
+                                            tables->pass_s[st.factor_index - 1], offsets, 0, groups);
+        return;
+    }
     Block4 w;
 
     for (int32_t start = 0; start < unit_step; start += stride) {
