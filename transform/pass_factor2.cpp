@@ -1,5 +1,6 @@
 // Radix-2 stage of the transform.
 #include "transform/engine_internal.h"
+#include "transform/lanes.h"
 #include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
 #include "transform/rotation_step.h"
@@ -29,6 +30,71 @@ inline void turned_pair(double* __restrict re, double* __restrict im, int32_t k0
     im[k0] = im[k1] + im[k0];
     re[k1] = c * a - s * b;
     im[k1] = s * a + c * b;
+}
+
+// The same pair, or four pairs at neighbouring positions in lanes, with the
+// turned difference's factor per lane.
+template <typename T, typename L>
+MIXEDRADIX_LANE_INLINE void turned_pairs(double* __restrict re, double* __restrict im, int32_t k0, int32_t span,
+                                         const T& c, const T& s) {
+    const int32_t k1 = k0 + span;
+    T r0, i0, r1, i1;
+    L::load_parts(re + k0, im + k0, r0, i0);
+    L::load_parts(re + k1, im + k1, r1, i1);
+    const T a = r0 - r1;
+    const T b = i0 - i1;
+    L::store_parts(re + k0, im + k0, T(r1 + r0), T(i1 + i0));
+    L::store_parts(re + k1, im + k1, T(c * a - s * b), T(s * a + c * b));
+}
+
+// The factors of entries b .. b + 3 for the mirror offsets, whose positions
+// run the other way: lane k holds the entry of the element the layout puts
+// there, counted from the top (entry 3 - k split; 3, 1, 2, 0 interleaved).
+template <typename L>
+MIXEDRADIX_LANE_INLINE lanes4 mirrored_factors(const double* p) {
+    const lanes4 v = load<lanes4>(p);
+    if constexpr (L::middle_lanes_exchanged) {
+        return __builtin_shufflevector(v, v, 3, 1, 2, 0);
+    } else {
+        return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+    }
+}
+
+// The turned pairs of groups 0 .. groups - 1 for the block's entries 0 ..
+// count - 1 (offsets j = first + b and their mirrors half_points - j), on
+// neighbouring offsets: four offsets in lanes, and their four mirrors in
+// lanes, while all four lie below their mirrors; the rest one by one. Every
+// pair gets the operations of turned_pair with the same factor.
+template <typename L>
+MIXEDRADIX_LANE_INLINE void turned_groups_lanes(double* __restrict re, double* __restrict im, int32_t start,
+                                                int32_t groups, int32_t group_span, int32_t span,
+                                                int32_t half_points, int32_t first, int32_t count,
+                                                const double* wc, const double* ws) {
+    for (int32_t q = 0; q < groups; ++q) {
+        const int32_t origin = start + q * group_span;
+        int32_t b = 0;
+        for (; b + 4 <= count && 2 * (first + b + 3) < half_points; b += 4) {
+            const int32_t j = first + b;
+            turned_pairs<lanes4, L>(re, im, origin + j * L::step, span, L::template load_factors<lanes4>(wc + b),
+                                    L::template load_factors<lanes4>(ws + b));
+            turned_pairs<lanes4, L>(re, im, origin + (half_points - j - 3) * L::step, span,
+                                    lanes4(-mirrored_factors<L>(wc + b)), mirrored_factors<L>(ws + b));
+        }
+        for (; b < count; ++b) {
+            const int32_t j = first + b;
+            turned_pair(re, im, origin + j * L::step, span, wc[b], ws[b]);
+            const int32_t mirror = half_points - j;
+            if (mirror != j) turned_pair(re, im, origin + mirror * L::step, span, -wc[b], ws[b]);
+        }
+    }
+}
+
+template <typename L>
+__attribute__((target("avx2"))) void turned_groups_avx2(double* re, double* im, int32_t start, int32_t groups,
+                                                         int32_t group_span, int32_t span, int32_t half_points,
+                                                         int32_t first, int32_t count, const double* wc,
+                                                         const double* ws) {
+    turned_groups_lanes<L>(re, im, start, groups, group_span, span, half_points, first, count, wc, ws);
 }
 
 }  // namespace
@@ -69,6 +135,8 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
 
     // Offsets 1 .. L/4 carry the pairs; offsets L/2 - j mirror them.
     const int32_t distinct = half_points / 2;
+    const int32_t layout_step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
+    const bool neighbours = unit_step == layout_step && stride == unit_step && processor_has_avx2();
     double block_c[rotation_block_size];
     double block_s[rotation_block_size];
     for (int32_t start = 0; start < unit_step; start += stride) {
@@ -91,6 +159,16 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
             } else {
                 const int64_t scale = tables->exact_n / points;
                 for (int32_t b = 0; b < count; ++b) tables->exact_pair((first + b) * scale, block_c[b], block_s[b]);
+            }
+            if (neighbours) {  // one column of neighbouring offsets (AVX2)
+                if (st.interleaved) {
+                    turned_groups_avx2<InterleavedLayout>(re, im, start, groups, group_span, span, half_points,
+                                                          first, count, wc, ws);
+                } else {
+                    turned_groups_avx2<SplitLayout>(re, im, start, groups, group_span, span, half_points, first,
+                                                    count, wc, ws);
+                }
+                continue;
             }
             for (int32_t q = 0; q < groups; ++q) {
                 const int32_t origin = start + q * group_span;
