@@ -79,6 +79,24 @@ struct FactorList {
 
 struct PlanTables;  // rotation factors tabulated by a plan (plan_tables.h)
 
+// The part of one pass that a call performs, so that a plan's threads can
+// share a pass: the groups group_begin .. group_end - 1 and, in each of
+// them, the butterflies of the inner units inner_begin .. inner_end - 1.
+// An inner unit is one butterfly position of the group's first member,
+// numbered in address order: unit c + C*j is column c (element start
+// c*stride, C = unit_step/stride columns) at offset j, except that a unit of
+// the radix-2 pass is the offset pair (j, L/2 - j). Every pass clips the ends
+// to its own counts, so whole_work is the whole pass. Shares other than the
+// whole need the plan's tables: the recurrence runs offset 0 onwards.
+struct WorkShare {
+    int32_t group_begin;
+    int32_t group_end;
+    int32_t inner_begin;
+    int32_t inner_end;
+};
+constexpr int32_t work_share_unbounded = 0x7fffffff;
+constexpr WorkShare whole_work{0, work_share_unbounded, 0, work_share_unbounded};
+
 // Number of table builds of the general odd pass on this thread; a
 // statistic for tests, not part of the working state.
 extern thread_local constinit long odd_table_builds;
@@ -97,16 +115,43 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
 
 // The passes. `tables` is null for the direct entry (rotation factors from
 // the recurrence) or a plan's tables (factors read from them).
-void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
+// `share` is the part of the pass to perform (whole_work: all of it); the
+// record ends the same whatever the share, except the general odd pass's
+// work areas, which hold the values of the share's last group.
+void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                  const WorkShare& share = whole_work);
 void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
-                  double* imag_part);
-void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
-void pass_factor3(TransformState& st, double* real_part, double* imag_part);
-void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
+                  double* imag_part, const WorkShare& share = whole_work);
+void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              const WorkShare& share = whole_work);
+void pass_factor3(TransformState& st, double* real_part, double* imag_part, const WorkShare& share = whole_work);
+void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                  const WorkShare& share = whole_work);
 void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                      int32_t group_span);
+                      int32_t group_span, const WorkShare& share = whole_work);
 void rotate_between_passes(TransformState& st, const PlanTables* tables, double* real_part,
-                           double* imag_part, int32_t group_span);
+                           double* imag_part, int32_t group_span, const WorkShare& share = whole_work);
+
+// The offsets j of column c that lie in the inner units begin .. end - 1,
+// when a column holds `per_column` units: *low .. *high - 1 (empty when
+// *low >= *high).
+inline void column_offsets(const WorkShare& share, int32_t columns, int32_t per_column, int32_t c,
+                           int32_t& low, int32_t& high) {
+    // The first offset j with c + columns*j >= x.
+    const auto first_at = [&](int32_t x) -> int32_t {
+        if (x <= c) return 0;
+        const int64_t j = (static_cast<int64_t>(x) - c + columns - 1) / columns;
+        return j < per_column ? static_cast<int32_t>(j) : per_column;
+    };
+    low = first_at(share.inner_begin);
+    high = first_at(share.inner_end);
+}
+
+// The groups of the share among `groups`: first .. last - 1.
+inline void share_groups(const WorkShare& share, int32_t groups, int32_t& first, int32_t& last) {
+    first = share.group_begin < groups ? share.group_begin : groups;
+    last = share.group_end < groups ? share.group_end : groups;
+}
 
 // The general odd pass's tables for factor f, built as the pass builds them.
 void build_odd_tables(TransformState& st, int32_t f);

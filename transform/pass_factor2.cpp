@@ -43,24 +43,36 @@ inline void turned_pair(double* __restrict re, double* __restrict im, int32_t k0
 //
 // Every pair is independent of the others, so the order is free: the pairs
 // of a block of offsets are generated first, then every group runs through
-// the block and its mirror, in address order.
-void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
+// the block and its mirror, in address order. A share's unit is an offset j
+// of 0 .. L/4 with its mirror.
+void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                  const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;  // L
     st.span = st.span / 2;
     const int32_t span = st.span;
     const int32_t unit_step = st.unit_step;
     const int32_t stride = st.stride;
     const int32_t group_span = 2 * span;
-    const int32_t groups = st.total_extent / group_span;
     const int32_t half_points = span / unit_step;  // L/2
+    const int32_t columns = unit_step / stride;
+    const int32_t distinct = half_points / 2;
+    const int32_t per_column = distinct + 1;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
     const double d = st.step_cos_defect;
     const double e = st.step_sin;
     double* re = real_part;
     double* im = imag_part;
 
     // Offset 0 of every sub-sequence, for all start elements: no rotation.
-    for (int32_t start = 0; start < unit_step; start += stride) {
-        for (int32_t q = 0; q < groups; ++q) unturned_pair(re, im, start + q * group_span, span);
+    for (int32_t column = 0; column < columns; ++column) {
+        int32_t low = 0;
+        int32_t high = 0;
+        column_offsets(share, columns, per_column, column, low, high);
+        if (low != 0 || high == 0) continue;
+        const int32_t start = column * stride;
+        for (int32_t q = first_group; q < last_group; ++q) unturned_pair(re, im, start + q * group_span, span);
     }
     if (span == unit_step) {  // every sub-sequence had two points
         st.passes_done = 1;
@@ -68,15 +80,17 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
     }
 
     // Offsets 1 .. L/4 carry the pairs; offsets L/2 - j mirror them.
-    const int32_t distinct = half_points / 2;
     double block_c[rotation_block_size];
     double block_s[rotation_block_size];
-    for (int32_t start = 0; start < unit_step; start += stride) {
+    for (int32_t column = 0; column < columns; ++column) {
+        int32_t low = 0;
+        int32_t high = 0;
+        column_offsets(share, columns, per_column, column, low, high);
+        const int32_t start = column * stride;
         double c = 1.0 - d;
         double s = e;
-        for (int32_t first = 1; first <= distinct; first += rotation_block_size) {
-            const int32_t count =
-                distinct - first + 1 < rotation_block_size ? distinct - first + 1 : rotation_block_size;
+        for (int32_t first = low > 1 ? low : 1; first < high; first += rotation_block_size) {
+            const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
             const double* wc = block_c;
             const double* ws = block_s;
             if (tables == nullptr) {
@@ -92,7 +106,7 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
                 const int64_t scale = tables->exact_n / points;
                 for (int32_t b = 0; b < count; ++b) tables->exact_pair((first + b) * scale, block_c[b], block_s[b]);
             }
-            for (int32_t q = 0; q < groups; ++q) {
+            for (int32_t q = first_group; q < last_group; ++q) {
                 const int32_t origin = start + q * group_span;
                 for (int32_t b = 0; b < count; ++b) {
                     const int32_t j = first + b;

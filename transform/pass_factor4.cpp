@@ -287,8 +287,8 @@ void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points,
     }
 }
 
-// Every group through entries 0 .. count - 1 of the block, from group
-// `first_group` on: entries whose sine is exactly 0 are stored unturned.
+// The groups first_group .. groups - 1 through entries 0 .. count - 1 of the
+// block: entries whose sine is exactly 0 are stored unturned.
 template <bool forward>
 void groups_through_block(double* re, double* im, int32_t start, int32_t first, int32_t count,
                           int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
@@ -329,31 +329,40 @@ void groups_through_block(double* re, double* im, int32_t start, int32_t first, 
     }
 }
 
-// The sweep of one pass. Every butterfly is independent of the others, so
-// the order is free: the rotation pairs of a block of offsets are generated
-// in offset order by the recurrence (or read from the plan's tables), then
-// every group runs through the whole block, which walks the data in address
-// order instead of once per offset.
+// The sweep of one pass (or of a share of it). Every butterfly is
+// independent of the others, so the order is free: the rotation pairs of a
+// block of offsets are generated in offset order by the recurrence (or read
+// from the plan's tables), then every group runs through the whole block,
+// which walks the data in address order instead of once per offset.
 template <bool forward>
-void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double* re, double* im) {
+void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double* re, double* im,
+            const WorkShare& share) {
     const int32_t span = st.span;
     const int32_t unit_step = st.unit_step;
     const int32_t stride = st.stride;
     const int32_t group_span = 4 * span;
-    const int32_t groups = st.total_extent / group_span;
     const int32_t offsets = span / unit_step;
+    const int32_t columns = unit_step / stride;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const bool runs_group0 = first_group == 0 && last_group > 0;
     const double d = st.step_cos_defect;
     const double e = st.step_sin;
     Block4 w;
 
-    for (int32_t start = 0; start < unit_step; start += stride) {
+    for (int32_t column = 0; column < columns; ++column) {
+        int32_t low = 0;
+        int32_t high = 0;
+        column_offsets(share, columns, offsets, column, low, high);
+        const int32_t start = column * stride;
         Rotation4 rotation{1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        for (int32_t first = 0; first < offsets; first += rotation_block_size) {
-            const int32_t count = offsets - first < rotation_block_size ? offsets - first : rotation_block_size;
+        for (int32_t first = low; first < high; first += rotation_block_size) {
+            const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
             if (tables != nullptr) {
                 fill_block4(*tables, st.factor_index, points, first, count, w);
-                groups_through_block<forward>(re, im, start, first, count, 0, groups, group_span, unit_step,
-                                              span, w);
+                groups_through_block<forward>(re, im, start, first, count, first_group, last_group, group_span,
+                                              unit_step, span, w);
                 continue;
             }
             // Group 0 runs offset by offset as the pairs are generated, so
@@ -368,14 +377,15 @@ void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double
                 w.c3[b] = rotation.c3;
                 w.s3[b] = rotation.s3;
                 rotation.step(d, e);
+                if (!runs_group0) continue;
                 if (w.s[b] == 0.0) {
                     butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
                 } else {
                     butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
                 }
             }
-            groups_through_block<forward>(re, im, start, first, count, 1, groups, group_span, unit_step, span,
-                                          w);
+            groups_through_block<forward>(re, im, start, first, count, first_group > 1 ? first_group : 1,
+                                          last_group, group_span, unit_step, span, w);
         }
     }
 }
@@ -390,13 +400,13 @@ void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double
 // the plan's tables). Divides span by 4; sets passes_done when the new span
 // equals unit_step.
 void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
-                  double* imag_part) {
+                  double* imag_part, const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
     if (direction < 0) {
-        sweep4<true>(st, tables, points, real_part, imag_part);
+        sweep4<true>(st, tables, points, real_part, imag_part, share);
     } else {
-        sweep4<false>(st, tables, points, real_part, imag_part);
+        sweep4<false>(st, tables, points, real_part, imag_part, share);
     }
     if (st.span == st.unit_step) st.passes_done = 1;
 }

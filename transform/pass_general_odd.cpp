@@ -126,27 +126,28 @@ MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part
 }
 
 // Groups first_group .. groups - 1 of a contiguous sweep (stride 1), the
-// offsets four at a time and the rest one by one; the work areas hold the
-// last offset's sums at the end.
+// offsets first_offset .. end_offset - 1 four at a time and the rest one by
+// one; the work areas hold the last offset's sums at the end.
 MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t first_group, int32_t groups,
-                                             int32_t span, int32_t group_span, int32_t factor,
-                                             const Table& cos_entry, const Table& sin_entry, double* sum_re,
-                                             double* sum_im) {
+                                             int32_t first_offset, int32_t end_offset, int32_t span,
+                                             int32_t group_span, int32_t factor, const Table& cos_entry,
+                                             const Table& sin_entry, double* sum_re, double* sum_im) {
     lanes4 lane_sum_re[largest_odd_factor];
     lanes4 lane_sum_im[largest_odd_factor];
-    const int32_t lane_offsets = span - span % 4;
+    const int32_t offsets = end_offset - first_offset;
+    const int32_t lane_end = first_offset + (offsets - offsets % 4);
     for (int32_t q = first_group; q < groups; ++q) {
-        int32_t offset = 0;
-        for (; offset < lane_offsets; offset += 4) {
+        int32_t offset = first_offset;
+        for (; offset < lane_end; offset += 4) {
             transform_group<lanes4>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
                                     sin_entry, lane_sum_re, lane_sum_im);
         }
-        for (; offset < span; ++offset) {
+        for (; offset < end_offset; ++offset) {
             transform_group<double>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
                                     sin_entry, sum_re, sum_im);
         }
     }
-    if (groups > first_group && span % 4 == 0) {
+    if (groups > first_group && offsets > 0 && offsets % 4 == 0) {
         for (int32_t k = 1; k < factor; ++k) {
             sum_re[k] = lane_sum_re[k][3];
             sum_im[k] = lane_sum_im[k][3];
@@ -155,19 +156,20 @@ MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t fir
 }
 
 __attribute__((target("avx2"))) void contiguous_sweep_avx2(double* re, double* im, int32_t first_group,
-                                                            int32_t groups, int32_t span, int32_t group_span,
-                                                            int32_t factor, const Table& cos_entry,
-                                                            const Table& sin_entry, double* sum_re,
-                                                            double* sum_im) {
-    contiguous_sweep(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
-                     sum_im);
+                                                            int32_t groups, int32_t first_offset,
+                                                            int32_t end_offset, int32_t span,
+                                                            int32_t group_span, int32_t factor,
+                                                            const Table& cos_entry, const Table& sin_entry,
+                                                            double* sum_re, double* sum_im) {
+    contiguous_sweep(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor, cos_entry,
+                     sin_entry, sum_re, sum_im);
 }
 
-void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int32_t groups, int32_t span,
-                               int32_t group_span, int32_t factor, const Table& cos_entry,
-                               const Table& sin_entry, double* sum_re, double* sum_im) {
-    contiguous_sweep(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
-                     sum_im);
+void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int32_t groups, int32_t first_offset,
+                               int32_t end_offset, int32_t span, int32_t group_span, int32_t factor,
+                               const Table& cos_entry, const Table& sin_entry, double* sum_re, double* sum_im) {
+    contiguous_sweep(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor, cos_entry,
+                     sin_entry, sum_re, sum_im);
 }
 #undef MIXEDRADIX_LANE_INLINE
 // (-Wpsabi stays off to the end of the file: the lane templates are
@@ -184,7 +186,7 @@ bool processor_has_avx2() {
 // transform, from the sums and differences of the members m and f - m, each
 // pair of outputs j and f - j from one accumulation over (f - 1)/2 terms.
 void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                      int32_t group_span) {
+                      int32_t group_span, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
     if (f != st.table_factor) {
         if (tables != nullptr && tables->accurate) {
@@ -215,20 +217,25 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
 
     const int32_t span = st.span;
     const int32_t stride = st.stride;
-    const int32_t groups = st.total_extent / group_span;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const int32_t units = span / stride;  // inner unit u at offset u * stride
+    const int32_t first_offset = (share.inner_begin < units ? share.inner_begin : units) * stride;
+    const int32_t end_offset = (share.inner_end < units ? share.inner_end : units) * stride;
     // Group by group, in address order (the groups are independent); cursor
     // is left where the offset-major order leaves it, one above span.
     if (stride == 1 && span >= 4) {
         if (processor_has_avx2()) {
-            contiguous_sweep_avx2(real_part, imag_part, 0, groups, span, group_span, factor, cos_entry,
-                                  sin_entry, sum_re_work, sum_im_work);
+            contiguous_sweep_avx2(real_part, imag_part, first_group, last_group, first_offset, end_offset, span,
+                                  group_span, factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
         } else {
-            contiguous_sweep_baseline(real_part, imag_part, 0, groups, span, group_span, factor, cos_entry,
-                                      sin_entry, sum_re_work, sum_im_work);
+            contiguous_sweep_baseline(real_part, imag_part, first_group, last_group, first_offset, end_offset,
+                                      span, group_span, factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
         }
     } else {
-        for (int32_t q = 0; q < groups; ++q) {
-            for (int32_t offset = 0; offset < span; offset += stride) {
+        for (int32_t q = first_group; q < last_group; ++q) {
+            for (int32_t offset = first_offset; offset < end_offset; offset += stride) {
                 transform_group<double>(real_part, imag_part, 1 + q * group_span + offset, span, group_span,
                                         factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
             }

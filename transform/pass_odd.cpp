@@ -10,18 +10,24 @@ constexpr double minus_half = -0.5;
 constexpr double two = 2.0;
 
 // Runs `butterfly` on the first element (numbered from 1) of every butterfly
-// of an odd-factor sweep: the offsets 1, 1 + stride, ... not above span in
-// every group of group_span elements. The butterflies are independent, so
-// the sweep goes group by group, in address order; cursor is left where the
-// offset-major order leaves it, one above span.
+// of an odd-factor sweep in the share: the offsets 1, 1 + stride, ... not
+// above span (inner unit u at offset u * stride) in every group of
+// group_span elements. The butterflies are independent, so the sweep goes
+// group by group, in address order; cursor is left where the offset-major
+// order leaves it, one above span.
 template <typename Butterfly>
-void sweep_groups(TransformState& st, int32_t group_span, Butterfly butterfly) {
-    const int32_t groups = st.total_extent / group_span;
+void sweep_groups(TransformState& st, int32_t group_span, const WorkShare& share, Butterfly butterfly) {
     const int32_t span = st.span;
     const int32_t stride = st.stride;
-    for (int32_t q = 0; q < groups; ++q) {
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const int32_t units = span / stride;
+    const int32_t first_offset = (share.inner_begin < units ? share.inner_begin : units) * stride;
+    const int32_t end_offset = (share.inner_end < units ? share.inner_end : units) * stride;
+    for (int32_t q = first_group; q < last_group; ++q) {
         const int32_t origin = 1 + q * group_span;
-        for (int32_t offset = 0; offset < span; offset += stride) butterfly(origin + offset);
+        for (int32_t offset = first_offset; offset < end_offset; offset += stride) butterfly(origin + offset);
     }
     st.cursor = span + 1;
 }
@@ -30,12 +36,12 @@ void sweep_groups(TransformState& st, int32_t group_span, Butterfly butterfly) {
 
 // Replaces every group of 3 elements spaced span apart by its 3-point
 // transform (sign of the exponent from sin120).
-void pass_factor3(TransformState& st, double* real_part, double* imag_part) {
+void pass_factor3(TransformState& st, double* real_part, double* imag_part, const WorkShare& share) {
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
     const double sin120 = st.sin120;
     const int32_t span = st.span;
-    sweep_groups(st, 3 * span, [&](int32_t k0) {
+    sweep_groups(st, 3 * span, share, [&](int32_t k0) {
         const int32_t k1 = k0 + span;
         const int32_t k2 = k1 + span;
         const double a0 = re(k0), b0 = im(k0);
@@ -58,7 +64,8 @@ void pass_factor3(TransformState& st, double* real_part, double* imag_part) {
 
 // Replaces every group of 5 elements spaced span apart by its 5-point
 // transform (sign of the exponent from sin72).
-void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
+void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                  const WorkShare& share) {
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
     auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
     const bool exact = tables != nullptr && tables->accurate;
@@ -67,7 +74,7 @@ void pass_factor5(TransformState& st, const PlanTables* tables, double* real_par
     const double cos144 = exact ? tables->cos144 : cos72 * cos72 - sin72 * sin72;
     const double sin144 = exact ? tables->sin144 : (two * cos72) * sin72;
     const int32_t span = st.span;
-    sweep_groups(st, 5 * span, [&](int32_t k0) {
+    sweep_groups(st, 5 * span, share, [&](int32_t k0) {
         const int32_t k1 = k0 + span;
         const int32_t k2 = k1 + span;
         const int32_t k3 = k2 + span;
@@ -105,18 +112,21 @@ void pass_factor5(TransformState& st, const PlanTables* tables, double* real_par
 
 // One pass for a factor other than 2 and 4: narrows span by the factor, runs
 // the butterfly sweep, then turns the elements by their rotation factors.
-void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
+// A share's sweep and rotation touch the same elements (its groups, its inner
+// units in every member), so the share needs nobody else's between them.
+void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
     const int32_t group_span = st.span;
     st.span = st.span / f;
     if (f == 3) {
-        pass_factor3(st, real_part, imag_part);
+        pass_factor3(st, real_part, imag_part, share);
     } else if (f == 5) {
-        pass_factor5(st, tables, real_part, imag_part);
+        pass_factor5(st, tables, real_part, imag_part, share);
     } else {
-        pass_general_odd(st, tables, real_part, imag_part, group_span);
+        pass_general_odd(st, tables, real_part, imag_part, group_span, share);
     }
-    rotate_between_passes(st, tables, real_part, imag_part, group_span);
+    rotate_between_passes(st, tables, real_part, imag_part, group_span, share);
 }
 
 }  // namespace engine

@@ -22,6 +22,13 @@ int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
                       int32_t length, int32_t span_count, int16_t direction);
 
+// One pass in two steps, so that a plan's threads can share the second:
+// begin_pass prepares the record (step angle, cursor, factor position),
+// run_pass performs the share of the pass on it.
+void begin_pass(TransformState& st);
+void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              int16_t direction, const WorkShare& share);
+
 // Captures of the recurrences, in the order the passes consume them.
 void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out);
 void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out);

@@ -17,28 +17,39 @@ constexpr double three_quarters = 0.75;
 constexpr double half = 0.5;
 constexpr double two = 2.0;
 
-// Runs one pass per entry of the factor list; before each, the rotation step
-// of the pass (angle 2*theta, theta = base_angle / span) is prepared.
+// Runs one pass per entry of the factor list.
 void run_passes(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                 int16_t direction) {
     do {
-        const double theta = st.base_angle / static_cast<double>(st.span);
-        st.step_cos_defect = (std::sin(theta) * two) * std::sin(theta);
-        st.step_sin = std::sin(theta + theta);
-        st.cursor = 1;
-        st.factor_index = st.factor_index + 1;
-        const int32_t f = st.factors[st.factor_index - 1];
-        if (f == 2) {
-            pass_factor2(st, tables, real_part, imag_part);
-        } else if (f == 4) {
-            pass_factor4(st, tables, direction, real_part, imag_part);
-        } else {
-            pass_odd(st, tables, real_part, imag_part);
-        }
+        begin_pass(st);
+        run_pass(st, tables, real_part, imag_part, direction, whole_work);
     } while (st.passes_done != 1);
 }
 
 }  // namespace
+
+// Prepares the record for the next pass: its rotation step (angle 2*theta,
+// theta = base_angle / span), the cursor, the position of its factor.
+void begin_pass(TransformState& st) {
+    const double theta = st.base_angle / static_cast<double>(st.span);
+    st.step_cos_defect = (std::sin(theta) * two) * std::sin(theta);
+    st.step_sin = std::sin(theta + theta);
+    st.cursor = 1;
+    st.factor_index = st.factor_index + 1;
+}
+
+// Runs the share of the pass that begin_pass prepared.
+void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              int16_t direction, const WorkShare& share) {
+    const int32_t f = st.factors[st.factor_index - 1];
+    if (f == 2) {
+        pass_factor2(st, tables, real_part, imag_part, share);
+    } else if (f == 4) {
+        pass_factor4(st, tables, direction, real_part, imag_part, share);
+    } else {
+        pass_odd(st, tables, real_part, imag_part, share);
+    }
+}
 
 // Sets the fields that depend only on the arguments (entry steps 2 to 12).
 void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32_t span_count,
