@@ -11,7 +11,8 @@
  *   - Plans (mixedradix_plan_*, mixedradix_execute*): everything that does
  *     not depend on the data is decided and tabulated once, at creation; a
  *     refusal is a status, never a message or an end of the process. A plan
- *     is immutable after creation: many threads may execute one plan at
+ *     is immutable after creation but for its thread count
+ *     (mixedradix_plan_set_threads): many threads may execute one plan at
  *     once on different arrays. execute allocates nothing and prints
  *     nothing. A faithful plan (the default) gives bit for bit what
  *     run_transform gives for the same arguments.
@@ -102,6 +103,23 @@ MIXEDRADIX_API void mixedradix_execute_interleaved(const mixedradix_plan* plan, 
 
 /* 1 when mixedradix_execute_interleaved serves the plan, otherwise 0. */
 MIXEDRADIX_API int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan);
+
+/*
+ * Lets every later execute of the plan share its work among `threads`
+ * threads (1 to 256): the calling thread and threads - 1 workers the plan
+ * starts now and keeps, parked between calls, until the next call of this
+ * function or mixedradix_plan_destroy. 1 (the default) stops them. The
+ * results are bit for bit those of one thread. The passes' butterflies and
+ * rotations, the transforms of a multi-variable plan and the real-series
+ * step run in parallel; the final reordering runs on the calling thread.
+ * Transforms below 32768 elements stay on the calling thread. An execute
+ * that finds the threads busy with another caller's execute runs on its own
+ * thread alone (same bits). Not to be called while the plan executes.
+ * Returns MIXEDRADIX_OK; MIXEDRADIX_ERROR_ARGUMENTS for a NULL plan or
+ * threads out of range (the plan unchanged); MIXEDRADIX_ERROR_MEMORY when the
+ * workers could not be started (the plan is left on one thread).
+ */
+MIXEDRADIX_API int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads);
 
 /* Heap bytes the plan holds (its tables and work memory). */
 MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);

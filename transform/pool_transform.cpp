@@ -1,0 +1,151 @@
+// A plan's transform and real-series step with their work shared among the
+// plan's threads. Every butterfly, rotation and real-series pair gets exactly
+// the operations and rotation pairs it gets on one thread, so the results are
+// the same bits; only who performs it, and when, changes.
+#include "transform/plan_internal.h"
+
+#include "realseries/real_series_internal.h"
+#include "transform/thread_pool.h"
+
+namespace engine {
+
+// Transforms of fewer elements than pool_tuning.minimum_elements run on the
+// calling thread alone: waking the workers and the waits between passes
+// cost more than they save there (the threads benchmark measures it). No
+// task gets fewer than units_per_task inner units of a pass (butterflies of
+// 2 to 23 elements) or positions_per_task positions of the real-series step.
+PoolTuning pool_tuning{1 << 15, 2048, 8192};
+
+namespace {
+
+// Whole blocks of a multi-variable call go to the threads when they split
+// evenly enough: a multiple of the threads, or at least this many per thread.
+constexpr int32_t blocks_per_thread_for_any_split = 4;
+
+// Inner units of the pass that begin_pass has just prepared (see WorkShare).
+int64_t pass_inner_units(const TransformState& st, int32_t factor) {
+    const int32_t columns = st.unit_step / st.stride;
+    if (factor == 2) {
+        const int32_t half_points = (st.span / 2) / st.unit_step;
+        return static_cast<int64_t>(columns) * (half_points / 2 + 1);
+    }
+    return (st.span / factor) / st.stride;
+}
+
+// Tasks for `work` units on the pool: at most one per thread, none smaller
+// than `minimum` units (but at least one task).
+int32_t task_count(const ThreadPool& pool, int64_t work, int64_t minimum) {
+    const int64_t by_size = work / minimum;
+    const int64_t threads = pool.threads();
+    const int64_t tasks = by_size < threads ? by_size : threads;
+    return tasks < 1 ? 1 : static_cast<int32_t>(tasks);
+}
+
+// Units first .. last - 1 of a pass of `groups` groups of `units` inner units
+// each, numbered group by group, as at most three shares: the tail of the
+// first group, the whole groups, the head of the last one.
+template <typename Visit>
+void shares_of_range(int64_t first, int64_t last, int64_t units, Visit visit) {
+    if (first >= last) return;
+    int32_t group = static_cast<int32_t>(first / units);
+    const int32_t inner = static_cast<int32_t>(first % units);
+    const int32_t end_group = static_cast<int32_t>(last / units);
+    const int32_t end_inner = static_cast<int32_t>(last % units);
+    const int32_t whole_units = static_cast<int32_t>(units);
+    if (inner != 0) {
+        visit(WorkShare{group, group + 1, inner, group == end_group ? end_inner : whole_units});
+        if (group == end_group) return;
+        group = group + 1;
+    }
+    if (end_group > group) visit(WorkShare{group, end_group, 0, whole_units});
+    if (end_inner > 0) visit(WorkShare{end_group, end_group + 1, 0, end_inner});
+}
+
+// Runs the prepared pass on the pool: the work (groups times inner units) cut
+// into contiguous ranges, one per task, each range run on a copy of the
+// record. The record afterwards is the copy that did the last units, which
+// the one-thread order leaves exactly so.
+void share_pass(ThreadPool& pool, TransformState& st, const PlanTables* tables, double* real_part,
+                double* imag_part, int16_t direction) {
+    const int32_t factor = st.factors[st.factor_index - 1];
+    const int64_t groups = st.total_extent / st.span;
+    const int64_t units = pass_inner_units(st, factor);
+    const int64_t work = groups * units;
+    const int32_t tasks = task_count(pool, work, pool_tuning.units_per_task);
+    if (tasks == 1) {
+        run_pass(st, tables, real_part, imag_part, direction, whole_work);
+        return;
+    }
+    const TransformState prepared = st;
+    auto task = [&](int32_t t) {
+        shares_of_range(work * t / tasks, work * (t + 1) / tasks, units, [&](const WorkShare& share) {
+            TransformState record = prepared;
+            run_pass(record, tables, real_part, imag_part, direction, share);
+            if (share.group_end == groups && share.inner_end == units) st = record;
+        });
+    };
+    pool.run(tasks, task);
+}
+
+// Whole blocks of span_count elements (the transforms of a multi-variable
+// call) to the threads: each block is a call of its own on the same tables,
+// reordering included.
+void share_blocks(ThreadPool& pool, const PlanTables* tables, double* real_part, double* imag_part,
+                  int32_t blocks, int32_t length, int32_t span_count, int16_t direction) {
+    const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
+    const int64_t block_doubles = stride * span_count;
+    const int32_t tasks = pool.threads();
+    auto task = [&](int32_t t) {
+        const int32_t first = static_cast<int32_t>(static_cast<int64_t>(blocks) * t / tasks);
+        const int32_t last = static_cast<int32_t>(static_cast<int64_t>(blocks) * (t + 1) / tasks);
+        if (first == last) return;
+        transform_served(tables, real_part + first * block_doubles, imag_part + first * block_doubles,
+                         (last - first) * span_count, length, span_count, direction);
+    };
+    pool.run(tasks, task);
+}
+
+}  // namespace
+
+bool pool_pays(int32_t elements) { return elements >= pool_tuning.minimum_elements; }
+
+void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_part, double* imag_part,
+                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+    if (pool == nullptr) {
+        transform_served(tables, real_part, imag_part, total_count, length, span_count, direction);
+        return;
+    }
+    const int32_t blocks = total_count / span_count;
+    const int32_t threads = pool->threads();
+    if (blocks >= threads && (blocks % threads == 0 || blocks >= blocks_per_thread_for_any_split * threads)) {
+        share_blocks(*pool, tables, real_part, imag_part, blocks, length, span_count, direction);
+        return;
+    }
+    TransformState st;
+    set_up_state(st, total_count, length, span_count, direction);
+    factorize_length(st, length);
+    do {
+        begin_pass(st);
+        share_pass(*pool, st, tables, real_part, imag_part, direction);
+    } while (st.passes_done != 1);
+    reorder_result(st, total_count, length, real_part, imag_part);  // served: never refused
+    if (record_observer != nullptr) record_observer(st);
+}
+
+void real_series_on_pool(ThreadPool* pool, double* real_part, double* imag_part, int32_t step, int32_t n,
+                         int16_t direction, const double* table_c, const double* table_s) {
+    const int64_t positions = static_cast<int64_t>(n / 2) + 1;
+    const int32_t tasks = pool == nullptr ? 1 : task_count(*pool, positions, pool_tuning.positions_per_task);
+    if (tasks == 1) {
+        real_series_core(real_part, imag_part, step, n, direction, table_c, table_s);
+        return;
+    }
+    auto task = [&](int32_t t) {
+        real_series_positions(real_part, imag_part, step, n, direction, table_c, table_s,
+                              static_cast<int32_t>(positions * t / tasks),
+                              static_cast<int32_t>(positions * (t + 1) / tasks));
+    };
+    pool->run(tasks, task);
+}
+
+}  // namespace engine
