@@ -28,10 +28,11 @@ struct Shape {
     int16_t direction;
 };
 
-// Splits every transform and every pass among the threads, however small.
+// Splits every transform and every pass among the threads, however small,
+// in three tasks per thread.
 class FineSplit {
 public:
-    FineSplit() : kept_(engine::pool_tuning) { engine::pool_tuning = {0, 1, 1}; }
+    FineSplit() : kept_(engine::pool_tuning) { engine::pool_tuning = {0, 1, 1, 3}; }
     ~FineSplit() { engine::pool_tuning = kept_; }
     FineSplit(const FineSplit&) = delete;
     FineSplit& operator=(const FineSplit&) = delete;

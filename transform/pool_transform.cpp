@@ -13,8 +13,9 @@ namespace engine {
 // calling thread alone: waking the workers and the waits between passes
 // cost more than they save there (the threads benchmark measures it). No
 // task gets fewer than units_per_task inner units of a pass (butterflies of
-// 2 to 23 elements) or positions_per_task positions of the real-series step.
-PoolTuning pool_tuning{1 << 15, 2048, 8192};
+// 2 to 23 elements) or positions_per_task positions of the real-series step;
+// a thread gets tasks_per_thread tasks of a pass.
+PoolTuning pool_tuning{1 << 15, 2048, 8192, 1};
 
 namespace {
 
@@ -32,12 +33,13 @@ int64_t pass_inner_units(const TransformState& st, int32_t factor) {
     return (st.span / factor) / st.stride;
 }
 
-// Tasks for `work` units on the pool: at most one per thread, none smaller
-// than `minimum` units (but at least one task).
+// Tasks for `work` units on the pool: tasks_per_thread per thread, fewer
+// when they would get less than `minimum` units each (but at least one).
 int32_t task_count(const ThreadPool& pool, int64_t work, int64_t minimum) {
     const int64_t by_size = work / minimum;
-    const int64_t threads = pool.threads();
-    const int64_t tasks = by_size < threads ? by_size : threads;
+    int64_t tasks = static_cast<int64_t>(pool.threads()) * pool_tuning.tasks_per_thread;
+    if (tasks > ThreadPool::most_tasks) tasks = ThreadPool::most_tasks;
+    if (by_size < tasks) tasks = by_size;
     return tasks < 1 ? 1 : static_cast<int32_t>(tasks);
 }
 
@@ -94,7 +96,7 @@ void share_blocks(ThreadPool& pool, const PlanTables* tables, double* real_part,
                   int32_t blocks, int32_t length, int32_t span_count, int16_t direction) {
     const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
     const int64_t block_doubles = stride * span_count;
-    const int32_t tasks = pool.threads();
+    const int32_t tasks = task_count(pool, blocks, 1);
     auto task = [&](int32_t t) {
         const int32_t first = static_cast<int32_t>(static_cast<int64_t>(blocks) * t / tasks);
         const int32_t last = static_cast<int32_t>(static_cast<int64_t>(blocks) * (t + 1) / tasks);

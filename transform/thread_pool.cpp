@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <new>
-#include <system_error>
 
 namespace engine {
 
@@ -14,6 +13,14 @@ namespace {
 // two passes of one transform, short enough to give the core back soon.
 constexpr std::chrono::microseconds spin_time{50};
 constexpr int polls_per_clock_read = 64;
+
+constexpr int generation_shift = 32;
+constexpr int next_task_shift = 16;
+constexpr uint64_t task_field_mask = 0xffff;
+
+uint32_t generation_of(uint64_t word) { return static_cast<uint32_t>(word >> generation_shift); }
+int32_t next_task_of(uint64_t word) { return static_cast<int32_t>((word >> next_task_shift) & task_field_mask); }
+int32_t task_count_of(uint64_t word) { return static_cast<int32_t>(word & task_field_mask); }
 
 inline void cpu_relax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -55,41 +62,46 @@ ThreadPool::~ThreadPool() {
     {
         std::lock_guard<std::mutex> lock(park_);
         stopping_.store(true, std::memory_order_relaxed);
-        generation_.fetch_add(1, std::memory_order_release);
+        const uint64_t word = run_word_.load(std::memory_order_relaxed);
+        run_word_.store(static_cast<uint64_t>(generation_of(word) + 1) << generation_shift,
+                        std::memory_order_release);
     }
     run_started_.notify_all();
     for (std::thread& worker : workers_) worker.join();
 }
 
-// Takes task indices until none is left.
-void ThreadPool::take_tasks() noexcept {
+// Claims and runs tasks of the given run until none is left; the one that
+// completes the last task wakes the caller.
+void ThreadPool::take_tasks(uint32_t generation) noexcept {
+    uint64_t word = run_word_.load(std::memory_order_acquire);
     for (;;) {
-        const int32_t i = next_task_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count_) return;
-        task_(context_, i);
-    }
-}
-
-// Waits until the generation moves past `seen`; false when the pool stops.
-bool ThreadPool::wait_for_run(uint64_t seen) noexcept {
-    const auto moved = [&] { return generation_.load(std::memory_order_acquire) != seen; };
-    if (!spin_until(moved)) {
-        std::unique_lock<std::mutex> lock(park_);
-        run_started_.wait(lock, moved);
-    }
-    return !stopping_.load(std::memory_order_relaxed);
-}
-
-void ThreadPool::work() noexcept {
-    uint64_t seen = 0;
-    for (;;) {
-        if (!wait_for_run(seen)) return;
-        seen = generation_.load(std::memory_order_acquire);
-        take_tasks();
-        if (unfinished_workers_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (generation_of(word) != generation || next_task_of(word) >= task_count_of(word)) return;
+        const uint64_t claimed = word + (uint64_t{1} << next_task_shift);
+        if (!run_word_.compare_exchange_weak(word, claimed, std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
+            continue;  // word reloaded
+        }
+        task_(context_, next_task_of(word));
+        const int32_t count = task_count_of(word);
+        if (tasks_done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
             std::lock_guard<std::mutex> lock(park_);
             run_done_.notify_one();
         }
+        word = claimed;
+    }
+}
+
+void ThreadPool::work() noexcept {
+    uint32_t seen = 0;
+    for (;;) {
+        const auto moved = [&] { return generation_of(run_word_.load(std::memory_order_acquire)) != seen; };
+        if (!spin_until(moved)) {
+            std::unique_lock<std::mutex> lock(park_);
+            run_started_.wait(lock, moved);
+        }
+        if (stopping_.load(std::memory_order_relaxed)) return;
+        seen = generation_of(run_word_.load(std::memory_order_acquire));
+        take_tasks(seen);
     }
 }
 
@@ -98,18 +110,19 @@ void ThreadPool::run(int32_t count, Task task, void* context) noexcept {
         for (int32_t i = 0; i < count; ++i) task(context, i);
         return;
     }
-    count_ = count;
     task_ = task;
     context_ = context;
-    next_task_.store(0, std::memory_order_relaxed);
-    unfinished_workers_.store(static_cast<int32_t>(workers_.size()), std::memory_order_relaxed);
+    tasks_done_.store(0, std::memory_order_relaxed);
+    uint32_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(park_);
-        generation_.fetch_add(1, std::memory_order_release);
+        generation = generation_of(run_word_.load(std::memory_order_relaxed)) + 1;
+        run_word_.store((static_cast<uint64_t>(generation) << generation_shift) | static_cast<uint64_t>(count),
+                        std::memory_order_release);
     }
     run_started_.notify_all();
-    take_tasks();
-    const auto finished = [&] { return unfinished_workers_.load(std::memory_order_acquire) == 0; };
+    take_tasks(generation);
+    const auto finished = [&] { return tasks_done_.load(std::memory_order_acquire) == count; };
     if (!spin_until(finished)) {
         std::unique_lock<std::mutex> lock(park_);
         run_done_.wait(lock, finished);
