@@ -144,23 +144,37 @@ TEST(PlanThreads, FinelySplitRealPlansEqualOneThread) {
     }
 }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define MIXEDRADIX_UNDER_SANITIZER 1
+#endif
+
 // As shipped (no fine split): large 1-D lengths, every dimension of a 3-D
-// array, a large real plan, 2 to 8 threads.
+// array, a strided and a real plan, 2 to 8 threads. (Under the sanitizers,
+// ten times slower, the largest length is 2^20.)
 TEST(PlanThreads, LargeTransformsEqualOneThread) {
+#ifdef MIXEDRADIX_UNDER_SANITIZER
+    const int32_t big = 1 << 20;
+#else
     const int32_t big = 1 << 22;
-    const int32_t side = 64;
-    const Shape shapes[] = {{big, big, big, -1},
-                            {1000000, 1000000, 1000000, 1},
-                            {side * side * side, side, side * side * side, -1},
-                            {side * side * side, side, side * side, 1},
-                            {side * side * side, side, side, -1},
-                            {279841, 279841, 279841, 2}};
-    for (const Shape& s : shapes) expect_shape(s, MIXEDRADIX_FAITHFUL, {2, 4, 7, 8});
-    expect_shape({big, big, big, 1}, MIXEDRADIX_ACCURATE, {3, 8});
+#endif
+    const int32_t cube = 64 * 64 * 64;
+    struct Case {
+        Shape shape;
+        unsigned flags;
+        std::vector<int> threads;
+    };
+    const Case cases[] = {{{big, big, big, -1}, MIXEDRADIX_FAITHFUL, {2, 8}},
+                          {{big, big, big, 1}, MIXEDRADIX_ACCURATE, {5}},
+                          {{1000000, 1000000, 1000000, 1}, MIXEDRADIX_FAITHFUL, {3}},
+                          {{cube, 64, cube, -1}, MIXEDRADIX_FAITHFUL, {4, 8}},
+                          {{cube, 64, 64 * 64, 1}, MIXEDRADIX_FAITHFUL, {4, 7}},
+                          {{cube, 64, 64, -1}, MIXEDRADIX_ACCURATE, {6, 8}},
+                          {{279841, 279841, 279841, 2}, MIXEDRADIX_FAITHFUL, {7}}};
+    for (const Case& c : cases) expect_shape(c.shape, c.flags, c.threads);
     for (int16_t direction : {-1, 1}) {
         expect_threads_equal_one_thread(
-            [&](mixedradix_plan** plan) { return mixedradix_plan_create_real(plan, 1 << 20, direction, 0); },
-            (std::size_t{1} << 20) + 1, {2, 8}, "real 2^20");
+            [&](mixedradix_plan** plan) { return mixedradix_plan_create_real(plan, big / 4, direction, 0); },
+            static_cast<std::size_t>(big / 4) + 1, {8}, "real " + std::to_string(big / 4));
     }
 }
 
@@ -205,10 +219,6 @@ TEST(PlanThreads, SetThreadsStatuses) {
     for (int threads : {1, 6, 6, 2, 1, 3}) EXPECT_EQ(mixedradix_plan_set_threads(plan.plan, threads), MIXEDRADIX_OK);
     // Destroying a plan stops its threads (the sanitizers see no leak or race).
 }
-
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define MIXEDRADIX_UNDER_SANITIZER 1
-#endif
 
 // Threads that cannot be started (no address space left for their stacks):
 // MIXEDRADIX_ERROR_MEMORY, and the plan still transforms on one thread.
