@@ -31,6 +31,82 @@ inline void turned_pair(double* __restrict re, double* __restrict im, int32_t k0
     im[k1] = s * a + c * b;
 }
 
+// The pairs of offsets first .. first + count - 1 (from 1) from the plan's
+// tables: pointers into them (faithful) or filled into block_c, block_s.
+void table_pairs2(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first, int32_t count,
+                  double* block_c, double* block_s, const double*& wc, const double*& ws) {
+    if (!tables.accurate) {
+        wc = tables.pass_c[factor_index - 1] + (first - 1);
+        ws = tables.pass_s[factor_index - 1] + (first - 1);
+        return;
+    }
+    const int64_t scale = tables.exact_n / points;
+    for (int32_t b = 0; b < count; ++b) tables.exact_pair((first + b) * scale, block_c[b], block_s[b]);
+    wc = block_c;
+    ws = block_s;
+}
+
+// Calls with several columns (unit_step > stride) and the plan's tables:
+// each offset's pair runs across every column before the next offset, so
+// that the sweep reads the data in address order (see sweep4_across_columns
+// in the radix-4 pass); the same operations and pairs, the same bits.
+void sweep2_across_columns(TransformState& st, const PlanTables& tables, int32_t points, double* re, double* im,
+                           const WorkShare& share) {
+    const int32_t span = st.span;
+    const int32_t unit_step = st.unit_step;
+    const int32_t stride = st.stride;
+    const int32_t group_span = 2 * span;
+    const int32_t half_points = span / unit_step;  // L/2
+    const int64_t columns = unit_step / stride;
+    const int64_t per_column = half_points / 2 + 1;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const int64_t units = columns * per_column;
+    const int64_t u0 = share.inner_begin < 0 ? 0 : share.inner_begin;
+    const int64_t u1 = share.inner_end < units ? share.inner_end : units;
+    if (u0 >= u1 || first_group >= last_group) return;
+    const auto column_range = [&](int64_t j, int32_t& c_low, int32_t& c_high) {
+        c_low = static_cast<int32_t>(u0 - columns * j > 0 ? u0 - columns * j : 0);
+        c_high = static_cast<int32_t>(u1 - columns * j < columns ? u1 - columns * j : columns);
+    };
+    const int32_t j_low = static_cast<int32_t>(u0 / columns);
+    const int32_t j_high = static_cast<int32_t>((u1 + columns - 1) / columns);
+    if (j_low == 0) {  // offset 0: no rotation
+        int32_t c_low = 0;
+        int32_t c_high = 0;
+        column_range(0, c_low, c_high);
+        for (int32_t q = first_group; q < last_group; ++q) {
+            for (int32_t c = c_low; c < c_high; ++c) unturned_pair(re, im, q * group_span + c * stride, span);
+        }
+    }
+    double block_c[rotation_block_size];
+    double block_s[rotation_block_size];
+    for (int32_t first = j_low > 1 ? j_low : 1; first < j_high; first += rotation_block_size) {
+        const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
+        const double* wc = nullptr;
+        const double* ws = nullptr;
+        table_pairs2(tables, st.factor_index, points, first, count, block_c, block_s, wc, ws);
+        for (int32_t q = first_group; q < last_group; ++q) {
+            const int32_t origin = q * group_span;
+            for (int32_t b = 0; b < count; ++b) {
+                const int32_t j = first + b;
+                int32_t c_low = 0;
+                int32_t c_high = 0;
+                column_range(j, c_low, c_high);
+                const double c_j = wc[b];
+                const double s_j = ws[b];
+                const int32_t at = origin + j * unit_step;
+                for (int32_t c = c_low; c < c_high; ++c) turned_pair(re, im, at + c * stride, span, c_j, s_j);
+                const int32_t mirror = half_points - j;
+                if (mirror == j) continue;
+                const int32_t mirror_at = origin + mirror * unit_step;
+                for (int32_t c = c_low; c < c_high; ++c) turned_pair(re, im, mirror_at + c * stride, span, -c_j, s_j);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // One decimation-in-frequency radix-2 stage: in every sub-sequence of L points
@@ -64,6 +140,11 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
     const double e = st.step_sin;
     double* re = real_part;
     double* im = imag_part;
+    if (tables != nullptr && unit_step > stride) {
+        sweep2_across_columns(st, *tables, points, re, im, share);
+        if (span == unit_step) st.passes_done = 1;
+        return;
+    }
 
     // Offset 0 of every sub-sequence, for all start elements: no rotation.
     for (int32_t column = 0; column < columns; ++column) {

@@ -390,6 +390,57 @@ void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double
     }
 }
 
+// Calls with several columns (a dimension with others inside it, unit_step
+// > stride) and the plan's tables: each offset's butterfly runs across every
+// column before the next offset, so that a sweep reads the data in address
+// order, not once per column with a stride of unit_step. Every butterfly
+// gets the operations and pairs it gets column by column (the pairs depend
+// on the offset alone), so the bits are the same. Inner unit c + C*j is
+// column c at offset j (C columns), as for the sweep column by column.
+template <bool forward>
+void sweep4_across_columns(TransformState& st, const PlanTables& tables, int32_t points, double* re, double* im,
+                           const WorkShare& share) {
+    const int32_t span = st.span;
+    const int32_t unit_step = st.unit_step;
+    const int32_t stride = st.stride;
+    const int32_t group_span = 4 * span;
+    const int64_t offsets = span / unit_step;
+    const int64_t columns = unit_step / stride;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const int64_t units = columns * offsets;
+    const int64_t u0 = share.inner_begin < 0 ? 0 : share.inner_begin;
+    const int64_t u1 = share.inner_end < units ? share.inner_end : units;
+    if (u0 >= u1 || first_group >= last_group) return;
+    const int32_t j_low = static_cast<int32_t>(u0 / columns);
+    const int32_t j_high = static_cast<int32_t>((u1 + columns - 1) / columns);
+    Block4 w;
+    for (int32_t first = j_low; first < j_high; first += rotation_block_size) {
+        const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
+        fill_block4(tables, st.factor_index, points, first, count, w);
+        for (int32_t q = first_group; q < last_group; ++q) {
+            for (int32_t b = 0; b < count; ++b) {
+                const int64_t j = first + b;
+                const int64_t c_low = u0 - columns * j > 0 ? u0 - columns * j : 0;
+                const int64_t c_high = u1 - columns * j < columns ? u1 - columns * j : columns;
+                const int32_t origin = q * group_span + static_cast<int32_t>(j) * unit_step;
+                if (w.s[b] == 0.0) {
+                    for (int64_t c = c_low; c < c_high; ++c) {
+                        butterfly4<double, forward, false>(re, im, origin + static_cast<int32_t>(c) * stride, span,
+                                                           w, b);
+                    }
+                } else {
+                    for (int64_t c = c_low; c < c_high; ++c) {
+                        butterfly4<double, forward, true>(re, im, origin + static_cast<int32_t>(c) * stride, span,
+                                                          w, b);
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // One decimation-in-frequency radix-4 stage: for each offset j of the first
@@ -403,7 +454,13 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part, const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
-    if (direction < 0) {
+    if (tables != nullptr && st.unit_step > st.stride) {
+        if (direction < 0) {
+            sweep4_across_columns<true>(st, *tables, points, real_part, imag_part, share);
+        } else {
+            sweep4_across_columns<false>(st, *tables, points, real_part, imag_part, share);
+        }
+    } else if (direction < 0) {
         sweep4<true>(st, tables, points, real_part, imag_part, share);
     } else {
         sweep4<false>(st, tables, points, real_part, imag_part, share);
