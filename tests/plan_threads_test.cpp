@@ -32,7 +32,7 @@ struct Shape {
 // in three tasks per thread.
 class FineSplit {
 public:
-    FineSplit() : kept_(engine::pool_tuning) { engine::pool_tuning = {0, 1, 1, 3}; }
+    FineSplit() : kept_(engine::pool_tuning) { engine::pool_tuning = {0, 1, 1, 3, 1}; }
     ~FineSplit() { engine::pool_tuning = kept_; }
     FineSplit(const FineSplit&) = delete;
     FineSplit& operator=(const FineSplit&) = delete;
@@ -148,8 +148,9 @@ TEST(PlanThreads, FinelySplitRealPlansEqualOneThread) {
 #define MIXEDRADIX_UNDER_SANITIZER 1
 #endif
 
-// As shipped (no fine split): large 1-D lengths, every dimension of a 3-D
-// array, a strided and a real plan, 2 to 8 threads. (Under the sanitizers,
+// As shipped (no fine split): large 1-D lengths (the reordering's tiles and
+// square-free blocks shared), every dimension of a 3-D array (the outer one
+// in ranges of columns), a strided and a real plan, 2 to 8 threads. (Under the sanitizers,
 // ten times slower, the largest length is 2^20.)
 TEST(PlanThreads, LargeTransformsEqualOneThread) {
 #ifdef MIXEDRADIX_UNDER_SANITIZER
@@ -166,7 +167,12 @@ TEST(PlanThreads, LargeTransformsEqualOneThread) {
     const Case cases[] = {{{big, big, big, -1}, MIXEDRADIX_FAITHFUL, {2, 8}},
                           {{big, big, big, 1}, MIXEDRADIX_ACCURATE, {5}},
                           {{1000000, 1000000, 1000000, 1}, MIXEDRADIX_FAITHFUL, {3}},
+                          {{215040, 215040, 215040, -1}, MIXEDRADIX_FAITHFUL, {4, 8}},
+                          {{3 * 65536, 65536, 65536, 1}, MIXEDRADIX_ACCURATE, {2, 8}},
                           {{cube, 64, cube, -1}, MIXEDRADIX_FAITHFUL, {4, 8}},
+                          // Ranges of columns, the last one shorter.
+                          {{80000, 16, 80000, 1}, MIXEDRADIX_FAITHFUL, {2, 4}},
+                          {{80000, 16, 80000, -2}, MIXEDRADIX_ACCURATE, {3}},
                           {{cube, 64, 64 * 64, 1}, MIXEDRADIX_FAITHFUL, {4, 7}},
                           {{cube, 64, 64, -1}, MIXEDRADIX_ACCURATE, {6, 8}},
                           {{279841, 279841, 279841, 2}, MIXEDRADIX_FAITHFUL, {7}}};

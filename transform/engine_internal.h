@@ -88,13 +88,19 @@ struct PlanTables;  // rotation factors tabulated by a plan (plan_tables.h)
 // the radix-2 pass is the offset pair (j, L/2 - j). Every pass clips the ends
 // to its own counts, so whole_work is the whole pass. Shares other than the
 // whole need the plan's tables: the recurrence runs offset 0 onwards.
+// The radix-2 and radix-4 passes of a plan that run across the columns
+// (unit_step > stride) also keep to columns column_begin .. column_end - 1;
+// the other passes ignore these two, so only calls whose factors are all 2
+// and 4 may narrow them.
+constexpr int32_t work_share_unbounded = 0x7fffffff;
 struct WorkShare {
     int32_t group_begin;
     int32_t group_end;
     int32_t inner_begin;
     int32_t inner_end;
+    int32_t column_begin = 0;
+    int32_t column_end = work_share_unbounded;
 };
-constexpr int32_t work_share_unbounded = 0x7fffffff;
 constexpr WorkShare whole_work{0, work_share_unbounded, 0, work_share_unbounded};
 
 // Number of table builds of the general odd pass on this thread; a
@@ -156,11 +162,24 @@ inline void share_groups(const WorkShare& share, int32_t groups, int32_t& first,
 // The general odd pass's tables for factor f, built as the pass builds them.
 void build_odd_tables(TransformState& st, int32_t f);
 
+// Spreads independent work over a plan's threads: body(body_context, first,
+// last) is called on ranges that cover units 0 .. units - 1 once each, every
+// unit moving about unit_moves elements; returns when all are done.
+struct ShareRunner {
+    using Body = void (*)(void* body_context, int64_t first, int64_t last);
+    void* context;
+    void (*run)(void* context, int64_t units, int64_t unit_moves, void* body_context, Body body);
+};
+
 // Moves the passes' digit-reversed result into natural order. Returns false
 // (data left half reordered) when the square-free factors exceed the limit;
-// plans never get there, the direct entry ends the process.
+// plans never get there, the direct entry ends the process. With a runner,
+// the tiles of the one-dimensional exchanges, the columns and repeats of the
+// multi-variable exchanges and the blocks of the square-free stage are
+// shared among its threads: every element makes the same moves, and the
+// record ends as on one thread.
 bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
-                    double* imag_part);
+                    double* imag_part, const ShareRunner* runner = nullptr);
 
 // The whole transform of arguments already found served: set-up,
 // factorization, passes and reordering on the given record.

@@ -69,6 +69,8 @@ void sweep2_across_columns(TransformState& st, const PlanTables& tables, int32_t
     const auto column_range = [&](int64_t j, int32_t& c_low, int32_t& c_high) {
         c_low = static_cast<int32_t>(u0 - columns * j > 0 ? u0 - columns * j : 0);
         c_high = static_cast<int32_t>(u1 - columns * j < columns ? u1 - columns * j : columns);
+        if (c_low < share.column_begin) c_low = share.column_begin;
+        if (c_high > share.column_end) c_high = share.column_end;
     };
     const int32_t j_low = static_cast<int32_t>(u0 / columns);
     const int32_t j_high = static_cast<int32_t>((u1 + columns - 1) / columns);

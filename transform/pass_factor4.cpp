@@ -422,8 +422,10 @@ void sweep4_across_columns(TransformState& st, const PlanTables& tables, int32_t
         for (int32_t q = first_group; q < last_group; ++q) {
             for (int32_t b = 0; b < count; ++b) {
                 const int64_t j = first + b;
-                const int64_t c_low = u0 - columns * j > 0 ? u0 - columns * j : 0;
-                const int64_t c_high = u1 - columns * j < columns ? u1 - columns * j : columns;
+                int64_t c_low = u0 - columns * j > 0 ? u0 - columns * j : 0;
+                int64_t c_high = u1 - columns * j < columns ? u1 - columns * j : columns;
+                if (c_low < share.column_begin) c_low = share.column_begin;
+                if (c_high > share.column_end) c_high = share.column_end;
                 const int32_t origin = q * group_span + static_cast<int32_t>(j) * unit_step;
                 if (w.s[b] == 0.0) {
                     for (int64_t c = c_low; c < c_high; ++c) {

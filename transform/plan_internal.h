@@ -32,15 +32,17 @@ void run_pass(TransformState& st, const PlanTables* tables, double* real_part, d
 class ThreadPool;  // the plan's worker threads (thread_pool.h)
 
 // When the plan's threads take part: transforms of at least minimum_elements
-// elements, tasks of at least units_per_task inner units of a pass or
-// positions_per_task real-series positions (each at least 1), up to
-// tasks_per_thread tasks per thread. Tests change them to split small
-// transforms finely; set them before any plan executes.
+// elements, tasks of at least units_per_task inner units of a pass,
+// positions_per_task real-series positions or moves_per_task element moves
+// of the reordering (each at least 1), up to tasks_per_thread tasks per
+// thread. Tests change them to split small transforms finely; set them
+// before any plan executes.
 struct PoolTuning {
     int32_t minimum_elements;
     int64_t units_per_task;
     int64_t positions_per_task;
     int32_t tasks_per_thread;
+    int64_t moves_per_task;
 };
 extern PoolTuning pool_tuning;
 
