@@ -161,9 +161,11 @@ void run_cases(const std::vector<Case>& cases, bool interleaved_too, bool measur
         const std::size_t total = static_cast<std::size_t>(axes.front().total);
         const std::vector<double> re0 = random_values(total, 1);
         const std::vector<double> im0 = random_values(total, 2);
-        // One allocation serves every layout: split (re, im) or interleaved (2*total in re).
+        // Split data in two allocations (re, im); interleaved data in re alone
+        // (2 * total doubles). Two parts exactly a large power of two apart
+        // (one allocation cut in two) would share every cache set.
         double* re = fftw_alloc_real(2 * total);
-        double* im = re + total;
+        double* im = fftw_alloc_real(total);
         for (bool interleaved : {false, true}) {
             if (interleaved && !interleaved_too) continue;
             for (int threads : thread_counts) {
@@ -199,6 +201,7 @@ void run_cases(const std::vector<Case>& cases, bool interleaved_too, bool measur
             }
         }
         fftw_free(re);
+        fftw_free(im);
     }
 
     std::printf("| case | layout | threads | this engine, ms (best / median) | speed-up over 1 thread | "

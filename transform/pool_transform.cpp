@@ -30,6 +30,10 @@ constexpr int32_t cached_elements = 16384;
 // Columns of a range come in multiples of this (a 64-byte line of doubles).
 constexpr int64_t columns_per_range_at_least = 8;
 constexpr int64_t page_bytes = 4096;
+// Groups per thread from which the later passes run group by group, and the
+// tasks per thread they are cut into (whoever is free takes the next).
+constexpr int64_t groups_per_thread_for_depth = 4;
+constexpr int64_t tasks_per_thread_for_depth = 4;
 
 // Inner units of the pass that begin_pass has just prepared (see WorkShare).
 int64_t pass_inner_units(const TransformState& st, int32_t factor) {
@@ -95,6 +99,49 @@ void share_pass(ThreadPool& pool, TransformState& st, const PlanTables* tables, 
         });
     };
     pool.run(tasks, task);
+}
+
+// Once the groups of a pass are small and many, they are independent
+// transforms for every later pass: the group range [g0, g1) of one pass is
+// [g0 f, g1 f) of the next (f the factor between). Each task takes a range
+// of groups and runs it, a cache-sized batch of groups at a time, through
+// this and every later pass, with no wait between passes. The butterflies
+// and rotations are those of one thread; the record ends as the range with
+// the last groups leaves it (the values of the last group in the odd
+// passes' work areas, as on one thread).
+bool remaining_passes_pay(const TransformState& st, int threads) {
+    const int64_t groups = st.total_extent / st.span;
+    return st.span / st.stride <= cached_elements && groups >= groups_per_thread_for_depth * threads;
+}
+
+void share_remaining_passes(ThreadPool& pool, TransformState& st, const PlanTables* tables, double* real_part,
+                            double* imag_part, int16_t direction) {
+    const TransformState prepared = st;  // begin_pass done for the first of them
+    const int32_t groups = st.total_extent / st.span;
+    const int32_t batch = cached_elements / (st.span / st.stride) > 1 ? cached_elements / (st.span / st.stride) : 1;
+    int64_t tasks = static_cast<int64_t>(pool.threads()) * tasks_per_thread_for_depth;
+    if (tasks > groups) tasks = groups;
+    auto task = [&](int32_t t) {
+        const int32_t first = static_cast<int32_t>(groups * t / tasks);
+        const int32_t last = static_cast<int32_t>(groups * (t + 1) / tasks);
+        for (int32_t g = first; g < last; g += batch) {
+            const int32_t g_end = last - g < batch ? last : g + batch;
+            TransformState record = prepared;
+            WorkShare share = whole_work;
+            share.group_begin = g;
+            share.group_end = g_end;
+            for (;;) {
+                const int32_t f = record.factors[record.factor_index - 1];
+                run_pass(record, tables, real_part, imag_part, direction, share);
+                if (record.passes_done == 1) break;
+                begin_pass(record);
+                share.group_begin *= f;
+                share.group_end *= f;
+            }
+            if (g_end == groups) st = record;
+        }
+    };
+    pool.run(static_cast<int32_t>(tasks), task);
 }
 
 // Whole blocks of span_count elements (the transforms of a multi-variable
@@ -219,6 +266,10 @@ void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_
     }
     do {
         begin_pass(st);
+        if (remaining_passes_pay(st, threads)) {
+            share_remaining_passes(*pool, st, tables, real_part, imag_part, direction);
+            break;
+        }
         share_pass(*pool, st, tables, real_part, imag_part, direction);
     } while (st.passes_done != 1);
     const ShareRunner runner{pool, run_reorder_shares};
