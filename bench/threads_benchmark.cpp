@@ -277,7 +277,7 @@ void serial_reordering(const std::vector<Case>& cases) {
             engine::set_up_state(st, a.total, a.length, a.span, -1);
             engine::factorize_length(st, a.length);
             do {
-                engine::begin_pass(st);
+                engine::begin_pass(st, nullptr);
                 engine::run_pass(st, nullptr, re.data(), im.data(), -1, engine::whole_work);
             } while (st.passes_done != 1);
             const engine::TransformState after_passes = st;

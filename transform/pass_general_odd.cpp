@@ -1,9 +1,9 @@
 // Butterfly sweep for the odd prime factors from 7 to 23.
 #include "transform/engine_internal.h"
+#include "transform/lanes.h"
 #include "transform/plan_tables.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
@@ -37,32 +37,11 @@ void build_odd_tables(TransformState& st, int32_t f) {
 
 namespace {
 
-// One double or four lanes of doubles at consecutive positions; every lane
-// performs exactly the operations of the scalar routine, so both give the
-// same bits. Four-lane values never cross a call (see pass_factor4.cpp):
-// every routine that touches them is forced inline.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double lanes4 __attribute__((vector_size(32)));
-#define MIXEDRADIX_LANE_INLINE inline __attribute__((always_inline))
-
-template <typename T>
-MIXEDRADIX_LANE_INLINE T load(const double* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-MIXEDRADIX_LANE_INLINE void store(double* p, const T& v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 // The f-point transform of the group whose first element is `cursor`
 // (members spaced span apart), from the sums and differences of members m
 // and f - m, each pair of outputs j and f - j from one accumulation. With
 // four lanes, the groups of four consecutive offsets at once.
-template <typename T>
+template <typename T, typename L>
 MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part, int32_t cursor, int32_t span,
                                             int32_t group_span, int32_t factor, const Table& cos_entry,
                                             const Table& sin_entry, T* sum_re_work, T* sum_im_work) {
@@ -72,8 +51,8 @@ MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part
     const OneBased<T> sum_im{sum_im_work};
     int32_t k1 = cursor;
     int32_t k2 = cursor + group_span;
-    const T a0 = load<T>(real_part + (cursor - 1));
-    const T b0 = load<T>(imag_part + (cursor - 1));
+    T a0, b0;
+    L::load_parts(real_part + (cursor - 1), imag_part + (cursor - 1), a0, b0);
     T ar = a0;
     T ai = b0;
     int32_t j = 1;
@@ -81,7 +60,9 @@ MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part
     do {
         k2 = k2 - span;
         j = j + 1;
-        const T r1 = load<T>(real_part + (k1 - 1)), r2 = load<T>(real_part + (k2 - 1)), i1 = load<T>(imag_part + (k1 - 1)), i2 = load<T>(imag_part + (k2 - 1));
+        T r1, r2, i1, i2;
+        L::load_parts(real_part + (k1 - 1), imag_part + (k1 - 1), r1, i1);
+        L::load_parts(real_part + (k2 - 1), imag_part + (k2 - 1), r2, i2);
         sum_re(j) = r1 + r2;
         ar = sum_re(j) + ar;
         sum_im(j) = i1 + i2;
@@ -91,8 +72,7 @@ MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part
         sum_im(j) = i1 - i2;
         k1 = k1 + span;
     } while (k1 < k2);
-    store(real_part + (cursor - 1), ar);
-    store(imag_part + (cursor - 1), ai);
+    L::store_parts(real_part + (cursor - 1), imag_part + (cursor - 1), ar, ai);
 
     k1 = cursor;
     k2 = cursor + group_span;
@@ -116,38 +96,39 @@ MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part
             p = p + j;
             if (p > factor) p = p - factor;
         } while (k < factor);
-        store(real_part + (k1 - 1), ur - vi);
-        store(imag_part + (k1 - 1), ui + vr);
-        store(real_part + (k2 - 1), ur + vi);
-        store(imag_part + (k2 - 1), ui - vr);
+        L::store_parts(real_part + (k1 - 1), imag_part + (k1 - 1), T(ur - vi), T(ui + vr));
+        L::store_parts(real_part + (k2 - 1), imag_part + (k2 - 1), T(ur + vi), T(ui - vr));
         if (!(j + 1 < factor - j)) break;
         j = j + 1;
     }
 }
 
-// Groups first_group .. groups - 1 of a contiguous sweep (stride 1), the
-// offsets first_offset .. end_offset - 1 four at a time and the rest one by
-// one; the work areas hold the last offset's sums at the end.
+// Groups first_group .. groups - 1 of a sweep whose neighbouring offsets
+// are neighbouring elements (stride = the layout's step), the offsets
+// first_offset .. end_offset - 1 four at a time and the rest one by one; the
+// work areas hold the last offset's sums at the end.
+template <typename L>
 MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t first_group, int32_t groups,
                                              int32_t first_offset, int32_t end_offset, int32_t span,
                                              int32_t group_span, int32_t factor, const Table& cos_entry,
                                              const Table& sin_entry, double* sum_re, double* sum_im) {
     lanes4 lane_sum_re[largest_odd_factor];
     lanes4 lane_sum_im[largest_odd_factor];
+    constexpr int32_t lane_step = 4 * L::step;
     const int32_t offsets = end_offset - first_offset;
-    const int32_t lane_end = first_offset + (offsets - offsets % 4);
+    const int32_t lane_end = first_offset + (offsets - offsets % lane_step);
     for (int32_t q = first_group; q < groups; ++q) {
         int32_t offset = first_offset;
-        for (; offset < lane_end; offset += 4) {
-            transform_group<lanes4>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
-                                    sin_entry, lane_sum_re, lane_sum_im);
+        for (; offset < lane_end; offset += lane_step) {
+            transform_group<lanes4, L>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
+                                       sin_entry, lane_sum_re, lane_sum_im);
         }
-        for (; offset < end_offset; ++offset) {
-            transform_group<double>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
-                                    sin_entry, sum_re, sum_im);
+        for (; offset < end_offset; offset += L::step) {
+            transform_group<double, L>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
+                                       sin_entry, sum_re, sum_im);
         }
     }
-    if (groups > first_group && offsets > 0 && offsets % 4 == 0) {
+    if (groups > first_group && offsets > 0 && offsets % lane_step == 0) {
         for (int32_t k = 1; k < factor; ++k) {
             sum_re[k] = lane_sum_re[k][3];
             sum_im[k] = lane_sum_im[k][3];
@@ -155,29 +136,23 @@ MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t fir
     }
 }
 
+template <typename L>
 __attribute__((target("avx2"))) void contiguous_sweep_avx2(double* re, double* im, int32_t first_group,
                                                             int32_t groups, int32_t first_offset,
-                                                            int32_t end_offset, int32_t span,
-                                                            int32_t group_span, int32_t factor,
-                                                            const Table& cos_entry, const Table& sin_entry,
-                                                            double* sum_re, double* sum_im) {
-    contiguous_sweep(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor, cos_entry,
-                     sin_entry, sum_re, sum_im);
+                                                            int32_t end_offset, int32_t span, int32_t group_span,
+                                                            int32_t factor, const Table& cos_entry,
+                                                            const Table& sin_entry, double* sum_re,
+                                                            double* sum_im) {
+    contiguous_sweep<L>(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor,
+                        cos_entry, sin_entry, sum_re, sum_im);
 }
 
+template <typename L>
 void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int32_t groups, int32_t first_offset,
                                int32_t end_offset, int32_t span, int32_t group_span, int32_t factor,
                                const Table& cos_entry, const Table& sin_entry, double* sum_re, double* sum_im) {
-    contiguous_sweep(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor, cos_entry,
-                     sin_entry, sum_re, sum_im);
-}
-#undef MIXEDRADIX_LANE_INLINE
-// (-Wpsabi stays off to the end of the file: the lane templates are
-// instantiated there, and they are never called out of line.)
-
-bool processor_has_avx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    contiguous_sweep<L>(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor,
+                        cos_entry, sin_entry, sum_re, sum_im);
 }
 
 }  // namespace
@@ -227,17 +202,30 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
     // is left where the offset-major order leaves it, one above span.
     if (stride == 1 && span >= 4) {
         if (processor_has_avx2()) {
-            contiguous_sweep_avx2(real_part, imag_part, first_group, last_group, first_offset, end_offset, span,
-                                  group_span, factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
+            contiguous_sweep_avx2<SplitLayout>(real_part, imag_part, first_group, last_group, first_offset,
+                                               end_offset, span, group_span, factor, cos_entry, sin_entry,
+                                               sum_re_work, sum_im_work);
         } else {
-            contiguous_sweep_baseline(real_part, imag_part, first_group, last_group, first_offset, end_offset,
-                                      span, group_span, factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
+            contiguous_sweep_baseline<SplitLayout>(real_part, imag_part, first_group, last_group, first_offset,
+                                                   end_offset, span, group_span, factor, cos_entry, sin_entry,
+                                                   sum_re_work, sum_im_work);
+        }
+    } else if (st.interleaved && stride == InterleavedLayout::step && span >= 8) {
+        if (processor_has_avx2()) {
+            contiguous_sweep_avx2<InterleavedLayout>(real_part, imag_part, first_group, last_group, first_offset,
+                                                     end_offset, span, group_span, factor, cos_entry, sin_entry,
+                                                     sum_re_work, sum_im_work);
+        } else {
+            contiguous_sweep_baseline<InterleavedLayout>(real_part, imag_part, first_group, last_group,
+                                                         first_offset, end_offset, span, group_span, factor,
+                                                         cos_entry, sin_entry, sum_re_work, sum_im_work);
         }
     } else {
         for (int32_t q = first_group; q < last_group; ++q) {
             for (int32_t offset = first_offset; offset < end_offset; offset += stride) {
-                transform_group<double>(real_part, imag_part, 1 + q * group_span + offset, span, group_span,
-                                        factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
+                transform_group<double, SplitLayout>(real_part, imag_part, 1 + q * group_span + offset, span,
+                                                     group_span, factor, cos_entry, sin_entry, sum_re_work,
+                                                     sum_im_work);
             }
         }
     }

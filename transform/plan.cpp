@@ -1,6 +1,7 @@
 // Plans: the arguments checked once, the rotation factors tabulated once,
 // the transform run as often as asked; every refusal a status.
 #include "transform/plan_internal.h"
+#include "transform/plan_any_length.h"
 
 #include <cmath>
 #include <limits>
@@ -14,8 +15,8 @@ namespace engine {
 
 namespace {
 
-constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
 constexpr int most_threads = 256;  // participants a plan may run on
+constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
 constexpr double two = 2.0;
 constexpr int32_t fifth_turns = 5;
 
@@ -31,8 +32,8 @@ struct PassShape {
 template <typename Visit>
 void replay_passes(TransformState st, Visit visit) {
     for (int32_t i = 0; i < st.factor_count; ++i) {
-        const double theta = st.base_angle / static_cast<double>(st.span);
-        PassShape shape{st.factors[i], 0, (std::sin(theta) * two) * std::sin(theta), std::sin(theta + theta)};
+        PassShape shape{st.factors[i], 0, 0.0, 0.0};
+        pass_rotation_step(st.base_angle, st.span, shape.d, shape.e);
         if (shape.factor == 2) {
             st.span = st.span / 2;
             if (st.span != st.unit_step) shape.entries = (st.span / st.unit_step) / 2;
@@ -133,6 +134,24 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     return storage;
 }
 
+// Stores the set-up, factorized record of the split call and, when served,
+// of the interleaved one (stride doubled), and every pass's rotation step.
+void prepare_records(PlanTables& tables, int32_t total_count, int32_t length, int32_t span_count,
+                     int16_t direction, bool interleaved) {
+    for (int form = 0; form < (interleaved ? 2 : 1); ++form) {
+        TransformState& st = tables.prepared_record[form];
+        const int16_t stride_direction = static_cast<int16_t>(form == 0 ? direction : 2 * direction);
+        set_up_state(st, total_count, length, span_count, stride_direction);
+        st.interleaved = form == 1;
+        factorize_length(st, length);
+    }
+    replay_passes(tables.prepared_record[0], [&](int32_t i, const PassShape& shape) {
+        tables.step_cos_defect[i] = shape.d;
+        tables.step_sin[i] = shape.e;
+    });
+    tables.prepared = true;
+}
+
 // True when the interleaved form (every element number doubled) still fits
 // the engine's 32-bit element numbers and 16-bit stride.
 bool interleaved_fits(int32_t total_count, int32_t span_count, int16_t direction) {
@@ -165,6 +184,7 @@ int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int3
     made->flags = flags;
     made->serves_interleaved = interleaved_fits(total_count, span_count, direction);
     double* rest = fill_complex_tables(st, accurate, direction, made->tables, made->storage);
+    prepare_records(made->tables, total_count, length, span_count, direction, made->serves_interleaved);
     if (kind == plan_kind::real) {
         double* c = rest;
         double* s = rest + real_entries;
@@ -192,16 +212,18 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
+    const bool interleaved = step == 2;
     ThreadPool* pool = plan.pool;
     if (pool != nullptr && (!pool_pays(plan.total_count) || !pool->try_acquire())) pool = nullptr;
     if (plan.kind == plan_kind::complex) {
-        transform_on_pool(pool, tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction);
+        transform_on_pool(pool, tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
+                          interleaved);
     } else if (plan.direction < 0) {
-        transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction);
+        transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);
         real_series_on_pool(pool, real_part, imag_part, step, n, -1, plan.real_c, plan.real_s);
     } else {
         real_series_on_pool(pool, real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
-        transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction);
+        transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);
     }
     if (pool != nullptr) pool->release();
 }
@@ -211,7 +233,9 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
 int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                 unsigned flags) {
     if ((flags & ~known_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
-    if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;  // not built yet
+    if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) {
+        return any_length_status(total_count, length, span_count, direction, flags & ~MIXEDRADIX_ANY_LENGTH);
+    }
     const char* message = nullptr;
     switch (refusal_before_passes(total_count, length, span_count, direction, &message)) {
         case 0:
@@ -240,6 +264,9 @@ extern "C" int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_coun
     *plan = nullptr;
     const int status = engine::plan_status(total_count, length, span_count, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
+    if (engine::runs_as_chirp(total_count, length, span_count, direction, flags)) {
+        return engine::build_chirp_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
+    }
     return engine::build_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
 }
 
@@ -250,16 +277,28 @@ extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
     const int status = engine::plan_status(half_length, half_length, half_length, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
+    if (engine::runs_as_chirp(half_length, half_length, half_length, direction, flags)) {
+        return engine::build_chirp_plan(plan, plan_kind::real, half_length, half_length, half_length, direction,
+                                        flags);
+    }
     return engine::build_plan(plan, plan_kind::real, half_length, half_length, half_length, direction, flags);
 }
 
 extern "C" void mixedradix_execute(const mixedradix_plan* plan, double* real_part, double* imag_part) {
     if (plan == nullptr) return;
+    if (plan->chirp != nullptr) {
+        engine::execute_any_length(plan, real_part, imag_part, 1, nullptr);
+        return;
+    }
     engine::execute_plan(*plan, real_part, imag_part, 1);
 }
 
 extern "C" void mixedradix_execute_interleaved(const mixedradix_plan* plan, double* data) {
     if (plan == nullptr || !plan->serves_interleaved) return;
+    if (plan->chirp != nullptr) {
+        engine::execute_any_length(plan, data, data + 1, 2, nullptr);
+        return;
+    }
     // Interleaved elements are the split ones at twice the stride: the same
     // rotation factors, the same bits.
     engine::execute_plan(*plan, data, data + 1, 2);
@@ -270,7 +309,9 @@ extern "C" int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan) {
 }
 
 extern "C" size_t mixedradix_plan_bytes(const mixedradix_plan* plan) {
-    return plan == nullptr ? 0 : sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double);
+    if (plan == nullptr) return 0;
+    return sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double) +
+           (plan->chirp == nullptr ? 0 : engine::chirp_bytes(plan->chirp));
 }
 
 extern "C" int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads) {
@@ -287,6 +328,7 @@ extern "C" int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads) {
 extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) {
     if (plan == nullptr) return;
     delete plan->pool;
+    engine::chirp_destroy(plan->chirp);
     delete[] plan->storage;
     delete plan;
 }
@@ -296,11 +338,12 @@ extern "C" const char* mixedradix_status_message(int status) {
         case MIXEDRADIX_OK:
             return "success";
         case MIXEDRADIX_ERROR_LENGTH:
-            return "the transform length must be at least 2";
+            return "the transform length must be at least 2 (at least 1 with MIXEDRADIX_ANY_LENGTH)";
         case MIXEDRADIX_ERROR_ARGUMENTS:
             return "invalid transform arguments: the direction must be nonzero and above -32768, "
                    "span_count a positive multiple of the length, total_count a positive multiple of "
-                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, and only known flags";
+                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, only known flags, and "
+                   "with MIXEDRADIX_ANY_LENGTH a length of at most 516,560,652";
         case MIXEDRADIX_ERROR_PRIME_FACTOR:
             return "the length has a prime factor above 23";
         case MIXEDRADIX_ERROR_SQUARE_FREE:

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "mixedradix/mixedradix.h"
+#include "transform/chirp_plan.h"
 #include "transform/engine_internal.h"
 #include "transform/plan_tables.h"
 
@@ -20,12 +21,17 @@ int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t
 // run_transform for arguments already found served, with rotation factors
 // from the tables (null: from the recurrence); never ends the process.
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
-                      int32_t length, int32_t span_count, int16_t direction);
+                      int32_t length, int32_t span_count, int16_t direction, bool interleaved = false);
+
+// The record at the start of the passes: the plan's prepared record (its
+// extent set for total_count elements) or a fresh set-up and factorization.
+void prepare_record(TransformState& st, const PlanTables* tables, int32_t total_count, int32_t length,
+                    int32_t span_count, int16_t direction, bool interleaved);
 
 // One pass in two steps, so that a plan's threads can share the second:
 // begin_pass prepares the record (step angle, cursor, factor position),
 // run_pass performs the share of the pass on it.
-void begin_pass(TransformState& st);
+void begin_pass(TransformState& st, const PlanTables* tables);
 void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               int16_t direction, const WorkShare& share);
 
@@ -52,7 +58,8 @@ bool pool_pays(int32_t elements);
 // transform_served and real_series_core with their work shared among the
 // pool's threads (null pool: on the calling thread); the same bits.
 void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_part, double* imag_part,
-                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction);
+                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
+                       bool interleaved);
 void real_series_on_pool(ThreadPool* pool, double* real_part, double* imag_part, int32_t step, int32_t n,
                          int16_t direction, const double* table_c, const double* table_s);
 
@@ -76,7 +83,8 @@ struct mixedradix_plan {
     const double* real_s;
     double* storage;             // every table above, one allocation
     std::size_t storage_doubles;
-    engine::ThreadPool* pool;    // the plan's threads; null: every call on its caller alone
+    engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
+    engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
 };
 
 #endif

@@ -134,7 +134,7 @@ void share_remaining_passes(ThreadPool& pool, TransformState& st, const PlanTabl
                 const int32_t f = record.factors[record.factor_index - 1];
                 run_pass(record, tables, real_part, imag_part, direction, share);
                 if (record.passes_done == 1) break;
-                begin_pass(record);
+                begin_pass(record, tables);
                 share.group_begin *= f;
                 share.group_end *= f;
             }
@@ -150,7 +150,7 @@ void share_remaining_passes(ThreadPool& pool, TransformState& st, const PlanTabl
 // cached_elements elements (one block at least), so that every pass of a
 // call finds its data in the cache.
 void share_blocks(ThreadPool& pool, const PlanTables* tables, double* real_part, double* imag_part,
-                  int32_t blocks, int32_t length, int32_t span_count, int16_t direction) {
+                  int32_t blocks, int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
     const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
     const int64_t block_doubles = stride * span_count;
     const int32_t tasks = task_count(pool, blocks, 1);
@@ -161,7 +161,7 @@ void share_blocks(ThreadPool& pool, const PlanTables* tables, double* real_part,
         for (int32_t b = first; b < last; b += per_call) {
             const int32_t count = last - b < per_call ? last - b : per_call;
             transform_served(tables, real_part + b * block_doubles, imag_part + b * block_doubles,
-                             count * span_count, length, span_count, direction);
+                             count * span_count, length, span_count, direction, interleaved);
         }
     };
     pool.run(tasks, task);
@@ -208,7 +208,7 @@ void share_columns(ThreadPool& pool, TransformState& st, const PlanTables* table
         share.column_begin = first;
         share.column_end = last;
         do {
-            begin_pass(record);
+            begin_pass(record, tables);
             run_pass(record, tables, re, im, direction, share);
         } while (record.passes_done != 1);
         // The exchanges of these columns alone (one block: a unit is a column).
@@ -244,20 +244,20 @@ void run_reorder_shares(void* context, int64_t units, int64_t unit_moves, void* 
 bool pool_pays(int32_t elements) { return elements >= pool_tuning.minimum_elements; }
 
 void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_part, double* imag_part,
-                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
+                       bool interleaved) {
     if (pool == nullptr) {
-        transform_served(tables, real_part, imag_part, total_count, length, span_count, direction);
+        transform_served(tables, real_part, imag_part, total_count, length, span_count, direction, interleaved);
         return;
     }
     const int32_t blocks = total_count / span_count;
     const int32_t threads = pool->threads();
     if (blocks >= threads && (blocks % threads == 0 || blocks >= blocks_per_thread_for_any_split * threads)) {
-        share_blocks(*pool, tables, real_part, imag_part, blocks, length, span_count, direction);
+        share_blocks(*pool, tables, real_part, imag_part, blocks, length, span_count, direction, interleaved);
         return;
     }
     TransformState st;
-    set_up_state(st, total_count, length, span_count, direction);
-    factorize_length(st, length);
+    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
     const int64_t per_range = blocks == 1 ? columns_per_range(st, length, threads) : 0;
     if (per_range > 0) {
         share_columns(*pool, st, tables, real_part, imag_part, length, direction, per_range);
@@ -265,7 +265,7 @@ void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_
         return;
     }
     do {
-        begin_pass(st);
+        begin_pass(st, tables);
         if (remaining_passes_pay(st, threads)) {
             share_remaining_passes(*pool, st, tables, real_part, imag_part, direction);
             break;
