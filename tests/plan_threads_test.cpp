@@ -226,6 +226,21 @@ TEST(PlanThreads, SetThreadsStatuses) {
     // Destroying a plan stops its threads (the sanitizers see no leak or race).
 }
 
+// Workers stopped right after a run, many times over: a worker that wakes
+// late for a run the others have finished must still see the stop (this
+// once hung in the join).
+TEST(PlanThreads, StopRightAfterRuns) {
+    const int32_t n = 1 << 15;
+    const Series original = oracle::random_series(n, 9);
+    for (int round = 0; round < 100; ++round) {
+        PlanHandle plan;
+        ASSERT_EQ(mixedradix_plan_create(&plan.plan, n, n, n, -1, 0), MIXEDRADIX_OK);
+        ASSERT_EQ(mixedradix_plan_set_threads(plan.plan, 2 + round % 31), MIXEDRADIX_OK);
+        Series x = original;
+        mixedradix_execute(plan.plan, x.re.data(), x.im.data());
+    }
+}
+
 // Threads that cannot be started (no address space left for their stacks):
 // MIXEDRADIX_ERROR_MEMORY, and the plan still transforms on one thread.
 TEST(PlanThreads, WorkersThatCannotStartLeaveThePlanOnOneThread) {

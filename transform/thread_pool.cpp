@@ -99,8 +99,12 @@ void ThreadPool::work() noexcept {
             std::unique_lock<std::mutex> lock(park_);
             run_started_.wait(lock, moved);
         }
-        if (stopping_.load(std::memory_order_relaxed)) return;
+        // The generation first, the stop after it: the destructor's step of
+        // the generation is never taken for a run (the worker would then
+        // wait for a step that never comes). Its stop is stored before that
+        // step, so the acquire load that sees the step sees the stop too.
         seen = generation_of(run_word_.load(std::memory_order_acquire));
+        if (stopping_.load(std::memory_order_relaxed)) return;
         take_tasks(seen);
     }
 }
