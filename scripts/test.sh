@@ -7,8 +7,8 @@
 # dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-dev libkissfft-dev libbenchmark-dev \
-    clang libclang-rt-14-dev pkgconf python3 python3-numpy
+bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-dev libkissfft-dev \
+    libbenchmark-dev clang libclang-rt-14-dev pkgconf python3 python3-numpy
 jobs=$(nproc)
 fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
 
