@@ -23,8 +23,19 @@ namespace mixedradix {
 
 enum class Direction : int16_t { forward = -1, inverse = 1 };
 
-// Plan flags: faithful (the default) reproduces run_transform bit for bit.
-enum class Mode : unsigned { faithful = MIXEDRADIX_FAITHFUL, accurate = MIXEDRADIX_ACCURATE };
+// Plan flags: faithful (the default) reproduces run_transform bit for bit;
+// any_length, or-ed with either, also serves the lengths the passes do not
+// (Mode::accurate | Mode::any_length), through a convolution that needs
+// work memory (plan::work_size).
+enum class Mode : unsigned {
+    faithful = MIXEDRADIX_FAITHFUL,
+    accurate = MIXEDRADIX_ACCURATE,
+    any_length = MIXEDRADIX_ANY_LENGTH
+};
+
+constexpr Mode operator|(Mode a, Mode b) noexcept {
+    return static_cast<Mode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
 
 namespace detail {
 
@@ -110,7 +121,9 @@ inline void real_series(std::span<double> re, std::span<double> im, Direction di
 }
 
 // An immutable, shareable plan: the tables of one transform built once. Any
-// number of threads may execute one plan at once on different arrays.
+// number of threads may execute one plan at once on different arrays (an
+// any-length plan whose length runs as a convolution serialises execute(re,
+// im) on its own work buffer; execute(re, im, work) does not).
 class plan {
 public:
     // One-dimensional transform of n points.
@@ -159,9 +172,26 @@ public:
         mixedradix_execute(handle_, re.data(), im.data());
     }
 
+    // The same transform with caller work memory of at least work_size()
+    // doubles: no lock, so threads sharing the plan each pass their own.
+    void execute(std::span<double> re, std::span<double> im, std::span<double> work) const {
+        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        if (re.size() != extent_ || im.size() != extent_) {
+            throw std::invalid_argument("the arrays must hold " + std::to_string(extent_) +
+                                        " values each for this plan");
+        }
+        if (work.size() < work_size()) {
+            throw std::invalid_argument("the work memory must hold " + std::to_string(work_size()) +
+                                        " values for this plan");
+        }
+        mixedradix_execute_with_work(handle_, re.data(), im.data(), work.data());
+    }
+
+    // Doubles of work memory one execute needs (0 for plans that need none).
+    std::size_t work_size() const noexcept { return mixedradix_plan_work_size(handle_); }
     // Values each array must hold.
     std::size_t size() const noexcept { return extent_; }
-    // Heap bytes of the plan's tables.
+    // Heap bytes of the plan's tables and work memory.
     std::size_t bytes() const noexcept { return mixedradix_plan_bytes(handle_); }
     // The C handle, for calls of the C API.
     const mixedradix_plan* handle() const noexcept { return handle_; }

@@ -1,7 +1,5 @@
 // The console test bench of the transform.
-#include "driver/test_run.h"
+#include "driver/dialogue.h"
+#include "driver/run_guarded.h"
 
-int main() {
-    test_run();
-    return 0;
-}
+int main() { return run_guarded(test_run); }

@@ -12,7 +12,8 @@ uint32_t platform_free_far_heap();
 void* platform_zero_alloc(uint32_t count, uint32_t size);
 
 // Formatted console output; visible at once (so a prompt shows before input
-// is awaited).
+// is awaited). Output that cannot be written ends the process with
+// exit_status::console_write_failed.
 void platform_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The next character of console input, or -1 at the end of the input.

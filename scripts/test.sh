@@ -37,8 +37,9 @@ ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
 
 echo "== ThreadSanitizer build and the thread test"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
-cmake --build build/tsan -j "$jobs" --target thread_tests
+cmake --build build/tsan -j "$jobs" --target thread_tests any_length_tests
 build/tsan/tests/thread_tests
+build/tsan/tests/any_length_tests --gtest_filter='AnyLength.PlanSharedByManyThreads*'
 
 echo "== Fuzz run of the dialogue (${fuzz_seconds} s)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \

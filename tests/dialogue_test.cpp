@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_run.h"
+#include "driver/dialogue.h"
+#include "driver/run_guarded.h"
 #include "engine_exit_standin.h"
 #include "platform_standin.h"
 
@@ -216,6 +217,22 @@ TEST(Dialogue, FailurePathsEndWithTheirMessageAndStatus) {
         const std::string tail = run.output.substr(run.output.size() - std::min(run.output.size(), c.last_words.size()));
         EXPECT_EQ(tail, c.last_words) << "input '" << c.input << "'";
     }
+}
+
+// The outermost frame of the binary: an exception that escapes the dialogue
+// (here a throwing allocation) ends it with a message on the error stream and
+// status 7, not with an abort.
+TEST(Dialogue, EscapingExceptionEndsWithStatusSeven) {
+    standin::reset("8 5", plenty);
+    standin::script().throwing_allocation = 2;
+    testing::internal::CaptureStderr();
+    const int status = run_guarded(test_run);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(errors, "\nUnexpected failure: std::bad_alloc\n");
+    EXPECT_EQ(standin::script().allocations, 2);
+    EXPECT_EQ(run_guarded([] { throw 42; }), 7);
+    EXPECT_EQ(run_guarded([] {}), 0);
 }
 
 TEST(Dialogue, EngineEndsTheRun) {

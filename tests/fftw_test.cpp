@@ -117,39 +117,104 @@ TEST(MultiDimensionalAgainstFftw, EveryDimension) {
     }
 }
 
-// A stride of |direction| over interleaved data gives, bit for bit, the
-// contiguous transform, and leaves the elements between the strides alone.
-TEST(StridedCalls, EqualContiguousBitForBit) {
+// A strided call forms its rotation half-angle from the strided extents,
+// base_angle = stride * B * full_turn / 2 (B the elements of the faster
+// dimensions, 1 for one-dimensional data) divided by span = stride * n * B:
+// the same double as the contiguous call's whenever stride * B * full_turn
+// is exact, that is when the stride is a power of two or the odd part of
+// stride * B is at most 9 (the significand of full_turn ends in three zero
+// bits), for every dimension transformed.
+bool stride_keeps_the_bits(const std::vector<int32_t>& dims, int32_t stride) {
+    constexpr int32_t largest_exact_odd_part = 9;
+    if ((stride & (stride - 1)) == 0) return true;
+    int32_t inner = 1;
+    for (int32_t d : dims) inner *= d;
+    for (int32_t d : dims) {
+        inner /= d;
+        int32_t odd_part = stride * inner;
+        while (odd_part % 2 == 0) odd_part /= 2;
+        if (odd_part > largest_exact_odd_part) return false;
+    }
+    return true;
+}
+
+// Otherwise the half-angle may round differently in its last bit, and the
+// result differs from the contiguous one by rounding: measured up to
+// 1.3e-16 * log2 n relative rms (strides 1 to 64, the shapes below and 1-D
+// lengths up to 65,536).
+double strided_difference_bound(int32_t total) { return 4e-16 * std::log2(static_cast<double>(total)); }
+
+// sqrt(sum |strided - contiguous|^2 / sum |contiguous|^2) over the strided
+// positions, and whether they hold the same bits.
+struct StridedComparison {
+    double relative_rms;
+    bool identical;
+};
+
+StridedComparison compare_strided(const Series& strided, const Series& contiguous, int32_t stride) {
+    long double difference = 0, norm = 0;
+    bool identical = true;
+    for (std::size_t k = 0; k < contiguous.re.size(); ++k) {
+        const double re = strided.re[k * stride], im = strided.im[k * stride];
+        identical = identical && re == contiguous.re[k] && im == contiguous.im[k];
+        const long double dr = static_cast<long double>(re) - contiguous.re[k];
+        const long double di = static_cast<long double>(im) - contiguous.im[k];
+        difference += dr * dr + di * di;
+        norm += static_cast<long double>(contiguous.re[k]) * contiguous.re[k] +
+                static_cast<long double>(contiguous.im[k]) * contiguous.im[k];
+    }
+    return {static_cast<double>(std::sqrt(difference / norm)), identical};
+}
+
+// A stride of |direction| over interleaved data, strides 2 to 64: the
+// contiguous transform bit for bit where stride_keeps_the_bits says so,
+// within strided_difference_bound otherwise; the elements between the
+// strides always untouched. Some strides outside the rule do change bits.
+TEST(StridedCalls, EqualContiguousExactlyWhereTheHalfAngleIsExact) {
+    constexpr int32_t largest_stride = 64;
     const std::vector<std::vector<int32_t>> shapes = {{8}, {12}, {30}, {210}, {1024}, {7776}, {49},
                                                       {6, 10}, {12, 30}, {4, 9, 5}};
+    std::vector<std::string> changed;
     for (const auto& dims : shapes) {
         int32_t total = 1;
         for (int32_t d : dims) total *= d;
-        for (int16_t stride : {2, 3}) {
-            for (int16_t sign : {-1, 1}) {
-                const Series contiguous_input = oracle::random_series(total, 12);
-                Series interleaved = oracle::random_series(total * stride, 13);
-                const Series untouched = interleaved;
+        for (int16_t sign : {-1, 1}) {
+            const Series contiguous_input = oracle::random_series(total, 12);
+            Series contiguous = contiguous_input;
+            transform_every_dimension(contiguous, dims, sign);
+            const Series background = oracle::random_series(static_cast<std::size_t>(total) * largest_stride, 13);
+            for (int16_t stride = 2; stride <= largest_stride; ++stride) {
+                Series interleaved{std::vector<double>(background.re.begin(), background.re.begin() + total * stride),
+                                   std::vector<double>(background.im.begin(), background.im.begin() + total * stride)};
                 for (int32_t k = 0; k < total; ++k) {
                     interleaved.re[k * stride] = contiguous_input.re[k];
                     interleaved.im[k * stride] = contiguous_input.im[k];
                 }
-                Series contiguous = contiguous_input;
-                transform_every_dimension(contiguous, dims, sign);
                 transform_every_dimension(interleaved, dims, static_cast<int16_t>(sign * stride));
                 const std::string label = testing::PrintToString(dims) + " stride " +
                                           std::to_string(stride) + " sign " + std::to_string(sign);
+                const StridedComparison got = compare_strided(interleaved, contiguous, stride);
+                // Strides 2 and 3 keep the bits for all these shapes, by the rule
+                // or (3 over the multi-dimensional ones) because their half-angles
+                // happen to round alike: a measured fact, kept.
+                if (stride_keeps_the_bits(dims, stride) || stride <= 3) {
+                    EXPECT_TRUE(got.identical) << label << ": relative rms difference " << got.relative_rms;
+                } else {
+                    EXPECT_LT(got.relative_rms, strided_difference_bound(total)) << label;
+                }
+                if (!got.identical) changed.push_back(label);
                 for (int32_t k = 0; k < total * stride; ++k) {
-                    if (k % stride == 0) {
-                        ASSERT_EQ(interleaved.re[k], contiguous.re[k / stride]) << label << " at " << k;
-                        ASSERT_EQ(interleaved.im[k], contiguous.im[k / stride]) << label << " at " << k;
-                    } else {
-                        ASSERT_EQ(interleaved.re[k], untouched.re[k]) << label << " at " << k;
-                        ASSERT_EQ(interleaved.im[k], untouched.im[k]) << label << " at " << k;
-                    }
+                    if (k % stride == 0) continue;
+                    ASSERT_EQ(interleaved.re[k], background.re[k]) << label << " at " << k;
+                    ASSERT_EQ(interleaved.im[k], background.im[k]) << label << " at " << k;
                 }
             }
         }
+    }
+    // Outside the rule the bits are not promised, and some do change.
+    for (const char* label : {"{ 1024 } stride 11 sign -1", "{ 1024 } stride 22 sign 1",
+                              "{ 30 } stride 13 sign -1", "{ 6, 10 } stride 5 sign 1"}) {
+        EXPECT_NE(std::find(changed.begin(), changed.end(), label), changed.end()) << label;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mixedradix/mixedradix.h"
 #include "realseries/realseries.h"
 #include "transform/transform.h"
 
@@ -54,7 +55,34 @@ struct GoldenCase {
     uint64_t expected;
 };
 
-uint64_t run_case(const GoldenCase& c) {
+// How a case is run: the direct entries, or plans (split or interleaved)
+// with the given flags.
+struct Runner {
+    bool plans;
+    unsigned flags;
+    bool interleaved;
+};
+constexpr Runner direct_entries{false, 0, false};
+
+// One transform of the case's data through plans: created, run, destroyed.
+void run_plan(const Runner& runner, mixedradix_plan* plan, std::vector<double>& re, std::vector<double>& im) {
+    if (!runner.interleaved) {
+        mixedradix_execute(plan, re.data(), im.data());
+        return;
+    }
+    std::vector<double> pairs(2 * re.size());
+    for (std::size_t k = 0; k < re.size(); ++k) {
+        pairs[2 * k] = re[k];
+        pairs[2 * k + 1] = im[k];
+    }
+    mixedradix_execute_interleaved(plan, pairs.data());
+    for (std::size_t k = 0; k < re.size(); ++k) {
+        re[k] = pairs[2 * k];
+        im[k] = pairs[2 * k + 1];
+    }
+}
+
+uint64_t run_case(const GoldenCase& c, const Runner& runner = direct_entries) {
     int32_t total = 1;
     for (int32_t d : c.dims) total *= d;
     const int32_t stride = c.direction < 0 ? -c.direction : c.direction;
@@ -62,7 +90,12 @@ uint64_t run_case(const GoldenCase& c) {
     std::vector<double> re = values(size, 1000 + total), im = values(size, 2000 + total);
     if (c.real_series) {
         const uint32_t n = static_cast<uint32_t>(total);
-        if (c.direction < 0) {
+        if (runner.plans) {
+            mixedradix_plan* plan = nullptr;
+            EXPECT_EQ(mixedradix_plan_create_real(&plan, total, c.direction, runner.flags), MIXEDRADIX_OK);
+            run_plan(runner, plan, re, im);
+            mixedradix_plan_destroy(plan);
+        } else if (c.direction < 0) {
             run_transform(re.data(), im.data(), total, total, total, -1);
             real_series_step(re.data(), im.data(), n, -1);
         } else {
@@ -74,7 +107,14 @@ uint64_t run_case(const GoldenCase& c) {
     int32_t inner = total;
     for (int32_t d : c.dims) {
         inner /= d;
-        run_transform(re.data(), im.data(), total, d, d * inner, c.direction);
+        if (runner.plans) {
+            mixedradix_plan* plan = nullptr;
+            EXPECT_EQ(mixedradix_plan_create(&plan, total, d, d * inner, c.direction, runner.flags), MIXEDRADIX_OK);
+            run_plan(runner, plan, re, im);
+            mixedradix_plan_destroy(plan);
+        } else {
+            run_transform(re.data(), im.data(), total, d, d * inner, c.direction);
+        }
     }
     return hash(re, im);
 }
@@ -123,23 +163,42 @@ std::vector<GoldenCase> cases() {
     return list;
 }
 
+#include "golden_accurate_hashes.inc"
 #include "golden_hashes.inc"
 
-TEST(Golden, EveryOutputBitAsRecorded) {
+// Every case run as the runner says against a recorded table; on a
+// mismatch the hashes of this build are printed for inspection.
+template <std::size_t count>
+void expect_recorded(const Runner& runner, const uint64_t (&recorded)[count]) {
     const std::vector<GoldenCase> list = cases();
-    EXPECT_EQ(list.size(), std::size(recorded_hashes)) << "golden table and cases differ";
+    EXPECT_EQ(list.size(), count) << "golden table and cases differ";
     std::string fresh;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const uint64_t got = run_case(list[i]);
+        const uint64_t got = run_case(list[i], runner);
         char line[96];
         std::snprintf(line, sizeof line, "    0x%016llxull,  // %s\n", static_cast<unsigned long long>(got),
                       list[i].name.c_str());
         fresh += line;
-        if (i < std::size(recorded_hashes)) {
-            EXPECT_EQ(got, recorded_hashes[i]) << list[i].name;
+        if (i < count) {
+            EXPECT_EQ(got, recorded[i]) << list[i].name;
         }
     }
-    if (HasFailure()) std::printf("Hashes of this build:\n%s", fresh.c_str());
+    if (testing::Test::HasFailure()) std::printf("Hashes of this build:\n%s", fresh.c_str());
+}
+
+TEST(Golden, EveryOutputBitAsRecorded) { expect_recorded(direct_entries, recorded_hashes); }
+
+// Faithful plans give the direct entries' bits, split and interleaved.
+TEST(Golden, FaithfulPlansGiveTheRecordedBits) {
+    expect_recorded(Runner{true, MIXEDRADIX_FAITHFUL, false}, recorded_hashes);
+    expect_recorded(Runner{true, MIXEDRADIX_FAITHFUL, true}, recorded_hashes);
+}
+
+// Accurate plans have results of their own, the same on every machine (the
+// rotation factors are correctly rounded), split and interleaved alike.
+TEST(Golden, AccuratePlansAsRecorded) {
+    expect_recorded(Runner{true, MIXEDRADIX_ACCURATE, false}, recorded_accurate_hashes);
+    expect_recorded(Runner{true, MIXEDRADIX_ACCURATE, true}, recorded_accurate_hashes);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // refusal as a status that touches and prints nothing; the C++ plan class.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -72,8 +74,43 @@ TEST(Plans, MultiVariableAndStrided) {
     for (const Case& c : {Case{360, 12, 360, -1}, Case{360, 30, 30, 1}, Case{840, 210, 840, -1},
                           Case{1470, 7, 1470, 1}, Case{2100, 210, 210, 1}, Case{4096, 64, 4096, -3},
                           Case{1000, 1000, 1000, 2}, Case{7776, 7776, 7776, -5}, Case{1024, 1024, 1024, -11},
-                          Case{900, 30, 900, 13}, Case{1260, 12, 180, -2}}) {
+                          Case{900, 30, 900, 13}, Case{1260, 12, 180, -2}, Case{2401, 2401, 2401, -3},
+                          Case{3179, 11 * 17, 3179, 2}, Case{1617, 49, 1617, -1}}) {
         expect_plan_equals_run_transform(c.total, c.length, c.span, c.direction, c.length);
+    }
+}
+
+// Large one-dimensional lengths reorder tile by tile: strided calls land
+// every coefficient where the contiguous call puts it and leave the gaps
+// between the strides alone.
+TEST(Plans, TiledReorderingOnStridedData) {
+    for (int32_t n : {65536, 279841, 390625, 1048576}) {
+        for (int16_t stride : {2, 3}) {
+            const Series contiguous_input = oracle::random_series(n, 5);
+            Series want = contiguous_input;
+            run_transform(want.re.data(), want.im.data(), n, n, n, -1);
+            Series strided{std::vector<double>(static_cast<std::size_t>(n) * stride, 7.0),
+                           std::vector<double>(static_cast<std::size_t>(n) * stride, 7.0)};
+            for (int32_t k = 0; k < n; ++k) {
+                strided.re[static_cast<std::size_t>(k) * stride] = contiguous_input.re[k];
+                strided.im[static_cast<std::size_t>(k) * stride] = contiguous_input.im[k];
+            }
+            mixedradix_plan* plan = nullptr;
+            ASSERT_EQ(mixedradix_plan_create(&plan, n, n, n, static_cast<int16_t>(-stride), 0), MIXEDRADIX_OK);
+            mixedradix_execute(plan, strided.re.data(), strided.im.data());
+            mixedradix_plan_destroy(plan);
+            double worst = 0.0;
+            for (std::size_t k = 0; k < strided.re.size(); ++k) {
+                if (k % stride != 0) {
+                    ASSERT_EQ(strided.re[k], 7.0) << n << " gap " << k;
+                    ASSERT_EQ(strided.im[k], 7.0) << n << " gap " << k;
+                    continue;
+                }
+                worst = std::max({worst, std::fabs(strided.re[k] - want.re[k / stride]),
+                                  std::fabs(strided.im[k] - want.im[k / stride])});
+            }
+            EXPECT_LT(worst, 1e-9) << "n " << n << " stride " << stride;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "driver/platform.h"
 
@@ -32,6 +33,7 @@ void* platform_zero_alloc(uint32_t count, uint32_t size) {
     standin::Script& s = standin::script();
     s.allocations += 1;
     if (s.allocations == s.failing_allocation) return nullptr;
+    if (s.allocations == s.throwing_allocation) throw std::bad_alloc();
     void* block = std::calloc(count, size);
     s.blocks.push_back(block);
     return block;

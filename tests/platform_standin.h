@@ -19,7 +19,8 @@ struct Script {
     std::size_t read_position = 0;
     std::string output;
     uint32_t free_bytes = 1u << 20;
-    int failing_allocation = 0;  // 1: the first allocation fails, 2: the second
+    int failing_allocation = 0;   // 1: the first allocation fails, 2: the second
+    int throwing_allocation = 0;  // the same, throwing std::bad_alloc instead
     int allocations = 0;
     int clears = 0;
     std::vector<uint32_t> tones;

@@ -1,6 +1,8 @@
 // The real console binary, fed by scripted input: output and exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,27 +12,80 @@
 
 namespace {
 
+constexpr int child_setup_failed = 125;  // the test could not start the binary as asked
+constexpr int signal_status_offset = 128;
+
 struct BinaryRun {
-    int status;
+    int status;  // the exit status, or 128 + the signal that ended the process
     std::string output;
+    std::string errors;
 };
 
-BinaryRun run_pulsebench(const std::string& input) {
-    char path[] = "/tmp/pulsebench_input_XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(fd);
-    const std::string command = std::string("'") + PULSEBENCH_PATH + "' < " + path;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
+// How the binary is started: its input, where its standard output goes (a
+// pipe that the test reads, or the named file) and its address-space limit.
+struct Launch {
+    std::string input;
+    const char* output_file = nullptr;
+    rlim_t address_space = RLIM_INFINITY;
+};
+
+std::string read_all(int fd) {
+    std::string text;
     char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    const int status = pclose(pipe);
-    unlink(path);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    return text;
 }
+
+// Starts the binary in a child process with the launch's input, output and
+// limit (set in the child before exec), and collects what it wrote.
+BinaryRun run_pulsebench(const Launch& launch) {
+    char input_path[] = "/tmp/pulsebench_input_XXXXXX";
+    const int input_fd = mkstemp(input_path);
+    EXPECT_GE(input_fd, 0);
+    EXPECT_EQ(write(input_fd, launch.input.data(), launch.input.size()),
+              static_cast<ssize_t>(launch.input.size()));
+    close(input_fd);
+    char errors_path[] = "/tmp/pulsebench_errors_XXXXXX";
+    const int errors_fd = mkstemp(errors_path);
+    EXPECT_GE(errors_fd, 0);
+    int output_pipe[2] = {-1, -1};
+    EXPECT_EQ(pipe(output_pipe), 0);
+    char binary[] = PULSEBENCH_PATH;
+    char* const arguments[] = {binary, nullptr};
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls until exec.
+        const int in = open(input_path, O_RDONLY);
+        const int out = launch.output_file != nullptr ? open(launch.output_file, O_WRONLY) : output_pipe[1];
+        if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+            dup2(errors_fd, STDERR_FILENO) < 0) {
+            _exit(child_setup_failed);
+        }
+        close(output_pipe[0]);
+        const rlimit limit{launch.address_space, launch.address_space};
+        if (launch.address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(child_setup_failed);
+        }
+        execv(binary, arguments);
+        _exit(child_setup_failed);
+    }
+    close(output_pipe[1]);
+    BinaryRun run{-1, read_all(output_pipe[0]), ""};
+    close(output_pipe[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : signal_status_offset + WTERMSIG(status);
+    lseek(errors_fd, 0, SEEK_SET);
+    run.errors = read_all(errors_fd);
+    close(errors_fd);
+    unlink(errors_path);
+    unlink(input_path);
+    return run;
+}
+
+BinaryRun run_pulsebench(const std::string& input) { return run_pulsebench(Launch{input}); }
 
 TEST(PulsebenchBinary, HalfLengthOneEndsInTheEngineAfterTheAddressLine) {
     const BinaryRun run = run_pulsebench("1\n1\n");
@@ -71,6 +126,90 @@ TEST(PulsebenchBinary, RefusalsEndWithTheirStatus) {
     const BinaryRun prime = run_pulsebench("29 5");
     EXPECT_EQ(prime.status, 2);
     EXPECT_EQ(prime.output.substr(prime.output.size() - 35), "prime factor exceeds allowed limit\n");
+}
+
+// Lost output is a failure: console output into a full device ends the run
+// at the first line, with a message on the error stream and status 6.
+TEST(PulsebenchBinary, OutputThatCannotBeWrittenEndsWithStatusSix) {
+    Launch launch{"8\n3\n-1\n-1\n"};
+    launch.output_file = "/dev/full";
+    const BinaryRun run = run_pulsebench(launch);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.errors.rfind("\nConsole output failed: ", 0), 0u) << run.errors;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized_build = true;  // the sanitizers' runtime needs a vast address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized_build = true;
+#else
+constexpr bool sanitized_build = false;
+#endif
+#else
+constexpr bool sanitized_build = false;
+#endif
+
+constexpr rlim_t page_bytes = 4096;
+constexpr rlim_t coarse_step = 16 * page_bytes;
+constexpr rlim_t lowest_limit = 1u << 20;
+constexpr rlim_t highest_limit = 64u << 20;
+constexpr int pages_swept = 192;  // the first 768 KiB in which the program runs at all
+constexpr int status_loader_failed = 127;
+constexpr rlim_t whole_run_headroom = 256u << 10;
+
+// The program has started when it wrote anything or ended with a status
+// other than the loader's.
+bool started(const BinaryRun& run) {
+    return run.status != status_loader_failed || !run.output.empty();
+}
+
+// The first line of the output is a number and " bytes free in far heap".
+bool opens_with_the_free_figure(const std::string& output) {
+    const std::string tail = " bytes free in far heap\n";
+    const std::size_t digits = output.find_first_not_of("0123456789");
+    return digits > 0 && digits != std::string::npos && output.compare(digits, tail.size(), tail) == 0;
+}
+
+// The smallest address-space limit (to coarse_step) under which the program
+// starts; below it the loader cannot map the libraries.
+rlim_t smallest_starting_limit() {
+    for (rlim_t limit = lowest_limit; limit <= highest_limit; limit += coarse_step) {
+        if (started(run_pulsebench(Launch{"0 0", nullptr, limit}))) return limit;
+    }
+    return highest_limit;
+}
+
+// Every limit in which the program starts, up to 768 KiB above the smallest
+// one page by page, ends with a documented status: reading the free memory
+// allocates nothing, so the run goes on to refuse the width 0 (status 3).
+TEST(PulsebenchBinary, TightAddressSpaceLimitEndsWithADocumentedStatus) {
+    if (sanitized_build) GTEST_SKIP() << "the sanitizers cannot run under a tight address-space limit";
+    const rlim_t start = smallest_starting_limit();
+    ASSERT_LT(start, highest_limit);
+    int runs = 0;
+    for (rlim_t limit = start - coarse_step; limit < start + pages_swept * page_bytes; limit += page_bytes) {
+        const BinaryRun run = run_pulsebench(Launch{"0 0", nullptr, limit});
+        if (!started(run)) continue;
+        ++runs;
+        ASSERT_EQ(run.status, 3) << "limit " << limit << ": " << run.errors;
+        EXPECT_TRUE(opens_with_the_free_figure(run.output)) << limit << ": " << run.output;
+        EXPECT_NE(run.output.find("\nWidth of pulse exceeds length of pulse\n"), std::string::npos) << limit;
+        EXPECT_TRUE(run.errors.empty()) << "limit " << limit << ": " << run.errors;
+    }
+    EXPECT_GE(runs, pages_swept);
+}
+
+// A whole short run a little above the smallest limit: the free-memory
+// figure is small but the 16 samples fit, so the run ends normally.
+TEST(PulsebenchBinary, WholeRunUnderATightAddressSpaceLimit) {
+    if (sanitized_build) GTEST_SKIP() << "the sanitizers cannot run under a tight address-space limit";
+    const rlim_t start = smallest_starting_limit();
+    ASSERT_LT(start, highest_limit);
+    const BinaryRun run = run_pulsebench(Launch{"8\n3\n0\n-1\n0\n-1\n", nullptr, start + whole_run_headroom});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.errors.empty()) << run.errors;
+    EXPECT_NE(run.output.find("Even index       Odd index"), std::string::npos);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ constexpr const char* message_prime_limit = "prime factor exceeds allowed limit\
 // marked "entry" is set afresh at the start of a call. Tables are numbered
 // from 1 in the engine: entry k is at index k - 1 here.
 struct TransformState {
+    bool interleaved;        // entry: false; true when the parts are (re, im) pairs of one array
+                             // (imag_part = real_part + 1, stride 2): the passes may read
+                             // neighbouring elements as lanes
     int16_t stride;          // entry: |direction|; unchanged
     double full_turn;        // entry: 2*pi, negated for a forward transform
     double cos72;            // entry: cos(2*pi/5), never negated
@@ -121,7 +124,7 @@ bool reorder_result(TransformState& st, int32_t total_count, int32_t length, dou
 // factorization, passes and reordering on the given record.
 bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t total_count, int32_t length, int32_t span_count,
-                           int16_t direction);
+                           int16_t direction, bool interleaved = false);
 
 // Prints the message, if any, and ends the process with the status.
 [[noreturn]] void end_process(int status, const char* message);

@@ -2,9 +2,9 @@
 #include "transform/engine_internal.h"
 #include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
+#include "transform/lanes.h"
 #include "transform/rotation_step.h"
 
-#include <cstring>
 
 namespace engine {
 
@@ -33,91 +33,126 @@ struct Rotation4 {
     }
 };
 
-// One lane of doubles (a plain double) or four. Every lane performs exactly
-// the operations of one scalar butterfly, so both give the same bits.
-//
-// Four-lane values must never cross a call: a routine emitted out of line
-// for the baseline target passes 32-byte vectors by another convention than
-// the AVX2 routine that calls it, and reads garbage. Every routine that
-// touches them is therefore forced inline (GCC honours that at -O0 and under
-// -fno-inline too), so the vector code exists only inside the two entry
-// routines below, whatever the optimisation level.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double lanes4 __attribute__((vector_size(32)));
+// The 4-point transform of (r0 .. r3, i0 .. i3), one butterfly per lane:
+// output 0 in (o0r, o0i), outputs 1 .. 3 before any rotation.
+template <typename T, bool forward>
+struct Kernel4 {
+    T o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
 
-#define MIXEDRADIX_LANE_INLINE inline __attribute__((always_inline))
+    MIXEDRADIX_LANE_INLINE Kernel4(const T& r0, const T& r1, const T& r2, const T& r3, const T& i0, const T& i1,
+                                   const T& i2, const T& i3) {
+        const T p02r = r0 + r2;
+        const T m02r = r0 - r2;
+        const T p13r = r1 + r3;
+        const T m13r = r1 - r3;
+        o0r = p02r + p13r;
+        o2r = p02r - p13r;
 
-template <typename T>
-MIXEDRADIX_LANE_INLINE T load(const double* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+        const T p02i = i0 + i2;
+        const T m02i = i0 - i2;
+        const T p13i = i1 + i3;
+        const T m13i = i1 - i3;
+        o0i = p02i + p13i;
+        o2i = p02i - p13i;
 
-template <typename T>
-MIXEDRADIX_LANE_INLINE void store(double* p, const T& v) {
-    std::memcpy(p, &v, sizeof v);
-}
+        if (!forward) {
+            o1r = m02r - m13i;
+            o3r = m02r + m13i;
+            o1i = m02i + m13r;
+            o3i = m02i - m13r;
+        } else {
+            o1r = m02r + m13i;
+            o3r = m02r - m13i;
+            o1i = m02i - m13r;
+            o3i = m02i + m13r;
+        }
+    }
+};
 
 // The butterfly (or lanes of butterflies at consecutive positions) on k0,
 // k0 + span, k0 + 2 span, k0 + 3 span (0-based); the last three outputs
-// turned by the pairs of entry b of the block, or stored unturned.
-template <typename T, bool forward, bool rotated>
-MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict im,
-                                                      int32_t k0, int32_t span,
-                                                      const Block4& __restrict w, int32_t b) {
+// turned by the pairs of entry b of the block, or stored unturned. With
+// `blend_first` (lanes only), lane 0 is stored unturned and the others turned.
+template <typename T, bool forward, bool rotated, bool blend_first = false, typename L = SplitLayout>
+MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict im, int32_t k0, int32_t span,
+                                       const Block4& __restrict w, int32_t b) {
     const int32_t k1 = k0 + span;
     const int32_t k2 = k1 + span;
     const int32_t k3 = k2 + span;
-    const T r0 = load<T>(re + k0), r1 = load<T>(re + k1), r2 = load<T>(re + k2), r3 = load<T>(re + k3);
-    const T i0 = load<T>(im + k0), i1 = load<T>(im + k1), i2 = load<T>(im + k2), i3 = load<T>(im + k3);
-
-    const T p02r = r0 + r2;
-    const T m02r = r0 - r2;
-    T p13r = r1 + r3;
-    const T m13r = r1 - r3;
-    store(re + k0, T(p02r + p13r));
-    p13r = p02r - p13r;
-
-    const T p02i = i0 + i2;
-    const T m02i = i0 - i2;
-    T p13i = i1 + i3;
-    const T m13i = i1 - i3;
-    store(im + k0, T(p02i + p13i));
-    p13i = p02i - p13i;
-
-    T y1r, y1i, y3r, y3i;
-    if (!forward) {
-        y1r = m02r - m13i;
-        y3r = m02r + m13i;
-        y1i = m02i + m13r;
-        y3i = m02i - m13r;
-    } else {
-        y1r = m02r + m13i;
-        y3r = m02r - m13i;
-        y1i = m02i - m13r;
-        y3i = m02i + m13r;
-    }
-
+    T r0, r1, r2, r3, i0, i1, i2, i3;
+    L::load_parts(re + k0, im + k0, r0, i0);
+    L::load_parts(re + k1, im + k1, r1, i1);
+    L::load_parts(re + k2, im + k2, r2, i2);
+    L::load_parts(re + k3, im + k3, r3, i3);
+    const Kernel4<T, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+    L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
     if (!rotated) {
-        store(re + k1, y1r);
-        store(im + k1, y1i);
-        store(re + k2, p13r);
-        store(im + k2, p13i);
-        store(re + k3, y3r);
-        store(im + k3, y3i);
-    } else {
-        const T c = load<T>(w.c + b), s = load<T>(w.s + b);
-        const T c2 = load<T>(w.c2 + b), s2 = load<T>(w.s2 + b);
-        const T c3 = load<T>(w.c3 + b), s3 = load<T>(w.s3 + b);
-        store(re + k1, T(y1r * c - y1i * s));
-        store(im + k1, T(y1r * s + y1i * c));
-        store(re + k2, T(p13r * c2 - p13i * s2));
-        store(im + k2, T(p13r * s2 + p13i * c2));
-        store(re + k3, T(y3r * c3 - y3i * s3));
-        store(im + k3, T(y3r * s3 + y3i * c3));
+        L::store_parts(re + k1, im + k1, y.o1r, y.o1i);
+        L::store_parts(re + k2, im + k2, y.o2r, y.o2i);
+        L::store_parts(re + k3, im + k3, y.o3r, y.o3i);
+        return;
     }
+    const T c = load<T>(w.c + b), s = load<T>(w.s + b);
+    const T c2 = load<T>(w.c2 + b), s2 = load<T>(w.s2 + b);
+    const T c3 = load<T>(w.c3 + b), s3 = load<T>(w.s3 + b);
+    T t1r = y.o1r * c - y.o1i * s;
+    T t1i = y.o1r * s + y.o1i * c;
+    T t2r = y.o2r * c2 - y.o2i * s2;
+    T t2i = y.o2r * s2 + y.o2i * c2;
+    T t3r = y.o3r * c3 - y.o3i * s3;
+    T t3i = y.o3r * s3 + y.o3i * c3;
+    if constexpr (blend_first) {
+        t1r[0] = y.o1r[0];
+        t1i[0] = y.o1i[0];
+        t2r[0] = y.o2r[0];
+        t2i[0] = y.o2i[0];
+        t3r[0] = y.o3r[0];
+        t3i[0] = y.o3i[0];
+    }
+    L::store_parts(re + k1, im + k1, t1r, t1i);
+    L::store_parts(re + k2, im + k2, t2r, t2i);
+    L::store_parts(re + k3, im + k3, t3r, t3i);
+}
+
+// Four rows of four lanes turned into four columns (a 4 x 4 transpose).
+MIXEDRADIX_LANE_INLINE void transpose4(lanes4& a, lanes4& b, lanes4& c, lanes4& d) {
+    typedef long long index4 __attribute__((vector_size(32)));
+    const lanes4 t0 = __builtin_shuffle(a, b, index4{0, 4, 2, 6});
+    const lanes4 t1 = __builtin_shuffle(a, b, index4{1, 5, 3, 7});
+    const lanes4 t2 = __builtin_shuffle(c, d, index4{0, 4, 2, 6});
+    const lanes4 t3 = __builtin_shuffle(c, d, index4{1, 5, 3, 7});
+    a = __builtin_shuffle(t0, t2, index4{0, 1, 4, 5});
+    b = __builtin_shuffle(t1, t3, index4{0, 1, 4, 5});
+    c = __builtin_shuffle(t0, t2, index4{2, 3, 6, 7});
+    d = __builtin_shuffle(t1, t3, index4{2, 3, 6, 7});
+}
+
+// The last pass of contiguous data (every group four neighbouring points,
+// unturned), four groups at a time: the groups' points are transposed into
+// lanes, transformed, and transposed back. Returns the first group not done.
+template <bool forward, typename L>
+MIXEDRADIX_LANE_INLINE int32_t last_pass4_lanes(double* __restrict re, double* __restrict im, int32_t origin,
+                                                int32_t first_group, int32_t groups) {
+    constexpr int32_t row = 4 * L::step;  // one group's positions
+    int32_t q = first_group;
+    for (; q + 4 <= groups; q += 4) {
+        const int32_t base = origin + q * row;
+        lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+        L::load_parts(re + base, im + base, r0, i0);
+        L::load_parts(re + base + row, im + base + row, r1, i1);
+        L::load_parts(re + base + 2 * row, im + base + 2 * row, r2, i2);
+        L::load_parts(re + base + 3 * row, im + base + 3 * row, r3, i3);
+        transpose4(r0, r1, r2, r3);
+        transpose4(i0, i1, i2, i3);
+        Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+        transpose4(y.o0r, y.o1r, y.o2r, y.o3r);
+        transpose4(y.o0i, y.o1i, y.o2i, y.o3i);
+        L::store_parts(re + base, im + base, y.o0r, y.o0i);
+        L::store_parts(re + base + row, im + base + row, y.o1r, y.o1i);
+        L::store_parts(re + base + 2 * row, im + base + 2 * row, y.o2r, y.o2i);
+        L::store_parts(re + base + 3 * row, im + base + 3 * row, y.o3r, y.o3i);
+    }
+    return q;
 }
 
 // The butterflies of one group for the block's entries begin .. count - 1:
@@ -130,41 +165,65 @@ inline void butterflies4(double* __restrict re, double* __restrict im, int32_t o
     }
 }
 
-// The turned butterflies of one group for contiguous offsets (unit_step 1),
-// four at a time; returns the first entry it has not done.
-template <bool forward>
+// The turned butterflies of one group for neighbouring offsets (unit_step
+// one position), four at a time; returns the first entry it has not done.
+// With begin 0 and entry 0 unturned (offset 0 of the pass), the first four
+// entries run as lanes with lane 0 stored unturned.
+template <bool forward, typename L>
 MIXEDRADIX_LANE_INLINE int32_t
 turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
-                          const Block4& __restrict w, int32_t begin, int32_t count) {
+                          const Block4& __restrict w, int32_t begin, int32_t count, bool first_unturned) {
     int32_t b = begin;
-    for (; b + 4 <= count; b += 4) butterfly4<lanes4, forward, true>(re, im, origin + b, span, w, b);
+    if (first_unturned && b + 4 <= count) {
+        butterfly4<lanes4, forward, true, true, L>(re, im, origin + b * L::step, span, w, b);
+        b += 4;
+    }
+    for (; b + 4 <= count; b += 4) {
+        butterfly4<lanes4, forward, true, false, L>(re, im, origin + b * L::step, span, w, b);
+    }
     return b;
 }
 
 // The same, built for AVX2 and for the baseline; chosen at run time (no FMA
 // in either: it would change bits).
-template <bool forward>
+template <bool forward, typename L>
 __attribute__((target("avx2"))) int32_t
 turned_butterflies4_avx2(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
-                         const Block4& __restrict w, int32_t begin, int32_t count) {
-    return turned_butterflies4_lanes<forward>(re, im, origin, span, w, begin, count);
+                         const Block4& __restrict w, int32_t begin, int32_t count, bool first_unturned) {
+    return turned_butterflies4_lanes<forward, L>(re, im, origin, span, w, begin, count, first_unturned);
 }
 
-template <bool forward>
+template <bool forward, typename L>
 int32_t turned_butterflies4_baseline(double* __restrict re, double* __restrict im, int32_t origin,
                                      int32_t span, const Block4& __restrict w, int32_t begin,
-                                     int32_t count) {
-    return turned_butterflies4_lanes<forward>(re, im, origin, span, w, begin, count);
+                                     int32_t count, bool first_unturned) {
+    return turned_butterflies4_lanes<forward, L>(re, im, origin, span, w, begin, count, first_unturned);
 }
-#pragma GCC diagnostic pop
-#undef MIXEDRADIX_LANE_INLINE
 
-template <bool forward>
+template <bool forward, typename L>
+__attribute__((target("avx2"))) int32_t last_pass4_avx2(double* __restrict re, double* __restrict im,
+                                                        int32_t origin, int32_t first_group, int32_t groups) {
+    return last_pass4_lanes<forward, L>(re, im, origin, first_group, groups);
+}
+
+template <bool forward, typename L>
+int32_t last_pass4_baseline(double* __restrict re, double* __restrict im, int32_t origin, int32_t first_group,
+                            int32_t groups) {
+    return last_pass4_lanes<forward, L>(re, im, origin, first_group, groups);
+}
+
+template <bool forward, typename L>
 int32_t turned_butterflies4_contiguous(double* re, double* im, int32_t origin, int32_t span,
-                                       const Block4& w, int32_t begin, int32_t count) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? turned_butterflies4_avx2<forward>(re, im, origin, span, w, begin, count)
-                : turned_butterflies4_baseline<forward>(re, im, origin, span, w, begin, count);
+                                       const Block4& w, int32_t begin, int32_t count, bool first_unturned) {
+    return processor_has_avx2()
+               ? turned_butterflies4_avx2<forward, L>(re, im, origin, span, w, begin, count, first_unturned)
+               : turned_butterflies4_baseline<forward, L>(re, im, origin, span, w, begin, count, first_unturned);
+}
+
+template <bool forward, typename L>
+int32_t last_pass4_contiguous(double* re, double* im, int32_t origin, int32_t first_group, int32_t groups) {
+    return processor_has_avx2() ? last_pass4_avx2<forward, L>(re, im, origin, first_group, groups)
+                                : last_pass4_baseline<forward, L>(re, im, origin, first_group, groups);
 }
 
 // Fills entries 0 .. count - 1 of the block with the pairs of offsets
@@ -192,7 +251,7 @@ void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points,
 
 // Every group through entries 0 .. count - 1 of the block, from group
 // `first_group` on: entries whose sine is exactly 0 are stored unturned.
-template <bool forward>
+template <bool forward, typename L>
 void groups_through_block(double* re, double* im, int32_t start, int32_t first, int32_t count,
                           int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
                           int32_t span, const Block4& w) {
@@ -203,13 +262,23 @@ void groups_through_block(double* re, double* im, int32_t start, int32_t first, 
             if (unturned == b) unturned = b + 1; else exact_split = false;
         }
     }
+    // Neighbouring offsets run in lanes.
+    const bool neighbours = unit_step == L::step;
+    if (neighbours && span == L::step) {  // the last pass: one unturned butterfly per group
+        first_group = last_pass4_contiguous<forward, L>(re, im, start, first_group, groups);
+    }
+    // Offset 0 alone unturned: it runs in the first lane of four.
+    const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= 4;
     for (int32_t q = first_group; q < groups; ++q) {
         const int32_t origin = start + q * group_span + first * unit_step;
-        if (exact_split) {
+        if (first_in_lanes) {
+            const int32_t done = turned_butterflies4_contiguous<forward, L>(re, im, origin, span, w, 0, count, true);
+            butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
+        } else if (exact_split) {
             butterflies4<forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
             int32_t done = unturned;
-            if (unit_step == 1) {
-                done = turned_butterflies4_contiguous<forward>(re, im, origin, span, w, unturned, count);
+            if (neighbours) {
+                done = turned_butterflies4_contiguous<forward, L>(re, im, origin, span, w, unturned, count, false);
             }
             butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
         } else {
@@ -229,7 +298,7 @@ void groups_through_block(double* re, double* im, int32_t start, int32_t first, 
 // in offset order by the recurrence (or read from the plan's tables), then
 // every group runs through the whole block, which walks the data in address
 // order instead of once per offset.
-template <bool forward>
+template <bool forward, typename L>
 void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double* re, double* im) {
     const int32_t span = st.span;
     const int32_t unit_step = st.unit_step;
@@ -247,7 +316,7 @@ void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double
             const int32_t count = offsets - first < rotation_block_size ? offsets - first : rotation_block_size;
             if (tables != nullptr) {
                 fill_block4(*tables, st.factor_index, points, first, count, w);
-                groups_through_block<forward>(re, im, start, first, count, 0, groups, group_span, unit_step,
+                groups_through_block<forward, L>(re, im, start, first, count, 0, groups, group_span, unit_step,
                                               span, w);
                 continue;
             }
@@ -269,7 +338,7 @@ void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double
                     butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
                 }
             }
-            groups_through_block<forward>(re, im, start, first, count, 1, groups, group_span, unit_step, span,
+            groups_through_block<forward, L>(re, im, start, first, count, 1, groups, group_span, unit_step, span,
                                           w);
         }
     }
@@ -288,10 +357,16 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
-    if (direction < 0) {
-        sweep4<true>(st, tables, points, real_part, imag_part);
+    if (st.interleaved) {
+        if (direction < 0) {
+            sweep4<true, InterleavedLayout>(st, tables, points, real_part, imag_part);
+        } else {
+            sweep4<false, InterleavedLayout>(st, tables, points, real_part, imag_part);
+        }
+    } else if (direction < 0) {
+        sweep4<true, SplitLayout>(st, tables, points, real_part, imag_part);
     } else {
-        sweep4<false>(st, tables, points, real_part, imag_part);
+        sweep4<false, SplitLayout>(st, tables, points, real_part, imag_part);
     }
     if (st.span == st.unit_step) st.passes_done = 1;
 }

@@ -1,5 +1,6 @@
 // Butterfly sweep for the odd prime factors from 7 to 23.
 #include "transform/engine_internal.h"
+#include "transform/lanes.h"
 #include "transform/plan_tables.h"
 
 #include <cmath>
@@ -38,34 +39,40 @@ namespace {
 
 // The f-point transform of the group whose first element is `cursor`
 // (members spaced span apart), from the sums and differences of members m
-// and f - m, each pair of outputs j and f - j from one accumulation.
-inline void transform_group(double* real_part, double* imag_part, int32_t cursor, int32_t span,
-                            int32_t group_span, int32_t factor, const Table& cos_entry,
-                            const Table& sin_entry, const Table& sum_re, const Table& sum_im) {
-    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
-    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
+// and f - m, each pair of outputs j and f - j from one accumulation. With
+// four lanes, the groups of four consecutive offsets at once.
+template <typename T, typename L>
+MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part, int32_t cursor, int32_t span,
+                                            int32_t group_span, int32_t factor, const Table& cos_entry,
+                                            const Table& sin_entry, T* sum_re_work, T* sum_im_work) {
+    // Element k (from 1) at index k - 1; written out rather than through
+    // lambdas, which a build without inlining would call out of line.
+    const OneBased<T> sum_re{sum_re_work};
+    const OneBased<T> sum_im{sum_im_work};
     int32_t k1 = cursor;
     int32_t k2 = cursor + group_span;
-    const double a0 = re(cursor);
-    const double b0 = im(cursor);
-    double ar = a0;
-    double ai = b0;
+    T a0, b0;
+    L::load_parts(real_part + (cursor - 1), imag_part + (cursor - 1), a0, b0);
+    T ar = a0;
+    T ai = b0;
     int32_t j = 1;
     k1 = k1 + span;
     do {
         k2 = k2 - span;
         j = j + 1;
-        sum_re(j) = re(k1) + re(k2);
+        T r1, r2, i1, i2;
+        L::load_parts(real_part + (k1 - 1), imag_part + (k1 - 1), r1, i1);
+        L::load_parts(real_part + (k2 - 1), imag_part + (k2 - 1), r2, i2);
+        sum_re(j) = r1 + r2;
         ar = sum_re(j) + ar;
-        sum_im(j) = im(k1) + im(k2);
+        sum_im(j) = i1 + i2;
         ai = sum_im(j) + ai;
         j = j + 1;
-        sum_re(j) = re(k1) - re(k2);
-        sum_im(j) = im(k1) - im(k2);
+        sum_re(j) = r1 - r2;
+        sum_im(j) = i1 - i2;
         k1 = k1 + span;
     } while (k1 < k2);
-    re(cursor) = ar;
-    im(cursor) = ai;
+    L::store_parts(real_part + (cursor - 1), imag_part + (cursor - 1), ar, ai);
 
     k1 = cursor;
     k2 = cursor + group_span;
@@ -74,10 +81,10 @@ inline void transform_group(double* real_part, double* imag_part, int32_t cursor
         k1 = k1 + span;
         k2 = k2 - span;
         int32_t p = j;
-        double ur = a0;
-        double ui = b0;
-        double vr = 0.0;
-        double vi = 0.0;
+        T ur = a0;
+        T ui = b0;
+        T vr = T{} + 0.0;
+        T vi = T{} + 0.0;
         int32_t k = 1;
         do {
             k = k + 1;
@@ -89,13 +96,61 @@ inline void transform_group(double* real_part, double* imag_part, int32_t cursor
             p = p + j;
             if (p > factor) p = p - factor;
         } while (k < factor);
-        re(k1) = ur - vi;
-        im(k1) = ui + vr;
-        re(k2) = ur + vi;
-        im(k2) = ui - vr;
+        L::store_parts(real_part + (k1 - 1), imag_part + (k1 - 1), T(ur - vi), T(ui + vr));
+        L::store_parts(real_part + (k2 - 1), imag_part + (k2 - 1), T(ur + vi), T(ui - vr));
         if (!(j + 1 < factor - j)) break;
         j = j + 1;
     }
+}
+
+// Groups first_group .. groups - 1 of a sweep whose neighbouring offsets
+// are neighbouring elements (stride = the layout's step), the offsets four
+// at a time and the rest one by one; the work areas hold the last offset's
+// sums at the end.
+template <typename L>
+MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t first_group, int32_t groups,
+                                             int32_t span, int32_t group_span, int32_t factor,
+                                             const Table& cos_entry, const Table& sin_entry, double* sum_re,
+                                             double* sum_im) {
+    lanes4 lane_sum_re[largest_odd_factor];
+    lanes4 lane_sum_im[largest_odd_factor];
+    constexpr int32_t lane_step = 4 * L::step;
+    const int32_t lane_offsets = span - span % lane_step;
+    for (int32_t q = first_group; q < groups; ++q) {
+        int32_t offset = 0;
+        for (; offset < lane_offsets; offset += lane_step) {
+            transform_group<lanes4, L>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
+                                       sin_entry, lane_sum_re, lane_sum_im);
+        }
+        for (; offset < span; offset += L::step) {
+            transform_group<double, L>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
+                                       sin_entry, sum_re, sum_im);
+        }
+    }
+    if (groups > first_group && span % lane_step == 0) {
+        for (int32_t k = 1; k < factor; ++k) {
+            sum_re[k] = lane_sum_re[k][3];
+            sum_im[k] = lane_sum_im[k][3];
+        }
+    }
+}
+
+template <typename L>
+__attribute__((target("avx2"))) void contiguous_sweep_avx2(double* re, double* im, int32_t first_group,
+                                                            int32_t groups, int32_t span, int32_t group_span,
+                                                            int32_t factor, const Table& cos_entry,
+                                                            const Table& sin_entry, double* sum_re,
+                                                            double* sum_im) {
+    contiguous_sweep<L>(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
+                        sum_im);
+}
+
+template <typename L>
+void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int32_t groups, int32_t span,
+                               int32_t group_span, int32_t factor, const Table& cos_entry,
+                               const Table& sin_entry, double* sum_re, double* sum_im) {
+    contiguous_sweep<L>(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
+                        sum_im);
 }
 
 }  // namespace
@@ -132,18 +187,34 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
     }
     const Table cos_entry{cos_copy};
     const Table sin_entry{sin_copy};
-    const Table sum_re{sum_re_work};
-    const Table sum_im{sum_im_work};
 
     const int32_t span = st.span;
     const int32_t stride = st.stride;
     const int32_t groups = st.total_extent / group_span;
     // Group by group, in address order (the groups are independent); cursor
     // is left where the offset-major order leaves it, one above span.
-    for (int32_t q = 0; q < groups; ++q) {
-        for (int32_t offset = 0; offset < span; offset += stride) {
-            transform_group(real_part, imag_part, 1 + q * group_span + offset, span, group_span, factor,
-                            cos_entry, sin_entry, sum_re, sum_im);
+    if (stride == 1 && span >= 4) {
+        if (processor_has_avx2()) {
+            contiguous_sweep_avx2<SplitLayout>(real_part, imag_part, 0, groups, span, group_span, factor,
+                                               cos_entry, sin_entry, sum_re_work, sum_im_work);
+        } else {
+            contiguous_sweep_baseline<SplitLayout>(real_part, imag_part, 0, groups, span, group_span, factor,
+                                                   cos_entry, sin_entry, sum_re_work, sum_im_work);
+        }
+    } else if (st.interleaved && stride == InterleavedLayout::step && span >= 8) {
+        if (processor_has_avx2()) {
+            contiguous_sweep_avx2<InterleavedLayout>(real_part, imag_part, 0, groups, span, group_span, factor,
+                                                     cos_entry, sin_entry, sum_re_work, sum_im_work);
+        } else {
+            contiguous_sweep_baseline<InterleavedLayout>(real_part, imag_part, 0, groups, span, group_span,
+                                                         factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
+        }
+    } else {
+        for (int32_t q = 0; q < groups; ++q) {
+            for (int32_t offset = 0; offset < span; offset += stride) {
+                transform_group<double, SplitLayout>(real_part, imag_part, 1 + q * group_span + offset, span, group_span,
+                                        factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
+            }
         }
     }
     for (int32_t k = 1; k < factor; ++k) {  // entries 2 .. f

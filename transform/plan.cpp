@@ -1,6 +1,7 @@
 // Plans: the arguments checked once, the rotation factors tabulated once,
 // the transform run as often as asked; every refusal a status.
 #include "transform/plan_internal.h"
+#include "transform/plan_any_length.h"
 
 #include <cmath>
 #include <limits>
@@ -53,9 +54,26 @@ TransformState prepared_record(int32_t total_count, int32_t length, int32_t span
     return st;
 }
 
+// True when the factor list holds the odd factor f.
+bool has_factor(const TransformState& st, int32_t f) {
+    for (int32_t i = 0; i < st.factor_count; ++i) {
+        if (st.factors[i] == f) return true;
+    }
+    return false;
+}
+
+// The odd factors that the general pass serves.
+constexpr int32_t smallest_general_factor = 7;
+
 // Doubles the tables of a complex transform take.
 std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
-    if (accurate) return 2 * (static_cast<std::size_t>(st.variable_extent / st.unit_step) / 2 + 1);
+    if (accurate) {
+        std::size_t doubles = 2 * (static_cast<std::size_t>(st.variable_extent / st.unit_step) / 2 + 1);
+        for (int32_t f = smallest_general_factor; f <= largest_odd_factor; f += 2) {
+            if (has_factor(st, f)) doubles += 2 * static_cast<std::size_t>(f);
+        }
+        return doubles;
+    }
     std::size_t doubles = 0;
     replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += 2 * static_cast<std::size_t>(shape.entries); });
     return doubles;
@@ -94,20 +112,24 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     tables.exact_n = n;
     tables.exact_c = c;
     tables.exact_s = s;
-    for (int32_t f = 7; f <= largest_odd_factor; f += 2) {
+    storage += 2 * static_cast<std::size_t>(half_entries);
+    for (int32_t f = smallest_general_factor; f <= largest_odd_factor; f += 2) {
+        if (!has_factor(st, f)) continue;
+        double* fc = storage;
+        double* fs = storage + f;
+        storage += 2 * static_cast<std::size_t>(f);
         for (int32_t k = 1; k <= f; ++k) {
-            double ck = 0.0;
-            double sk = 0.0;
-            exact_turn(k, f, ck, sk);
-            tables.odd_cos[f][k - 1] = ck;
-            tables.odd_sin[f][k - 1] = sign * sk;
+            exact_turn(k, f, fc[k - 1], fs[k - 1]);
+            fs[k - 1] = sign * fs[k - 1];
         }
+        tables.odd_cos[f] = fc;
+        tables.odd_sin[f] = fs;
     }
     exact_turn(1, fifth_turns, tables.cos72, tables.sin72);
     exact_turn(2, fifth_turns, tables.cos144, tables.sin144);
     tables.sin72 = sign * tables.sin72;
     tables.sin144 = sign * tables.sin144;
-    return storage + 2 * static_cast<std::size_t>(half_entries);
+    return storage;
 }
 
 // True when the interleaved form (every element number doubled) still fits
@@ -168,14 +190,16 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
+    const bool interleaved = step == 2;
     if (plan.kind == plan_kind::complex) {
-        transform_served(tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction);
+        transform_served(tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
+                         interleaved);
     } else if (plan.direction < 0) {
-        transform_served(tables, real_part, imag_part, n, n, n, direction);
+        transform_served(tables, real_part, imag_part, n, n, n, direction, interleaved);
         real_series_core(real_part, imag_part, step, n, -1, plan.real_c, plan.real_s);
     } else {
         real_series_core(real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
-        transform_served(tables, real_part, imag_part, n, n, n, direction);
+        transform_served(tables, real_part, imag_part, n, n, n, direction, interleaved);
     }
 }
 
@@ -184,7 +208,9 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
 int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                 unsigned flags) {
     if ((flags & ~known_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
-    if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;  // not built yet
+    if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) {
+        return any_length_status(total_count, length, span_count, direction, flags & ~MIXEDRADIX_ANY_LENGTH);
+    }
     const char* message = nullptr;
     switch (refusal_before_passes(total_count, length, span_count, direction, &message)) {
         case 0:
@@ -213,6 +239,9 @@ extern "C" int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_coun
     *plan = nullptr;
     const int status = engine::plan_status(total_count, length, span_count, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
+    if (engine::runs_as_chirp(total_count, length, span_count, direction, flags)) {
+        return engine::build_chirp_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
+    }
     return engine::build_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
 }
 
@@ -223,16 +252,28 @@ extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
     const int status = engine::plan_status(half_length, half_length, half_length, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
+    if (engine::runs_as_chirp(half_length, half_length, half_length, direction, flags)) {
+        return engine::build_chirp_plan(plan, plan_kind::real, half_length, half_length, half_length, direction,
+                                        flags);
+    }
     return engine::build_plan(plan, plan_kind::real, half_length, half_length, half_length, direction, flags);
 }
 
 extern "C" void mixedradix_execute(const mixedradix_plan* plan, double* real_part, double* imag_part) {
     if (plan == nullptr) return;
+    if (plan->chirp != nullptr) {
+        engine::execute_any_length(plan, real_part, imag_part, 1, nullptr);
+        return;
+    }
     engine::execute_plan(*plan, real_part, imag_part, 1);
 }
 
 extern "C" void mixedradix_execute_interleaved(const mixedradix_plan* plan, double* data) {
     if (plan == nullptr || !plan->serves_interleaved) return;
+    if (plan->chirp != nullptr) {
+        engine::execute_any_length(plan, data, data + 1, 2, nullptr);
+        return;
+    }
     // Interleaved elements are the split ones at twice the stride: the same
     // rotation factors, the same bits.
     engine::execute_plan(*plan, data, data + 1, 2);
@@ -243,11 +284,14 @@ extern "C" int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan) {
 }
 
 extern "C" size_t mixedradix_plan_bytes(const mixedradix_plan* plan) {
-    return plan == nullptr ? 0 : sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double);
+    if (plan == nullptr) return 0;
+    return sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double) +
+           (plan->chirp == nullptr ? 0 : engine::chirp_bytes(plan->chirp));
 }
 
 extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) {
     if (plan == nullptr) return;
+    engine::chirp_destroy(plan->chirp);
     delete[] plan->storage;
     delete plan;
 }
@@ -257,11 +301,12 @@ extern "C" const char* mixedradix_status_message(int status) {
         case MIXEDRADIX_OK:
             return "success";
         case MIXEDRADIX_ERROR_LENGTH:
-            return "the transform length must be at least 2";
+            return "the transform length must be at least 2 (at least 1 with MIXEDRADIX_ANY_LENGTH)";
         case MIXEDRADIX_ERROR_ARGUMENTS:
             return "invalid transform arguments: the direction must be nonzero and above -32768, "
                    "span_count a positive multiple of the length, total_count a positive multiple of "
-                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, and only known flags";
+                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, only known flags, and "
+                   "with MIXEDRADIX_ANY_LENGTH a length of at most 516,560,652";
         case MIXEDRADIX_ERROR_PRIME_FACTOR:
             return "the length has a prime factor above 23";
         case MIXEDRADIX_ERROR_SQUARE_FREE:

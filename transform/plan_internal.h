@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "mixedradix/mixedradix.h"
+#include "transform/chirp_plan.h"
 #include "transform/engine_internal.h"
 #include "transform/plan_tables.h"
 
@@ -20,7 +21,7 @@ int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t
 // run_transform for arguments already found served, with rotation factors
 // from the tables (null: from the recurrence); never ends the process.
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
-                      int32_t length, int32_t span_count, int16_t direction);
+                      int32_t length, int32_t span_count, int16_t direction, bool interleaved = false);
 
 // Captures of the recurrences, in the order the passes consume them.
 void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out);
@@ -42,6 +43,7 @@ struct mixedradix_plan {
     const double* real_s;
     double* storage;             // every table above, one allocation
     std::size_t storage_doubles;
+    engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
 };
 
 #endif

@@ -25,10 +25,10 @@ struct PlanTables {
     const double* exact_c;
     const double* exact_s;
     // Accurate: cosines and sines of k/f turns (entry k at index k - 1, entry
-    // f = (1, 0)) for every odd factor f, and the fixed constants of the
-    // factor-3 and factor-5 passes.
-    double odd_cos[largest_odd_factor + 1][largest_odd_factor];
-    double odd_sin[largest_odd_factor + 1][largest_odd_factor];
+    // f = (1, 0)) for every odd factor f from 7 in the factor list (null for
+    // the others), and the fixed constants of the factor-3 and factor-5 passes.
+    const double* odd_cos[largest_odd_factor + 1];
+    const double* odd_sin[largest_odd_factor + 1];
     double cos72, sin72, cos144, sin144, sin120;
 
     // The rotation of k/N turns (0 <= k < N) from the half table.

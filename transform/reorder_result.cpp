@@ -93,6 +93,120 @@ void multi_variable_walk(TransformState& st, double* real_part, double* imag_par
     } while (next_exchange(st, partner, level, st.unit_step));
 }
 
+// Lengths from which the square digit pairs are exchanged tile by tile:
+// below it the data sit in cache and the walk is faster.
+constexpr int32_t blocked_walk_threshold = 1 << 15;
+// Smallest tile side (points): 16 rows of 16 points of both parts, and
+// their partners, fit the first-level cache.
+constexpr int32_t smallest_tile_side = 16;
+constexpr int32_t largest_tile_side = 64;
+// Side of the sub-tiles a tile is exchanged in (the last ones in a row or
+// column may be narrower).
+constexpr int32_t sub_tile = 8;
+// Tiles from this side on are exchanged in sub-tiles; smaller ones whole.
+constexpr int32_t sub_tiled_side = 32;
+
+// The permutation of the square-factor stage on point numbers 0 .. n - 1:
+// the digit of weight W_i (front, radix s_i) and the digit of weight w_i
+// (back, radix s_i) change places, for i = 1 .. kt.
+struct SquareDigits {
+    int32_t count;                       // kt
+    int32_t radix[factor_capacity];      // s_1 .. s_kt
+    int64_t front[factor_capacity];      // W_i = n / (s_1 ... s_i)
+    int64_t back[factor_capacity];       // w_i = s_1 ... s_(i-1)
+
+    int64_t partner(int64_t x) const {
+        int64_t y = x;
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t d = (x / front[i]) % radix[i];
+            const int64_t e = (x / back[i]) % radix[i];
+            y += (e - d) * front[i] + (d - e) * back[i];
+        }
+        return y;
+    }
+};
+
+// The square-factor exchanges of a one-dimensional transform, tile by tile.
+// Point x = a * W_t + y * S_t + c (a, c < S_t = s_1 ... s_t, the t outer
+// digit pairs) goes to front(c) * W_t + P(y) * S_t + back(a), where P swaps
+// the inner pairs of y: the S_t x S_t tile of block y is exchanged with the
+// transposed tile of block P(y), both held in cache. True when done; false
+// when the length has no tile of a useful size (the walk then runs).
+bool blocked_square_walk(const TransformState& st, int32_t n, double* real_part, double* imag_part) {
+    const int32_t kt = st.square_factor_count;
+    SquareDigits digits{kt, {}, {}, {}};
+    int64_t w = 1;
+    int64_t big_w = n;
+    for (int32_t i = 0; i < kt; ++i) {
+        digits.radix[i] = st.factors[i];
+        big_w /= st.factors[i];
+        digits.front[i] = big_w;
+        digits.back[i] = w;
+        w *= st.factors[i];
+    }
+    // The most outer digit pairs whose tile side stays within the largest.
+    int32_t t = 0;
+    int32_t side = 1;
+    while (t < kt && side * digits.radix[t] <= largest_tile_side) side *= digits.radix[t++];
+    if (side < smallest_tile_side) return false;
+
+    // Tile coordinates: to_front maps a back-encoded c to its front value,
+    // to_back a front-encoded a to its back value.
+    int32_t to_front[largest_tile_side];
+    int32_t to_back[largest_tile_side];
+    for (int32_t v = 0; v < side; ++v) {
+        int32_t front_value = 0;
+        int32_t back_value = 0;
+        int32_t rest_back = v;  // v read with e_1 least significant
+        for (int32_t i = 0; i < t; ++i) {
+            const int32_t e = rest_back % digits.radix[i];
+            rest_back /= digits.radix[i];
+            int32_t weight = 1;
+            for (int32_t j = i + 1; j < t; ++j) weight *= digits.radix[j];
+            front_value += e * weight;
+            const int32_t d = (v / weight) % digits.radix[i];  // v read with d_1 most significant
+            back_value += d * static_cast<int32_t>(digits.back[i]);
+        }
+        to_front[v] = front_value;
+        to_back[v] = back_value;
+    }
+
+    const int64_t stride = st.stride;
+    const int64_t row_step = static_cast<int64_t>(n / side);  // W_t
+    const int32_t blocks = n / side / side;
+    const int32_t sub = side >= sub_tiled_side ? sub_tile : side;
+    for (int32_t y = 0; y < blocks; ++y) {
+        const int64_t base = static_cast<int64_t>(y) * side;
+        const int64_t partner_base = digits.partner(base);
+        if (partner_base < base) continue;  // exchanged from the partner block
+        const bool same_block = partner_base == base;
+        // Sub-tiles of sub_tile x sub_tile points, so that the rows of both
+        // tiles that one sub-tile touches stay within the address cache.
+        for (int32_t a0 = 0; a0 < side; a0 += sub) {
+            for (int32_t c0 = 0; c0 < side; c0 += sub) {
+                for (int32_t a = a0; a < a0 + sub && a < side; ++a) {
+                    const int64_t row = a * row_step + base;
+                    const int64_t partner_column = partner_base + to_back[a];
+                    for (int32_t c = c0; c < c0 + sub && c < side; ++c) {
+                        const int64_t x = row + c;
+                        const int64_t p = to_front[c] * row_step + partner_column;
+                        if (same_block && p <= x) continue;
+                        const int64_t i = x * stride;
+                        const int64_t j = p * stride;
+                        double v = real_part[i];
+                        real_part[i] = real_part[j];
+                        real_part[j] = v;
+                        v = imag_part[i];
+                        imag_part[i] = imag_part[j];
+                        imag_part[j] = v;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // Reverses the outer (square) digit pairs of every point by exchanges; on
 // return unit_step is the width of one block of the square-free stage.
 void reorder_square_factors(TransformState& st, int32_t total_count, int32_t length, double* real_part,
@@ -122,7 +236,9 @@ void reorder_square_factors(TransformState& st, int32_t total_count, int32_t len
     st.cursor = st.unit_step + 1;
     const int32_t partner = st.span + 1;
     if (total_count == length) {
-        single_variable_walk(st, real_part, imag_part, partner);
+        if (length < blocked_walk_threshold || !blocked_square_walk(st, length, real_part, imag_part)) {
+            single_variable_walk(st, real_part, imag_part, partner);
+        }
     } else {
         multi_variable_walk(st, real_part, imag_part, partner);
     }

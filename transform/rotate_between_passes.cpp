@@ -1,5 +1,6 @@
 // Rotation factors between an odd-factor sweep and the next pass.
 #include "transform/engine_internal.h"
+#include "transform/lanes.h"
 #include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
 #include "transform/rotation_step.h"
@@ -21,6 +22,75 @@ inline void member_factors(double bc, double bs, int32_t members, int32_t count,
         const double x = bs * rs;
         rs = bs * rc + bc * rs;
         rc = bc * rc - x;
+    }
+}
+
+// Turns `count` elements at positions origin, origin + unit_step, ... by
+// the factors (rc[b], rs[b]); neighbouring positions (unit_step = the
+// layout's step) four at a time in lanes.
+template <typename L>
+MIXEDRADIX_LANE_INLINE void turn_run(double* __restrict re, double* __restrict im, int32_t origin, int32_t unit_step,
+                                     int32_t count, const double* rc, const double* rs) {
+    int32_t b = 0;
+    if (unit_step == L::step) {
+        for (; b + 4 <= count; b += 4) {
+            const int32_t k = origin + b * L::step;
+            lanes4 t, u;
+            L::load_parts(re + k, im + k, t, u);
+            const lanes4 c = load<lanes4>(rc + b);
+            const lanes4 s = load<lanes4>(rs + b);
+            L::store_parts(re + k, im + k, lanes4(c * t - u * s), lanes4(u * c + s * t));
+        }
+    }
+    for (; b < count; ++b) {
+        const int32_t k = origin + b * unit_step;
+        const double t = re[k];
+        const double u = im[k];
+        re[k] = rc[b] * t - u * rs[b];
+        im[k] = u * rc[b] + rs[b] * t;
+    }
+}
+
+// Every group of the block: member m + 1 of the offsets first .. first +
+// count - 1 turned by the block's factors of member m.
+template <typename L>
+MIXEDRADIX_LANE_INLINE void turn_groups(double* re, double* im, int32_t column, int32_t groups, int32_t group_span,
+                                        int32_t members, int32_t span, int32_t first, int32_t unit_step,
+                                        int32_t count, const double* member_c, const double* member_s) {
+    for (int32_t q = 0; q < groups; ++q) {
+        for (int32_t m = 0; m < members; ++m) {
+            // Positions (0-based) of member m + 1 at offsets first ..
+            const int32_t origin = column + q * group_span + (m + 1) * span + first * unit_step;
+            turn_run<L>(re, im, origin, unit_step, count, member_c + m * count, member_s + m * count);
+        }
+    }
+}
+
+template <typename L>
+__attribute__((target("avx2"))) void turn_groups_avx2(double* re, double* im, int32_t column, int32_t groups,
+                                                       int32_t group_span, int32_t members, int32_t span,
+                                                       int32_t first, int32_t unit_step, int32_t count,
+                                                       const double* member_c, const double* member_s) {
+    turn_groups<L>(re, im, column, groups, group_span, members, span, first, unit_step, count, member_c, member_s);
+}
+
+template <typename L>
+void turn_groups_baseline(double* re, double* im, int32_t column, int32_t groups, int32_t group_span,
+                          int32_t members, int32_t span, int32_t first, int32_t unit_step, int32_t count,
+                          const double* member_c, const double* member_s) {
+    turn_groups<L>(re, im, column, groups, group_span, members, span, first, unit_step, count, member_c, member_s);
+}
+
+template <typename L>
+void dispatch_turn_groups(double* re, double* im, int32_t column, int32_t groups, int32_t group_span,
+                          int32_t members, int32_t span, int32_t first, int32_t unit_step, int32_t count,
+                          const double* member_c, const double* member_s) {
+    if (processor_has_avx2()) {
+        turn_groups_avx2<L>(re, im, column, groups, group_span, members, span, first, unit_step, count, member_c,
+                            member_s);
+    } else {
+        turn_groups_baseline<L>(re, im, column, groups, group_span, members, span, first, unit_step, count,
+                                member_c, member_s);
     }
 }
 
@@ -55,8 +125,8 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
     const int32_t block = member_factor_capacity / members;
     double member_c[member_factor_capacity];
     double member_s[member_factor_capacity];
-    double* __restrict re = real_part;
-    double* __restrict im = imag_part;
+    double* re = real_part;
+    double* im = imag_part;
 
     for (int32_t column = 0; column < unit_step; column += st.stride) {
         double bc = 1.0 - d;
@@ -83,20 +153,12 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
                     }
                 }
             }
-            for (int32_t q = 0; q < groups; ++q) {
-                for (int32_t m = 0; m < members; ++m) {
-                    // Positions (0-based) of member m + 1 at offsets first ..
-                    const int32_t origin = column + q * group_span + (m + 1) * span + first * unit_step;
-                    const double* rcs = member_c + m * count;
-                    const double* rss = member_s + m * count;
-                    for (int32_t b = 0; b < count; ++b) {
-                        const int32_t k = origin + b * unit_step;
-                        const double t = re[k];
-                        const double u = im[k];
-                        re[k] = rcs[b] * t - u * rss[b];
-                        im[k] = u * rcs[b] + rss[b] * t;
-                    }
-                }
+            if (st.interleaved) {
+                dispatch_turn_groups<InterleavedLayout>(re, im, column, groups, group_span, members, span, first,
+                                                        unit_step, count, member_c, member_s);
+            } else {
+                dispatch_turn_groups<SplitLayout>(re, im, column, groups, group_span, members, span, first,
+                                                  unit_step, count, member_c, member_s);
             }
         }
     }

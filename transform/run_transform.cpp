@@ -43,6 +43,7 @@ void run_passes(TransformState& st, const PlanTables* tables, double* real_part,
 // Sets the fields that depend only on the arguments (entry steps 2 to 12).
 void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32_t span_count,
                   int16_t direction) {
+    st.interleaved = false;
     st.stride = direction;
     st.full_turn = two_pi;
     const double t = st.full_turn / five;
@@ -68,8 +69,9 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
 
 bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t total_count, int32_t length, int32_t span_count,
-                           int16_t direction) {
+                           int16_t direction, bool interleaved) {
     set_up_state(st, total_count, length, span_count, direction);
+    st.interleaved = interleaved;
     factorize_length(st, length);
     run_passes(st, tables, real_part, imag_part, direction);
     const bool reordered = reorder_result(st, total_count, length, real_part, imag_part);
@@ -78,9 +80,10 @@ bool transform_with_record(TransformState& st, const PlanTables* tables, double*
 }
 
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
-                      int32_t length, int32_t span_count, int16_t direction) {
+                      int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
     TransformState st;
-    transform_with_record(st, tables, real_part, imag_part, total_count, length, span_count, direction);
+    transform_with_record(st, tables, real_part, imag_part, total_count, length, span_count, direction,
+                          interleaved);
 }
 
 }  // namespace engine

@@ -22,6 +22,10 @@
  * Supported lengths: every n >= 2 whose prime factors are at most 23 and whose
  * square-free part (n over its largest square divisor) is at most 210, with
  * stride * (total_count + span_count) <= 2^31 - 1 (one dimension: n <= 2^30 - 1).
+ * With the plan flag MIXEDRADIX_ANY_LENGTH every length from 1 to 516,560,652
+ * (same argument rules): the others run as a convolution with a chirp through
+ * two transforms of a fast length m >= 2n - 1 (mixedradix_next_fast_length),
+ * in the accurate mode, and need work memory (see mixedradix_plan_work_size).
  */
 #ifndef MIXEDRADIX_MIXEDRADIX_H
 #define MIXEDRADIX_MIXEDRADIX_H
@@ -102,6 +106,22 @@ MIXEDRADIX_API void mixedradix_execute_interleaved(const mixedradix_plan* plan, 
 
 /* 1 when mixedradix_execute_interleaved serves the plan, otherwise 0. */
 MIXEDRADIX_API int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan);
+/*
+ * Work memory of any-length plans. A plan whose length runs as a convolution
+ * needs 2m doubles of work per call (m = the padded length; 0 for other
+ * plans and for length 1). It owns one such buffer: mixedradix_execute and
+ * mixedradix_execute_interleaved use it under the plan's lock, so they never
+ * fail, and concurrent calls on one such plan wait for each other. Threads
+ * sharing one plan call the _with_work variants instead, each with a buffer
+ * of its own of mixedradix_plan_work_size(plan) doubles: no lock, no
+ * allocation, the same bits. work may be NULL (the plan's own buffer, locked)
+ * and is ignored by plans that need none.
+ */
+MIXEDRADIX_API size_t mixedradix_plan_work_size(const mixedradix_plan* plan);
+MIXEDRADIX_API void mixedradix_execute_with_work(const mixedradix_plan* plan, double* real_part,
+                                                 double* imag_part, double* work);
+MIXEDRADIX_API void mixedradix_execute_interleaved_with_work(const mixedradix_plan* plan, double* data,
+                                                             double* work);
 
 /* Heap bytes the plan holds (its tables and work memory). */
 MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);
@@ -141,6 +161,15 @@ MIXEDRADIX_API void real_series_step(double* real_part, double* imag_part, uint3
 
 /* The smallest supported length >= n (2 for n <= 2), or -1 above 1,073,664,774. */
 MIXEDRADIX_API int32_t next_supported_length(int32_t n);
+
+/*
+ * The smallest length >= n of the form 2^a * 3^b (2 for n <= 2), or -1 above
+ * 1,033,121,304: on this engine such a length transforms faster than, or
+ * within 10 % of, the nearest supported lengths with factors up to 5 or 7,
+ * and one lies within 9/8 of any n >= 1000 (4/3 below). For callers who can
+ * pad; any-length plans pad to it.
+ */
+MIXEDRADIX_API int32_t mixedradix_next_fast_length(int32_t n);
 
 #ifdef __cplusplus
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/test_run.h"
+#include "driver/dialogue.h"
 #include "engine_exit_standin.h"
 #include "platform_standin.h"
 

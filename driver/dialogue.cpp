@@ -1,7 +1,8 @@
-// The console test run, in the order the user meets it.
-#include "driver/test_run.h"
+// The console dialogue, in the order the user meets it.
+#include "driver/dialogue.h"
 
 #include "driver/console_input.h"
+#include "driver/exit_status.h"
 #include "driver/platform.h"
 #include "driver/pulse_spectrum.h"
 #include "realseries/realseries.h"
@@ -11,12 +12,6 @@
 #include <cstdint>
 
 namespace {
-
-// Exit statuses of the dialogue.
-constexpr int status_series_too_long = 2;
-constexpr int status_pulse_too_wide = 3;
-constexpr int status_real_allocation = 4;
-constexpr int status_imag_allocation = 5;
 
 constexpr uint32_t tone_hertz = 440;
 constexpr uint32_t signal_milliseconds = 4000;
@@ -128,25 +123,25 @@ void test_run() {
     ask(print_half_length_prompt, 0, half_length);
     if (2ull * half_length > max_length) {
         platform_print("\nLength of series exceeds far heap\n");
-        platform_exit(status_series_too_long);
+        platform_exit(exit_status::series_too_long);
     }
 
     pulse_width = 0;
     ask(print_width_prompt, 0, pulse_width);
     if (static_cast<uint64_t>(pulse_width) >= 2ull * half_length) {
         platform_print("\nWidth of pulse exceeds length of pulse\n");
-        platform_exit(status_pulse_too_wide);
+        platform_exit(exit_status::pulse_too_wide);
     }
 
     real_part = static_cast<double*>(platform_zero_alloc(half_length + 1, element_bytes));
     if (real_part == nullptr) {
         platform_print("\nAllocation error with real part\n");
-        platform_exit(status_real_allocation);
+        platform_exit(exit_status::real_allocation);
     }
     imag_part = static_cast<double*>(platform_zero_alloc(half_length + 1, element_bytes));
     if (imag_part == nullptr) {
         platform_print("\nAllocation error with imaginary part\n");
-        platform_exit(status_imag_allocation);
+        platform_exit(exit_status::imag_allocation);
     }
     platform_print("\nThe real e imaginary parts start at %p and %p\n", static_cast<void*>(real_part),
                    static_cast<void*>(imag_part));
