@@ -35,10 +35,6 @@ namespace bench {
 
 namespace {
 
-constexpr int default_repetitions = 7;
-constexpr double minimum_repetition_seconds = 0.010;
-constexpr double warm_up_seconds = 0.010;
-
 // Seeds of the data: real parts, imaginary parts, real series.
 constexpr uint64_t seed_real_parts = 1;
 constexpr uint64_t seed_imag_parts = 2;
@@ -81,9 +77,9 @@ Row& add_repeated(RowTable& table, RowKind kind, int64_t n, const char* label, c
     auto* benchmark = benchmark::RegisterBenchmark(row.name.c_str(), std::move(body));
     benchmark->Unit(benchmark::kNanosecond)->UseRealTime()->DisplayAggregatesOnly(true);
     benchmark->ComputeStatistics("best", smallest);
-    if (settings.set_repetitions) benchmark->Repetitions(default_repetitions);
-    if (settings.set_min_time) benchmark->MinTime(minimum_repetition_seconds);
-    if (settings.set_warm_up) benchmark->MinWarmUpTime(warm_up_seconds);
+    if (settings.set_repetitions) benchmark->Repetitions(settings.repetitions);
+    if (settings.set_min_time) benchmark->MinTime(settings.min_time_seconds);
+    if (settings.set_warm_up && settings.warm_up_seconds > 0) benchmark->MinWarmUpTime(settings.warm_up_seconds);
     return row;
 }
 
@@ -285,16 +281,23 @@ void register_fftw_complex(RowTable& table, RowKind kind, RowKind planning_kind,
 }
 
 // Complex forward transforms of n points and their planning.
-void register_complex(RowTable& table, int32_t n, const TimingSettings& settings) {
+void register_complex(RowTable& table, int32_t n, const TimingSettings& settings, const Baseline& baseline) {
     const RowKind kind = RowKind::complex;
     const RowKind planning = RowKind::planning_complex;
-    add_repeated(table, kind, n, label::run_transform, "run_transform", settings, [n](benchmark::State& state) {
-        SplitData data(n);
-        for (auto _ : state) {
-            run_transform(data.re.data(), data.im.data(), n, n, n, forward);
-            keep(data.re.data());
-        }
-    });
+    const auto time_run_transform = [n](auto transform) {
+        return [n, transform](benchmark::State& state) {
+            SplitData data(n);
+            for (auto _ : state) {
+                transform(data.re.data(), data.im.data(), n, n, n, forward);
+                keep(data.re.data());
+            }
+        };
+    };
+    add_repeated(table, kind, n, label::run_transform, "run_transform", settings, time_run_transform(run_transform));
+    if (baseline.run_transform != nullptr) {
+        add_repeated(table, kind, n, label::baseline_run_transform, "baseline_run_transform", settings,
+                     time_run_transform(baseline.run_transform));
+    }
     for (const auto& [flags, label, id] : {std::tuple{faithful, label::plan_split, "plan_split"},
                                            std::tuple{accurate, label::accurate_split, "accurate_split"}}) {
         add_repeated(table, kind, n, label, id, settings, [n, flags = flags](benchmark::State& state) {
@@ -311,6 +314,10 @@ void register_complex(RowTable& table, int32_t n, const TimingSettings& settings
                          [n](benchmark::State& state) {
                              const MixedradixPlan plan = complex_plan(state, n, faithful);
                              if (plan == nullptr) return;
+                             if (mixedradix_plan_serves_interleaved(plan.get()) == 0) {
+                                 state.SkipWithError("the plan does not serve interleaved data");
+                                 return;
+                             }
                              std::vector<double> data = interleaved_data(n);
                              for (auto _ : state) {
                                  mixedradix_execute_interleaved(plan.get(), data.data());
@@ -405,17 +412,24 @@ SplitData packed_samples(int32_t half) {
 }
 
 // Transforms of real series of 2N samples and their planning.
-void register_real(RowTable& table, int32_t half, const TimingSettings& settings) {
+void register_real(RowTable& table, int32_t half, const TimingSettings& settings, const Baseline& baseline) {
     const int32_t samples = 2 * half;
+    const auto time_two_calls = [half](auto transform, auto step) {
+        return [half, transform, step](benchmark::State& state) {
+            SplitData data = packed_samples(half);
+            for (auto _ : state) {
+                transform(data.re.data(), data.im.data(), half, half, half, forward);
+                step(data.re.data(), data.im.data(), static_cast<uint32_t>(half), forward);
+                keep(data.re.data());
+            }
+        };
+    };
     add_repeated(table, RowKind::real, samples, label::run_transform_step, "run_transform_step", settings,
-                 [half](benchmark::State& state) {
-                     SplitData data = packed_samples(half);
-                     for (auto _ : state) {
-                         run_transform(data.re.data(), data.im.data(), half, half, half, forward);
-                         real_series_step(data.re.data(), data.im.data(), static_cast<uint32_t>(half), forward);
-                         keep(data.re.data());
-                     }
-                 });
+                 time_two_calls(run_transform, real_series_step));
+    if (baseline.run_transform != nullptr && baseline.real_series_step != nullptr) {
+        add_repeated(table, RowKind::real, samples, label::baseline_run_transform_step, "baseline_run_transform_step",
+                     settings, time_two_calls(baseline.run_transform, baseline.real_series_step));
+    }
     add_repeated(table, RowKind::real, samples, label::real_plan, "real_plan", settings,
                  [half](benchmark::State& state) {
                      const MixedradixPlan plan = real_plan(state, half, faithful);
@@ -480,9 +494,9 @@ const Row* RowTable::find(RowKind kind, int64_t n, const std::string& label) con
     return nullptr;
 }
 
-void register_served_length(RowTable& table, int32_t n, const TimingSettings& settings) {
-    register_complex(table, n, settings);
-    register_real(table, n, settings);
+void register_served_length(RowTable& table, int32_t n, const TimingSettings& settings, const Baseline& baseline) {
+    register_complex(table, n, settings, baseline);
+    register_real(table, n, settings, baseline);
 }
 
 void register_unserved_length(RowTable& table, int32_t n, const TimingSettings& settings) {
@@ -493,16 +507,31 @@ void register_unserved_length(RowTable& table, int32_t n, const TimingSettings& 
         std::printf("any-length plan, n = %d: not served (status %d: %s)\n", n, status,
                     mixedradix_status_message(status));
         table.add(RowKind::any_length, n, label::any_length_plan, "plan_split").status = "not served";
+        table.add(RowKind::any_length, n, label::any_length_interleaved, "plan_interleaved").status = "not served";
         table.add(RowKind::planning_any_length, n, label::any_length_planning, "plan").status = "not served";
     } else {
+        // The caller's own work buffer: the plan's buffer would take its lock
+        // on every call.
         add_repeated(table, RowKind::any_length, n, label::any_length_plan, "plan_split", settings,
                      [n](benchmark::State& state) {
                          const MixedradixPlan plan = complex_plan(state, n, any_length);
                          if (plan == nullptr) return;
                          SplitData data(n);
+                         std::vector<double> work(mixedradix_plan_work_size(plan.get()));
                          for (auto _ : state) {
-                             mixedradix_execute(plan.get(), data.re.data(), data.im.data());
+                             mixedradix_execute_with_work(plan.get(), data.re.data(), data.im.data(), work.data());
                              keep(data.re.data());
+                         }
+                     });
+        add_repeated(table, RowKind::any_length, n, label::any_length_interleaved, "plan_interleaved", settings,
+                     [n](benchmark::State& state) {
+                         const MixedradixPlan plan = complex_plan(state, n, any_length);
+                         if (plan == nullptr) return;
+                         std::vector<double> data = interleaved_data(n);
+                         std::vector<double> work(mixedradix_plan_work_size(plan.get()));
+                         for (auto _ : state) {
+                             mixedradix_execute_interleaved_with_work(plan.get(), data.data(), work.data());
+                             keep(data.data());
                          }
                      });
         add_repeated(table, RowKind::planning_any_length, n, label::any_length_planning, "plan", settings,

@@ -24,11 +24,14 @@ const char* kind_name(RowKind kind);
 namespace label {
 inline constexpr const char* run_transform = "run_transform";
 inline constexpr const char* run_transform_step = "run_transform + real_series_step";
+inline constexpr const char* baseline_run_transform = "run_transform, baseline build";
+inline constexpr const char* baseline_run_transform_step = "run_transform + real_series_step, baseline build";
 inline constexpr const char* plan_split = "faithful plan split";
 inline constexpr const char* plan_interleaved = "faithful plan interleaved";
 inline constexpr const char* accurate_split = "accurate plan split";
 inline constexpr const char* real_plan = "real plan";
 inline constexpr const char* any_length_plan = "any-length plan split";
+inline constexpr const char* any_length_interleaved = "any-length plan interleaved";
 inline constexpr const char* fftw_split_estimate = "FFTW split estimate";
 inline constexpr const char* fftw_split_measure = "FFTW split measure";
 inline constexpr const char* fftw_interleaved_estimate = "FFTW interleaved estimate";
@@ -75,16 +78,32 @@ private:
     std::unordered_map<std::string, Row*> by_name_;
 };
 
-// Which of the repetition settings the command line left to this program.
+// How every repeated row is timed. The set_ flags are false for what the
+// command line set itself (its Google Benchmark flag then rules).
 struct TimingSettings {
+    int repetitions = 7;
+    double min_time_seconds = 0.010;  // per repetition
+    double warm_up_seconds = 0.010;
     bool set_repetitions = true;
     bool set_min_time = true;
     bool set_warm_up = true;
 };
 
+// The settings of --quick: a smoke test that runs in about a second.
+inline constexpr TimingSettings quick_timing{3, 0.002, 0.0, true, true, true};
+
+// run_transform and real_series_step of another build of the library (an
+// earlier commit's shared library, loaded with --baseline), timed beside
+// today's. Both null when no baseline was loaded.
+struct Baseline {
+    void (*run_transform)(double*, double*, int32_t, int32_t, int32_t, int16_t) = nullptr;
+    void (*real_series_step)(double*, double*, uint32_t, int16_t) = nullptr;
+    std::string path;
+};
+
 // Registers every row of a length the engine serves: complex transforms of
 // n points, real series of 2n samples, their planning.
-void register_served_length(RowTable& table, int32_t n, const TimingSettings& settings);
+void register_served_length(RowTable& table, int32_t n, const TimingSettings& settings, const Baseline& baseline);
 
 // Registers the rows of a length the engine does not serve: the any-length
 // plan (or a "not served" row when plan creation refuses it) and FFTW.

@@ -174,6 +174,138 @@ std::string csv_field(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// How a goal compares its ratio with its limit.
+enum class Compare { below, at_most, at_least };
+
+// One goal column: the ratio of two rows' best times (numerator over
+// denominator; for the real kinds at 2n samples), held against a limit that
+// may depend on the length.
+struct Goal {
+    const char* heading;
+    RowKind numerator_kind;
+    const char* numerator;
+    RowKind denominator_kind;
+    const char* denominator;
+    Compare compare;
+    double (*limit)(int64_t n);
+};
+
+bool kind_is_real(RowKind kind) { return kind == RowKind::real || kind == RowKind::planning_real; }
+
+// The ratio of a goal at complex length n; NaN when a row was not timed.
+double goal_ratio(const RowTable& table, const Goal& goal, int64_t n) {
+    const Row* top = table.find(goal.numerator_kind, kind_is_real(goal.numerator_kind) ? 2 * n : n, goal.numerator);
+    const Row* bottom =
+        table.find(goal.denominator_kind, kind_is_real(goal.denominator_kind) ? 2 * n : n, goal.denominator);
+    if (top == nullptr || bottom == nullptr || !top->timed() || !bottom->timed()) return not_measured;
+    return top->best_ns / bottom->best_ns;
+}
+
+bool goal_met(const Goal& goal, double ratio, int64_t n) {
+    switch (goal.compare) {
+        case Compare::below:
+            return ratio < goal.limit(n);
+        case Compare::at_most:
+            return ratio <= goal.limit(n);
+        case Compare::at_least:
+            return ratio >= goal.limit(n);
+    }
+    return false;
+}
+
+// One goal table: per length the ratio and "met" or "not met", then how
+// many lengths met each goal.
+std::string goal_table(const RowTable& table, const std::vector<int64_t>& lengths, const std::vector<Goal>& goals) {
+    std::string text = "| n |";
+    std::string rule = "|---:|";
+    for (const Goal& goal : goals) {
+        text += std::string(" ") + goal.heading + " |";
+        rule += "---:|";
+    }
+    text += "\n" + rule + "\n";
+    std::vector<int> met(goals.size(), 0), measured(goals.size(), 0);
+    for (int64_t n : lengths) {
+        text += "| " + std::to_string(n) + " |";
+        for (std::size_t g = 0; g < goals.size(); ++g) {
+            const double ratio = goal_ratio(table, goals[g], n);
+            if (!(ratio == ratio)) {
+                text += std::string(" ") + missing + " |";
+                continue;
+            }
+            const bool ok = goal_met(goals[g], ratio, n);
+            measured[g] += 1;
+            met[g] += ok ? 1 : 0;
+            text += ' ';
+            text += ratio_text(ratio);
+            text += ok ? " met |" : " not met |";
+        }
+        text += "\n";
+    }
+    text += "| met at |";
+    for (std::size_t g = 0; g < goals.size(); ++g) {
+        text += ' ';
+        text += std::to_string(met[g]);
+        text += " of ";
+        text += std::to_string(measured[g]);
+        text += " |";
+    }
+    return text + "\n\n";
+}
+
+double limit_one(int64_t) { return 1.0; }
+double limit_interleaved_measure(int64_t) { return 1.25; }
+double limit_real_measure(int64_t) { return 1.5; }
+double limit_three_calls(int64_t) { return 3.0; }
+double limit_any_length(int64_t) { return 2.0; }
+// run_transform: 1.5 times as fast as the baseline from 65536 points on, nowhere slower.
+double limit_speed_up(int64_t n) { return n >= 65536 ? 1.5 : 1.0; }
+
+}  // namespace
+
+std::string goals_markdown(const RowTable& table, const Report& report) {
+    using namespace label;
+    const RowKind c = RowKind::complex;
+    const RowKind r = RowKind::real;
+    std::string text =
+        "Speed goals, best times over best times: the faithful plan (split) below 1 against FFTW split "
+        "estimate and measure, FFTW interleaved estimate and GSL, at most 1.25 against FFTW interleaved "
+        "measure, and so the interleaved plan; the real plan of 2n samples at most 1.5 against FFTW r2c "
+        "measure; run_transform of the --baseline build over today's run_transform at least 1.5 from 65536 "
+        "points on and at least 1 below; planning at most three run_transform calls (real: three "
+        "run_transform + real_series_step).\n\n";
+    text += goal_table(
+        table, widened(report.served, 1),
+        {{"plan / FFTW split est. < 1", c, plan_split, c, fftw_split_estimate, Compare::below, limit_one},
+         {"plan / FFTW split meas. < 1", c, plan_split, c, fftw_split_measure, Compare::below, limit_one},
+         {"plan / FFTW inter. est. < 1", c, plan_split, c, fftw_interleaved_estimate, Compare::below, limit_one},
+         {"plan / GSL < 1", c, plan_split, c, gsl, Compare::below, limit_one},
+         {"plan / FFTW inter. meas. ≤ 1.25", c, plan_split, c, fftw_interleaved_measure, Compare::at_most,
+          limit_interleaved_measure},
+         {"interleaved plan / FFTW inter. meas. ≤ 1.25", c, plan_interleaved, c, fftw_interleaved_measure,
+          Compare::at_most, limit_interleaved_measure},
+         {"real plan / FFTW r2c meas. ≤ 1.5", r, real_plan, r, fftw_r2c_measure, Compare::at_most,
+          limit_real_measure},
+         {"baseline / run_transform ≥ 1.5 (≥ 1 below 65536)", c, baseline_run_transform, c, run_transform,
+          Compare::at_least, limit_speed_up},
+         {"planning / run_transform ≤ 3", RowKind::planning_complex, faithful_planning, c, run_transform,
+          Compare::at_most, limit_three_calls},
+         {"real planning / (run_transform + step) ≤ 3", RowKind::planning_real, real_planning, r,
+          run_transform_step, Compare::at_most, limit_three_calls}});
+    if (!report.unserved.empty()) {
+        text += "Lengths the passes do not serve: the any-length plan at most 2 against FFTW interleaved "
+                "estimate.\n\n";
+        const RowKind a = RowKind::any_length;
+        text += goal_table(table, widened(report.unserved, 1),
+                           {{"split plan / FFTW inter. est. ≤ 2", a, any_length_plan, a, fftw_interleaved_estimate,
+                             Compare::at_most, limit_any_length},
+                            {"interleaved plan / FFTW inter. est. ≤ 2", a, any_length_interleaved, a,
+                             fftw_interleaved_estimate, Compare::at_most, limit_any_length}});
+    }
+    return text;
+}
+
 std::string markdown_report(const RowTable& table, const Report& report) {
     using namespace label;
     const std::vector<int64_t> complex_lengths = widened(report.served, 1);
@@ -183,10 +315,11 @@ std::string markdown_report(const RowTable& table, const Report& report) {
 
     text += "Complex forward transforms, best time per transform: run_transform in ns and its mflops "
             "(5 n log2 n / µs), this library's plans in ns, then each peer's time over run_transform's "
-            "(below 1: the peer is faster).\n\n";
+            "(below 1: the peer is faster; \"baseline build\": the --baseline library's run_transform).\n\n";
     text += summary(table, RowKind::complex, "n", complex_lengths,
                     {{"run_transform, ns", run_transform, Cell::nanoseconds},
                      {"mflops", run_transform, Cell::mflops},
+                     {"baseline build", baseline_run_transform, Cell::ratio},
                      {"faithful plan split, ns", plan_split, Cell::nanoseconds},
                      {"faithful plan interleaved, ns", plan_interleaved, Cell::nanoseconds},
                      {"accurate plan split, ns", accurate_split, Cell::nanoseconds},
@@ -203,6 +336,7 @@ std::string markdown_report(const RowTable& table, const Report& report) {
     text += summary(table, RowKind::real, "2N real samples", real_lengths,
                     {{"run_transform + step, ns", run_transform_step, Cell::nanoseconds},
                      {"mflops", run_transform_step, Cell::mflops},
+                     {"baseline build", baseline_run_transform_step, Cell::ratio},
                      {"real plan, ns", real_plan, Cell::nanoseconds},
                      {"FFTW r2c est.", fftw_r2c_estimate, Cell::ratio},
                      {"FFTW r2c meas.", fftw_r2c_measure, Cell::ratio}});
@@ -212,8 +346,9 @@ std::string markdown_report(const RowTable& table, const Report& report) {
                 "plan (accurate), best time in ns and mflops, FFTW's interleaved estimate plan in ns and "
                 "its time over the plan's.\n\n";
         text += summary(table, RowKind::any_length, "n", unserved,
-                        {{"any-length plan, ns", any_length_plan, Cell::nanoseconds},
+                        {{"any-length plan split, ns", any_length_plan, Cell::nanoseconds},
                          {"mflops", any_length_plan, Cell::mflops},
+                         {"any-length plan interleaved, ns", any_length_interleaved, Cell::nanoseconds},
                          {"FFTW inter. est., ns", fftw_interleaved_estimate, Cell::nanoseconds},
                          {"FFTW inter. est. / plan", fftw_interleaved_estimate, Cell::ratio}});
     }
@@ -238,6 +373,7 @@ std::string markdown_report(const RowTable& table, const Report& report) {
                          {"FFTW inter. est.", fftw_interleaved_estimate, Cell::microseconds}});
     }
 
+    text += goals_markdown(table, report);
     text += "Every row: best and median over the repetitions, ns per call.\n\n" + every_row(table);
     if (report.memory != nullptr) text += memory_markdown(*report.memory);
     return text;

@@ -23,6 +23,10 @@ struct Report {
 // the memory probe.
 std::string markdown_report(const RowTable& table, const Report& report);
 
+// The speed goals: per length the ratio of two rows' best times and whether
+// it meets its limit.
+std::string goals_markdown(const RowTable& table, const Report& report);
+
 // The memory probe's table alone.
 std::string memory_markdown(const std::vector<MemoryResult>& memory);
 

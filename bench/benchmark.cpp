@@ -5,15 +5,21 @@
 // through Google Benchmark: per row a warm-up, 7 repetitions of at least
 // 10 ms each, best and median of the repetitions. Planning is timed beside
 // it. Prints the build type and flags first, Google Benchmark's report of
-// every row, then Markdown tables.
+// every row, then Markdown tables, the last of them the speed goals.
 //
 // Usage:
-//   fft_benchmark [--quick] [--memory] [--csv FILE] [--markdown FILE] [--benchmark_...]
-//     --quick          three served lengths (720, 1024, 14641) and one any-length (1009)
+//   fft_benchmark [--quick] [--memory] [--csv FILE] [--markdown FILE] [--baseline LIBRARY]
+//                 [--benchmark_...]
+//     --quick          a smoke test of about a second: three served lengths (720, 1024,
+//                      14641), one any-length (1009), 3 repetitions of 2 ms, no warm-up,
+//                      FFTW's measure planning cut short (fftw_set_timelimit)
 //     --memory         also the peak memory of one transform at 2^24 (each in a child process)
 //     --memory-only    only the memory probe
 //     --csv FILE       every row as CSV (kind,n,row,best_ns,median_ns,mflops,ratio_to_ours,status)
 //     --markdown FILE  the tables as Markdown (what docs/benchmark.md holds)
+//     --baseline LIBRARY  also time run_transform and real_series_step of another build
+//                      of this library (a shared library, e.g. an earlier commit's built
+//                      by bench/build_baseline.sh), in rows of their own
 //     --help           this usage
 //   Google Benchmark's own flags pass through, for instance
 //     --benchmark_filter=REGEX (rows are named like complex/720/run_transform/...,
@@ -28,6 +34,8 @@
 //       --csv docs/benchmark.csv --markdown docs/benchmark.md       (one command line)
 //   gnuplot -e "csv='docs/benchmark.csv'; out='docs/benchmark.svg'" bench/plot.gp
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fftw3.h>
 #include <gsl/gsl_errno.h>
 #include <sched.h>
 
@@ -48,7 +56,7 @@
 namespace {
 
 constexpr int status_usage = 2;
-constexpr int status_output = 1;
+constexpr int status_failure = 1;  // an output file or the baseline could not be opened
 
 const std::vector<int32_t> served_lengths = {720,    1000,   1024,   4096,    14641,   16807,   59049,  65536,
                                              215040, 279841, 390625, 1000000, 1 << 20, 1507328, 1 << 24};
@@ -57,15 +65,21 @@ const std::vector<int32_t> quick_served_lengths = {720, 1024, 14641};
 const std::vector<int32_t> unserved_lengths = {29, 31, 509, 1009, 10007, 65537, 131074, 999983, 1000003};
 const std::vector<int32_t> quick_unserved_lengths = {1009};
 
+// FFTW's measure planning in --quick runs, in seconds.
+constexpr double quick_fftw_time_limit = 0.05;
+
 const char* const usage_text =
     "Usage: fft_benchmark [--quick] [--memory] [--memory-only] [--csv FILE] [--markdown FILE]\n"
-    "                     [--benchmark_...]\n"
+    "                     [--baseline LIBRARY] [--benchmark_...]\n"
     "Times this engine, its plans, FFTW, GSL and KissFFT through Google Benchmark.\n"
-    "  --quick          three served lengths (720, 1024, 14641) and one any-length (1009)\n"
+    "  --quick          a smoke test of about a second: lengths 720, 1024, 14641 and 1009,\n"
+    "                   3 repetitions of 2 ms, FFTW's measure planning cut to 0.05 s\n"
     "  --memory         also the peak memory of one transform at 2^24\n"
     "  --memory-only    only the memory probe\n"
     "  --csv FILE       write every row as CSV\n"
     "  --markdown FILE  write the tables as Markdown\n"
+    "  --baseline LIBRARY  also time run_transform and real_series_step of another\n"
+    "                   build of this library (a shared library: bench/build_baseline.sh)\n"
     "  --help           show this usage\n"
     "Google Benchmark's own flags pass through: --benchmark_filter=REGEX (rows are named\n"
     "like complex/720/run_transform/..., real/1440/fftw_r2c_measure/..., plan-complex/720/...),\n"
@@ -80,6 +94,7 @@ struct Options {
     bool memory_only = false;
     std::string csv_path;
     std::string markdown_path;
+    std::string baseline_path;
     std::string format = "console";
     bench::TimingSettings timing;
     std::vector<char*> passed;  // argv[0] and Google Benchmark's flags
@@ -116,6 +131,7 @@ Options parse(int argc, char** argv) {
         else if (std::strcmp(arg, "--memory-only") == 0) options.memory_only = true;
         else if (file_option("--csv", argc, argv, i, options.csv_path, options.error)) continue;
         else if (file_option("--markdown", argc, argv, i, options.markdown_path, options.error)) continue;
+        else if (file_option("--baseline", argc, argv, i, options.baseline_path, options.error)) continue;
         else if (starts_with(arg, "--benchmark_") || starts_with(arg, "--v=")) {
             if (starts_with(arg, "--benchmark_repetitions")) options.timing.set_repetitions = false;
             if (starts_with(arg, "--benchmark_min_time")) options.timing.set_min_time = false;
@@ -125,6 +141,13 @@ Options parse(int argc, char** argv) {
         } else {
             options.error = std::string("unknown option '") + arg + "'";
         }
+    }
+    if (options.quick) {
+        bench::TimingSettings quick = bench::quick_timing;
+        quick.set_repetitions = options.timing.set_repetitions;
+        quick.set_min_time = options.timing.set_min_time;
+        quick.set_warm_up = options.timing.set_warm_up;
+        options.timing = quick;
     }
     return options;
 }
@@ -185,16 +208,49 @@ std::string preamble(const Options& options) {
     std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
     int core_count = 0;
     const std::string cores = allowed_cores(core_count);
-    const bool default_timing =
-        options.timing.set_repetitions && options.timing.set_min_time && options.timing.set_warm_up;
+    const bench::TimingSettings& timing = options.timing;
+    const bool own_timing = timing.set_repetitions && timing.set_min_time && timing.set_warm_up;
+    char settings[160];
+    if (timing.warm_up_seconds > 0) {
+        std::snprintf(settings, sizeof settings, "per row a warm-up of at least %g ms, then %d repetitions of at least %g ms each",
+                      timing.warm_up_seconds * 1e3, timing.repetitions, timing.min_time_seconds * 1e3);
+    } else {
+        std::snprintf(settings, sizeof settings, "per row %d repetitions of at least %g ms each, no warm-up",
+                      timing.repetitions, timing.min_time_seconds * 1e3);
+    }
     std::string text = std::string("Build: ") + BENCH_BUILD_TYPE + ", flags: " + BENCH_CXX_FLAGS + "\n\n";
     text += std::string("Timing: Google Benchmark ") + BENCH_GOOGLE_BENCHMARK_VERSION + ", " +
-            (default_timing ? "per row a warm-up of at least 10 ms, then 7 repetitions of at least 10 ms each"
-                            : "repetitions, minimum and warm-up times partly set on the command line") +
-            ", wall-clock time; best and median of the repetitions. FFTW measure planning: one planning.\n\n";
+            (own_timing ? settings : "repetitions, minimum and warm-up times partly set on the command line") +
+            ", wall-clock time; best and median of the repetitions. FFTW measure planning: one planning" +
+            (options.quick ? ", cut to 0.05 s (--quick: a smoke test, not a measurement)" : "") + ".\n\n";
+    if (!options.baseline_path.empty())
+        text += "Baseline: run_transform and real_series_step of " + options.baseline_path + ".\n\n";
     text += "Machine: " + processor_name() + "; " + (core_count == 1 ? "pinned to core " : "allowed cores ") +
             cores + (core_count == 1 ? "" : " (not pinned: use taskset -c N)") + "; " + date + ".\n";
     return text;
+}
+
+// Loads run_transform and real_series_step from another build of the
+// library. Its own definitions come first for its calls into itself
+// (RTLD_DEEPBIND), so that it does not run today's check_transform or
+// passes through symbols both libraries export. False, with a message,
+// when the library or a symbol is missing.
+bool load_baseline(const std::string& path, bench::Baseline& baseline) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    if (library == nullptr) {
+        std::fprintf(stderr, "fft_benchmark: cannot load the baseline '%s': %s\n", path.c_str(), dlerror());
+        return false;
+    }
+    baseline.run_transform = reinterpret_cast<decltype(baseline.run_transform)>(dlsym(library, "run_transform"));
+    baseline.real_series_step =
+        reinterpret_cast<decltype(baseline.real_series_step)>(dlsym(library, "real_series_step"));
+    if (baseline.run_transform == nullptr || baseline.real_series_step == nullptr) {
+        std::fprintf(stderr, "fft_benchmark: the baseline '%s' lacks run_transform or real_series_step\n",
+                     path.c_str());
+        return false;
+    }
+    baseline.path = path;
+    return true;  // the library stays loaded until the process ends
 }
 
 // Opens an output file at the start, so that a bad path fails before the run.
@@ -222,8 +278,15 @@ int main(int argc, char** argv) {
     std::FILE* csv = open_output(options.csv_path);
     std::FILE* markdown = open_output(options.markdown_path);
     if ((!options.csv_path.empty() && csv == nullptr) || (!options.markdown_path.empty() && markdown == nullptr))
-        return status_output;
+        return status_failure;
 
+    bench::Baseline baseline;
+    if (!options.baseline_path.empty() && !load_baseline(options.baseline_path, baseline)) {
+        if (markdown != nullptr) std::fclose(markdown);
+        if (csv != nullptr) std::fclose(csv);
+        return status_failure;
+    }
+    if (options.quick) fftw_set_timelimit(quick_fftw_time_limit);
     gsl_set_error_handler_off();
     bench::Report report;
     report.preamble = preamble(options);
@@ -247,7 +310,7 @@ int main(int argc, char** argv) {
     report.served = options.quick ? quick_served_lengths : served_lengths;
     report.unserved = options.quick ? quick_unserved_lengths : unserved_lengths;
     bench::RowTable table;
-    for (int32_t n : report.served) bench::register_served_length(table, n, options.timing);
+    for (int32_t n : report.served) bench::register_served_length(table, n, options.timing, baseline);
     for (int32_t n : report.unserved) bench::register_unserved_length(table, n, options.timing);
 
     bench::CollectingReporter reporter(table, options.format);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark's command line: usage on --help, usage and status 2 for an
 # unknown or incomplete option, status 1 for an output file that cannot be
-# written, and Google Benchmark's flags passed through (a filtered run with
-# its own repetition count, JSON beside our CSV and Markdown).
+# written or a baseline library that cannot be loaded, and Google Benchmark's
+# flags passed through (a filtered run with its own repetition count, JSON
+# beside our CSV and Markdown).
 # Usage: check_command_line.sh path/to/fft_benchmark work-directory
 set -uo pipefail
 benchmark=$1
@@ -35,6 +36,8 @@ expect 2 "unknown option '--benchmark_repetitions=many'" --benchmark_repetitions
 expect 2 "option --csv needs a file name" --csv
 expect 2 "option --markdown needs a file name" --markdown=
 expect 1 "cannot write '$work/no/such/dir.csv'" --csv "$work/no/such/dir.csv"
+expect 1 "cannot load the baseline '$work/no-such-library.so'" --quick --baseline "$work/no-such-library.so"
+expect 2 "option --baseline needs a file name" --baseline
 
 rm -f "$work/run.csv" "$work/run.md" "$work/run.json"
 expect 0 "^Build: " --quick --benchmark_filter='^complex/720/run_transform/' --benchmark_repetitions=2 \
