@@ -1,34 +1,180 @@
 #!/usr/bin/env bash
-# Installs the build in $1 into a temporary prefix and builds and runs two
-# programs from outside the tree: one in C through pkg-config, one in C++
-# through find_package.
+# The library as other projects and packagers take it, from outside the tree.
+# Builds the library alone, shared and static, configured as if GoogleTest,
+# FFTW and GSL were absent; installs each into a temporary prefix; then
+# checks:
+#   - the shared library's exported symbols: exactly the documented C API
+#     (tests/consumer/allowed_symbols.txt), its SONAME from the major version;
+#   - pkg-config: C and C++17 programs built with
+#     `$(pkg-config --cflags --libs mixedradix)` run, shared and static;
+#   - find_package: C, C++17 and C++20 programs, shared and static; the C++
+#     header's own refusal of C++17;
+#   - add_subdirectory and FetchContent (a source archive of this tree, no
+#     network) from a C++17 parent without a build type.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$1
+bash scripts/ensure_packages.sh cmake g++ make pkgconf binutils
+source_dir=$PWD
+consumer_dir=$source_dir/tests/consumer
+jobs=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
-pc_dir=$(dirname "$(find "$prefix" -name mixedradix.pc)")
-libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir mixedradix)
 
 passed=0
 failed=0
+# Runs one check, its output kept in a log that is shown when it fails.
 run() {
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $*"; fi
+    local name=$1
+    shift
+    local status
+    # Outside an if, so that the first failing command ends the check.
+    set +e
+    (
+        set -e
+        "$@"
+    ) >"$work/$name.log" 2>&1
+    status=$?
+    set -e
+    if [ "$status" = 0 ]; then
+        passed=$((passed + 1))
+        echo "ok     $name"
+    else
+        failed=$((failed + 1))
+        echo "FAILED $name"
+        sed 's/^/    /' "$work/$name.log"
+    fi
 }
-c_consumer() {
-    # shellcheck disable=SC2046
-    cc -std=c11 -Wall -Wextra -o "$work/consumer_c" examples/transform_c.c \
-        $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs mixedradix) -Wl,-rpath,"$libdir" &&
-        "$work/consumer_c"
+
+# Configures, builds and installs the library alone into $work/<kind>.
+# Ignoring /usr for find_* hides GoogleTest, FFTW and GSL from the configure.
+library_alone() {
+    local kind=$1 shared=$2
+    cmake -S "$source_dir" -B "$work/build-$kind" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS="$shared" \
+        -DBUILD_TESTING=OFF -DPULSEBENCH_BUILD_DRIVER=OFF -DPULSEBENCH_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_IGNORE_PREFIX_PATH=/usr
+    cmake --build "$work/build-$kind" -j "$jobs"
+    cmake --install "$work/build-$kind" --prefix "$work/$kind"
 }
-cpp_consumer() {
-    cmake -S tests/consumer -B "$work/cpp" -DCMAKE_PREFIX_PATH="$prefix" \
-        -DEXAMPLE_SOURCE="$PWD/examples/transform_cpp.cpp" >/dev/null &&
-        cmake --build "$work/cpp" >/dev/null && "$work/cpp/consumer_cpp"
+
+# The default top-level configure with only the tests switched off needs
+# none of the test or benchmark packages either.
+configure_without_test_packages() {
+    cmake -S "$source_dir" -B "$work/build-default" -DBUILD_TESTING=OFF -DCMAKE_IGNORE_PREFIX_PATH=/usr
 }
-run c_consumer
-run cpp_consumer
-echo "consumers: $passed passed, $failed failed"
+
+# With the tests on, the configure stops and names what is missing.
+configure_names_missing_test_packages() {
+    local output
+    output=$(cmake -S "$source_dir" -B "$work/build-tests" -DCMAKE_IGNORE_PREFIX_PATH=/usr 2>&1) && return 1
+    grep -F 'The tests need GoogleTest (libgtest-dev) and FFTW' <<<"$output"
+}
+
+shared_library() { find "$work/shared" -name 'libmixedradix.so' | head -n 1; }
+
+# Exactly the documented names are defined in the dynamic symbol table; the
+# direct entries end the process on a refusal, so exit stays imported.
+exported_symbols() {
+    local library
+    library=$(shared_library)
+    nm -D --defined-only "$library" | awk '{ print $NF }' | sort >"$work/exported.txt"
+    sort "$consumer_dir/allowed_symbols.txt" | diff -u - "$work/exported.txt"
+    nm -D --undefined-only "$library" | awk '{ print $NF }' | grep -q '^exit@'
+}
+
+soname_from_major() {
+    local library major
+    library=$(shared_library)
+    major=$(sed -n 's/^#define MIXEDRADIX_VERSION_MAJOR \([0-9]*\)$/\1/p' \
+        "$work/shared/include/mixedradix/version.h")
+    readelf -d "$library" | grep -F "Library soname: [libmixedradix.so.$major]"
+}
+
+# pkg-config for the install in $work/<kind>, its .pc file found where it lies.
+pc() {
+    local kind=$1
+    shift
+    PKG_CONFIG_PATH=$(dirname "$(find "$work/$kind" -name mixedradix.pc)") pkg-config "$@" mixedradix
+}
+
+# A C and a C++17 program (and the C example on the version 1.0 paths),
+# built with the flags pkg-config gives, run with no library path set.
+pkg_config_programs() {
+    local kind=$1 static_flag=${2:-}
+    local out=$work/pc-$kind$static_flag
+    mkdir -p "$out"
+    # shellcheck disable=SC2046,SC2086
+    cc -std=c11 -Wall -Wextra -Werror -o "$out/c_api" "$consumer_dir/c_api.c" \
+        $(pc "$kind" --cflags --libs $static_flag)
+    # shellcheck disable=SC2046,SC2086
+    c++ -std=c++17 -Wall -Wextra -Werror -o "$out/c_api_cxx17" "$consumer_dir/c_api_cxx17.cpp" \
+        $(pc "$kind" --cflags --libs $static_flag)
+    # shellcheck disable=SC2046,SC2086
+    cc -std=c11 -Wall -Wextra -o "$out/example_c" examples/transform_c.c $(pc "$kind" --cflags --libs $static_flag)
+    env -u LD_LIBRARY_PATH "$out/c_api" | grep -Fx "mixedradix $(pc "$kind" --modversion): ok"
+    env -u LD_LIBRARY_PATH "$out/c_api_cxx17"
+    env -u LD_LIBRARY_PATH "$out/example_c"
+    # The shared install links the shared library, the static one copies it in.
+    if [ "$kind" = shared ]; then
+        readelf -d "$out/c_api" | grep -F 'Shared library: [libmixedradix.so.'
+    elif readelf -d "$out/c_api" | grep -F libmixedradix; then
+        return 1
+    fi
+}
+
+# mixedradix.hpp says, when included from C++17, that it needs C++20.
+cxx_header_asks_for_cxx20() {
+    local message
+    message=$(echo '#include <mixedradix/mixedradix.hpp>' |
+        c++ -std=c++17 -fsyntax-only -x c++ - -I"$work/shared/include" 2>&1) && return 1
+    grep -F 'mixedradix.hpp needs C++20' <<<"$message"
+}
+
+find_package_programs() {
+    local kind=$1
+    local out=$work/fp-$kind
+    cmake -S "$consumer_dir/find_package" -B "$out" -DCMAKE_PREFIX_PATH="$work/$kind" \
+        -DEXAMPLES_DIR="$source_dir/examples"
+    cmake --build "$out" -j "$jobs"
+    for program in consumer_c consumer_cxx17 example_cpp example_c; do env -u LD_LIBRARY_PATH "$out/$program"; done
+}
+
+# The parent is configured without CMAKE_BUILD_TYPE; its install must not
+# carry the library's files.
+subproject_programs() {
+    local name=$1
+    shift
+    local out=$work/sub-$name
+    cmake -S "$consumer_dir/subproject" -B "$out" "$@"
+    cmake --build "$out" -j "$jobs"
+    "$out/consumer_c"
+    "$out/consumer_cxx17"
+    cmake --install "$out" --prefix "$out/prefix"
+    [ ! -e "$out/prefix" ] || [ -z "$(find "$out/prefix" -name 'mixedradix*')" ]
+}
+
+# A source archive of this tree (without build trees or version control) for
+# FetchContent to fetch from a file: URL.
+source_archive() {
+    tar -C "$source_dir" --exclude=./build --exclude=./.git -czf "$work/mixedradix-source.tar.gz" .
+}
+
+run library_shared library_alone shared ON
+run library_static library_alone static OFF
+run configure_without_test_packages configure_without_test_packages
+run configure_names_missing_test_packages configure_names_missing_test_packages
+run exported_symbols exported_symbols
+run soname_from_major soname_from_major
+run pkg_config_shared pkg_config_programs shared
+run pkg_config_static pkg_config_programs static
+run pkg_config_static_flag pkg_config_programs static --static
+run cxx_header_asks_for_cxx20 cxx_header_asks_for_cxx20
+run find_package_shared find_package_programs shared
+run find_package_static find_package_programs static
+run add_subdirectory subproject_programs add_subdirectory -DHOW=add_subdirectory \
+    -DMIXEDRADIX_SOURCE_DIR="$source_dir"
+run source_archive source_archive
+archive_hash=SHA256=$(sha256sum "$work/mixedradix-source.tar.gz" | cut -d ' ' -f 1)
+run fetchcontent_shared subproject_programs fetchcontent -DHOW=fetchcontent -DBUILD_SHARED_LIBS=ON \
+    -DMIXEDRADIX_URL="file://$work/mixedradix-source.tar.gz" -DMIXEDRADIX_URL_HASH="$archive_hash"
+echo "consumer checks: $passed passed, $failed failed"
 [ "$failed" = 0 ]

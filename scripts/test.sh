@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test: the whole suite in a Release build
 # and in a Debug build, the golden and oracle tests at -Og without inlining,
-# the installed library from two outside programs, the suite again under
+# the library as other projects take it (installed, through pkg-config and
+# find_package, as a subproject; its exported symbols), the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run),
 # the thread test under ThreadSanitizer, then a short fuzz run of the console
 # dialogue.
@@ -27,8 +28,8 @@ cmake -S . -B build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-in
 cmake --build build/og -j "$jobs" --target golden_tests engine_tests
 ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LargeLength'
 
-echo "== The installed library from outside the tree"
-bash scripts/consumer_test.sh build/release
+echo "== The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
+bash scripts/consumer_test.sh
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON

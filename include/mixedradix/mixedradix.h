@@ -33,8 +33,20 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "mixedradix/version.h"
+
+/*
+ * Marks the entries the shared library exports. The library is compiled
+ * with hidden visibility, so everything else in it (the engine's internals)
+ * stays out of its symbol table; MIXEDRADIX_BUILDING_LIBRARY is defined
+ * only while the library itself is compiled.
+ */
 #ifndef MIXEDRADIX_API
+#if defined(MIXEDRADIX_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
+#define MIXEDRADIX_API __attribute__((visibility("default")))
+#else
 #define MIXEDRADIX_API
+#endif
 #endif
 
 #ifdef __cplusplus

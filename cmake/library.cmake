@@ -1,0 +1,71 @@
+# The engine and the real-series step, compiled once as position-independent
+# objects with hidden visibility: only the entries the C header marks with
+# MIXEDRADIX_API are visible outside the shared library.
+#
+#   mixedradix          the library users link (static or shared as
+#                       BUILD_SHARED_LIBS says), alias mixedradix::mixedradix;
+#                       mixedradix::mixedradix_shared names it too when shared.
+#   mixedradix_engine   a static copy for this project's test bench and tests,
+#                       which look inside the engine; never installed.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in
+               ${PROJECT_BINARY_DIR}/include/mixedradix/version.h @ONLY)
+
+add_library(mixedradix_objects OBJECT
+  transform/run_transform.cpp
+  transform/factorize_length.cpp
+  transform/check_transform.cpp
+  transform/next_supported_length.cpp
+  transform/end_process.cpp
+  transform/pass_factor2.cpp
+  transform/pass_factor4.cpp
+  transform/pass_odd.cpp
+  transform/pass_general_odd.cpp
+  transform/rotate_between_passes.cpp
+  transform/reorder_result.cpp
+  transform/plan.cpp
+  transform/exact_rotation.cpp
+  transform/lanes.cpp
+  transform/plan_any_length.cpp
+  transform/chirp_plan.cpp
+  transform/chirp_pair.cpp
+  transform/next_fast_length.cpp
+  realseries/real_series_step.cpp
+)
+set_target_properties(mixedradix_objects PROPERTIES
+  POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+target_compile_features(mixedradix_objects PRIVATE cxx_std_20)
+target_compile_definitions(mixedradix_objects PRIVATE MIXEDRADIX_BUILDING_LIBRARY)
+target_include_directories(mixedradix_objects PRIVATE
+  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
+
+# What users see: the public headers, the generated version header, and the
+# version 1.0 header paths, which forward to the public headers.
+set(public_include_dirs
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+  $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include/legacy>
+  $<INSTALL_INTERFACE:include>)
+
+add_library(mixedradix $<TARGET_OBJECTS:mixedradix_objects>)
+target_include_directories(mixedradix PUBLIC ${public_include_dirs})
+target_link_libraries(mixedradix PRIVATE m)
+get_target_property(mixedradix_type mixedradix TYPE)
+if(mixedradix_type STREQUAL "SHARED_LIBRARY")
+  set_target_properties(mixedradix PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  if(NOT PULSEBENCH_SANITIZE AND NOT PULSEBENCH_TSAN AND NOT PULSEBENCH_FUZZ)
+    # Every symbol the library uses resolves at its own link.
+    target_link_options(mixedradix PRIVATE LINKER:--no-undefined)
+  endif()
+endif()
+add_library(mixedradix::mixedradix ALIAS mixedradix)
+if(mixedradix_type STREQUAL "SHARED_LIBRARY")
+  add_library(mixedradix::mixedradix_shared ALIAS mixedradix)
+endif()
+
+add_library(mixedradix_engine STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:mixedradix_objects>)
+target_include_directories(mixedradix_engine PUBLIC
+  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
+target_link_libraries(mixedradix_engine PUBLIC m)
