@@ -230,13 +230,21 @@ std::string preamble(const Options& options) {
     return text;
 }
 
+// The sanitizers' runtimes refuse RTLD_DEEPBIND; their builds load the
+// baseline without it (and time nothing worth quoting anyway).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int baseline_binding = 0;
+#else
+constexpr int baseline_binding = RTLD_DEEPBIND;
+#endif
+
 // Loads run_transform and real_series_step from another build of the
 // library. Its own definitions come first for its calls into itself
 // (RTLD_DEEPBIND), so that it does not run today's check_transform or
 // passes through symbols both libraries export. False, with a message,
 // when the library or a symbol is missing.
 bool load_baseline(const std::string& path, bench::Baseline& baseline) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | baseline_binding);
     if (library == nullptr) {
         std::fprintf(stderr, "fft_benchmark: cannot load the baseline '%s': %s\n", path.c_str(), dlerror());
         return false;
