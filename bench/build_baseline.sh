@@ -25,7 +25,8 @@ git archive "$commit" | tar -x -C "$directory/source"
 # BUILD_SHARED_LIBS.
 cmake -S "$directory/source" -B "$directory/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
     -DBUILD_TESTING=OFF -DPULSEBENCH_BUILD_DRIVER=OFF -DPULSEBENCH_BUILD_BENCHMARKS=OFF >"$directory/configure.log"
-if cmake --build "$directory/build" --target help | grep -q 'mixedradix_shared'; then
+targets=$(cmake --build "$directory/build" --target help)
+if grep -q 'mixedradix_shared' <<<"$targets"; then
     target=mixedradix_shared
 else
     target=mixedradix
