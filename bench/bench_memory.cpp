@@ -69,6 +69,17 @@ const std::vector<std::pair<const char*, std::function<bool()>>>& probes() {
              return true;
          }},
         {label::plan_split, [] { return plan_and_execute(MIXEDRADIX_FAITHFUL); }},
+        {label::plan_interleaved,
+         [] {
+             const int32_t n = memory_probe_length;
+             std::vector<double> data(2 * static_cast<std::size_t>(n));
+             fill_uniform(data.data(), data.size(), 1);
+             mixedradix_plan* plan = nullptr;
+             if (mixedradix_plan_create(&plan, n, n, n, forward, MIXEDRADIX_FAITHFUL) != MIXEDRADIX_OK) return false;
+             mixedradix_execute_interleaved(plan, data.data());
+             mixedradix_plan_destroy(plan);
+             return true;
+         }},
         {label::accurate_split, [] { return plan_and_execute(MIXEDRADIX_ACCURATE); }},
         {label::fftw_split_estimate,
          [] {
