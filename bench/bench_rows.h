@@ -24,8 +24,8 @@ const char* kind_name(RowKind kind);
 namespace label {
 inline constexpr const char* run_transform = "run_transform";
 inline constexpr const char* run_transform_step = "run_transform + real_series_step";
-inline constexpr const char* baseline_run_transform = "run_transform, baseline build";
-inline constexpr const char* baseline_run_transform_step = "run_transform + real_series_step, baseline build";
+inline constexpr const char* baseline_run_transform = "run_transform (baseline build)";
+inline constexpr const char* baseline_run_transform_step = "run_transform + real_series_step (baseline build)";
 inline constexpr const char* plan_split = "faithful plan split";
 inline constexpr const char* plan_interleaved = "faithful plan interleaved";
 inline constexpr const char* accurate_split = "accurate plan split";

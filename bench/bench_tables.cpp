@@ -385,14 +385,15 @@ void write_csv(std::FILE* file, const RowTable& table) {
         if (!row->timed() && row->status.empty()) continue;
         const std::string kind = kind_name(row->kind);
         const std::string n = std::to_string(row->n);
+        const std::string label = csv_field(row->label);
         if (!row->status.empty()) {
-            std::fprintf(file, "%s,%s,%s,,,,,%s\n", kind.c_str(), n.c_str(), row->label.c_str(),
+            std::fprintf(file, "%s,%s,%s,,,,,%s\n", kind.c_str(), n.c_str(), label.c_str(),
                          csv_field(row->status).c_str());
             continue;
         }
         const std::string rate = format("%.1f", mflops(*row));
         const std::string ratio = format("%.3f", ratio_to_ours(table, *row));
-        std::fprintf(file, "%s,%s,%s,%.0f,%.0f,%s,%s,ok\n", kind.c_str(), n.c_str(), row->label.c_str(),
+        std::fprintf(file, "%s,%s,%s,%.0f,%.0f,%s,%s,ok\n", kind.c_str(), n.c_str(), label.c_str(),
                      row->best_ns, row->median_ns, rate == missing ? "" : rate.c_str(),
                      ratio == missing ? "" : ratio.c_str());
     }

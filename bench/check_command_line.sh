@@ -45,6 +45,8 @@ expect 0 "^Build: " --quick --benchmark_filter='^complex/720/run_transform/' --b
     --benchmark_out="$work/run.json" --benchmark_out_format=json
 grep -q "^complex,720,run_transform,[0-9]*,[0-9]*,[0-9.]*,1.000,ok$" "$work/run.csv" ||
     { echo "FAIL: the CSV lacks the run_transform row"; failures=$((failures + 1)); }
+awk -F, 'NF != 8 { bad = 1 } END { exit bad }' "$work/run.csv" ||
+    { echo "FAIL: a CSV line has other than 8 fields"; failures=$((failures + 1)); }
 grep -q "^| 720 | [0-9]* | [0-9]* |" "$work/run.md" ||
     { echo "FAIL: the Markdown lacks the complex table row"; failures=$((failures + 1)); }
 grep -q '"aggregate_name": "best"' "$work/run.json" ||

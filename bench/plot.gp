@@ -14,7 +14,7 @@ set grid
 array rows[11] = ["run_transform", "faithful plan split", "faithful plan interleaved", \
                   "accurate plan split", "FFTW split estimate", "FFTW split measure", \
                   "FFTW interleaved estimate", "FFTW interleaved measure", "GSL interleaved", \
-                  "KissFFT interleaved (out of place)", "run_transform, baseline build"]
+                  "KissFFT interleaved (out of place)", "run_transform (baseline build)"]
 array colours[11] = ["#000000", "#d62728", "#ff9896", "#8c564b", "#1f77b4", "#17becf", \
                      "#2ca02c", "#98df8a", "#9467bd", "#bcbd22", "#7f7f7f"]
 # The timed rows of one kind and label, filtered by awk.
