@@ -12,5 +12,6 @@ if [ "$(id -u)" != 0 ]; then
     echo "missing Debian packages: ${missing[*]} (install them, or run this as root)" >&2
     exit 1
 fi
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+# Another apt-get or dpkg run on the machine holds the lock: wait for it (up to 10 minutes).
+apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test: the whole suite in a Release build
-# and in a Debug build, the golden and oracle tests at -Og without inlining,
-# the library as other projects take it (installed, through pkg-config and
-# find_package, as a subproject; its exported symbols), the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run),
-# the thread test under ThreadSanitizer, then a short fuzz run of the console
-# dialogue.
+# Builds the project and runs every test: the whole suite in a Release build,
+# the Python package against numpy.fft, the suite in a Debug build, the golden
+# and oracle tests at -Og without inlining, the library as other projects take
+# it (installed, through pkg-config and find_package, as a subproject; its
+# exported symbols), the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report fails the run), the thread test under
+# ThreadSanitizer, then a short fuzz run of the console dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-dev libkissfft-dev \
-    libbenchmark-dev clang libclang-rt-14-dev pkgconf python3 python3-numpy
+    libbenchmark-dev clang libclang-rt-14-dev pkgconf python3 python3-numpy python3-dev python3-venv python3-pip \
+    python3-setuptools python3-pybind11 pybind11-dev python3-scipy python3-pytest \
+    libopenmpi-dev openmpi-bin libfftw3-mpi-dev
 jobs=$(nproc)
 fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
 
@@ -17,6 +19,12 @@ echo "== Release build and tests"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure
+
+echo "== The Python package: installed into a virtual environment, tested against numpy.fft"
+/usr/bin/python3 -m venv --system-site-packages build/venv
+(. build/venv/bin/activate && python3 -m pip install . --no-build-isolation)
+build/venv/bin/python -m pytest -q python/tests
+build/venv/bin/python bench/python_benchmark.py --quick
 
 echo "== Debug build (-O0) and tests: results must not depend on the optimisation level"
 cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON

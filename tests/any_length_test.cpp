@@ -240,11 +240,18 @@ TEST(AnyLength, PlanSharedByManyThreadsGivesSingleThreadedResults) {
 TEST(AnyLength, WorkSizeAndBytes) {
     const Plan one(1, 1, 1, -1);
     EXPECT_EQ(mixedradix_plan_work_size(one.handle), 0u);
-    const Plan prime(1009, 1009, 1009, -1);
-    const std::size_t m = 2048;  // the smallest 2^a 3^b >= 2 * 1009 - 1
-    EXPECT_EQ(mixedradix_plan_work_size(prime.handle), 2 * m);
+    // 509 - 1 = 4 * 127 is not served: the chirp through m = 1024.
+    const Plan chirp(509, 509, 509, -1);
+    const std::size_t m = 1024;  // the smallest 2^a 3^b >= 2 * 509 - 1
+    EXPECT_EQ(mixedradix_plan_work_size(chirp.handle), 2 * m);
     // The chirp (2n), the half filter (m + 2) and the own work buffer (2m) at least.
-    EXPECT_GE(mixedradix_plan_bytes(prime.handle), sizeof(double) * (2 * 1009 + (m + 2) + 2 * m));
+    EXPECT_GE(mixedradix_plan_bytes(chirp.handle), sizeof(double) * (2 * 509 + (m + 2) + 2 * m));
+    // 1009 - 1 = 2^4 * 3^2 * 7 is served: the prime's group convolution of 1008 points.
+    const Plan prime(1009, 1009, 1009, -1);
+    const std::size_t order = 1008;
+    EXPECT_EQ(mixedradix_plan_work_size(prime.handle), 2 * order);
+    // The generator's powers, the whole filter (2 * order) and the own work buffer (2 * order).
+    EXPECT_GE(mixedradix_plan_bytes(prime.handle), sizeof(int32_t) * order + sizeof(double) * 4 * order);
     EXPECT_EQ(mixedradix_plan_work_size(nullptr), 0u);
     mixedradix_execute_with_work(nullptr, nullptr, nullptr, nullptr);  // allowed, does nothing
     mixedradix_execute_interleaved_with_work(nullptr, nullptr, nullptr);

@@ -4,6 +4,12 @@
 // transform of the chirped line, a product with the transformed filter
 // (the transform of conj(c) laid out cyclically, divided by m), and a second
 // forward transform of the conjugate, whose conjugate is the inverse.
+//
+// A prime n whose n - 1 the passes serve takes a shorter convolution, of
+// length n - 1 (the prime's multiplicative group is cyclic): with g a
+// generator, a[q] = x[g^q] and b[t] = w^(g^-t), w = exp(sign * 2 pi i / n),
+//   X[g^-p] = x[0] + sum_q a[q] b[p - q],   X[0] = x[0] + sum_q a[q],
+// where the sum of a is the first point of a's transform.
 #include "transform/chirp_plan.h"
 
 #include <cstdlib>
@@ -21,7 +27,9 @@ struct chirp_plan {
     int32_t length;      // n
     int32_t span_count;
     int16_t direction;
-    int32_t padded;      // m, a fast length >= 2n - 1
+    int32_t padded;      // m, a fast length >= 2n - 1; n - 1 for a prime's group convolution
+    bool prime_group = false;  // the group convolution of a prime length instead of the chirp
+    std::unique_ptr<int32_t[]> powers;  // prime group: g^q mod n, q < n - 1
     mixedradix_plan* inner = nullptr;  // forward transform of length m, accurate
     std::unique_ptr<double[]> chirp;   // c[k], k < n: cosines, then sines
     std::unique_ptr<double[]> filter;  // the transformed filter, k <= m/2: real parts, then imaginary
@@ -39,6 +47,138 @@ std::size_t work_doubles(int32_t padded) { return 2 * static_cast<std::size_t>(p
 // The filter is the transform of a sequence symmetric about 0, so it is
 // symmetric too (F[k] = F[m - k]): entries 0 .. m/2 are kept.
 std::size_t filter_entries(int32_t padded) { return static_cast<std::size_t>(padded) / 2 + 1; }
+
+// The group convolution's filter has no symmetry: all n - 1 entries are kept.
+std::size_t filter_doubles(const chirp_plan& plan) {
+    return plan.prime_group ? 2 * static_cast<std::size_t>(plan.padded) : 2 * filter_entries(plan.padded);
+}
+
+// True when n is a prime (n >= 2).
+bool is_prime(int32_t n) {
+    if (n < 2) return false;
+    for (int64_t d = 2; d * d <= n; ++d) {
+        if (n % d == 0) return false;
+    }
+    return true;
+}
+
+int64_t power_modulo(int64_t base, int64_t exponent, int64_t modulus) {
+    int64_t result = 1;
+    base %= modulus;
+    while (exponent > 0) {
+        if ((exponent & 1) != 0) result = result * base % modulus;
+        base = base * base % modulus;
+        exponent >>= 1;
+    }
+    return result;
+}
+
+// The least generator of the multiplicative group modulo the prime n: g
+// whose power (n - 1)/q is not 1 for any prime q dividing n - 1.
+int64_t group_generator(int32_t n) {
+    const int64_t order = n - 1;
+    int64_t primes[32];
+    int count = 0;
+    int64_t rest = order;
+    for (int64_t d = 2; d * d <= rest; ++d) {
+        if (rest % d != 0) continue;
+        primes[count++] = d;
+        while (rest % d == 0) rest /= d;
+    }
+    if (rest > 1) primes[count++] = rest;
+    for (int64_t g = 2;; ++g) {
+        bool generates = true;
+        for (int i = 0; i < count && generates; ++i) generates = power_modulo(g, order / primes[i], n) != 1;
+        if (generates) return g;
+    }
+}
+
+// True when the prime length n runs as a group convolution: n - 1 is a
+// length the passes serve (n = 3 has the passes anyway).
+bool runs_as_prime_group(int32_t n) {
+    return n > 3 && is_prime(n) && mixedradix_check(n - 1, n - 1, n - 1, -1, MIXEDRADIX_ACCURATE) == MIXEDRADIX_OK;
+}
+
+// Fills g^q mod n for q < n - 1.
+void fill_powers(chirp_plan& plan) {
+    const int64_t n = plan.length;
+    const int64_t g = group_generator(plan.length);
+    int64_t value = 1;
+    for (int32_t q = 0; q < plan.padded; ++q) {
+        plan.powers[q] = static_cast<int32_t>(value);
+        value = value * g % n;
+    }
+}
+
+// Builds the group convolution's filter: b[t] = w^(g^-t) = w^(g^(n-1-t)),
+// transformed forward and divided by n - 1. w^k is the chirp pair of 2k/n
+// half turns, so every entry is rounded once from its exact angle.
+void fill_group_filter(chirp_plan& plan, double* work) {
+    const int32_t order = plan.padded;
+    const int64_t n = plan.length;
+    const double sign = plan.direction < 0 ? -1.0 : 1.0;
+    double* wre = work;
+    double* wim = work + order;
+    for (int32_t t = 0; t < order; ++t) {
+        const int64_t k = plan.powers[t == 0 ? 0 : order - t];
+        double c = 0.0;
+        double s = 0.0;
+        chirp_pair(2 * k, n, &c, &s);
+        wre[t] = c;
+        wim[t] = sign * s;
+    }
+    mixedradix_execute(plan.inner, wre, wim);
+    double* fre = plan.filter.get();
+    double* fim = fre + order;
+    const double scale = static_cast<double>(order);
+    for (int32_t k = 0; k < order; ++k) {
+        fre[k] = wre[k] / scale;
+        fim[k] = wim[k] / scale;
+    }
+}
+
+// work[k] <- conj(work[k] * F[k]) for the n - 1 points of the group convolution.
+void multiply_by_group_filter(const chirp_plan& plan, double* wre, double* wim) {
+    const int32_t order = plan.padded;
+    const double* fre = plan.filter.get();
+    const double* fim = fre + order;
+    for (int32_t k = 0; k < order; ++k) {
+        const double re = wre[k] * fre[k] - wim[k] * fim[k];
+        const double im = wre[k] * fim[k] + wim[k] * fre[k];
+        wre[k] = re;
+        wim[k] = -im;
+    }
+}
+
+// Transforms one line of the prime length n, element j at index base + j *
+// step of both arrays, through the group convolution in the work buffer.
+void transform_prime_line(const chirp_plan& plan, double* real_part, double* imag_part, int64_t base,
+                          int64_t step, double* work) {
+    const int32_t order = plan.padded;
+    const int32_t* powers = plan.powers.get();
+    double* wre = work;
+    double* wim = work + order;
+    const double first_re = real_part[base];
+    const double first_im = imag_part[base];
+    for (int32_t q = 0; q < order; ++q) {
+        const int64_t at = base + powers[q] * step;
+        wre[q] = real_part[at];
+        wim[q] = imag_part[at];
+    }
+    mixedradix_execute(plan.inner, wre, wim);
+    const double sum_re = wre[0];
+    const double sum_im = wim[0];
+    multiply_by_group_filter(plan, wre, wim);
+    mixedradix_execute(plan.inner, wre, wim);
+    // The convolution is conj(work): its point p is X[g^-p] - x[0].
+    real_part[base] = first_re + sum_re;
+    imag_part[base] = first_im + sum_im;
+    for (int32_t p = 0; p < order; ++p) {
+        const int64_t at = base + powers[p == 0 ? 0 : order - p] * step;
+        real_part[at] = first_re + wre[p];
+        imag_part[at] = first_im - wim[p];
+    }
+}
 
 std::unique_ptr<double[]> doubles(std::size_t count) {
     return std::unique_ptr<double[]>(new (std::nothrow) double[count]);
@@ -125,6 +265,10 @@ void multiply_by_filter(const chirp_plan& plan, double* wre, double* wim) {
 // scale of both arrays, through the work buffer.
 void transform_line(const chirp_plan& plan, double* real_part, double* imag_part, int64_t base,
                     int64_t step, double* work) {
+    if (plan.prime_group) {
+        transform_prime_line(plan, real_part, imag_part, base, step, work);
+        return;
+    }
     const int32_t n = plan.length;
     const int32_t m = plan.padded;
     const double* cosines = plan.chirp.get();
@@ -202,17 +346,29 @@ int chirp_plan_create(chirp_plan** made, int32_t total_count, int32_t length, in
     plan->length = length;
     plan->span_count = span_count;
     plan->direction = direction;
-    plan->padded = length == 1 ? 1 : padded_length(length);
+    plan->prime_group = runs_as_prime_group(length);
+    plan->padded = length == 1 ? 1 : plan->prime_group ? length - 1 : padded_length(length);
     if (length > 1) {
         const int32_t m = plan->padded;
-        plan->chirp = doubles(2 * static_cast<std::size_t>(length));
-        plan->filter = doubles(2 * filter_entries(m));
+        if (plan->prime_group) {
+            plan->powers.reset(new (std::nothrow) int32_t[static_cast<std::size_t>(m)]);
+            if (!plan->powers) return MIXEDRADIX_ERROR_MEMORY;
+        } else {
+            plan->chirp = doubles(2 * static_cast<std::size_t>(length));
+            if (!plan->chirp) return MIXEDRADIX_ERROR_MEMORY;
+        }
+        plan->filter = doubles(filter_doubles(*plan));
         plan->own_work = doubles(work_doubles(m));
-        if (!plan->chirp || !plan->filter || !plan->own_work) return MIXEDRADIX_ERROR_MEMORY;
+        if (!plan->filter || !plan->own_work) return MIXEDRADIX_ERROR_MEMORY;
         const int status = mixedradix_plan_create(&plan->inner, m, m, m, -1, MIXEDRADIX_ACCURATE);
         if (status != MIXEDRADIX_OK) return status;
-        fill_chirp(*plan);
-        fill_filter(*plan, plan->own_work.get());
+        if (plan->prime_group) {
+            fill_powers(*plan);
+            fill_group_filter(*plan, plan->own_work.get());
+        } else {
+            fill_chirp(*plan);
+            fill_filter(*plan, plan->own_work.get());
+        }
     }
     *made = plan.release();
     return MIXEDRADIX_OK;
@@ -235,8 +391,9 @@ std::size_t chirp_work_size(const chirp_plan* plan) {
 std::size_t chirp_bytes(const chirp_plan* plan) {
     std::size_t bytes = sizeof(chirp_plan);
     if (plan->length > 1) {
-        bytes += sizeof(double) * (2 * static_cast<std::size_t>(plan->length) + 2 * filter_entries(plan->padded) +
-                                   work_doubles(plan->padded));
+        const std::size_t table = plan->prime_group ? sizeof(int32_t) * static_cast<std::size_t>(plan->padded)
+                                                    : sizeof(double) * 2 * static_cast<std::size_t>(plan->length);
+        bytes += table + sizeof(double) * (filter_doubles(*plan) + work_doubles(plan->padded));
         bytes += mixedradix_plan_bytes(plan->inner);
     }
     return bytes;

@@ -122,6 +122,10 @@ bool reorder_result(TransformState& st, int32_t total_count, int32_t length, dou
 
 // The whole transform of arguments already found served: set-up,
 // factorization, passes and reordering on the given record.
+// The rotation step of a pass over `span` elements (angle 2*theta, theta =
+// base_angle / span): 1 - cos(2*theta) as 2 sin^2(theta), and sin(2*theta).
+void pass_rotation_step(double base_angle, int32_t span, double& step_cos_defect, double& step_sin);
+
 bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t total_count, int32_t length, int32_t span_count,
                            int16_t direction, bool interleaved = false);

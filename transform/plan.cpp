@@ -15,7 +15,6 @@ namespace engine {
 namespace {
 
 constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
-constexpr double two = 2.0;
 constexpr int32_t fifth_turns = 5;
 
 // One pass of the sequence run_passes makes: what its table holds.
@@ -30,8 +29,8 @@ struct PassShape {
 template <typename Visit>
 void replay_passes(TransformState st, Visit visit) {
     for (int32_t i = 0; i < st.factor_count; ++i) {
-        const double theta = st.base_angle / static_cast<double>(st.span);
-        PassShape shape{st.factors[i], 0, (std::sin(theta) * two) * std::sin(theta), std::sin(theta + theta)};
+        PassShape shape{st.factors[i], 0, 0.0, 0.0};
+        pass_rotation_step(st.base_angle, st.span, shape.d, shape.e);
         if (shape.factor == 2) {
             st.span = st.span / 2;
             if (st.span != st.unit_step) shape.entries = (st.span / st.unit_step) / 2;
@@ -132,6 +131,24 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     return storage;
 }
 
+// Stores the set-up, factorized record of the split call and, when served,
+// of the interleaved one (stride doubled), and every pass's rotation step.
+void prepare_records(PlanTables& tables, int32_t total_count, int32_t length, int32_t span_count,
+                     int16_t direction, bool interleaved) {
+    for (int form = 0; form < (interleaved ? 2 : 1); ++form) {
+        TransformState& st = tables.prepared_record[form];
+        const int16_t stride_direction = static_cast<int16_t>(form == 0 ? direction : 2 * direction);
+        set_up_state(st, total_count, length, span_count, stride_direction);
+        st.interleaved = form == 1;
+        factorize_length(st, length);
+    }
+    replay_passes(tables.prepared_record[0], [&](int32_t i, const PassShape& shape) {
+        tables.step_cos_defect[i] = shape.d;
+        tables.step_sin[i] = shape.e;
+    });
+    tables.prepared = true;
+}
+
 // True when the interleaved form (every element number doubled) still fits
 // the engine's 32-bit element numbers and 16-bit stride.
 bool interleaved_fits(int32_t total_count, int32_t span_count, int16_t direction) {
@@ -164,6 +181,7 @@ int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int3
     made->flags = flags;
     made->serves_interleaved = interleaved_fits(total_count, span_count, direction);
     double* rest = fill_complex_tables(st, accurate, direction, made->tables, made->storage);
+    prepare_records(made->tables, total_count, length, span_count, direction, made->serves_interleaved);
     if (kind == plan_kind::real) {
         double* c = rest;
         double* s = rest + real_entries;

@@ -31,6 +31,15 @@ struct PlanTables {
     const double* odd_sin[largest_odd_factor + 1];
     double cos72, sin72, cos144, sin144, sin120;
 
+    // The record as the entry sets it up and factorizes it for the plan's
+    // arguments, split (index 0) and interleaved (index 1), and the rotation
+    // step of every pass: computed once at plan time by the very expressions
+    // the entry evaluates, so that execute skips their sine and cosine calls.
+    bool prepared;
+    TransformState prepared_record[2];
+    double step_cos_defect[factor_capacity];
+    double step_sin[factor_capacity];
+
     // The rotation of k/N turns (0 <= k < N) from the half table.
     void exact_pair(int64_t k, double& c, double& s) const {
         if (2 * k <= exact_n) {

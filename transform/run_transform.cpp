@@ -17,14 +17,40 @@ constexpr double three_quarters = 0.75;
 constexpr double half = 0.5;
 constexpr double two = 2.0;
 
+// Copies the fields that set-up and factorization give from a record
+// prepared once for the same arguments.
+void copy_prepared(TransformState& st, const TransformState& prepared) {
+    st.interleaved = prepared.interleaved;
+    st.stride = prepared.stride;
+    st.full_turn = prepared.full_turn;
+    st.cos72 = prepared.cos72;
+    st.sin72 = prepared.sin72;
+    st.sin120 = prepared.sin120;
+    st.total_extent = prepared.total_extent;
+    st.variable_extent = prepared.variable_extent;
+    st.span = prepared.span;
+    st.last_start = prepared.last_start;
+    st.unit_step = prepared.unit_step;
+    st.base_angle = prepared.base_angle;
+    st.factor_index = prepared.factor_index;
+    st.table_factor = prepared.table_factor;
+    st.passes_done = prepared.passes_done;
+    st.factor_count = prepared.factor_count;
+    st.square_factor_count = prepared.square_factor_count;
+    for (int32_t i = 0; i < prepared.factor_count; ++i) st.factors[i] = prepared.factors[i];
+}
+
 // Runs one pass per entry of the factor list; before each, the rotation step
 // of the pass (angle 2*theta, theta = base_angle / span) is prepared.
 void run_passes(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                 int16_t direction) {
     do {
-        const double theta = st.base_angle / static_cast<double>(st.span);
-        st.step_cos_defect = (std::sin(theta) * two) * std::sin(theta);
-        st.step_sin = std::sin(theta + theta);
+        if (tables != nullptr && tables->prepared) {
+            st.step_cos_defect = tables->step_cos_defect[st.factor_index];
+            st.step_sin = tables->step_sin[st.factor_index];
+        } else {
+            pass_rotation_step(st.base_angle, st.span, st.step_cos_defect, st.step_sin);
+        }
         st.cursor = 1;
         st.factor_index = st.factor_index + 1;
         const int32_t f = st.factors[st.factor_index - 1];
@@ -39,6 +65,12 @@ void run_passes(TransformState& st, const PlanTables* tables, double* real_part,
 }
 
 }  // namespace
+
+void pass_rotation_step(double base_angle, int32_t span, double& step_cos_defect, double& step_sin) {
+    const double theta = base_angle / static_cast<double>(span);
+    step_cos_defect = (std::sin(theta) * two) * std::sin(theta);
+    step_sin = std::sin(theta + theta);
+}
 
 // Sets the fields that depend only on the arguments (entry steps 2 to 12).
 void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32_t span_count,
@@ -70,9 +102,13 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
 bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t total_count, int32_t length, int32_t span_count,
                            int16_t direction, bool interleaved) {
-    set_up_state(st, total_count, length, span_count, direction);
-    st.interleaved = interleaved;
-    factorize_length(st, length);
+    if (tables != nullptr && tables->prepared) {
+        copy_prepared(st, tables->prepared_record[interleaved ? 1 : 0]);
+    } else {
+        set_up_state(st, total_count, length, span_count, direction);
+        st.interleaved = interleaved;
+        factorize_length(st, length);
+    }
     run_passes(st, tables, real_part, imag_part, direction);
     const bool reordered = reorder_result(st, total_count, length, real_part, imag_part);
     if (record_observer != nullptr) record_observer(st);

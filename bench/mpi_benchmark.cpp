@@ -1,0 +1,212 @@
+// Times the distributed 3-D transform of this engine or FFTW's MPI transform
+// (interleaved, in place, natural output layout unless asked otherwise) on
+// an n x n x n complex double array spread over the processes it is started
+// on, and reports the peak resident memory of each process.
+//
+//   mpirun -np P mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate]
+//                              [--fftw-transposed-out] [--size n] [--runs r]
+//
+// One engine per run, so each process's peak (VmHWM) is that engine's alone.
+// Method: plan, one warm-up transform, then r timed forward transforms, each
+// on freshly filled data between barriers; a run's time is the slowest
+// process's. Prints one Markdown table row: engine, processes, n, planning
+// seconds, best and median seconds, the largest VmHWM over the processes and
+// the largest resident size after MPI_Init (before any data), in MiB, and
+// the local data of the first process in MiB.
+#include <fftw3-mpi.h>
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mixedradix/mixedradix_mpi.h"
+
+namespace {
+
+constexpr double mebibyte = 1024.0 * 1024.0;
+constexpr int default_size = 256;
+constexpr int default_runs = 5;
+
+struct Options {
+    std::string engine = "mixedradix";
+    unsigned fftw_flags = FFTW_MEASURE;
+    bool fftw_transposed_out = false;
+    int size = default_size;
+    int runs = default_runs;
+};
+
+// A field of /proc/self/status ("VmHWM:", "VmRSS:") in bytes, 0 if absent.
+double status_bytes(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    double bytes = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0) {
+            bytes = std::strtod(line + length, nullptr) * 1024.0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return bytes;
+}
+
+double largest(double value) {
+    double result = 0;
+    MPI_Allreduce(&value, &result, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+    return result;
+}
+
+// Fills count complex values (re at re[k * step], im at im[k * step]) from a
+// seed that depends on the process.
+void fill(double* re, double* im, std::ptrdiff_t count, std::ptrdiff_t step, unsigned seed) {
+    std::mt19937_64 generator(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    for (std::ptrdiff_t k = 0; k < count; ++k) {
+        re[k * step] = uniform(generator);
+        im[k * step] = uniform(generator);
+    }
+}
+
+// The timed runs: fresh data, barrier, transform, slowest process's time.
+template <class Refill, class Transform>
+std::vector<double> timed_runs(int runs, Refill refill, Transform transform) {
+    refill();
+    transform();  // warm-up
+    std::vector<double> seconds;
+    for (int r = 0; r < runs; ++r) {
+        refill();
+        MPI_Barrier(MPI_COMM_WORLD);
+        const double start = MPI_Wtime();
+        transform();
+        seconds.push_back(largest(MPI_Wtime() - start));
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return seconds;
+}
+
+struct Outcome {
+    std::string name;
+    double plan_seconds = 0;
+    std::vector<double> seconds;
+    double local_bytes = 0;
+    bool ok = false;
+};
+
+Outcome run_mixedradix(const Options& options, int self) {
+    Outcome outcome;
+    outcome.name = "mixedradix";
+    const int32_t sizes[] = {options.size, options.size, options.size};
+    mixedradix_mpi_plan* plan = nullptr;
+    int32_t local_n0 = 0;
+    int32_t local_start0 = 0;
+    const double start = MPI_Wtime();
+    const int status =
+        mixedradix_mpi_plan_create(&plan, MPI_COMM_WORLD, 3, sizes, -1, MIXEDRADIX_FAITHFUL, &local_n0, &local_start0);
+    outcome.plan_seconds = largest(MPI_Wtime() - start);
+    if (status != MIXEDRADIX_OK) {
+        if (self == 0) std::fprintf(stderr, "plan: %s\n", mixedradix_mpi_status_message(status));
+        return outcome;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(local_n0) * options.size * options.size;
+    std::vector<double> re(static_cast<std::size_t>(count));
+    std::vector<double> im(static_cast<std::size_t>(count));
+    outcome.local_bytes = 2.0 * static_cast<double>(count) * sizeof(double);
+    int failures = 0;
+    outcome.seconds = timed_runs(
+        options.runs, [&] { fill(re.data(), im.data(), count, 1, 17u + static_cast<unsigned>(self)); },
+        [&] { failures += mixedradix_mpi_execute(plan, re.data(), im.data()) != MIXEDRADIX_OK; });
+    mixedradix_mpi_plan_destroy(plan);
+    outcome.ok = failures == 0;
+    return outcome;
+}
+
+Outcome run_fftw(const Options& options, int self) {
+    Outcome outcome;
+    outcome.name = std::string("FFTW MPI ") + (options.fftw_flags == FFTW_MEASURE ? "measure" : "estimate") +
+                   (options.fftw_transposed_out ? ", transposed out" : "");
+    fftw_mpi_init();
+    const ptrdiff_t n = options.size;
+    ptrdiff_t local_n0 = 0;
+    ptrdiff_t local_start0 = 0;
+    const ptrdiff_t allocated = fftw_mpi_local_size_3d(n, n, n, MPI_COMM_WORLD, &local_n0, &local_start0);
+    fftw_complex* data = fftw_alloc_complex(static_cast<std::size_t>(std::max<ptrdiff_t>(allocated, 1)));
+    const unsigned flags = options.fftw_flags | (options.fftw_transposed_out ? FFTW_MPI_TRANSPOSED_OUT : 0u);
+    const double start = MPI_Wtime();
+    fftw_plan plan = fftw_mpi_plan_dft_3d(n, n, n, data, data, MPI_COMM_WORLD, FFTW_FORWARD, flags);
+    outcome.plan_seconds = largest(MPI_Wtime() - start);
+    if (plan == nullptr) {
+        if (self == 0) std::fprintf(stderr, "FFTW MPI made no plan\n");
+        fftw_free(data);
+        return outcome;
+    }
+    const std::ptrdiff_t count = local_n0 * n * n;
+    outcome.local_bytes = static_cast<double>(allocated) * sizeof(fftw_complex);
+    outcome.seconds = timed_runs(
+        options.runs, [&] { fill(&data[0][0], &data[0][1], count, 2, 17u + static_cast<unsigned>(self)); },
+        [&] { fftw_execute(plan); });
+    fftw_destroy_plan(plan);
+    fftw_free(data);
+    fftw_mpi_cleanup();
+    outcome.ok = true;
+    return outcome;
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        const bool has_value = a + 1 < argc;
+        if (arg == "--engine" && has_value) {
+            options.engine = argv[++a];
+        } else if (arg == "--fftw-plan" && has_value) {
+            const std::string plan = argv[++a];
+            if (plan != "measure" && plan != "estimate") return false;
+            options.fftw_flags = plan == "measure" ? FFTW_MEASURE : FFTW_ESTIMATE;
+        } else if (arg == "--fftw-transposed-out") {
+            options.fftw_transposed_out = true;
+        } else if (arg == "--size" && has_value) {
+            options.size = std::atoi(argv[++a]);
+        } else if (arg == "--runs" && has_value) {
+            options.runs = std::atoi(argv[++a]);
+        } else {
+            return false;
+        }
+    }
+    return (options.engine == "mixedradix" || options.engine == "fftw") && options.size >= 2 && options.runs >= 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    MPI_Init(&argc, &argv);
+    int self = 0;
+    int processes = 1;
+    MPI_Comm_rank(MPI_COMM_WORLD, &self);
+    MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    Options options;
+    if (!parse(argc, argv, options)) {
+        if (self == 0)
+            std::fprintf(stderr,
+                         "usage: mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate] "
+                         "[--fftw-transposed-out] [--size n] [--runs r]\n");
+        MPI_Finalize();
+        return 2;
+    }
+    const double baseline = largest(status_bytes("VmRSS:"));
+    const Outcome outcome = options.engine == "fftw" ? run_fftw(options, self) : run_mixedradix(options, self);
+    const double peak = largest(status_bytes("VmHWM:"));
+    if (self == 0 && outcome.ok) {
+        std::printf("| %s | %d | %d | %.3f | %.4f | %.4f | %.1f | %.1f | %.1f |\n", outcome.name.c_str(), processes,
+                    options.size, outcome.plan_seconds, outcome.seconds.front(),
+                    outcome.seconds[outcome.seconds.size() / 2], peak / mebibyte, baseline / mebibyte,
+                    outcome.local_bytes / mebibyte);
+    }
+    MPI_Finalize();
+    return outcome.ok ? 0 : 1;
+}

@@ -1,0 +1,151 @@
+"""Times mixedradix against numpy.fft and scipy.fft for complex128 1-D and 2-D
+forward transforms and prints Markdown tables; then every function's largest
+difference from numpy.fft's result.
+
+Method: one warm-up call (plans made, caches filled), then batches of calls
+calibrated to at least 20 ms, the best of 5 batches per call. The accuracy
+table gives, per function, the largest |mixedradix - numpy| over numpy's
+largest magnitude, over the benchmark's sizes (1-D functions on the 1-D
+lengths, the others on the 2-D shapes), both modes.
+
+The C library's allocator decides whether a large array comes from memory the
+process already has or from fresh pages (a page fault per 4 KiB on first
+touch, and returned to the system on free): numpy.fft allocates several
+buffers of the transform's size per call, and in a fresh process that puts
+page faults into every call of 64 Ki points and more (two to three times its
+time here). A long-running process that once freed a large array has moved
+glibc's thresholds past these sizes; the benchmark starts in that state by
+allocating and freeing one 30 MiB array first (--fresh-allocator leaves the
+allocator as it starts). Usage:
+    python3 bench/python_benchmark.py [--quick] [--workers N] [--fresh-allocator]
+--quick runs a few sizes; --workers adds a column for mixedradix (and
+scipy.fft) with N threads (-1: every core).
+"""
+import argparse
+import os
+import platform
+import time
+
+import numpy as np
+import scipy
+import scipy.fft
+
+import mixedradix
+
+LENGTHS_1D = [720, 1000, 1024, 4096, 14641, 16807, 59049, 65536, 215040, 279841, 390625, 1000000, 1048576]
+SHAPES_2D = [(64, 64), (256, 256), (512, 512), (1024, 1024), (720, 1000)]
+QUICK_1D = [720, 1024, 65536]
+QUICK_2D = [(64, 64), (720, 1000)]
+BATCH_SECONDS = 0.02
+REPEATS = 5
+
+
+def best_seconds(call):
+    """Best time of one call over REPEATS batches of at least BATCH_SECONDS each."""
+    call()
+    count = 1
+    while True:
+        start = time.perf_counter()
+        for _ in range(count):
+            call()
+        if time.perf_counter() - start >= BATCH_SECONDS:
+            break
+        count *= 2
+    best = float("inf")
+    for _ in range(REPEATS):
+        start = time.perf_counter()
+        for _ in range(count):
+            call()
+        best = min(best, (time.perf_counter() - start) / count)
+    return best
+
+
+def contenders(kind, workers):
+    """(column name, callable of x) for each peer."""
+    ours = mixedradix.fft if kind == "1-D" else mixedradix.fft2
+    numpys = np.fft.fft if kind == "1-D" else np.fft.fft2
+    scipys = scipy.fft.fft if kind == "1-D" else scipy.fft.fft2
+    peers = [("mixedradix", lambda x: ours(x)), ("numpy.fft", lambda x: numpys(x)),
+             ("scipy.fft", lambda x: scipys(x))]
+    if workers is not None:
+        peers.append((f"mixedradix workers={workers}", lambda x: ours(x, workers=workers)))
+        peers.append((f"scipy.fft workers={workers}", lambda x: scipys(x, workers=workers)))
+    return peers
+
+
+def row(label, x, peers):
+    """The time of every peer, then numpy's time over each mixedradix variant's."""
+    times = [best_seconds(lambda: call(x)) for _, call in peers]
+    numpys = times[[name for name, _ in peers].index("numpy.fft")]
+    ratios = [f"{numpys / t:.2f}" for (name, _), t in zip(peers, times) if name.startswith("mixedradix")]
+    return f"| {label} | " + " | ".join(f"{t * 1e6:.1f}" for t in times) + " | " + " | ".join(ratios) + " |"
+
+
+def header(kind, peers):
+    ours = [name for name, _ in peers if name.startswith("mixedradix")]
+    names = [name for name, _ in peers] + [f"numpy ÷ {name}" for name in ours]
+    return f"| {kind} | " + " | ".join(names) + " |\n|---:|" + "---:|" * len(names)
+
+
+FUNCTIONS_1D = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft"]
+FUNCTIONS_ND = ["fft2", "ifft2", "fftn", "ifftn", "rfft2", "irfft2", "rfftn", "irfftn"]
+REAL_INPUT = {"rfft", "ihfft", "rfft2", "rfftn"}
+
+
+def accuracy_table(lengths, shapes, rng):
+    """Per function and mode, the largest difference from numpy.fft relative to its largest magnitude."""
+    lines = ["| function | sizes | accurate | faithful |", "|---|---|---:|---:|"]
+    for names, sizes in ((FUNCTIONS_1D, lengths), (FUNCTIONS_ND, shapes)):
+        for name in names:
+            worst = {"accurate": 0.0, "faithful": 0.0}
+            for size in sizes:
+                shape = (size,) if isinstance(size, int) else size
+                x = rng.standard_normal(shape)
+                if name not in REAL_INPUT:
+                    x = x + 1j * rng.standard_normal(shape)
+                expected = getattr(np.fft, name)(x)
+                scale = np.max(np.abs(expected))
+                for mode in worst:
+                    error = np.max(np.abs(getattr(mixedradix, name)(x, mode=mode) - expected)) / scale
+                    worst[mode] = max(worst[mode], error)
+            label = f"{len(sizes)} {'lengths' if names is FUNCTIONS_1D else 'shapes'}"
+            lines.append(f"| {name} | {label} | {worst['accurate']:.1e} | {worst['faithful']:.1e} |")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--workers", type=int, default=None)
+    parser.add_argument("--fresh-allocator", action="store_true")
+    args = parser.parse_args()
+    if not args.fresh_allocator:
+        # Freed, a mapped block below 32 MiB raises glibc's mmap and trim
+        # thresholds to its size: later arrays up to it stay in the heap.
+        np.ones(30 << 20, dtype=np.uint8)
+    rng = np.random.default_rng(12345)
+    print(f"numpy {np.__version__}, scipy {scipy.__version__}, python {platform.python_version()}, "
+          f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}; "
+          f"allocator {'fresh' if args.fresh_allocator else 'warmed'}; "
+          f"complex128 forward transforms, best of {REPEATS}, µs per call; "
+          "numpy ÷ mixedradix above 1: mixedradix is faster")
+    lengths = QUICK_1D if args.quick else LENGTHS_1D
+    shapes = QUICK_2D if args.quick else SHAPES_2D
+    for kind, sizes in (("1-D", lengths), ("2-D", shapes)):
+        peers = contenders(kind, args.workers)
+        print()
+        print(header(kind, peers))
+        for size in sizes:
+            shape = (size,) if kind == "1-D" else size
+            x = rng.standard_normal(shape) + 1j * rng.standard_normal(shape)
+            label = str(size) if kind == "1-D" else "×".join(map(str, size))
+            print(row(label, x, peers), flush=True)
+    # After the timings: its arrays would warm a fresh allocator.
+    print()
+    print("Largest difference from numpy.fft over numpy's largest magnitude:")
+    print()
+    print(accuracy_table(lengths, shapes, rng))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,127 @@
+/*
+ * mixedradix_mpi: the multi-dimensional transform of an array spread over the
+ * processes of an MPI communicator, every local transform done by this
+ * engine's plans (mixedradix.h).
+ *
+ * Layout: a row-major complex array of rank dimensions n0 x n1 x ... in two
+ * arrays of doubles per process (real parts, imaginary parts), split in
+ * slabs along the first dimension. With P processes, process p holds the
+ * planes local_start0 .. local_start0 + local_n0 - 1, where the first
+ * (n0 mod P) processes hold floor(n0 / P) + 1 planes and the others
+ * floor(n0 / P) (a process may hold none when n0 < P). Its arrays hold
+ * local_n0 * n1 * n2 * ... elements each, in the array's own row-major order.
+ *
+ * The transform: X[k] = sum_j x[j] * exp(direction * 2*pi*i * sum_d j_d k_d / n_d),
+ * unscaled (forward then inverse returns n0 * n1 * ... times the input), in
+ * place, the output in the same distribution as the input (natural layout,
+ * never transposed). It runs: on each plane of the local slab, the
+ * transforms along dimensions rank-1 down to 2 in place (a few of a
+ * dimension's blocks per call, about 1024 elements), then along the
+ * second dimension; an exchange that gives each process all n0 planes of a
+ * block of the second dimension (the first (n1 mod P) processes hold
+ * floor(n1 / P) + 1 indices of it, the others floor(n1 / P)); the transform
+ * along the first dimension there; the exchange back. The second and first
+ * dimensions are transformed on narrow columns: n x piece arrays gathered
+ * into a small buffer, piece the largest divisor of inner = n2 * n3 * ...
+ * (1 for a 2-D array) up to 8 doubles, so that the passes stay in cache;
+ * the columns of width neighbouring pieces are gathered together, width
+ * the largest multiple of piece up to 32 doubles that divides inner.
+ * The result is the same bits whatever the number of processes.
+ *
+ * Two exchanges, chosen at creation. Write L = local_n0 * n1 * inner (the
+ * local slab's elements; the caller's arrays take 16 * L bytes) and
+ * T = n0 * local_n1 * inner (the process's block of the exchanged layout,
+ * local_n1 its share of the second dimension).
+ *   - In place, when every process's share of n0 is proportional to its
+ *     share of n1 (always when P divides n0 and n1, when n0 = n1, and with
+ *     one process): in rounds, each process swaps with one partner the
+ *     parts of the slab meant for each other, one component at a time,
+ *     through the exchange buffer, laying the part it receives over the
+ *     places of the part it sent; the first dimension is transformed where
+ *     the pieces lie. Exchange buffer: 8 * local_n0 * ceil(n1 / P) * inner
+ *     bytes (one peer's part of one component; none with one process).
+ *   - Otherwise, one all-to-all exchange per component into a buffer laid
+ *     n0 x local_n1 x inner: its real parts in the buffer, its imaginary
+ *     parts in the caller's real array, free by then, when T <= L, else in
+ *     the buffer too. Exchange buffer: 8 * T bytes when T <= L, 16 * T
+ *     bytes when T > L.
+ * Beside the exchange buffer, the column buffer: 16 * n * width bytes and
+ * 8 * n bytes of run starts, n the larger of n0 (when T > 0) and n1 (when
+ * L > 0 and piece < inner), at most 520 * max(n0, n1) bytes. For
+ * 256 x 256 x 256 on 4 processes: 8 MiB + 130 KiB beside 64 MiB of data.
+ * mixedradix_mpi_plan_bytes reports all of it, with the local plans.
+ *
+ * Collective calls: mixedradix_mpi_plan_create, mixedradix_mpi_execute and
+ * mixedradix_mpi_plan_destroy are called by every process of the
+ * communicator, with the same arguments (sizes, direction, flags) on every
+ * process. Every process returns the same status: a refusal found on any
+ * process (arguments that disagree between processes included) is returned
+ * by all, before any data is touched. Nothing is printed, the process is
+ * never ended: the plan's communicator (a duplicate of comm) returns MPI
+ * errors, which become MIXEDRADIX_MPI_ERROR_COMMUNICATION. A plan holds its
+ * exchange buffer, so one plan runs one transform at a time; destroy plans
+ * before MPI_Finalize.
+ */
+#ifndef MIXEDRADIX_MIXEDRADIX_MPI_H
+#define MIXEDRADIX_MIXEDRADIX_MPI_H
+
+#include <mpi.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "mixedradix/mixedradix.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct mixedradix_mpi_plan mixedradix_mpi_plan;
+
+/*
+ * Statuses: those of mixedradix.h (MIXEDRADIX_OK, MIXEDRADIX_ERROR_LENGTH for
+ * a dimension below 2, MIXEDRADIX_ERROR_ARGUMENTS, MIXEDRADIX_ERROR_PRIME_FACTOR,
+ * MIXEDRADIX_ERROR_SQUARE_FREE, MIXEDRADIX_ERROR_MEMORY) and this one.
+ */
+enum {
+    MIXEDRADIX_MPI_ERROR_COMMUNICATION = 16 /* an MPI call failed */
+};
+
+/*
+ * Plans the transform of a rank-dimensional array of shape sizes[0 .. rank-1]
+ * (rank >= 2, each size a length this engine serves), spread over comm,
+ * direction -1 (forward, exp(-...)) or +1 (inverse, exp(+...)). flags are
+ * those of the local plans (MIXEDRADIX_FAITHFUL or MIXEDRADIX_ACCURATE).
+ * The array holds at most 2^31 - 1 elements, and with the all-to-all
+ * exchange also 2 * T <= 2^31 - 1 (the engine's 32-bit extent for the
+ * transform of the whole block). On success *plan holds the plan, *local_n0 and *local_start0 the
+ * extent and first plane of this process's slab; otherwise *plan is NULL
+ * and the two are 0.
+ */
+int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank, const int32_t* sizes,
+                               int16_t direction, unsigned flags, int32_t* local_n0, int32_t* local_start0);
+
+/*
+ * Transforms the local slab (real parts in re, imaginary parts in im,
+ * local_n0 * n1 * n2 * ... doubles each; NULL allowed on a process that
+ * holds no plane) in place, as planned. MIXEDRADIX_OK, or
+ * MIXEDRADIX_ERROR_ARGUMENTS on every process when a process passed a null
+ * plan or null arrays (then no data are touched; a process with a null plan
+ * cannot tell the others, which then wait), or
+ * MIXEDRADIX_MPI_ERROR_COMMUNICATION.
+ */
+int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im);
+
+/* Heap bytes the plan holds on this process: its exchange buffer and local plans. */
+size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan);
+
+/* Releases the plan (NULL is allowed); before MPI_Finalize. */
+void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan);
+
+/* A fixed English sentence for a status (those of mixedradix.h and this one). */
+const char* mixedradix_mpi_status_message(int status);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

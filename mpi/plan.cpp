@@ -1,0 +1,335 @@
+// Plan creation for the distributed transform: the arguments checked and
+// agreed on by every process, the slab shares, the local plans, the exchange
+// buffer and datatypes; every refusal a status returned by all processes.
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "mpi/block_split.h"
+#include "mpi/pair_schedule.h"
+#include "mpi/plan_internal.h"
+
+namespace mixedradix_mpi {
+
+namespace {
+
+// The engine's element numbers are 32-bit: a local transform is served when
+// total_count + span_count stays within this.
+constexpr int64_t extent_limit = 2147483647;
+// Dimensions of at least 2 points: more than 30 of them exceed the extent.
+constexpr int largest_rank = 30;
+// The widest column of the second and first dimensions' transforms, in
+// doubles: the engine's passes over columns up to this width stay in cache.
+constexpr int64_t max_piece = 8;
+// The neighbouring pieces of a run read at once, in doubles, each into its
+// own column: reading 32 doubles of each of the n runs per visit instead of
+// 8 took the first dimension at 256^3 on 4 processes from 0.070 s to 0.048 s.
+constexpr int64_t max_gathered = 32;
+// The elements of one call along a dimension of the slab's planes: a few
+// blocks of the dimension, together in the first-level cache (one call per
+// block when a block is larger). Short transforms gain most: at 256 points
+// four per call take 3.3 ns a point, a whole 256 x 256 plane per call 8.3.
+constexpr int64_t chunk_elements = 1024;
+
+// The status of the arguments as this process sees them, before any
+// communication: pointers, rank, direction, sizes.
+int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
+                    const int32_t* local_n0, const int32_t* local_start0) {
+    if (plan == nullptr || sizes == nullptr || local_n0 == nullptr || local_start0 == nullptr)
+        return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (rank < 2 || rank > largest_rank) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
+    return MIXEDRADIX_OK;
+}
+
+// The status of the shape and flags, the same on every process once the
+// processes agree on them: lengths first, then the extent, then factors.
+int shape_status(int rank, const int32_t* sizes, unsigned flags) {
+    for (int d = 0; d < rank; ++d) {
+        if (sizes[d] < 2) return MIXEDRADIX_ERROR_LENGTH;
+    }
+    int64_t elements = 1;
+    for (int d = 0; d < rank; ++d) {
+        elements *= sizes[d];
+        if (elements > extent_limit) return MIXEDRADIX_ERROR_ARGUMENTS;
+    }
+    for (int d = 0; d < rank; ++d) {
+        const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags);
+        if (status != MIXEDRADIX_OK) return status;
+    }
+    return MIXEDRADIX_OK;
+}
+
+// MIXEDRADIX_OK when every process passed the same rank, direction and
+// flags and no process refused its own arguments; otherwise the refusal
+// (the largest status, so every process returns the same one).
+int agree_on_arguments(MPI_Comm comm, int status, int rank, int16_t direction, unsigned flags) {
+    // Each value and its negation, so one maximum gives the largest and smallest.
+    long values[] = {status, rank, -static_cast<long>(rank), direction, -static_cast<long>(direction),
+                     static_cast<long>(flags), -static_cast<long>(flags)};
+    if (MPI_Allreduce(MPI_IN_PLACE, values, 7, MPI_LONG, MPI_MAX, comm) != MPI_SUCCESS)
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (values[0] != MIXEDRADIX_OK) return static_cast<int>(values[0]);
+    if (values[1] != -values[2] || values[3] != -values[4] || values[5] != -values[6])
+        return MIXEDRADIX_ERROR_ARGUMENTS;
+    return MIXEDRADIX_OK;
+}
+
+// MIXEDRADIX_OK when every process passed the same sizes.
+int agree_on_sizes(MPI_Comm comm, int rank, const int32_t* sizes) {
+    long values[2 * largest_rank];
+    for (int d = 0; d < rank; ++d) {
+        values[2 * d] = sizes[d];
+        values[2 * d + 1] = -static_cast<long>(sizes[d]);
+    }
+    if (MPI_Allreduce(MPI_IN_PLACE, values, 2 * rank, MPI_LONG, MPI_MAX, comm) != MPI_SUCCESS)
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    for (int d = 0; d < rank; ++d) {
+        if (values[2 * d] != -values[2 * d + 1]) return MIXEDRADIX_ERROR_ARGUMENTS;
+    }
+    return MIXEDRADIX_OK;
+}
+
+// The largest status over all processes.
+int agree_on_status(MPI_Comm comm, int status) {
+    int largest = status;
+    if (MPI_Allreduce(MPI_IN_PLACE, &largest, 1, MPI_INT, MPI_MAX, comm) != MPI_SUCCESS)
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    return largest;
+}
+
+// One local plan, added to the list when it holds any data.
+int add_plan(mixedradix_plan** made, int64_t total, int64_t length, int64_t span, int16_t direction,
+             unsigned flags) {
+    if (total + span > extent_limit) return MIXEDRADIX_ERROR_ARGUMENTS;
+    return mixedradix_plan_create(made, static_cast<int32_t>(total), static_cast<int32_t>(length),
+                                  static_cast<int32_t>(span), direction, flags);
+}
+
+// True when every process's share of the first dimension is proportional to
+// its share of the second: then each pair of processes exchanges parts of
+// one size, and the exchange can run within the caller's arrays.
+bool shares_proportional(int64_t n0, int64_t n1, int processes) {
+    const block first0 = block_of(n0, processes, 0);
+    const block first1 = block_of(n1, processes, 0);
+    for (int p = 1; p < processes; ++p) {
+        if (block_of(n0, processes, p).count * first1.count != first0.count * block_of(n1, processes, p).count)
+            return false;
+    }
+    return true;
+}
+
+// The largest divisor of inner up to max_piece.
+int64_t piece_of(int64_t inner) {
+    for (int64_t piece = max_piece; piece > 1; --piece) {
+        if (inner % piece == 0) return piece;
+    }
+    return 1;
+}
+
+// The most pieces, up to max_gathered doubles together, that divide inner.
+int64_t gathered_pieces_of(int64_t inner, int64_t piece) {
+    for (int64_t pieces = max_gathered / piece; pieces > 1; --pieces) {
+        if (inner % (piece * pieces) == 0) return pieces;
+    }
+    return 1;
+}
+
+// malloc for count elements of T; null for none.
+template <typename T>
+T* allocate(std::size_t count) {
+    return count == 0 ? nullptr : static_cast<T*>(std::malloc(count * sizeof(T)));
+}
+
+// The local plans, the buffer and the exchange types of an agreed shape.
+int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t direction, unsigned flags) {
+    plan.n0 = sizes[0];
+    plan.n1 = sizes[1];
+    for (int d = 2; d < rank; ++d) plan.inner *= sizes[d];
+    const block planes = block_of(plan.n0, plan.processes, plan.self);
+    const block columns = block_of(plan.n1, plan.processes, plan.self);
+    plan.local_n0 = planes.count;
+    plan.start0 = planes.start;
+    plan.local_n1 = columns.count;
+    plan.start1 = columns.start;
+    const int64_t plane = plan.n1 * plan.inner;
+    plan.slab_count = plan.local_n0 * plane;
+    plan.block_count = plan.n0 * plan.local_n1 * plan.inner;
+    plan.in_place = shares_proportional(plan.n0, plan.n1, plan.processes);
+
+    plan.piece = piece_of(plan.inner);
+    plan.gathered_pieces = gathered_pieces_of(plan.inner, plan.piece);
+
+    if (plan.slab_count > 0) {
+        // Plane by plane: each plane stays in cache through all its
+        // dimensions; within a plane, a few blocks per call.
+        int64_t span = 1;
+        for (int d = rank - 1; d >= 2; --d) {
+            span *= sizes[d];
+            const int64_t blocks = plane / span;
+            const int64_t chunk_blocks = std::min(blocks, std::max<int64_t>(1, chunk_elements / span));
+            mixedradix_mpi_plan::slab_dimension dimension;
+            dimension.chunk_doubles = chunk_blocks * span;
+            plan.slab_dimensions.push_back(dimension);
+            mixedradix_mpi_plan::slab_dimension& made = plan.slab_dimensions.back();
+            int status = add_plan(&made.chunk, made.chunk_doubles, sizes[d], span, direction, flags);
+            if (status == MIXEDRADIX_OK && blocks % chunk_blocks != 0)
+                status = add_plan(&made.tail, (blocks % chunk_blocks) * span, sizes[d], span, direction, flags);
+            if (status != MIXEDRADIX_OK) return status;
+        }
+        const int64_t column = plan.n1 * plan.piece;
+        const int status = add_plan(&plan.second_dimension_plan, column, plan.n1, column, direction, flags);
+        if (status != MIXEDRADIX_OK) return status;
+    }
+    if (plan.block_count > 0) {
+        const int64_t column = plan.n0 * plan.piece;
+        const int status = add_plan(&plan.first_dimension_plan, column, plan.n0, column, direction, flags);
+        if (status != MIXEDRADIX_OK) return status;
+    }
+
+    const int64_t longest = std::max(plan.block_count > 0 ? plan.n0 : 0,
+                                     plan.slab_count > 0 && plan.piece < plan.inner ? plan.n1 : 0);
+    if (longest > 0) {
+        plan.column_doubles = static_cast<std::size_t>(2 * longest * plan.piece * plan.gathered_pieces);
+        plan.run_start_count = static_cast<std::size_t>(longest);
+        plan.column = allocate<double>(plan.column_doubles);
+        plan.run_starts = allocate<int64_t>(plan.run_start_count);
+        if (plan.column == nullptr || plan.run_starts == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    }
+    if (plan.processes == 1) return MIXEDRADIX_OK;  // the whole array is here: no exchange
+
+    if (plan.in_place) {
+        // The largest part: this process's planes by the widest share of columns.
+        plan.buffer_doubles =
+            static_cast<std::size_t>(plan.local_n0 * block_of(plan.n1, plan.processes, 0).count * plan.inner);
+        plan.partners = pair_schedule(plan.processes, plan.self);
+    } else {
+        plan.imag_in_buffer = plan.block_count > plan.slab_count;
+        plan.buffer_doubles = static_cast<std::size_t>(plan.block_count * (plan.imag_in_buffer ? 2 : 1));
+    }
+    plan.buffer = allocate<double>(plan.buffer_doubles);
+    if (plan.buffer_doubles > 0 && plan.buffer == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    try {
+        if (build_exchange_types(plan) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    } catch (const std::bad_alloc&) {
+        return MIXEDRADIX_ERROR_MEMORY;
+    }
+    return MIXEDRADIX_OK;
+}
+
+// Releases what the plan holds, then the plan.
+void release(mixedradix_mpi_plan* plan) {
+    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions) {
+        mixedradix_plan_destroy(dimension.chunk);
+        mixedradix_plan_destroy(dimension.tail);
+    }
+    mixedradix_plan_destroy(plan->second_dimension_plan);
+    mixedradix_plan_destroy(plan->first_dimension_plan);
+    std::free(plan->buffer);
+    std::free(plan->column);
+    std::free(plan->run_starts);
+    int finalized = 0;
+    MPI_Finalized(&finalized);
+    if (!finalized) {
+        free_exchange_types(*plan);
+        if (plan->comm != MPI_COMM_NULL) MPI_Comm_free(&plan->comm);
+    }
+    delete plan;
+}
+
+// The whole creation once the communicator is duplicated.
+int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
+              unsigned flags, int32_t* local_n0, int32_t* local_start0) {
+    int status = agree_on_arguments(comm, argument_status(plan, rank, sizes, direction, local_n0, local_start0),
+                                    rank, direction, flags);
+    if (status != MIXEDRADIX_OK) return status;
+    status = agree_on_sizes(comm, rank, sizes);
+    if (status != MIXEDRADIX_OK) return status;
+    status = shape_status(rank, sizes, flags);
+    if (status != MIXEDRADIX_OK) return status;
+
+    auto* made = new (std::nothrow) mixedradix_mpi_plan{};
+    status = made == nullptr ? MIXEDRADIX_ERROR_MEMORY : MIXEDRADIX_OK;
+    if (made != nullptr) {
+        made->comm = comm;
+        MPI_Comm_size(comm, &made->processes);
+        MPI_Comm_rank(comm, &made->self);
+        try {
+            status = build(*made, rank, sizes, direction, flags);
+        } catch (const std::bad_alloc&) {
+            status = MIXEDRADIX_ERROR_MEMORY;
+        }
+    }
+    status = agree_on_status(comm, status);
+    if (status != MIXEDRADIX_OK) {
+        if (made != nullptr) {
+            made->comm = MPI_COMM_NULL;  // freed by the caller
+            release(made);
+        }
+        return status;
+    }
+    *plan = made;
+    const block planes = block_of(made->n0, made->processes, made->self);
+    *local_n0 = static_cast<int32_t>(planes.count);
+    *local_start0 = static_cast<int32_t>(planes.start);
+    return MIXEDRADIX_OK;
+}
+
+}  // namespace
+
+}  // namespace mixedradix_mpi
+
+extern "C" int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                          const int32_t* sizes, int16_t direction, unsigned flags,
+                                          int32_t* local_n0, int32_t* local_start0) {
+    if (plan != nullptr) *plan = nullptr;
+    if (local_n0 != nullptr) *local_n0 = 0;
+    if (local_start0 != nullptr) *local_start0 = 0;
+    int initialized = 0;
+    int finalized = 0;
+    MPI_Initialized(&initialized);
+    MPI_Finalized(&finalized);
+    if (!initialized || finalized || comm == MPI_COMM_NULL) return MIXEDRADIX_ERROR_ARGUMENTS;
+    int inter = 0;
+    if (MPI_Comm_test_inter(comm, &inter) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (inter) return MIXEDRADIX_ERROR_ARGUMENTS;
+
+    // A private communicator: the plan's messages never meet the caller's,
+    // and its failures come back as codes instead of ending the process.
+    MPI_Comm own = MPI_COMM_NULL;
+    if (MPI_Comm_dup(comm, &own) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (MPI_Comm_set_errhandler(own, MPI_ERRORS_RETURN) != MPI_SUCCESS) {
+        MPI_Comm_free(&own);
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    }
+    const int status =
+        mixedradix_mpi::create_on(own, plan, rank, sizes, direction, flags, local_n0, local_start0);
+    if (status != MIXEDRADIX_OK) MPI_Comm_free(&own);
+    return status;
+}
+
+extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
+    if (plan == nullptr) return 0;
+    std::size_t bytes = sizeof(mixedradix_mpi_plan);
+    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions)
+        bytes += mixedradix_plan_bytes(dimension.chunk) + mixedradix_plan_bytes(dimension.tail);
+    bytes += mixedradix_plan_bytes(plan->second_dimension_plan);
+    bytes += mixedradix_plan_bytes(plan->first_dimension_plan);
+    bytes += plan->buffer_doubles * sizeof(double);
+    bytes += plan->column_doubles * sizeof(double) + plan->run_start_count * sizeof(int64_t);
+    bytes += plan->partners.capacity() * sizeof(int);
+    bytes += plan->slab_dimensions.capacity() * sizeof(mixedradix_mpi_plan::slab_dimension);
+    bytes += (plan->slab_part_types.capacity() + plan->block_part_types.capacity()) * sizeof(MPI_Datatype);
+    bytes += (plan->slab_part_counts.capacity() + plan->block_part_counts.capacity() +
+              plan->zero_displacements.capacity()) * sizeof(int);
+    return bytes;
+}
+
+extern "C" void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan) {
+    if (plan != nullptr) mixedradix_mpi::release(plan);
+}
+
+extern "C" const char* mixedradix_mpi_status_message(int status) {
+    if (status == MIXEDRADIX_MPI_ERROR_COMMUNICATION) return "an MPI call of the distributed transform failed";
+    return mixedradix_status_message(status);
+}

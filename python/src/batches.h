@@ -1,0 +1,42 @@
+// Transforms of whole batches of lines on interleaved complex data, in place.
+#ifndef MIXEDRADIX_PYTHON_BATCHES_H
+#define MIXEDRADIX_PYTHON_BATCHES_H
+
+#include <complex>
+#include <cstdint>
+
+namespace mixedradix_python {
+
+constexpr int forward_direction = -1;
+constexpr int inverse_direction = 1;
+
+// What a batch is transformed with: sign, rotation factors, threads.
+struct transform_setting {
+    int direction;     // forward_direction or inverse_direction
+    bool accurate;     // correctly rounded rotation factors, else the engine's recurrence
+    std::int64_t workers;  // threads at most
+};
+
+// Whether the engine plans every length (through a convolution for the ones
+// its passes do not serve); an engine without it plans those lengths only.
+bool engine_plans_any_length();
+
+// Transforms, unscaled, every line along the middle dimension of a C-ordered
+// block of outer x length x inner complex elements. Throws
+// std::invalid_argument (with the reason) when the engine refuses the length
+// or the extent, before any data changes; std::bad_alloc without memory.
+// Runs without touching Python: the caller may release the GIL.
+void transform_dimension(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t inner,
+                         const transform_setting& setting);
+
+// Transforms each of `lines` lines of half_length + 1 elements as a real
+// series of 2 * half_length samples: forward, the samples packed two to an
+// element (x[2k] + i x[2k+1]) become 2 X[0 .. half_length]; inverse,
+// 2 X[0 .. half_length] becomes 4 half_length times the packed samples.
+// Returns false, touching nothing, when the engine has no such plan.
+bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::int64_t half_length,
+                           const transform_setting& setting);
+
+}  // namespace mixedradix_python
+
+#endif

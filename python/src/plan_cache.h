@@ -1,0 +1,65 @@
+// A bounded, thread-safe store of engine plans shared by every transform.
+#ifndef MIXEDRADIX_PYTHON_PLAN_CACHE_H
+#define MIXEDRADIX_PYTHON_PLAN_CACHE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "mixedradix/mixedradix.h"
+
+namespace mixedradix_python {
+
+// span_count of a key that names the plan of a real series of 2 * length samples.
+constexpr std::int32_t real_series_span = 0;
+
+// A plan's arguments (span_count real_series_span: a real-series plan).
+struct plan_key {
+    std::int32_t total_count;
+    std::int32_t length;
+    std::int32_t span_count;
+    std::int16_t direction;
+    unsigned flags;
+    bool operator==(const plan_key&) const = default;
+};
+
+struct plan_key_hash {
+    std::size_t operator()(const plan_key& key) const;
+};
+
+using shared_plan = std::shared_ptr<const mixedradix_plan>;
+
+// Plans by their arguments, the least recently used dropped first once there
+// are more than plan_cache_capacity of them or their tables hold more than
+// plan_cache_bytes. A plan in use stays alive after its eviction until the
+// transform that uses it ends (shared ownership).
+class plan_cache {
+public:
+    static constexpr std::size_t plan_cache_capacity = 64;
+    static constexpr std::size_t plan_cache_bytes = std::size_t{1} << 30;
+
+    // The plan for these arguments, made on first use; on a refusal an empty
+    // pointer and the engine's status.
+    std::pair<shared_plan, int> get(const plan_key& key);
+    std::size_t size();
+    std::size_t capacity() const { return plan_cache_capacity; }
+    void clear();
+
+private:
+    using entry = std::pair<plan_key, shared_plan>;
+    std::mutex mutex_;
+    std::size_t bytes_ = 0;    // table bytes of the cached plans
+    std::list<entry> order_;   // most recent first
+    std::unordered_map<plan_key, std::list<entry>::iterator, plan_key_hash> index_;
+};
+
+// The process's cache.
+plan_cache& plans();
+
+}  // namespace mixedradix_python
+
+#endif

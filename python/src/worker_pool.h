@@ -1,0 +1,22 @@
+// Threads kept from one batch of independent tasks to the next.
+#ifndef MIXEDRADIX_PYTHON_WORKER_POOL_H
+#define MIXEDRADIX_PYTHON_WORKER_POOL_H
+
+#include <cstdint>
+#include <functional>
+
+namespace mixedradix_python {
+
+// One task of a batch: worker is 0 .. threads - 1 (for per-thread scratch).
+using task_function = std::function<void(std::int64_t worker, std::int64_t index)>;
+
+// Runs task(worker, index) for index = 0 .. tasks - 1 on up to `threads`
+// threads, the calling one among them; returns when all are done. Tasks are
+// taken one at a time, so a slow thread delays only its own. One batch runs
+// on the pool at a time: a caller that finds it busy runs its batch alone.
+// The tasks must not throw.
+void run_batch(std::int64_t tasks, std::int64_t threads, const task_function& task);
+
+}  // namespace mixedradix_python
+
+#endif
