@@ -116,13 +116,6 @@ inline DD dd_add_d(DD a, double b) {
     return fast_two_sum(s.hi, s.lo);
 }
 
-// Product of two double-doubles, relative error about 7 * 2^-106.
-inline DD dd_mul(DD a, DD b) {
-    DD p = two_prod(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return fast_two_sum(p.hi, p.lo);
-}
-
 // Product of a double-double and a double.
 inline DD dd_mul_d(DD a, double b) {
     DD p = two_prod(a.hi, b);
@@ -157,7 +150,8 @@ inline SplitDD split_dd(DD a) {
 
 inline DD unsplit(const SplitDD& a) { return {a.hi, a.lo}; }
 
-// Product of two split double-doubles (the same arithmetic as dd_mul).
+// Product of two split double-doubles, relative error about 7 * 2^-106:
+// hi * hi exactly, the cross products rounded.
 inline DD dd_mul_split(const SplitDD& a, const SplitDD& b) {
     const double p = a.hi * b.hi;
     double e = ((a.hi_high * b.hi_high - p) + a.hi_high * b.hi_low + a.hi_low * b.hi_high) + a.hi_low * b.hi_low;
@@ -367,7 +361,7 @@ Fixed fixed_from_double(double v, int n) {
 // one unit of 2^-F.
 Fixed machin_quarter_pi() {
     const int n = pi_limbs;
-    auto arctan_inverse = [n](uint64_t k) {
+    auto arctan_inverse = [](uint64_t k) {
         Fixed sum = fixed_zero();
         Fixed negative = fixed_zero();
         Fixed power = fixed_ratio(1, k, n);

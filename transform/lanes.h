@@ -59,7 +59,6 @@ struct SplitLayout {
 
 struct InterleavedLayout {
     static constexpr int32_t step = 2;
-    typedef long long index4 __attribute__((vector_size(32)));
 
     template <typename T>
     MIXEDRADIX_LANE_INLINE static void load_parts(const double* re, const double* im, T& r, T& i) {
@@ -69,8 +68,8 @@ struct InterleavedLayout {
         } else {
             const lanes4 low = load<lanes4>(re);       // r0 i0 r1 i1
             const lanes4 high = load<lanes4>(re + 4);  // r2 i2 r3 i3
-            r = __builtin_shuffle(low, high, index4{0, 2, 4, 6});
-            i = __builtin_shuffle(low, high, index4{1, 3, 5, 7});
+            r = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+            i = __builtin_shufflevector(low, high, 1, 3, 5, 7);
         }
     }
     template <typename T>
@@ -79,8 +78,8 @@ struct InterleavedLayout {
             *re = r;
             *im = i;
         } else {
-            store(re, lanes4(__builtin_shuffle(r, i, index4{0, 4, 1, 5})));
-            store(re + 4, lanes4(__builtin_shuffle(r, i, index4{2, 6, 3, 7})));
+            store(re, lanes4(__builtin_shufflevector(r, i, 0, 4, 1, 5)));
+            store(re + 4, lanes4(__builtin_shufflevector(r, i, 2, 6, 3, 7)));
         }
     }
 };

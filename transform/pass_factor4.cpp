@@ -116,15 +116,14 @@ MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict
 
 // Four rows of four lanes turned into four columns (a 4 x 4 transpose).
 MIXEDRADIX_LANE_INLINE void transpose4(lanes4& a, lanes4& b, lanes4& c, lanes4& d) {
-    typedef long long index4 __attribute__((vector_size(32)));
-    const lanes4 t0 = __builtin_shuffle(a, b, index4{0, 4, 2, 6});
-    const lanes4 t1 = __builtin_shuffle(a, b, index4{1, 5, 3, 7});
-    const lanes4 t2 = __builtin_shuffle(c, d, index4{0, 4, 2, 6});
-    const lanes4 t3 = __builtin_shuffle(c, d, index4{1, 5, 3, 7});
-    a = __builtin_shuffle(t0, t2, index4{0, 1, 4, 5});
-    b = __builtin_shuffle(t1, t3, index4{0, 1, 4, 5});
-    c = __builtin_shuffle(t0, t2, index4{2, 3, 6, 7});
-    d = __builtin_shuffle(t1, t3, index4{2, 3, 6, 7});
+    const lanes4 t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const lanes4 t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    const lanes4 t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+    const lanes4 t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // The last pass of contiguous data (every group four neighbouring points,

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int most_threads = 256;  // participants a plan may run on
 constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
-constexpr double two = 2.0;
 constexpr int32_t fifth_turns = 5;
 
 // One pass of the sequence run_passes makes: what its table holds.
