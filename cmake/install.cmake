@@ -58,11 +58,11 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
   set(pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-# The engine is C++ and uses libm. A shared library records both itself, so
-# they are needed only for a static link (Libs.private); a program linking
+# The engine is C++ and uses libm and threads. A shared library records
+# them itself, so they are needed only for a static link (Libs.private); a program linking
 # the static library needs them on its own link line (Libs). A shared
 # library outside the loader's directories is found through a run path.
-set(pc_runtime_libraries "-lstdc++ -lm")
+set(pc_runtime_libraries "-lstdc++ -lm -pthread")
 if(MIXEDRADIX_IS_SHARED)
   set(pc_libs "-L\${libdir} -lmixedradix")
   if(MIXEDRADIX_PKGCONFIG_RPATH)

@@ -29,6 +29,8 @@ add_library(mixedradix_objects OBJECT
   transform/chirp_plan.cpp
   transform/chirp_pair.cpp
   transform/next_fast_length.cpp
+  transform/thread_pool.cpp
+  transform/pool_transform.cpp
   realseries/real_series_step.cpp
 )
 set_target_properties(mixedradix_objects PROPERTIES
@@ -48,9 +50,12 @@ set(public_include_dirs
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include/legacy>
   $<INSTALL_INTERFACE:include>)
 
+# A plan's worker threads (mixedradix_plan_set_threads).
+find_package(Threads REQUIRED)
+
 add_library(mixedradix $<TARGET_OBJECTS:mixedradix_objects>)
 target_include_directories(mixedradix PUBLIC ${public_include_dirs})
-target_link_libraries(mixedradix PRIVATE m)
+target_link_libraries(mixedradix PRIVATE m Threads::Threads)
 get_target_property(mixedradix_type mixedradix TYPE)
 if(mixedradix_type STREQUAL "SHARED_LIBRARY")
   set_target_properties(mixedradix PROPERTIES
@@ -68,4 +73,4 @@ endif()
 add_library(mixedradix_engine STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:mixedradix_objects>)
 target_include_directories(mixedradix_engine PUBLIC
   ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
-target_link_libraries(mixedradix_engine PUBLIC m)
+target_link_libraries(mixedradix_engine PUBLIC m Threads::Threads)

@@ -22,6 +22,11 @@ RealSeriesStart real_series_start(int32_t n, int16_t direction);
 void real_series_core(double* real_part, double* imag_part, int32_t step, int32_t n, int16_t direction,
                       const double* table_c, const double* table_s);
 
+// The pairs j = first .. last - 1 (0 <= first <= last <= N/2 + 1) of
+// real_series_core with tables, so that threads can share the step.
+void real_series_positions(double* real_part, double* imag_part, int32_t step, int32_t n, int16_t direction,
+                           const double* table_c, const double* table_s, int32_t first, int32_t last);
+
 // The pairs the recurrence gives positions 0 .. N/2, in order.
 void capture_real_series_pairs(int32_t n, int16_t direction, double* c_out, double* s_out);
 

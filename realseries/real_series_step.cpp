@@ -43,6 +43,31 @@ void capture_real_series_pairs(int32_t n, int16_t direction, double* c_out, doub
     }
 }
 
+namespace {
+
+// Combines positions j and N - j (at indices pj and pk) with the pair (c, s):
+// position j gets the sum of the pair's even part and its odd part turned by
+// (c, s), position N - j the conjugate of their difference.
+inline void combine_positions(double* real_part, double* imag_part, int64_t pj, int64_t pk, double c,
+                              double s) {
+    const double a_j = real_part[pj];
+    const double a_k = real_part[pk];
+    const double b_j = imag_part[pj];
+    const double b_k = imag_part[pk];
+    const double sum_re = a_j + a_k;
+    const double sum_im = b_j + b_k;
+    const double diff_im = b_j - b_k;
+    const double diff_re = a_k - a_j;
+    const double rot_re = c * sum_im + s * diff_re;
+    const double rot_im = c * diff_re - s * sum_im;
+    imag_part[pk] = rot_im - diff_im;
+    imag_part[pj] = rot_im + diff_im;
+    real_part[pk] = sum_re - rot_re;
+    real_part[pj] = sum_re + rot_re;
+}
+
+}  // namespace
+
 // Combines every pair of positions j and N - j (j = 0 .. N/2): position j gets
 // the sum of the pair's even part and its odd part turned by the current
 // angle, position N - j the conjugate of their difference. Forward, the angle
@@ -50,6 +75,10 @@ void capture_real_series_pairs(int32_t n, int16_t direction, double* c_out, doub
 // up to a factor 2. Position p of a part is at index p * step.
 void real_series_core(double* real_part, double* imag_part, int32_t step, int32_t n, int16_t direction,
                       const double* table_c, const double* table_s) {
+    if (table_c != nullptr) {
+        real_series_positions(real_part, imag_part, step, n, direction, table_c, table_s, 0, n / 2 + 1);
+        return;
+    }
     const int32_t h = n >> 1;
     const RealSeriesStart start = real_series_start(n, direction);
     double c = start.c;
@@ -59,27 +88,25 @@ void real_series_core(double* real_part, double* imag_part, int32_t step, int32_
         imag_part[static_cast<int64_t>(n) * step] = imag_part[0];
     }
     for (int32_t j = 0; j <= h; ++j) {
-        if (table_c != nullptr) {
-            c = table_c[j];
-            s = table_s[j];
-        }
-        const int64_t pj = static_cast<int64_t>(j) * step;
-        const int64_t pk = static_cast<int64_t>(n - j) * step;
-        const double a_j = real_part[pj];
-        const double a_k = real_part[pk];
-        const double b_j = imag_part[pj];
-        const double b_k = imag_part[pk];
-        const double sum_re = a_j + a_k;
-        const double sum_im = b_j + b_k;
-        const double diff_im = b_j - b_k;
-        const double diff_re = a_k - a_j;
-        const double rot_re = c * sum_im + s * diff_re;
-        const double rot_im = c * diff_re - s * sum_im;
-        imag_part[pk] = rot_im - diff_im;
-        imag_part[pj] = rot_im + diff_im;
-        real_part[pk] = sum_re - rot_re;
-        real_part[pj] = sum_re + rot_re;
-        if (table_c == nullptr) advance_rotation(c, s, start.d, start.e);
+        combine_positions(real_part, imag_part, static_cast<int64_t>(j) * step,
+                          static_cast<int64_t>(n - j) * step, c, s);
+        advance_rotation(c, s, start.d, start.e);
+    }
+}
+
+// The pairs j = first .. last - 1 of real_series_core, with the tabulated
+// pairs; the pairs are independent, so any split of 0 .. N/2 among calls
+// gives the same bits. The call that does j = 0 forward first copies
+// position 0 to position N.
+void real_series_positions(double* real_part, double* imag_part, int32_t step, int32_t n, int16_t direction,
+                           const double* table_c, const double* table_s, int32_t first, int32_t last) {
+    if (first == 0 && last > 0 && direction < 0) {
+        real_part[static_cast<int64_t>(n) * step] = real_part[0];
+        imag_part[static_cast<int64_t>(n) * step] = imag_part[0];
+    }
+    for (int32_t j = first; j < last; ++j) {
+        combine_positions(real_part, imag_part, static_cast<int64_t>(j) * step,
+                          static_cast<int64_t>(n - j) * step, table_c[j], table_s[j]);
     }
 }
 

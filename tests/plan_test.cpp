@@ -75,7 +75,10 @@ TEST(Plans, MultiVariableAndStrided) {
                           Case{1470, 7, 1470, 1}, Case{2100, 210, 210, 1}, Case{4096, 64, 4096, -3},
                           Case{1000, 1000, 1000, 2}, Case{7776, 7776, 7776, -5}, Case{1024, 1024, 1024, -11},
                           Case{900, 30, 900, 13}, Case{1260, 12, 180, -2}, Case{2401, 2401, 2401, -3},
-                          Case{3179, 11 * 17, 3179, 2}, Case{1617, 49, 1617, -1}}) {
+                          Case{3179, 11 * 17, 3179, 2}, Case{1617, 49, 1617, -1},
+                          // Radix 2 and 4 across many columns, partial and whole.
+                          Case{16384, 512, 16384, -1}, Case{8192, 32, 256, 2}, Case{4096, 8, 4096, 1},
+                          Case{6144, 64, 6144, -3}}) {
         expect_plan_equals_run_transform(c.total, c.length, c.span, c.direction, c.length);
     }
 }

@@ -85,6 +85,30 @@ struct FactorList {
 
 struct PlanTables;  // rotation factors tabulated by a plan (plan_tables.h)
 
+// The part of one pass that a call performs, so that a plan's threads can
+// share a pass: the groups group_begin .. group_end - 1 and, in each of
+// them, the butterflies of the inner units inner_begin .. inner_end - 1.
+// An inner unit is one butterfly position of the group's first member,
+// numbered in address order: unit c + C*j is column c (element start
+// c*stride, C = unit_step/stride columns) at offset j, except that a unit of
+// the radix-2 pass is the offset pair (j, L/2 - j). Every pass clips the ends
+// to its own counts, so whole_work is the whole pass. Shares other than the
+// whole need the plan's tables: the recurrence runs offset 0 onwards.
+// The radix-2 and radix-4 passes of a plan that run across the columns
+// (unit_step > stride) also keep to columns column_begin .. column_end - 1;
+// the other passes ignore these two, so only calls whose factors are all 2
+// and 4 may narrow them.
+constexpr int32_t work_share_unbounded = 0x7fffffff;
+struct WorkShare {
+    int32_t group_begin;
+    int32_t group_end;
+    int32_t inner_begin;
+    int32_t inner_end;
+    int32_t column_begin = 0;
+    int32_t column_end = work_share_unbounded;
+};
+constexpr WorkShare whole_work{0, work_share_unbounded, 0, work_share_unbounded};
+
 // Number of table builds of the general odd pass on this thread; a
 // statistic for tests, not part of the working state.
 extern thread_local constinit long odd_table_builds;
@@ -103,16 +127,43 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
 
 // The passes. `tables` is null for the direct entry (rotation factors from
 // the recurrence) or a plan's tables (factors read from them).
-void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
+// `share` is the part of the pass to perform (whole_work: all of it); the
+// record ends the same whatever the share, except the general odd pass's
+// work areas, which hold the values of the share's last group.
+void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                  const WorkShare& share = whole_work);
 void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
-                  double* imag_part);
-void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
-void pass_factor3(TransformState& st, double* real_part, double* imag_part);
-void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part);
+                  double* imag_part, const WorkShare& share = whole_work);
+void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              const WorkShare& share = whole_work);
+void pass_factor3(TransformState& st, double* real_part, double* imag_part, const WorkShare& share = whole_work);
+void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                  const WorkShare& share = whole_work);
 void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                      int32_t group_span);
+                      int32_t group_span, const WorkShare& share = whole_work);
 void rotate_between_passes(TransformState& st, const PlanTables* tables, double* real_part,
-                           double* imag_part, int32_t group_span);
+                           double* imag_part, int32_t group_span, const WorkShare& share = whole_work);
+
+// The offsets j of column c that lie in the inner units begin .. end - 1,
+// when a column holds `per_column` units: *low .. *high - 1 (empty when
+// *low >= *high).
+inline void column_offsets(const WorkShare& share, int32_t columns, int32_t per_column, int32_t c,
+                           int32_t& low, int32_t& high) {
+    // The first offset j with c + columns*j >= x.
+    const auto first_at = [&](int32_t x) -> int32_t {
+        if (x <= c) return 0;
+        const int64_t j = (static_cast<int64_t>(x) - c + columns - 1) / columns;
+        return j < per_column ? static_cast<int32_t>(j) : per_column;
+    };
+    low = first_at(share.inner_begin);
+    high = first_at(share.inner_end);
+}
+
+// The groups of the share among `groups`: first .. last - 1.
+inline void share_groups(const WorkShare& share, int32_t groups, int32_t& first, int32_t& last) {
+    first = share.group_begin < groups ? share.group_begin : groups;
+    last = share.group_end < groups ? share.group_end : groups;
+}
 
 // The factors rotate_between_passes turns the members of offsets first ..
 // first + count - 1 by, from a plan's tables (entry m * count + b: member
@@ -123,11 +174,24 @@ void plan_member_factors(const TransformState& st, const PlanTables& tables, int
 // The general odd pass's tables for factor f, built as the pass builds them.
 void build_odd_tables(TransformState& st, int32_t f);
 
+// Spreads independent work over a plan's threads: body(body_context, first,
+// last) is called on ranges that cover units 0 .. units - 1 once each, every
+// unit moving about unit_moves elements; returns when all are done.
+struct ShareRunner {
+    using Body = void (*)(void* body_context, int64_t first, int64_t last);
+    void* context;
+    void (*run)(void* context, int64_t units, int64_t unit_moves, void* body_context, Body body);
+};
+
 // Moves the passes' digit-reversed result into natural order. Returns false
 // (data left half reordered) when the square-free factors exceed the limit;
-// plans never get there, the direct entry ends the process.
+// plans never get there, the direct entry ends the process. With a runner,
+// the tiles of the one-dimensional exchanges, the columns and repeats of the
+// multi-variable exchanges and the blocks of the square-free stage are
+// shared among its threads: every element makes the same moves, and the
+// record ends as on one thread.
 bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
-                    double* imag_part);
+                    double* imag_part, const ShareRunner* runner = nullptr);
 
 // The whole transform of arguments already found served: set-up,
 // factorization, passes and reordering on the given record.

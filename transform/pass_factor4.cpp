@@ -295,14 +295,18 @@ __attribute__((target("avx2"))) void last_pass4_reordered_avx2(double* re, doubl
 // stores of the joined pass jump through the data.
 constexpr int32_t reordered_last_pass_limit = 1 << 18;
 
-// True when the last pass can do the square digits' reordering: a plan's
-// single transform of contiguous data, whose factor list begins (and so
+// True when the last pass can do the square digits' reordering: the whole
+// last pass of a plan's single transform of contiguous data, whose factor list begins (and so
 // ends) with a square factor 4, on a processor with AVX2 (elsewhere the
 // pass and the walk run as for the direct entry).
-bool last_pass_reorders(const TransformState& st, const PlanTables* tables, int32_t step) {
+bool last_pass_reorders(const TransformState& st, const PlanTables* tables, int32_t step, const WorkShare& share) {
     const int32_t m = st.factor_count;
     const int32_t kt = st.square_factor_count;
-    return tables != nullptr && processor_has_avx2() && st.span == st.unit_step && st.unit_step == step && st.stride == step &&
+    const int32_t groups = st.total_extent / (4 * st.span);
+    // Only the whole pass: the sets pair groups from all over the data.
+    const bool whole = share.group_begin <= 0 && share.group_end >= groups && share.inner_begin <= 0 &&
+                       share.inner_end >= 1;
+    return tables != nullptr && whole && processor_has_avx2() && st.span == st.unit_step && st.unit_step == step && st.stride == step &&
            st.total_extent == st.variable_extent && kt >= 1 && m >= 2 && st.factors[0] == 4 &&
            st.variable_extent / step <= reordered_last_pass_limit;
 }
@@ -515,13 +519,15 @@ __attribute__((target("avx2"))) void groups_from_table4_avx2(double* re, double*
     }
 }
 
-// True when groups_from_table4_avx2 serves the pass: a faithful plan, one
+// True when groups_from_table4_avx2 serves the pass (or the share, whose
+// groups it takes; its offsets must be all of them): a faithful plan, one
 // column of neighbouring offsets, a multiple of four of them, and a zero sine
 // at offset 0 only (the case the block's path runs with lane 0 unturned).
 template <typename L>
-bool groups_from_table(const TransformState& st, const PlanTables* tables, int32_t offsets) {
+bool groups_from_table(const TransformState& st, const PlanTables* tables, int32_t offsets, const WorkShare& share) {
     if (tables == nullptr || tables->accurate || st.unit_step != L::step || st.stride != st.unit_step ||
-        offsets % 4 != 0 || offsets < 4 || !processor_has_avx2()) {
+        offsets % 4 != 0 || offsets < 4 || share.inner_begin > 0 || share.inner_end < offsets ||
+        !processor_has_avx2()) {
         return false;
     }
     const double* ts = tables->pass_s[st.factor_index - 1];
@@ -531,36 +537,46 @@ bool groups_from_table(const TransformState& st, const PlanTables* tables, int32
     return !zero;
 }
 
-// The sweep of one pass. Every butterfly is independent of the others, so
-// the order is free: the rotation pairs of a block of offsets are generated
-// in offset order by the recurrence (or read from the plan's tables), then
-// every group runs through the whole block, which walks the data in address
-// order instead of once per offset.
+// The sweep of one pass (or of a share of it). Every butterfly is
+// independent of the others, so the order is free: the rotation pairs of a
+// block of offsets are generated in offset order by the recurrence (or read
+// from the plan's tables), then every group runs through the whole block,
+// which walks the data in address order instead of once per offset.
 template <bool forward, typename L>
-void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double* re, double* im) {
+void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double* re, double* im,
+            const WorkShare& share) {
     const int32_t span = st.span;
     const int32_t unit_step = st.unit_step;
     const int32_t stride = st.stride;
     const int32_t group_span = 4 * span;
-    const int32_t groups = st.total_extent / group_span;
     const int32_t offsets = span / unit_step;
+    const int32_t columns = unit_step / stride;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const bool runs_group0 = first_group == 0 && last_group > 0;
     const double d = st.step_cos_defect;
     const double e = st.step_sin;
-    if (groups_from_table<L>(st, tables, offsets)) {
+    if (groups_from_table<L>(st, tables, offsets, share)) {
         groups_from_table4_avx2<forward, L>(re, im, span, tables->pass_c[st.factor_index - 1],
-                                            tables->pass_s[st.factor_index - 1], offsets, 0, groups);
+                                            tables->pass_s[st.factor_index - 1], offsets, first_group,
+                                            last_group);
         return;
     }
     Block4 w;
 
-    for (int32_t start = 0; start < unit_step; start += stride) {
+    for (int32_t column = 0; column < columns; ++column) {
+        int32_t low = 0;
+        int32_t high = 0;
+        column_offsets(share, columns, offsets, column, low, high);
+        const int32_t start = column * stride;
         Rotation4 rotation{1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        for (int32_t first = 0; first < offsets; first += rotation_block_size) {
-            const int32_t count = offsets - first < rotation_block_size ? offsets - first : rotation_block_size;
+        for (int32_t first = low; first < high; first += rotation_block_size) {
+            const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
             if (tables != nullptr) {
                 fill_block4(*tables, st.factor_index, points, first, count, w);
-                groups_through_block<forward, L>(re, im, start, first, count, 0, groups, group_span, unit_step,
-                                              span, w);
+                groups_through_block<forward, L>(re, im, start, first, count, first_group, last_group, group_span,
+                                                 unit_step, span, w);
                 continue;
             }
             // Group 0 runs offset by offset as the pairs are generated, so
@@ -575,14 +591,68 @@ void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double
                 w.c3[b] = rotation.c3;
                 w.s3[b] = rotation.s3;
                 rotation.step(d, e);
+                if (!runs_group0) continue;
                 if (w.s[b] == 0.0) {
                     butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
                 } else {
                     butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
                 }
             }
-            groups_through_block<forward, L>(re, im, start, first, count, 1, groups, group_span, unit_step, span,
-                                          w);
+            groups_through_block<forward, L>(re, im, start, first, count, first_group > 1 ? first_group : 1,
+                                             last_group, group_span, unit_step, span, w);
+        }
+    }
+}
+
+// Calls with several columns (a dimension with others inside it, unit_step
+// > stride) and the plan's tables: each offset's butterfly runs across every
+// column before the next offset, so that a sweep reads the data in address
+// order, not once per column with a stride of unit_step. Every butterfly
+// gets the operations and pairs it gets column by column (the pairs depend
+// on the offset alone), so the bits are the same. Inner unit c + C*j is
+// column c at offset j (C columns), as for the sweep column by column.
+template <bool forward>
+void sweep4_across_columns(TransformState& st, const PlanTables& tables, int32_t points, double* re, double* im,
+                           const WorkShare& share) {
+    const int32_t span = st.span;
+    const int32_t unit_step = st.unit_step;
+    const int32_t stride = st.stride;
+    const int32_t group_span = 4 * span;
+    const int64_t offsets = span / unit_step;
+    const int64_t columns = unit_step / stride;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const int64_t units = columns * offsets;
+    const int64_t u0 = share.inner_begin < 0 ? 0 : share.inner_begin;
+    const int64_t u1 = share.inner_end < units ? share.inner_end : units;
+    if (u0 >= u1 || first_group >= last_group) return;
+    const int32_t j_low = static_cast<int32_t>(u0 / columns);
+    const int32_t j_high = static_cast<int32_t>((u1 + columns - 1) / columns);
+    Block4 w;
+    for (int32_t first = j_low; first < j_high; first += rotation_block_size) {
+        const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
+        fill_block4(tables, st.factor_index, points, first, count, w);
+        for (int32_t q = first_group; q < last_group; ++q) {
+            for (int32_t b = 0; b < count; ++b) {
+                const int64_t j = first + b;
+                int64_t c_low = u0 - columns * j > 0 ? u0 - columns * j : 0;
+                int64_t c_high = u1 - columns * j < columns ? u1 - columns * j : columns;
+                if (c_low < share.column_begin) c_low = share.column_begin;
+                if (c_high > share.column_end) c_high = share.column_end;
+                const int32_t origin = q * group_span + static_cast<int32_t>(j) * unit_step;
+                if (w.s[b] == 0.0) {
+                    for (int64_t c = c_low; c < c_high; ++c) {
+                        butterfly4<double, forward, false>(re, im, origin + static_cast<int32_t>(c) * stride, span,
+                                                           w, b);
+                    }
+                } else {
+                    for (int64_t c = c_low; c < c_high; ++c) {
+                        butterfly4<double, forward, true>(re, im, origin + static_cast<int32_t>(c) * stride, span,
+                                                          w, b);
+                    }
+                }
+            }
         }
     }
 }
@@ -597,10 +667,10 @@ void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double
 // the plan's tables). Divides span by 4; sets passes_done when the new span
 // equals unit_step.
 void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
-                  double* imag_part) {
+                  double* imag_part, const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
-    if (last_pass_reorders(st, tables, st.interleaved ? InterleavedLayout::step : SplitLayout::step)) {
+    if (last_pass_reorders(st, tables, st.interleaved ? InterleavedLayout::step : SplitLayout::step, share)) {
         if (st.interleaved) {
             if (direction < 0) {
                 last_pass4_reordered<true, InterleavedLayout>(st, real_part, imag_part);
@@ -612,16 +682,22 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
         } else {
             last_pass4_reordered<false, SplitLayout>(st, real_part, imag_part);
         }
+    } else if (tables != nullptr && st.unit_step > st.stride) {
+        if (direction < 0) {
+            sweep4_across_columns<true>(st, *tables, points, real_part, imag_part, share);
+        } else {
+            sweep4_across_columns<false>(st, *tables, points, real_part, imag_part, share);
+        }
     } else if (st.interleaved) {
         if (direction < 0) {
-            sweep4<true, InterleavedLayout>(st, tables, points, real_part, imag_part);
+            sweep4<true, InterleavedLayout>(st, tables, points, real_part, imag_part, share);
         } else {
-            sweep4<false, InterleavedLayout>(st, tables, points, real_part, imag_part);
+            sweep4<false, InterleavedLayout>(st, tables, points, real_part, imag_part, share);
         }
     } else if (direction < 0) {
-        sweep4<true, SplitLayout>(st, tables, points, real_part, imag_part);
+        sweep4<true, SplitLayout>(st, tables, points, real_part, imag_part, share);
     } else {
-        sweep4<false, SplitLayout>(st, tables, points, real_part, imag_part);
+        sweep4<false, SplitLayout>(st, tables, points, real_part, imag_part, share);
     }
     if (st.span == st.unit_step) st.passes_done = 1;
 }

@@ -104,30 +104,31 @@ MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part
 }
 
 // Groups first_group .. groups - 1 of a sweep whose neighbouring offsets
-// are neighbouring elements (stride = the layout's step), the offsets four
-// at a time and the rest one by one; the work areas hold the last offset's
-// sums at the end.
+// are neighbouring elements (stride = the layout's step), the offsets
+// first_offset .. end_offset - 1 four at a time and the rest one by one; the
+// work areas hold the last offset's sums at the end.
 template <typename L>
 MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t first_group, int32_t groups,
-                                             int32_t span, int32_t group_span, int32_t factor,
-                                             const Table& cos_entry, const Table& sin_entry, double* sum_re,
-                                             double* sum_im) {
+                                             int32_t first_offset, int32_t end_offset, int32_t span,
+                                             int32_t group_span, int32_t factor, const Table& cos_entry,
+                                             const Table& sin_entry, double* sum_re, double* sum_im) {
     lanes4 lane_sum_re[largest_odd_factor];
     lanes4 lane_sum_im[largest_odd_factor];
     constexpr int32_t lane_step = 4 * L::step;
-    const int32_t lane_offsets = span - span % lane_step;
+    const int32_t offsets = end_offset - first_offset;
+    const int32_t lane_end = first_offset + (offsets - offsets % lane_step);
     for (int32_t q = first_group; q < groups; ++q) {
-        int32_t offset = 0;
-        for (; offset < lane_offsets; offset += lane_step) {
+        int32_t offset = first_offset;
+        for (; offset < lane_end; offset += lane_step) {
             transform_group<lanes4, L>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
                                        sin_entry, lane_sum_re, lane_sum_im);
         }
-        for (; offset < span; offset += L::step) {
+        for (; offset < end_offset; offset += L::step) {
             transform_group<double, L>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
                                        sin_entry, sum_re, sum_im);
         }
     }
-    if (groups > first_group && span % lane_step == 0) {
+    if (groups > first_group && offsets > 0 && offsets % lane_step == 0) {
         for (int32_t k = 1; k < factor; ++k) {
             sum_re[k] = lane_sum_re[k][3];
             sum_im[k] = lane_sum_im[k][3];
@@ -137,20 +138,21 @@ MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t fir
 
 template <typename L>
 __attribute__((target("avx2"))) void contiguous_sweep_avx2(double* re, double* im, int32_t first_group,
-                                                            int32_t groups, int32_t span, int32_t group_span,
+                                                            int32_t groups, int32_t first_offset,
+                                                            int32_t end_offset, int32_t span, int32_t group_span,
                                                             int32_t factor, const Table& cos_entry,
                                                             const Table& sin_entry, double* sum_re,
                                                             double* sum_im) {
-    contiguous_sweep<L>(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
-                        sum_im);
+    contiguous_sweep<L>(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor,
+                        cos_entry, sin_entry, sum_re, sum_im);
 }
 
 template <typename L>
-void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int32_t groups, int32_t span,
-                               int32_t group_span, int32_t factor, const Table& cos_entry,
-                               const Table& sin_entry, double* sum_re, double* sum_im) {
-    contiguous_sweep<L>(re, im, first_group, groups, span, group_span, factor, cos_entry, sin_entry, sum_re,
-                        sum_im);
+void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int32_t groups, int32_t first_offset,
+                               int32_t end_offset, int32_t span, int32_t group_span, int32_t factor,
+                               const Table& cos_entry, const Table& sin_entry, double* sum_re, double* sum_im) {
+    contiguous_sweep<L>(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor,
+                        cos_entry, sin_entry, sum_re, sum_im);
 }
 
 }  // namespace
@@ -159,7 +161,7 @@ void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int3
 // transform, from the sums and differences of the members m and f - m, each
 // pair of outputs j and f - j from one accumulation over (f - 1)/2 terms.
 void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                      int32_t group_span) {
+                      int32_t group_span, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
     if (f != st.table_factor) {
         if (tables != nullptr && tables->accurate) {
@@ -190,30 +192,40 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
 
     const int32_t span = st.span;
     const int32_t stride = st.stride;
-    const int32_t groups = st.total_extent / group_span;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const int32_t units = span / stride;  // inner unit u at offset u * stride
+    const int32_t first_offset = (share.inner_begin < units ? share.inner_begin : units) * stride;
+    const int32_t end_offset = (share.inner_end < units ? share.inner_end : units) * stride;
     // Group by group, in address order (the groups are independent); cursor
     // is left where the offset-major order leaves it, one above span.
     if (stride == 1 && span >= 4) {
         if (processor_has_avx2()) {
-            contiguous_sweep_avx2<SplitLayout>(real_part, imag_part, 0, groups, span, group_span, factor,
-                                               cos_entry, sin_entry, sum_re_work, sum_im_work);
+            contiguous_sweep_avx2<SplitLayout>(real_part, imag_part, first_group, last_group, first_offset,
+                                               end_offset, span, group_span, factor, cos_entry, sin_entry,
+                                               sum_re_work, sum_im_work);
         } else {
-            contiguous_sweep_baseline<SplitLayout>(real_part, imag_part, 0, groups, span, group_span, factor,
-                                                   cos_entry, sin_entry, sum_re_work, sum_im_work);
+            contiguous_sweep_baseline<SplitLayout>(real_part, imag_part, first_group, last_group, first_offset,
+                                                   end_offset, span, group_span, factor, cos_entry, sin_entry,
+                                                   sum_re_work, sum_im_work);
         }
     } else if (st.interleaved && stride == InterleavedLayout::step && span >= 8) {
         if (processor_has_avx2()) {
-            contiguous_sweep_avx2<InterleavedLayout>(real_part, imag_part, 0, groups, span, group_span, factor,
-                                                     cos_entry, sin_entry, sum_re_work, sum_im_work);
+            contiguous_sweep_avx2<InterleavedLayout>(real_part, imag_part, first_group, last_group, first_offset,
+                                                     end_offset, span, group_span, factor, cos_entry, sin_entry,
+                                                     sum_re_work, sum_im_work);
         } else {
-            contiguous_sweep_baseline<InterleavedLayout>(real_part, imag_part, 0, groups, span, group_span,
-                                                         factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
+            contiguous_sweep_baseline<InterleavedLayout>(real_part, imag_part, first_group, last_group,
+                                                         first_offset, end_offset, span, group_span, factor,
+                                                         cos_entry, sin_entry, sum_re_work, sum_im_work);
         }
     } else {
-        for (int32_t q = 0; q < groups; ++q) {
-            for (int32_t offset = 0; offset < span; offset += stride) {
-                transform_group<double, SplitLayout>(real_part, imag_part, 1 + q * group_span + offset, span, group_span,
-                                        factor, cos_entry, sin_entry, sum_re_work, sum_im_work);
+        for (int32_t q = first_group; q < last_group; ++q) {
+            for (int32_t offset = first_offset; offset < end_offset; offset += stride) {
+                transform_group<double, SplitLayout>(real_part, imag_part, 1 + q * group_span + offset, span,
+                                                     group_span, factor, cos_entry, sin_entry, sum_re_work,
+                                                     sum_im_work);
             }
         }
     }

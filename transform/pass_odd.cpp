@@ -116,44 +116,55 @@ MIXEDRADIX_LANE_INLINE void butterfly5(double* re, double* im, int32_t k0, int32
 // group_span elements, group by group in address order (the butterflies are
 // independent). Where neighbouring offsets are neighbouring elements (the
 // stride is the layout's step), they go four at a time in lanes.
+//
+// A share is the groups first_group .. last_group - 1 and in each the offsets
+// first_offset .. end_offset - 1 (inner unit u at offset u * stride); a lane
+// does what one butterfly does, so where lanes start changes no bit.
 template <int32_t f, typename L, typename Constants>
-MIXEDRADIX_LANE_INLINE void sweep_groups(double* re, double* im, int32_t groups, int32_t span, int32_t stride,
+MIXEDRADIX_LANE_INLINE void sweep_groups(double* re, double* im, int32_t first_group, int32_t last_group,
+                                         int32_t first_offset, int32_t end_offset, int32_t span, int32_t stride,
                                          const Constants& w) {
     const int32_t group_span = f * span;
     const int32_t lane_step = 4 * stride;
-    const int32_t lane_offsets = stride == L::step ? span - span % lane_step : 0;
-    for (int32_t q = 0; q < groups; ++q) {
+    const bool lanes = stride == L::step;
+    for (int32_t q = first_group; q < last_group; ++q) {
         const int32_t origin = 1 + q * group_span;
-        int32_t offset = 0;
-        for (; offset < lane_offsets; offset += lane_step) {
+        int32_t offset = first_offset;
+        for (; lanes && offset + lane_step <= end_offset; offset += lane_step) {
             if constexpr (f == 3) butterfly3<lanes4, L>(re, im, origin + offset, span, w);
             else butterfly5<lanes4, L>(re, im, origin + offset, span, w);
         }
-        for (; offset < span; offset += stride) {
+        for (; offset < end_offset; offset += stride) {
             if constexpr (f == 3) butterfly3<double, L>(re, im, origin + offset, span, w);
             else butterfly5<double, L>(re, im, origin + offset, span, w);
         }
     }
 }
 
+// The group and offset bounds of a share, packed for the calls below.
+struct SweepBounds {
+    int32_t first_group, last_group, first_offset, end_offset;
+};
+
 template <int32_t f, typename L, typename Constants>
-__attribute__((target("avx2"))) void sweep_groups_avx2(double* re, double* im, int32_t groups, int32_t span,
+__attribute__((target("avx2"))) void sweep_groups_avx2(double* re, double* im, const SweepBounds& b, int32_t span,
                                                         int32_t stride, const Constants& w) {
-    sweep_groups<f, L>(re, im, groups, span, stride, w);
+    sweep_groups<f, L>(re, im, b.first_group, b.last_group, b.first_offset, b.end_offset, span, stride, w);
 }
 
 template <int32_t f, typename L, typename Constants>
-void sweep_groups_baseline(double* re, double* im, int32_t groups, int32_t span, int32_t stride,
+void sweep_groups_baseline(double* re, double* im, const SweepBounds& b, int32_t span, int32_t stride,
                            const Constants& w) {
-    sweep_groups<f, L>(re, im, groups, span, stride, w);
+    sweep_groups<f, L>(re, im, b.first_group, b.last_group, b.first_offset, b.end_offset, span, stride, w);
 }
 
 template <int32_t f, typename L, typename Constants>
-void dispatch_sweep(double* re, double* im, int32_t groups, int32_t span, int32_t stride, const Constants& w) {
+void dispatch_sweep(double* re, double* im, const SweepBounds& b, int32_t span, int32_t stride,
+                    const Constants& w) {
     if (processor_has_avx2()) {
-        sweep_groups_avx2<f, L>(re, im, groups, span, stride, w);
+        sweep_groups_avx2<f, L>(re, im, b, span, stride, w);
     } else {
-        sweep_groups_baseline<f, L>(re, im, groups, span, stride, w);
+        sweep_groups_baseline<f, L>(re, im, b, span, stride, w);
     }
 }
 
@@ -202,11 +213,11 @@ MIXEDRADIX_LANE_INLINE void turned_group(double* re, double* im, int32_t k0, int
 }
 
 template <int32_t f, typename L, bool lanes, typename Constants>
-MIXEDRADIX_LANE_INLINE void sweep_turned_groups(double* re, double* im, int32_t groups, int32_t span,
-                                                const Constants& w, int32_t first, int32_t count,
+MIXEDRADIX_LANE_INLINE void sweep_turned_groups(double* re, double* im, int32_t first_group, int32_t last_group,
+                                                int32_t span, const Constants& w, int32_t first, int32_t count,
                                                 const double* member_c, const double* member_s) {
     const int32_t group_span = f * span;
-    for (int32_t q = 0; q < groups; ++q) {
+    for (int32_t q = first_group; q < last_group; ++q) {
         const int32_t origin = 1 + q * group_span + first * L::step;
         int32_t b = 0;
         if constexpr (lanes) {
@@ -223,16 +234,18 @@ MIXEDRADIX_LANE_INLINE void sweep_turned_groups(double* re, double* im, int32_t 
 }
 
 template <int32_t f, typename L, typename Constants>
-__attribute__((target("avx2"))) void sweep_turned_groups_avx2(double* re, double* im, int32_t groups, int32_t span,
-                                                               const Constants& w, int32_t first, int32_t count,
-                                                               const double* member_c, const double* member_s) {
-    sweep_turned_groups<f, L, true>(re, im, groups, span, w, first, count, member_c, member_s);
+__attribute__((target("avx2"))) void sweep_turned_groups_avx2(double* re, double* im, int32_t first_group,
+                                                               int32_t last_group, int32_t span, const Constants& w,
+                                                               int32_t first, int32_t count, const double* member_c,
+                                                               const double* member_s) {
+    sweep_turned_groups<f, L, true>(re, im, first_group, last_group, span, w, first, count, member_c, member_s);
 }
 
 template <int32_t f, typename L, typename Constants>
-void sweep_turned_groups_baseline(double* re, double* im, int32_t groups, int32_t span, const Constants& w,
-                                  int32_t first, int32_t count, const double* member_c, const double* member_s) {
-    sweep_turned_groups<f, L, false>(re, im, groups, span, w, first, count, member_c, member_s);
+void sweep_turned_groups_baseline(double* re, double* im, int32_t first_group, int32_t last_group, int32_t span,
+                                  const Constants& w, int32_t first, int32_t count, const double* member_c,
+                                  const double* member_s) {
+    sweep_turned_groups<f, L, false>(re, im, first_group, last_group, span, w, first, count, member_c, member_s);
 }
 
 // The sweep of a plan's pass (not the last) of one column of contiguous
@@ -241,8 +254,10 @@ void sweep_turned_groups_baseline(double* re, double* im, int32_t groups, int32_
 // block.
 template <int32_t f, typename L, typename Constants>
 void run_turned_sweep(TransformState& st, const PlanTables& tables, double* re, double* im, int32_t group_span,
-                      const Constants& w) {
-    const int32_t groups = st.total_extent / group_span;
+                      const Constants& w, const WorkShare& share) {
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
     const int32_t offsets = st.span / st.unit_step;
     constexpr int32_t block = (member_factor_capacity / (f - 1)) / 4 * 4;
     double member_c[member_factor_capacity];
@@ -251,9 +266,11 @@ void run_turned_sweep(TransformState& st, const PlanTables& tables, double* re, 
         const int32_t count = offsets - first < block ? offsets - first : block;
         plan_member_factors(st, tables, group_span, first, count, member_c, member_s);
         if (processor_has_avx2()) {
-            sweep_turned_groups_avx2<f, L>(re, im, groups, st.span, w, first, count, member_c, member_s);
+            sweep_turned_groups_avx2<f, L>(re, im, first_group, last_group, st.span, w, first, count, member_c,
+                                           member_s);
         } else {
-            sweep_turned_groups_baseline<f, L>(re, im, groups, st.span, w, first, count, member_c, member_s);
+            sweep_turned_groups_baseline<f, L>(re, im, first_group, last_group, st.span, w, first, count, member_c,
+                                               member_s);
         }
     }
     st.cursor = 2 * st.unit_step + 1;  // where the rotation leaves it
@@ -261,32 +278,38 @@ void run_turned_sweep(TransformState& st, const PlanTables& tables, double* re, 
 
 // True when a pass of factor 3 or 5 runs joined to its rotation: a plan's
 // pass other than the last, one column, neighbouring offsets neighbouring
-// elements.
-bool joins_rotation(const TransformState& st, const PlanTables* tables) {
+// elements, a share of whole groups.
+bool joins_rotation(const TransformState& st, const PlanTables* tables, const WorkShare& share) {
     const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
+    const int32_t offsets = st.span / st.unit_step;  // the share's offsets must be all of them
     return tables != nullptr && st.factor_index != st.factor_count && st.unit_step == st.stride &&
-           st.stride == step;
+           st.stride == step && share.inner_begin <= 0 && share.inner_end >= offsets;
 }
 
 template <int32_t f, typename Constants>
 void run_joined_sweep(TransformState& st, const PlanTables& tables, double* real_part, double* imag_part,
-                      int32_t group_span, const Constants& w) {
+                      int32_t group_span, const Constants& w, const WorkShare& share) {
     if (st.interleaved) {
-        run_turned_sweep<f, InterleavedLayout>(st, tables, real_part, imag_part, group_span, w);
+        run_turned_sweep<f, InterleavedLayout>(st, tables, real_part, imag_part, group_span, w, share);
     } else {
-        run_turned_sweep<f, SplitLayout>(st, tables, real_part, imag_part, group_span, w);
+        run_turned_sweep<f, SplitLayout>(st, tables, real_part, imag_part, group_span, w, share);
     }
 }
 
-// The sweep for the record's geometry; cursor is left where the
-// offset-major order leaves it, one above span.
+// The sweep of the share for the record's geometry; cursor is left where
+// the offset-major order leaves it, one above span.
 template <int32_t f, typename Constants>
-void run_sweep(TransformState& st, double* real_part, double* imag_part, const Constants& w) {
-    const int32_t groups = st.total_extent / (f * st.span);
+void run_sweep(TransformState& st, double* real_part, double* imag_part, const Constants& w,
+               const WorkShare& share) {
+    SweepBounds b{};
+    share_groups(share, st.total_extent / (f * st.span), b.first_group, b.last_group);
+    const int32_t units = st.span / st.stride;
+    b.first_offset = (share.inner_begin < units ? share.inner_begin : units) * st.stride;
+    b.end_offset = (share.inner_end < units ? share.inner_end : units) * st.stride;
     if (st.interleaved) {
-        dispatch_sweep<f, InterleavedLayout>(real_part, imag_part, groups, st.span, st.stride, w);
+        dispatch_sweep<f, InterleavedLayout>(real_part, imag_part, b, st.span, st.stride, w);
     } else {
-        dispatch_sweep<f, SplitLayout>(real_part, imag_part, groups, st.span, st.stride, w);
+        dispatch_sweep<f, SplitLayout>(real_part, imag_part, b, st.span, st.stride, w);
     }
     st.cursor = st.span + 1;
 }
@@ -295,8 +318,8 @@ void run_sweep(TransformState& st, double* real_part, double* imag_part, const C
 
 // Replaces every group of 3 elements spaced span apart by its 3-point
 // transform (sign of the exponent from sin120).
-void pass_factor3(TransformState& st, double* real_part, double* imag_part) {
-    run_sweep<3>(st, real_part, imag_part, st.sin120);
+void pass_factor3(TransformState& st, double* real_part, double* imag_part, const WorkShare& share) {
+    run_sweep<3>(st, real_part, imag_part, st.sin120, share);
 }
 
 namespace {
@@ -314,32 +337,36 @@ Fifths fifths(const TransformState& st, const PlanTables* tables) {
 
 // Replaces every group of 5 elements spaced span apart by its 5-point
 // transform (sign of the exponent from sin72).
-void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
-    run_sweep<5>(st, real_part, imag_part, fifths(st, tables));
+void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                  const WorkShare& share) {
+    run_sweep<5>(st, real_part, imag_part, fifths(st, tables), share);
 }
 
 // One pass for a factor other than 2 and 4: narrows span by the factor, runs
 // the butterfly sweep, then turns the elements by their rotation factors.
-void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part) {
+// A share's sweep and rotation touch the same elements (its groups, its inner
+// units in every member), so the share needs nobody else's between them.
+void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
     const int32_t group_span = st.span;
     st.span = st.span / f;
-    if ((f == 3 || f == 5) && joins_rotation(st, tables)) {
+    if ((f == 3 || f == 5) && joins_rotation(st, tables, share)) {
         if (f == 3) {
-            run_joined_sweep<3>(st, *tables, real_part, imag_part, group_span, st.sin120);
+            run_joined_sweep<3>(st, *tables, real_part, imag_part, group_span, st.sin120, share);
         } else {
-            run_joined_sweep<5>(st, *tables, real_part, imag_part, group_span, fifths(st, tables));
+            run_joined_sweep<5>(st, *tables, real_part, imag_part, group_span, fifths(st, tables), share);
         }
         return;
     }
     if (f == 3) {
-        pass_factor3(st, real_part, imag_part);
+        pass_factor3(st, real_part, imag_part, share);
     } else if (f == 5) {
-        pass_factor5(st, tables, real_part, imag_part);
+        pass_factor5(st, tables, real_part, imag_part, share);
     } else {
-        pass_general_odd(st, tables, real_part, imag_part, group_span);
+        pass_general_odd(st, tables, real_part, imag_part, group_span, share);
     }
-    rotate_between_passes(st, tables, real_part, imag_part, group_span);
+    rotate_between_passes(st, tables, real_part, imag_part, group_span, share);
 }
 
 }  // namespace engine

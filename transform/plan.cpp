@@ -9,11 +9,13 @@
 
 #include "realseries/real_series_internal.h"
 #include "transform/exact_rotation.h"
+#include "transform/thread_pool.h"
 
 namespace engine {
 
 namespace {
 
+constexpr int most_threads = 256;  // participants a plan may run on
 constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
 constexpr int32_t fifth_turns = 5;
 
@@ -203,22 +205,26 @@ int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int3
 }
 
 // Runs a plan on parts whose positions are `step` doubles apart (1: split
-// arrays, 2: interleaved pairs).
+// arrays, 2: interleaved pairs), on the plan's threads when it has some, they
+// are free and the transform is large enough, otherwise on the caller alone.
 void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step) {
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
     const bool interleaved = step == 2;
+    ThreadPool* pool = plan.pool;
+    if (pool != nullptr && (!pool_pays(plan.total_count) || !pool->try_acquire())) pool = nullptr;
     if (plan.kind == plan_kind::complex) {
-        transform_served(tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
-                         interleaved);
+        transform_on_pool(pool, tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
+                          interleaved);
     } else if (plan.direction < 0) {
-        transform_served(tables, real_part, imag_part, n, n, n, direction, interleaved);
-        real_series_core(real_part, imag_part, step, n, -1, plan.real_c, plan.real_s);
+        transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);
+        real_series_on_pool(pool, real_part, imag_part, step, n, -1, plan.real_c, plan.real_s);
     } else {
-        real_series_core(real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
-        transform_served(tables, real_part, imag_part, n, n, n, direction, interleaved);
+        real_series_on_pool(pool, real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
+        transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);
     }
+    if (pool != nullptr) pool->release();
 }
 
 }  // namespace
@@ -307,8 +313,20 @@ extern "C" size_t mixedradix_plan_bytes(const mixedradix_plan* plan) {
            (plan->chirp == nullptr ? 0 : engine::chirp_bytes(plan->chirp));
 }
 
+extern "C" int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads) {
+    if (plan == nullptr || threads < 1 || threads > engine::most_threads) return MIXEDRADIX_ERROR_ARGUMENTS;
+    const int now = plan->pool == nullptr ? 1 : plan->pool->threads();
+    if (threads == now) return MIXEDRADIX_OK;
+    delete plan->pool;  // joins the workers
+    plan->pool = nullptr;
+    if (threads == 1) return MIXEDRADIX_OK;
+    plan->pool = engine::ThreadPool::start(threads);
+    return plan->pool == nullptr ? MIXEDRADIX_ERROR_MEMORY : MIXEDRADIX_OK;
+}
+
 extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) {
     if (plan == nullptr) return;
+    delete plan->pool;
     engine::chirp_destroy(plan->chirp);
     delete[] plan->storage;
     delete plan;

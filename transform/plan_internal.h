@@ -23,6 +23,46 @@ int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
                       int32_t length, int32_t span_count, int16_t direction, bool interleaved = false);
 
+// The record at the start of the passes: the plan's prepared record (its
+// extent set for total_count elements) or a fresh set-up and factorization.
+void prepare_record(TransformState& st, const PlanTables* tables, int32_t total_count, int32_t length,
+                    int32_t span_count, int16_t direction, bool interleaved);
+
+// One pass in two steps, so that a plan's threads can share the second:
+// begin_pass prepares the record (step angle, cursor, factor position),
+// run_pass performs the share of the pass on it.
+void begin_pass(TransformState& st, const PlanTables* tables);
+void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              int16_t direction, const WorkShare& share);
+
+class ThreadPool;  // the plan's worker threads (thread_pool.h)
+
+// When the plan's threads take part: transforms of at least minimum_elements
+// elements, tasks of at least units_per_task inner units of a pass,
+// positions_per_task real-series positions or moves_per_task element moves
+// of the reordering (each at least 1), up to tasks_per_thread tasks per
+// thread. Tests change them to split small transforms finely; set them
+// before any plan executes.
+struct PoolTuning {
+    int32_t minimum_elements;
+    int64_t units_per_task;
+    int64_t positions_per_task;
+    int32_t tasks_per_thread;
+    int64_t moves_per_task;
+};
+extern PoolTuning pool_tuning;
+
+// True when a transform of this many elements gains from the plan's threads.
+bool pool_pays(int32_t elements);
+
+// transform_served and real_series_core with their work shared among the
+// pool's threads (null pool: on the calling thread); the same bits.
+void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_part, double* imag_part,
+                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
+                       bool interleaved);
+void real_series_on_pool(ThreadPool* pool, double* real_part, double* imag_part, int32_t step, int32_t n,
+                         int16_t direction, const double* table_c, const double* table_s);
+
 // Captures of the recurrences, in the order the passes consume them.
 void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out);
 void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out);
@@ -44,6 +84,7 @@ struct mixedradix_plan {
     double* storage;             // every table above, one allocation
     std::size_t storage_doubles;
     engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
+    engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
 };
 
 #endif

@@ -93,6 +93,48 @@ void multi_variable_walk(TransformState& st, double* real_part, double* imag_par
     } while (next_exchange(st, partner, level, st.unit_step));
 }
 
+// Calls f(first, last) over units 0 .. units - 1: at once without a runner,
+// otherwise in ranges on the runner's threads.
+template <typename F>
+void share_units(const ShareRunner* runner, int64_t units, int64_t unit_moves, F& f) {
+    if (runner == nullptr || units <= 1) {
+        f(int64_t{0}, units);
+        return;
+    }
+    runner->run(runner->context, units, unit_moves, &f,
+                [](void* c, int64_t first, int64_t last) { (*static_cast<F*>(c))(first, last); });
+}
+
+// The multi-variable walk for a share of every point pair's elements: unit
+// r*C + c is column c (C = unit_step / stride columns) of repeat r (every
+// variable_extent up to total_extent). The walk's own steps are those of
+// multi_variable_walk, so the record ends the same for every share.
+void multi_variable_walk_units(TransformState& st, double* real_part, double* imag_part, int32_t partner,
+                               int64_t first_unit, int64_t last_unit) {
+    const int64_t columns = st.unit_step / st.stride;
+    const int64_t stride = st.stride;
+    const int64_t variable_extent = st.variable_extent;
+    int32_t level = 1;
+    do {
+        do {
+            for (int64_t u = first_unit; u < last_unit;) {
+                const int64_t repeat = u / columns;
+                const int64_t column = u % columns;
+                const int64_t end = column + (last_unit - u) < columns ? column + (last_unit - u) : columns;
+                const int64_t offset = repeat * variable_extent;
+                int64_t a = st.cursor + offset + column * stride;
+                int64_t b = partner + offset + column * stride;
+                for (int64_t c = column; c < end; ++c, a += stride, b += stride) {
+                    exchange(real_part, imag_part, static_cast<int32_t>(a), static_cast<int32_t>(b));
+                }
+                u += end - column;
+            }
+            st.cursor = st.cursor + st.unit_step;
+            partner = partner + st.span;
+        } while (partner < st.variable_extent);
+    } while (next_exchange(st, partner, level, st.unit_step));
+}
+
 // Lengths from which the square digit pairs are exchanged tile by tile:
 // below it the data sit in cache and the walk is faster.
 constexpr int32_t blocked_walk_threshold = 1 << 15;
@@ -126,13 +168,45 @@ struct SquareDigits {
     }
 };
 
+// The tile of block `base` exchanged with the transposed tile of block
+// partner_base (the same block: each pair once), in sub-tiles of sub x sub
+// points, so that the rows of both tiles that one sub-tile touches stay
+// within the address cache.
+void exchange_tiles(double* real_part, double* imag_part, int64_t stride, int32_t side, int32_t sub,
+                    int64_t row_step, int64_t base, int64_t partner_base, const int32_t* to_front,
+                    const int32_t* to_back) {
+    const bool same_block = partner_base == base;
+    for (int32_t a0 = 0; a0 < side; a0 += sub) {
+        for (int32_t c0 = 0; c0 < side; c0 += sub) {
+            for (int32_t a = a0; a < a0 + sub && a < side; ++a) {
+                const int64_t row = a * row_step + base;
+                const int64_t partner_column = partner_base + to_back[a];
+                for (int32_t c = c0; c < c0 + sub && c < side; ++c) {
+                    const int64_t x = row + c;
+                    const int64_t p = to_front[c] * row_step + partner_column;
+                    if (same_block && p <= x) continue;
+                    const int64_t i = x * stride;
+                    const int64_t j = p * stride;
+                    double v = real_part[i];
+                    real_part[i] = real_part[j];
+                    real_part[j] = v;
+                    v = imag_part[i];
+                    imag_part[i] = imag_part[j];
+                    imag_part[j] = v;
+                }
+            }
+        }
+    }
+}
+
 // The square-factor exchanges of a one-dimensional transform, tile by tile.
 // Point x = a * W_t + y * S_t + c (a, c < S_t = s_1 ... s_t, the t outer
 // digit pairs) goes to front(c) * W_t + P(y) * S_t + back(a), where P swaps
 // the inner pairs of y: the S_t x S_t tile of block y is exchanged with the
 // transposed tile of block P(y), both held in cache. True when done; false
 // when the length has no tile of a useful size (the walk then runs).
-bool blocked_square_walk(const TransformState& st, int32_t n, double* real_part, double* imag_part) {
+bool blocked_square_walk(const TransformState& st, int32_t n, double* real_part, double* imag_part,
+                         const ShareRunner* runner) {
     const int32_t kt = st.square_factor_count;
     SquareDigits digits{kt, {}, {}, {}};
     int64_t w = 1;
@@ -175,42 +249,30 @@ bool blocked_square_walk(const TransformState& st, int32_t n, double* real_part,
     const int64_t row_step = static_cast<int64_t>(n / side);  // W_t
     const int32_t blocks = n / side / side;
     const int32_t sub = side >= sub_tiled_side ? sub_tile : side;
+    // Blocks exchanged from the partner block are skipped; the others are
+    // the units that threads share, numbered in block order.
+    int64_t working = 0;
     for (int32_t y = 0; y < blocks; ++y) {
         const int64_t base = static_cast<int64_t>(y) * side;
-        const int64_t partner_base = digits.partner(base);
-        if (partner_base < base) continue;  // exchanged from the partner block
-        const bool same_block = partner_base == base;
-        // Sub-tiles of sub_tile x sub_tile points, so that the rows of both
-        // tiles that one sub-tile touches stay within the address cache.
-        for (int32_t a0 = 0; a0 < side; a0 += sub) {
-            for (int32_t c0 = 0; c0 < side; c0 += sub) {
-                for (int32_t a = a0; a < a0 + sub && a < side; ++a) {
-                    const int64_t row = a * row_step + base;
-                    const int64_t partner_column = partner_base + to_back[a];
-                    for (int32_t c = c0; c < c0 + sub && c < side; ++c) {
-                        const int64_t x = row + c;
-                        const int64_t p = to_front[c] * row_step + partner_column;
-                        if (same_block && p <= x) continue;
-                        const int64_t i = x * stride;
-                        const int64_t j = p * stride;
-                        double v = real_part[i];
-                        real_part[i] = real_part[j];
-                        real_part[j] = v;
-                        v = imag_part[i];
-                        imag_part[i] = imag_part[j];
-                        imag_part[j] = v;
-                    }
-                }
-            }
-        }
+        if (digits.partner(base) >= base) ++working;
     }
+    auto tiles = [&](int64_t first, int64_t last) {
+        int64_t unit = 0;
+        for (int32_t y = 0; y < blocks && unit < last; ++y) {
+            const int64_t base = static_cast<int64_t>(y) * side;
+            const int64_t partner_base = digits.partner(base);
+            if (partner_base < base) continue;  // exchanged from the partner block
+            if (unit++ < first) continue;
+            exchange_tiles(real_part, imag_part, stride, side, sub, row_step, base, partner_base, to_front, to_back);
+        }
+    };
+    share_units(runner, working, static_cast<int64_t>(side) * side, tiles);
     return true;
 }
-
 // Reverses the outer (square) digit pairs of every point by exchanges; on
 // return unit_step is the width of one block of the square-free stage.
 void reorder_square_factors(TransformState& st, int32_t total_count, int32_t length, double* real_part,
-                            double* imag_part) {
+                            double* imag_part, const ShareRunner* runner) {
     const IntTable cycle_at{st.cycle_table};
     const IntTable factor_at{st.factors};
     const int32_t kt = st.square_factor_count;
@@ -238,13 +300,90 @@ void reorder_square_factors(TransformState& st, int32_t total_count, int32_t len
     if (st.square_digits_moved) {
         // Done by the last pass.
     } else if (total_count == length) {
-        if (length < blocked_walk_threshold || !blocked_square_walk(st, length, real_part, imag_part)) {
+        if (length < blocked_walk_threshold || !blocked_square_walk(st, length, real_part, imag_part, runner)) {
             single_variable_walk(st, real_part, imag_part, partner);
         }
-    } else {
+    } else if (runner == nullptr) {
         multi_variable_walk(st, real_part, imag_part, partner);
+    } else {
+        // Each share walks the point pairs on a copy of the record; the one
+        // with the last units leaves its copy, which every share ends with.
+        const TransformState prepared = st;
+        const int64_t units = static_cast<int64_t>(st.total_extent / st.variable_extent) * (st.unit_step / st.stride);
+        auto walk = [&](int64_t first, int64_t last) {
+            TransformState record = prepared;
+            multi_variable_walk_units(record, real_part, imag_part, partner, first, last);
+            if (last == units) st = record;
+        };
+        share_units(runner, units, length / 2, walk);
     }
     st.unit_step = inner_weight;
+}
+
+// Moves the sub-blocks of `count` blocks along the marked cycles of the
+// cycle table: the blocks at first_offset + i * block_extent, i = count - 1
+// down to 0 (element offsets), from the top of st.total_extent down; leaves
+// st.total_extent one block below first_offset. Within a block the cycles
+// from the last start down; within a sub-block the chunks from the top down.
+void move_blocks(TransformState& st, double* real_part, double* imag_part, int32_t first_offset, int32_t count,
+                 int32_t block_extent, int32_t last_cycle_start) {
+    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
+    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
+    const OneBased<double> scratch_re{st.scratch_re};
+    const OneBased<double> scratch_im{st.scratch_im};
+    const IntTable cycle_at{st.cycle_table};
+    const int32_t chunk_limit = chunk_elements * st.stride;
+    st.total_extent = first_offset + count * block_extent;
+    for (;;) {
+        int32_t x = last_cycle_start + 1;
+        st.total_extent = st.total_extent - block_extent;
+        const int32_t base = st.total_extent - st.stride + 1;
+        if (st.total_extent < first_offset) return;
+        do {
+            do {
+                x = x - 1;
+            } while (cycle_at(x) < 0);
+            int32_t remaining = st.unit_step;
+            do {
+                st.span = remaining > chunk_limit ? chunk_limit : remaining;
+                remaining = remaining - st.span;
+                int32_t k = cycle_at(x);
+                st.cursor = st.unit_step * k + base + remaining;
+
+                int32_t dest = st.cursor + st.span;
+                int32_t b = 0;
+                do {
+                    b = b + 1;
+                    scratch_re(b) = re(dest);
+                    scratch_im(b) = im(dest);
+                    dest = dest - st.stride;
+                } while (dest != st.cursor);
+
+                int32_t source = 0;
+                do {
+                    dest = st.cursor + st.span;
+                    source = dest - st.unit_step * (k + cycle_at(k));
+                    k = -cycle_at(k);
+                    do {
+                        re(dest) = re(source);
+                        im(dest) = im(source);
+                        dest = dest - st.stride;
+                        source = source - st.stride;
+                    } while (dest != st.cursor);
+                    st.cursor = source;
+                } while (k != x);
+
+                dest = st.cursor + st.span;
+                b = 0;
+                do {
+                    b = b + 1;
+                    re(dest) = scratch_re(b);
+                    im(dest) = scratch_im(b);
+                    dest = dest - st.stride;
+                } while (dest != st.cursor);
+            } while (remaining != 0);
+        } while (x != 1);
+    }
 }
 
 // Reverses the digits of the square-free factors among themselves: builds the
@@ -252,15 +391,12 @@ void reorder_square_factors(TransformState& st, int32_t total_count, int32_t len
 // cycles, and moves every block's sub-blocks along the cycles in chunks of at
 // most 23 elements through the scratch tables. False, with the data left as
 // the square-factor stage left them, when the permutation exceeds the limit.
-bool reorder_square_free_factors(TransformState& st, double* real_part, double* imag_part) {
+bool reorder_square_free_factors(TransformState& st, double* real_part, double* imag_part,
+                                 const ShareRunner* runner) {
     const int32_t kt = st.square_factor_count;
     const int32_t m = st.factor_count;
     if (2 * kt + 1 >= m) return true;  // fewer than two square-free factors
 
-    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
-    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
-    const OneBased<double> scratch_re{st.scratch_re};
-    const OneBased<double> scratch_im{st.scratch_im};
     const IntTable cycle_at{st.cycle_table};
     const IntTable factor_at{st.factors};
 
@@ -319,60 +455,24 @@ bool reorder_square_free_factors(TransformState& st, double* real_part, double* 
         if (x == q) break;
     }
 
-    const int32_t chunk_limit = chunk_elements * st.stride;
-
-    // Blocks from the top of the data down; within a block the cycles from
-    // the last start down; within a sub-block the chunks from the top down.
-    for (;;) {
-        x = last_cycle_start + 1;
-        st.total_extent = st.total_extent - block_extent;
-        const int32_t base = st.total_extent - st.stride + 1;
-        if (st.total_extent < 0) return true;
-        do {
-            do {
-                x = x - 1;
-            } while (cycle_at(x) < 0);
-            int32_t remaining = st.unit_step;
-            do {
-                st.span = remaining > chunk_limit ? chunk_limit : remaining;
-                remaining = remaining - st.span;
-                int32_t k = cycle_at(x);
-                st.cursor = st.unit_step * k + base + remaining;
-
-                int32_t dest = st.cursor + st.span;
-                int32_t b = 0;
-                do {
-                    b = b + 1;
-                    scratch_re(b) = re(dest);
-                    scratch_im(b) = im(dest);
-                    dest = dest - st.stride;
-                } while (dest != st.cursor);
-
-                int32_t source = 0;
-                do {
-                    dest = st.cursor + st.span;
-                    source = dest - st.unit_step * (k + cycle_at(k));
-                    k = -cycle_at(k);
-                    do {
-                        re(dest) = re(source);
-                        im(dest) = im(source);
-                        dest = dest - st.stride;
-                        source = source - st.stride;
-                    } while (dest != st.cursor);
-                    st.cursor = source;
-                } while (k != x);
-
-                dest = st.cursor + st.span;
-                b = 0;
-                do {
-                    b = b + 1;
-                    re(dest) = scratch_re(b);
-                    im(dest) = scratch_im(b);
-                    dest = dest - st.stride;
-                } while (dest != st.cursor);
-            } while (remaining != 0);
-        } while (x != 1);
+    // Blocks from the top of the data down (on a runner's threads, each
+    // share of blocks from its top down, on a copy of the record; the share
+    // with block 0, the last on one thread, leaves its copy).
+    const int32_t blocks = st.total_extent / block_extent;
+    const int32_t lowest = st.total_extent - blocks * block_extent;  // offset of block 0
+    if (runner == nullptr) {
+        move_blocks(st, real_part, imag_part, lowest, blocks, block_extent, last_cycle_start);
+        return true;
     }
+    const TransformState prepared = st;
+    auto share = [&](int64_t first, int64_t last) {
+        TransformState record = prepared;
+        move_blocks(record, real_part, imag_part, lowest + static_cast<int32_t>(first) * block_extent,
+                    static_cast<int32_t>(last - first), block_extent, last_cycle_start);
+        if (first == 0) st = record;
+    };
+    share_units(runner, blocks, block_extent / st.stride, share);
+    return true;
 }
 
 }  // namespace
@@ -381,9 +481,9 @@ bool reorder_square_free_factors(TransformState& st, double* real_part, double* 
 // first the square factors by exchanges, then the square-free factors by
 // cycles of sub-blocks.
 bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
-                    double* imag_part) {
-    reorder_square_factors(st, total_count, length, real_part, imag_part);
-    return reorder_square_free_factors(st, real_part, imag_part);
+                    double* imag_part, const ShareRunner* runner) {
+    reorder_square_factors(st, total_count, length, real_part, imag_part, runner);
+    return reorder_square_free_factors(st, real_part, imag_part, runner);
 }
 
 }  // namespace engine

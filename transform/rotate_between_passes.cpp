@@ -109,7 +109,7 @@ void dispatch_turn_groups(double* re, double* im, int32_t column, int32_t groups
 // the factors of a block of offsets are generated in the recurrence's order
 // first, and then every group is turned through the block, in address order.
 void rotate_between_passes(TransformState& st, const PlanTables* tables, double* real_part,
-                           double* imag_part, int32_t group_span) {
+                           double* imag_part, int32_t group_span, const WorkShare& share) {
     if (st.factor_index == st.factor_count) {
         st.passes_done = 1;
         return;
@@ -121,18 +121,27 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
     const int32_t members = group_span / span - 1;  // m = 1 .. f - 1
     const int32_t offsets = span / unit_step;       // j = 0 .. offsets - 1
     const int32_t points = group_span / unit_step;  // L = f * offsets
-    const int32_t groups = st.total_extent / group_span;
+    const int32_t columns = unit_step / st.stride;
+    int32_t first_group = 0;
+    int32_t last_group = 0;
+    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    const int32_t groups = last_group - first_group;
     const int32_t block = member_factor_capacity / members;
     double member_c[member_factor_capacity];
     double member_s[member_factor_capacity];
     double* re = real_part;
     double* im = imag_part;
 
-    for (int32_t column = 0; column < unit_step; column += st.stride) {
+    for (int32_t column_index = 0; column_index < columns; ++column_index) {
+        int32_t low = 0;
+        int32_t high = 0;
+        column_offsets(share, columns, offsets, column_index, low, high);
+        // The share's groups: turned from the first of them on.
+        const int32_t column = column_index * st.stride + first_group * group_span;
         double bc = 1.0 - d;
         double bs = e;
-        for (int32_t first = 1; first < offsets; first += block) {
-            const int32_t count = offsets - first < block ? offsets - first : block;
+        for (int32_t first = low > 1 ? low : 1; first < high; first += block) {
+            const int32_t count = high - first < block ? high - first : block;
             if (tables == nullptr) {
                 for (int32_t b = 0; b < count; ++b) {
                     member_factors(bc, bs, members, count, b, member_c, member_s);

@@ -41,31 +41,57 @@ void copy_prepared(TransformState& st, const TransformState& prepared) {
     for (int32_t i = 0; i < prepared.factor_count; ++i) st.factors[i] = prepared.factors[i];
 }
 
-// Runs one pass per entry of the factor list; before each, the rotation step
-// of the pass (angle 2*theta, theta = base_angle / span) is prepared.
+// Runs one pass per entry of the factor list.
 void run_passes(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                 int16_t direction) {
     do {
-        if (tables != nullptr && tables->prepared) {
-            st.step_cos_defect = tables->step_cos_defect[st.factor_index];
-            st.step_sin = tables->step_sin[st.factor_index];
-        } else {
-            pass_rotation_step(st.base_angle, st.span, st.step_cos_defect, st.step_sin);
-        }
-        st.cursor = 1;
-        st.factor_index = st.factor_index + 1;
-        const int32_t f = st.factors[st.factor_index - 1];
-        if (f == 2) {
-            pass_factor2(st, tables, real_part, imag_part);
-        } else if (f == 4) {
-            pass_factor4(st, tables, direction, real_part, imag_part);
-        } else {
-            pass_odd(st, tables, real_part, imag_part);
-        }
+        begin_pass(st, tables);
+        run_pass(st, tables, real_part, imag_part, direction, whole_work);
     } while (st.passes_done != 1);
 }
 
 }  // namespace
+
+// Prepares the record for the next pass: its rotation step (angle 2*theta,
+// theta = base_angle / span; a prepared plan has it tabulated), the cursor,
+// the position of its factor.
+void begin_pass(TransformState& st, const PlanTables* tables) {
+    if (tables != nullptr && tables->prepared) {
+        st.step_cos_defect = tables->step_cos_defect[st.factor_index];
+        st.step_sin = tables->step_sin[st.factor_index];
+    } else {
+        pass_rotation_step(st.base_angle, st.span, st.step_cos_defect, st.step_sin);
+    }
+    st.cursor = 1;
+    st.factor_index = st.factor_index + 1;
+}
+
+// Runs the share of the pass that begin_pass prepared.
+void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              int16_t direction, const WorkShare& share) {
+    const int32_t f = st.factors[st.factor_index - 1];
+    if (f == 2) {
+        pass_factor2(st, tables, real_part, imag_part, share);
+    } else if (f == 4) {
+        pass_factor4(st, tables, direction, real_part, imag_part, share);
+    } else {
+        pass_odd(st, tables, real_part, imag_part, share);
+    }
+}
+
+void prepare_record(TransformState& st, const PlanTables* tables, int32_t total_count, int32_t length,
+                    int32_t span_count, int16_t direction, bool interleaved) {
+    if (tables != nullptr && tables->prepared) {
+        copy_prepared(st, tables->prepared_record[interleaved ? 1 : 0]);
+        // A call on some of the plan's blocks (its threads share them out).
+        st.total_extent = st.stride * total_count;
+        st.last_start = st.total_extent - st.stride;
+    } else {
+        set_up_state(st, total_count, length, span_count, direction);
+        st.interleaved = interleaved;
+        factorize_length(st, length);
+    }
+}
 
 void pass_rotation_step(double base_angle, int32_t span, double& step_cos_defect, double& step_sin) {
     const double theta = base_angle / static_cast<double>(span);
@@ -104,13 +130,7 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
 bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t total_count, int32_t length, int32_t span_count,
                            int16_t direction, bool interleaved) {
-    if (tables != nullptr && tables->prepared) {
-        copy_prepared(st, tables->prepared_record[interleaved ? 1 : 0]);
-    } else {
-        set_up_state(st, total_count, length, span_count, direction);
-        st.interleaved = interleaved;
-        factorize_length(st, length);
-    }
+    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
     run_passes(st, tables, real_part, imag_part, direction);
     const bool reordered = reorder_result(st, total_count, length, real_part, imag_part);
     if (record_observer != nullptr) record_observer(st);

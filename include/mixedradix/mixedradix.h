@@ -11,7 +11,8 @@
  *   - Plans (mixedradix_plan_*, mixedradix_execute*): everything that does
  *     not depend on the data is decided and tabulated once, at creation; a
  *     refusal is a status, never a message or an end of the process. A plan
- *     is immutable after creation: many threads may execute one plan at
+ *     is immutable after creation but for its thread count
+ *     (mixedradix_plan_set_threads): many threads may execute one plan at
  *     once on different arrays. execute allocates nothing and prints
  *     nothing. A faithful plan (the default) gives bit for bit what
  *     run_transform gives for the same arguments.
@@ -134,6 +135,27 @@ MIXEDRADIX_API void mixedradix_execute_with_work(const mixedradix_plan* plan, do
                                                  double* imag_part, double* work);
 MIXEDRADIX_API void mixedradix_execute_interleaved_with_work(const mixedradix_plan* plan, double* data,
                                                              double* work);
+
+/*
+ * Lets every later execute of the plan share its work among `threads`
+ * threads (1 to 256): the calling thread and threads - 1 workers the plan
+ * starts now and keeps, parked between calls, until the next call of this
+ * function or mixedradix_plan_destroy (no thread is started per call). 1
+ * (the default) stops them. The results are bit for bit those of one
+ * thread. In parallel: the butterflies and rotations of a pass, the later
+ * passes group by group once the groups are small, the transforms of a
+ * multi-variable plan, ranges of columns of a dimension with others inside
+ * it, the reordering's exchanges, and the real-series step. Transforms
+ * below 32768 elements, and any-length plans of lengths the passes do not
+ * serve, stay on the calling thread. An execute that finds the threads busy
+ * with another caller's execute runs on its own thread alone (same bits), so
+ * many threads may still execute the plan at once. Not to be called while
+ * the plan executes (like mixedradix_plan_destroy). Returns MIXEDRADIX_OK;
+ * MIXEDRADIX_ERROR_ARGUMENTS for a NULL plan or threads out of range (the
+ * plan unchanged); MIXEDRADIX_ERROR_MEMORY when the workers could not be
+ * started (the plan is left on one thread).
+ */
+MIXEDRADIX_API int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads);
 
 /* Heap bytes the plan holds (its tables and work memory). */
 MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);

@@ -1,0 +1,75 @@
+// The worker threads a plan owns: started once, parked between runs, woken
+// to share the tasks of one run with the calling thread.
+#ifndef MIXEDRADIX_THREAD_POOL_H
+#define MIXEDRADIX_THREAD_POOL_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class ThreadPool {
+public:
+    using Task = void (*)(void* context, int32_t index);
+
+    // A pool of `threads` participants: the calling thread and threads - 1
+    // workers. Null when a worker cannot be started (the started ones are
+    // stopped again).
+    static ThreadPool* start(int threads) noexcept;
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // Participants, the calling thread included.
+    int threads() const noexcept { return static_cast<int>(workers_.size()) + 1; }
+
+    // Exclusive use of the workers by one caller: true when granted; false
+    // while another caller holds them.
+    bool try_acquire() noexcept { return in_use_.try_lock(); }
+    void release() noexcept { in_use_.unlock(); }
+
+    // Runs task(context, i) once for every i in 0 .. count - 1 (count at
+    // most most_tasks), spread over the workers and the calling thread;
+    // returns when every task is done. Only the caller holding the pool may
+    // run. Tasks go to whoever asks first, so a worker that the system keeps
+    // off its core delays a run only by the task it has taken.
+    void run(int32_t count, Task task, void* context) noexcept;
+
+    // The same with any callable taking the task index.
+    template <typename F>
+    void run(int32_t count, F& f) noexcept {
+        run(count, [](void* c, int32_t i) { (*static_cast<F*>(c))(i); }, &f);
+    }
+
+    static constexpr int32_t most_tasks = 0xffff;
+
+private:
+    ThreadPool() = default;
+    void work() noexcept;
+    void take_tasks(uint32_t generation) noexcept;
+
+    std::vector<std::thread> workers_;
+    std::mutex in_use_;  // held by the caller running the pool
+
+    // The current run, in one word so that a task is claimed for the run it
+    // belongs to: generation (bits 32-63), next task (16-31), task count (0-15).
+    std::atomic<uint64_t> run_word_{0};
+    // Written by the caller before it publishes a run; read by a participant
+    // only once it holds a task of that run, so never while being rewritten.
+    Task task_ = nullptr;
+    void* context_ = nullptr;
+    std::atomic<int32_t> tasks_done_{0};
+
+    std::atomic<bool> stopping_{false};
+    std::mutex park_;                      // guards the waits below
+    std::condition_variable run_started_;  // workers park on it between runs
+    std::condition_variable run_done_;     // the caller waits on it for the last task
+};
+
+}  // namespace engine
+
+#endif
