@@ -135,16 +135,43 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
 
 // Stores the set-up, factorized record of the split call and, when served,
 // of the interleaved one (stride doubled), and every pass's rotation step.
+// The fields of the record that set-up and factorization give.
+PreparedRecord prepared_fields(const TransformState& st) {
+    PreparedRecord r{};
+    r.interleaved = st.interleaved;
+    r.stride = st.stride;
+    r.full_turn = st.full_turn;
+    r.cos72 = st.cos72;
+    r.sin72 = st.sin72;
+    r.sin120 = st.sin120;
+    r.total_extent = st.total_extent;
+    r.variable_extent = st.variable_extent;
+    r.span = st.span;
+    r.last_start = st.last_start;
+    r.unit_step = st.unit_step;
+    r.base_angle = st.base_angle;
+    r.factor_index = st.factor_index;
+    r.table_factor = st.table_factor;
+    r.passes_done = st.passes_done;
+    r.factor_count = st.factor_count;
+    r.square_factor_count = st.square_factor_count;
+    for (int32_t i = 0; i < st.factor_count; ++i) r.factors[i] = st.factors[i];
+    return r;
+}
+
 void prepare_records(PlanTables& tables, int32_t total_count, int32_t length, int32_t span_count,
                      int16_t direction, bool interleaved) {
+    TransformState split{};
     for (int form = 0; form < (interleaved ? 2 : 1); ++form) {
-        TransformState& st = tables.prepared_record[form];
+        TransformState st{};
         const int16_t stride_direction = static_cast<int16_t>(form == 0 ? direction : 2 * direction);
         set_up_state(st, total_count, length, span_count, stride_direction);
         st.interleaved = form == 1;
         factorize_length(st, length);
+        tables.prepared_record[form] = prepared_fields(st);
+        if (form == 0) split = st;
     }
-    replay_passes(tables.prepared_record[0], [&](int32_t i, const PassShape& shape) {
+    replay_passes(split, [&](int32_t i, const PassShape& shape) {
         tables.step_cos_defect[i] = shape.d;
         tables.step_sin[i] = shape.e;
     });

@@ -9,6 +9,18 @@
 
 namespace engine {
 
+// The fields of a transform's record that set-up and factorization give
+// (what a plan keeps instead of recomputing them every call).
+struct PreparedRecord {
+    bool interleaved;
+    int16_t stride;
+    double full_turn, cos72, sin72, sin120;
+    int32_t total_extent, variable_extent, span, last_start, unit_step;
+    double base_angle;
+    int32_t factor_index, table_factor, passes_done, factor_count, square_factor_count;
+    int32_t factors[factor_capacity];
+};
+
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
     // very recurrence the direct entry runs (index = factor position - 1):
@@ -36,7 +48,7 @@ struct PlanTables {
     // step of every pass: computed once at plan time by the very expressions
     // the entry evaluates, so that execute skips their sine and cosine calls.
     bool prepared;
-    TransformState prepared_record[2];
+    PreparedRecord prepared_record[2];
     double step_cos_defect[factor_capacity];
     double step_sin[factor_capacity];
 

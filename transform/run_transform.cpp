@@ -19,7 +19,7 @@ constexpr double two = 2.0;
 
 // Copies the fields that set-up and factorization give from a record
 // prepared once for the same arguments.
-void copy_prepared(TransformState& st, const TransformState& prepared) {
+void copy_prepared(TransformState& st, const PreparedRecord& prepared) {
     st.interleaved = prepared.interleaved;
     st.square_digits_moved = false;
     st.stride = prepared.stride;
