@@ -137,17 +137,21 @@ void fill_group_filter(chirp_plan& plan, double* work) {
     }
 }
 
+// One point of a line times a filter entry, conjugated:
+// (re, im) <- conj((re + i im) * (fr + i fi)).
+inline void multiply_conjugated(double& re, double& im, double fr, double fi) {
+    const double product_re = re * fr - im * fi;
+    const double product_im = re * fi + im * fr;
+    re = product_re;
+    im = -product_im;
+}
+
 // work[k] <- conj(work[k] * F[k]) for the n - 1 points of the group convolution.
 void multiply_by_group_filter(const chirp_plan& plan, double* wre, double* wim) {
     const int32_t order = plan.padded;
     const double* fre = plan.filter.get();
     const double* fim = fre + order;
-    for (int32_t k = 0; k < order; ++k) {
-        const double re = wre[k] * fre[k] - wim[k] * fim[k];
-        const double im = wre[k] * fim[k] + wim[k] * fre[k];
-        wre[k] = re;
-        wim[k] = -im;
-    }
+    for (int32_t k = 0; k < order; ++k) multiply_conjugated(wre[k], wim[k], fre[k], fim[k]);
 }
 
 // Transforms one line of the prime length n, element j at index base + j *
@@ -246,19 +250,8 @@ void multiply_by_filter(const chirp_plan& plan, double* wre, double* wim) {
     const int32_t half = m / 2;
     const double* fre = plan.filter.get();
     const double* fim = fre + filter_entries(m);
-    for (int32_t k = 0; k <= half; ++k) {
-        const double re = wre[k] * fre[k] - wim[k] * fim[k];
-        const double im = wre[k] * fim[k] + wim[k] * fre[k];
-        wre[k] = re;
-        wim[k] = -im;
-    }
-    for (int32_t k = half + 1; k < m; ++k) {
-        const int32_t mirror = m - k;
-        const double re = wre[k] * fre[mirror] - wim[k] * fim[mirror];
-        const double im = wre[k] * fim[mirror] + wim[k] * fre[mirror];
-        wre[k] = re;
-        wim[k] = -im;
-    }
+    for (int32_t k = 0; k <= half; ++k) multiply_conjugated(wre[k], wim[k], fre[k], fim[k]);
+    for (int32_t k = half + 1; k < m; ++k) multiply_conjugated(wre[k], wim[k], fre[m - k], fim[m - k]);
 }
 
 // Transforms one line of n points, element j at index (base + j * step) *
