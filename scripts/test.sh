@@ -34,7 +34,7 @@ ctest --test-dir build/debug -j "$jobs" --output-on-failure
 echo "== -Og build without inlining: the golden and oracle tests"
 cmake -S . -B build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
 cmake --build build/og -j "$jobs" --target golden_tests engine_tests
-ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LargeLength'
+ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock'
 
 echo "== The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
 bash scripts/consumer_test.sh
