@@ -1,15 +1,15 @@
 """The Python example's argument checks: every argument that its C type
 cannot hold raises ValueError before the library is called, instead of being
 narrowed silently. Usage: example_python_test.py EXAMPLE.py libmixedradix.so"""
-import importlib.util
+import runpy
 import sys
+import types
 import unittest
 
 import numpy as np
 
-spec = importlib.util.spec_from_file_location("transform_numpy", sys.argv[1])
-example = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(example)
+# The example's definitions, without running its demonstration.
+example = types.SimpleNamespace(**runpy.run_path(sys.argv[1], run_name="transform_numpy"))
 engine = example.Engine(sys.argv[2])
 
 
