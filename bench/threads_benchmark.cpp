@@ -123,9 +123,24 @@ struct OurPlans {
     OurPlans& operator=(const OurPlans&) = delete;
 };
 
+// Copies the input parts re0, im0 back into the arrays: split into re and
+// im, or interleaved as (re, im) pairs in re.
+void restore_input(double* re, double* im, const std::vector<double>& re0, const std::vector<double>& im0,
+                   bool interleaved) {
+    const std::size_t total = re0.size();
+    if (interleaved) {
+        for (std::size_t k = 0; k < total; ++k) {
+            re[2 * k] = re0[k];
+            re[2 * k + 1] = im0[k];
+        }
+    } else {
+        std::memcpy(re, re0.data(), total * sizeof(double));
+        std::memcpy(im, im0.data(), total * sizeof(double));
+    }
+}
+
 Timing fftw_timing(const Case& c, bool interleaved, unsigned flags, int threads, double* re, double* im,
                    const std::vector<double>& re0, const std::vector<double>& im0) {
-    const std::size_t total = re0.size();
     fftw_plan_with_nthreads(threads);
     std::vector<fftw_iodim> dims;
     int stride = 1;
@@ -138,17 +153,7 @@ Timing fftw_timing(const Case& c, bool interleaved, unsigned flags, int threads,
     double* ii = interleaved ? re + 1 : im;
     fftw_plan plan = fftw_plan_guru_split_dft(static_cast<int>(dims.size()), dims.data(), 0, nullptr, ri, ii, ri,
                                               ii, flags);
-    auto refresh = [&] {
-        if (interleaved) {
-            for (std::size_t k = 0; k < total; ++k) {
-                re[2 * k] = re0[k];
-                re[2 * k + 1] = im0[k];
-            }
-        } else {
-            std::memcpy(re, re0.data(), total * sizeof(double));
-            std::memcpy(im, im0.data(), total * sizeof(double));
-        }
-    };
+    auto refresh = [&] { restore_input(re, im, re0, im0, interleaved); };
     const Timing t = time_calls(refresh, [&] { fftw_execute_split_dft(plan, ri, ii, ri, ii); });
     fftw_destroy_plan(plan);
     return t;
@@ -172,17 +177,7 @@ void run_cases(const std::vector<Case>& cases, bool interleaved_too, bool measur
                 Row row{c.name, interleaved ? "interleaved" : "split", threads, {}, {}, {-1, -1}};
                 {
                     OurPlans ours(axes, threads);
-                    auto refresh = [&] {
-                        if (interleaved) {
-                            for (std::size_t k = 0; k < total; ++k) {
-                                re[2 * k] = re0[k];
-                                re[2 * k + 1] = im0[k];
-                            }
-                        } else {
-                            std::memcpy(re, re0.data(), total * sizeof(double));
-                            std::memcpy(im, im0.data(), total * sizeof(double));
-                        }
-                    };
+                    auto refresh = [&] { restore_input(re, im, re0, im0, interleaved); };
                     row.ours = time_calls(refresh, [&] {
                         for (mixedradix_plan* p : ours.plans) {
                             if (interleaved) {

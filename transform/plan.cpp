@@ -138,24 +138,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
 // The fields of the record that set-up and factorization give.
 PreparedRecord prepared_fields(const TransformState& st) {
     PreparedRecord r{};
-    r.interleaved = st.interleaved;
-    r.stride = st.stride;
-    r.full_turn = st.full_turn;
-    r.cos72 = st.cos72;
-    r.sin72 = st.sin72;
-    r.sin120 = st.sin120;
-    r.total_extent = st.total_extent;
-    r.variable_extent = st.variable_extent;
-    r.span = st.span;
-    r.last_start = st.last_start;
-    r.unit_step = st.unit_step;
-    r.base_angle = st.base_angle;
-    r.factor_index = st.factor_index;
-    r.table_factor = st.table_factor;
-    r.passes_done = st.passes_done;
-    r.factor_count = st.factor_count;
-    r.square_factor_count = st.square_factor_count;
-    for (int32_t i = 0; i < st.factor_count; ++i) r.factors[i] = st.factors[i];
+    copy_setup_fields(r, st);
     return r;
 }
 

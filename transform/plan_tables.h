@@ -21,6 +21,30 @@ struct PreparedRecord {
     int32_t factors[factor_capacity];
 };
 
+// Copies the fields that set-up and factorization give, from a record to a
+// prepared record or back (the two types share these field names).
+template <typename To, typename From>
+void copy_setup_fields(To& to, const From& from) {
+    to.interleaved = from.interleaved;
+    to.stride = from.stride;
+    to.full_turn = from.full_turn;
+    to.cos72 = from.cos72;
+    to.sin72 = from.sin72;
+    to.sin120 = from.sin120;
+    to.total_extent = from.total_extent;
+    to.variable_extent = from.variable_extent;
+    to.span = from.span;
+    to.last_start = from.last_start;
+    to.unit_step = from.unit_step;
+    to.base_angle = from.base_angle;
+    to.factor_index = from.factor_index;
+    to.table_factor = from.table_factor;
+    to.passes_done = from.passes_done;
+    to.factor_count = from.factor_count;
+    to.square_factor_count = from.square_factor_count;
+    for (int32_t i = 0; i < from.factor_count; ++i) to.factors[i] = from.factors[i];
+}
+
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
     // very recurrence the direct entry runs (index = factor position - 1):

@@ -20,25 +20,8 @@ constexpr double two = 2.0;
 // Copies the fields that set-up and factorization give from a record
 // prepared once for the same arguments.
 void copy_prepared(TransformState& st, const PreparedRecord& prepared) {
-    st.interleaved = prepared.interleaved;
+    copy_setup_fields(st, prepared);
     st.square_digits_moved = false;
-    st.stride = prepared.stride;
-    st.full_turn = prepared.full_turn;
-    st.cos72 = prepared.cos72;
-    st.sin72 = prepared.sin72;
-    st.sin120 = prepared.sin120;
-    st.total_extent = prepared.total_extent;
-    st.variable_extent = prepared.variable_extent;
-    st.span = prepared.span;
-    st.last_start = prepared.last_start;
-    st.unit_step = prepared.unit_step;
-    st.base_angle = prepared.base_angle;
-    st.factor_index = prepared.factor_index;
-    st.table_factor = prepared.table_factor;
-    st.passes_done = prepared.passes_done;
-    st.factor_count = prepared.factor_count;
-    st.square_factor_count = prepared.square_factor_count;
-    for (int32_t i = 0; i < prepared.factor_count; ++i) st.factors[i] = prepared.factors[i];
 }
 
 // Runs one pass per entry of the factor list.
