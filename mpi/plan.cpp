@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "mpi/agreement.h"
 #include "mpi/block_split.h"
 #include "mpi/pair_schedule.h"
 #include "mpi/plan_internal.h"
@@ -16,8 +17,6 @@ namespace {
 // The engine's element numbers are 32-bit: a local transform is served when
 // total_count + span_count stays within this.
 constexpr int64_t extent_limit = 2147483647;
-// Dimensions of at least 2 points: more than 30 of them exceed the extent.
-constexpr int largest_rank = 30;
 // The widest column of the second and first dimensions' transforms, in
 // doubles: the engine's passes over columns up to this width stay in cache.
 constexpr int64_t max_piece = 8;
@@ -32,12 +31,12 @@ constexpr int64_t max_gathered = 32;
 constexpr int64_t chunk_elements = 1024;
 
 // The status of the arguments as this process sees them, before any
-// communication: pointers, rank, direction, sizes.
+// communication: pointers, rank, direction.
 int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
                     const int32_t* local_n0, const int32_t* local_start0) {
     if (plan == nullptr || sizes == nullptr || local_n0 == nullptr || local_start0 == nullptr)
         return MIXEDRADIX_ERROR_ARGUMENTS;
-    if (rank < 2 || rank > largest_rank) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (rank < 2 || rank > largest_rank) return MIXEDRADIX_MPI_ERROR_RANK;
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
     return MIXEDRADIX_OK;
 }
@@ -51,7 +50,7 @@ int shape_status(int rank, const int32_t* sizes, unsigned flags) {
     int64_t elements = 1;
     for (int d = 0; d < rank; ++d) {
         elements *= sizes[d];
-        if (elements > extent_limit) return MIXEDRADIX_ERROR_ARGUMENTS;
+        if (elements > extent_limit) return MIXEDRADIX_MPI_ERROR_SIZE;
     }
     for (int d = 0; d < rank; ++d) {
         const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags);
@@ -60,48 +59,12 @@ int shape_status(int rank, const int32_t* sizes, unsigned flags) {
     return MIXEDRADIX_OK;
 }
 
-// MIXEDRADIX_OK when every process passed the same rank, direction and
-// flags and no process refused its own arguments; otherwise the refusal
-// (the largest status, so every process returns the same one).
-int agree_on_arguments(MPI_Comm comm, int status, int rank, int16_t direction, unsigned flags) {
-    // Each value and its negation, so one maximum gives the largest and smallest.
-    long values[] = {status, rank, -static_cast<long>(rank), direction, -static_cast<long>(direction),
-                     static_cast<long>(flags), -static_cast<long>(flags)};
-    if (MPI_Allreduce(MPI_IN_PLACE, values, 7, MPI_LONG, MPI_MAX, comm) != MPI_SUCCESS)
-        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    if (values[0] != MIXEDRADIX_OK) return static_cast<int>(values[0]);
-    if (values[1] != -values[2] || values[3] != -values[4] || values[5] != -values[6])
-        return MIXEDRADIX_ERROR_ARGUMENTS;
-    return MIXEDRADIX_OK;
-}
-
-// MIXEDRADIX_OK when every process passed the same sizes.
-int agree_on_sizes(MPI_Comm comm, int rank, const int32_t* sizes) {
-    long values[2 * largest_rank];
-    for (int d = 0; d < rank; ++d) {
-        values[2 * d] = sizes[d];
-        values[2 * d + 1] = -static_cast<long>(sizes[d]);
-    }
-    if (MPI_Allreduce(MPI_IN_PLACE, values, 2 * rank, MPI_LONG, MPI_MAX, comm) != MPI_SUCCESS)
-        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    for (int d = 0; d < rank; ++d) {
-        if (values[2 * d] != -values[2 * d + 1]) return MIXEDRADIX_ERROR_ARGUMENTS;
-    }
-    return MIXEDRADIX_OK;
-}
-
-// The largest status over all processes.
-int agree_on_status(MPI_Comm comm, int status) {
-    int largest = status;
-    if (MPI_Allreduce(MPI_IN_PLACE, &largest, 1, MPI_INT, MPI_MAX, comm) != MPI_SUCCESS)
-        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    return largest;
-}
-
-// One local plan, added to the list when it holds any data.
+// One local plan, added to the list when it holds any data. Every local
+// transform spans at most the whole array, so the element limit already
+// keeps total + span within the extent; the check guards that reasoning.
 int add_plan(mixedradix_plan** made, int64_t total, int64_t length, int64_t span, int16_t direction,
              unsigned flags) {
-    if (total + span > extent_limit) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (total + span > extent_limit) return MIXEDRADIX_MPI_ERROR_SIZE;
     return mixedradix_plan_create(made, static_cast<int32_t>(total), static_cast<int32_t>(length),
                                   static_cast<int32_t>(span), direction, flags);
 }
@@ -240,10 +203,8 @@ void release(mixedradix_mpi_plan* plan) {
 // The whole creation once the communicator is duplicated.
 int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
               unsigned flags, int32_t* local_n0, int32_t* local_start0) {
-    int status = agree_on_arguments(comm, argument_status(plan, rank, sizes, direction, local_n0, local_start0),
-                                    rank, direction, flags);
-    if (status != MIXEDRADIX_OK) return status;
-    status = agree_on_sizes(comm, rank, sizes);
+    const int local_status = argument_status(plan, rank, sizes, direction, local_n0, local_start0);
+    int status = agree_on_arguments(comm, local_status, rank, sizes, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
     status = shape_status(rank, sizes, flags);
     if (status != MIXEDRADIX_OK) return status;
@@ -329,7 +290,27 @@ extern "C" void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan) {
     if (plan != nullptr) mixedradix_mpi::release(plan);
 }
 
+// The distributed transform's own statuses, and those of mixedradix.h whose
+// rules differ here (the engine's sentence for the others).
 extern "C" const char* mixedradix_mpi_status_message(int status) {
-    if (status == MIXEDRADIX_MPI_ERROR_COMMUNICATION) return "an MPI call of the distributed transform failed";
-    return mixedradix_status_message(status);
+    switch (status) {
+        case MIXEDRADIX_ERROR_LENGTH:
+            return "every dimension of the distributed array must be at least 2";
+        case MIXEDRADIX_ERROR_ARGUMENTS:
+            return "invalid arguments to the distributed transform: it takes a direction -1 or +1, only known "
+                   "flags, pointers that are not null (the arrays only on a process that holds no plane), "
+                   "an intra-communicator while MPI runs, and with MIXEDRADIX_ANY_LENGTH dimensions of at "
+                   "most 516,560,652";
+        case MIXEDRADIX_MPI_ERROR_COMMUNICATION:
+            return "an MPI call of the distributed transform failed";
+        case MIXEDRADIX_MPI_ERROR_DISAGREEMENT:
+            return "the rank, sizes, direction or flags differ between processes: every process of the "
+                   "communicator must pass the same ones";
+        case MIXEDRADIX_MPI_ERROR_SIZE:
+            return "the distributed array holds more than 2^31 - 1 elements";
+        case MIXEDRADIX_MPI_ERROR_RANK:
+            return "the distributed array must have 2 to 30 dimensions (the rank argument)";
+        default:
+            return mixedradix_status_message(status);
+    }
 }

@@ -3,14 +3,18 @@
 // planes or without columns) against FFTW in long double on the whole array
 // and bit for bit against the same transform in one process, round trips,
 // the reported slabs and buffer size, and every refusal as the same status
-// on every process. Every verdict is reduced over all processes, so all of
-// them take the same path through the collective calls.
+// and sentence on every process (arguments that differ between processes
+// in a single bit among them). Every verdict is reduced over all processes,
+// so all of them take the same path through the collective calls.
 #include <gtest/gtest.h>
 #include <mpi.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "fftw_oracle.h"
@@ -268,28 +272,42 @@ TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
     EXPECT_EQ(mixedradix_mpi_plan_bytes(nullptr), 0u);
 }
 
-TEST(MpiTransform, RefusalsAreTheSameStatusOnEveryProcess) {
+// True on every process when status and its sentence are the expected ones
+// on every process: the sentence holds `phrase` and none of the
+// single-process plan's argument rules.
+bool every_process_got(int status, int expected, const char* phrase) {
+    const std::string text = mixedradix_mpi_status_message(status);
+    const bool right = status == expected && text.find(phrase) != std::string::npos &&
+                       text.find("span_count") == std::string::npos;
+    return smallest_over_processes(right ? 1 : 0) == 1;
+}
+
+TEST(MpiTransform, RefusalsAreTheSameStatusAndSentenceOnEveryProcess) {
     struct Case {
         Shape sizes;
         int rank;
         int16_t direction;
         unsigned flags;
         int status;
+        const char* phrase;  // in the status's sentence
     };
     const Case cases[] = {
-        {{8, 8}, 1, -1, 0, MIXEDRADIX_ERROR_ARGUMENTS},   // one dimension
-        {{8, 8}, 0, -1, 0, MIXEDRADIX_ERROR_ARGUMENTS},   // no dimension
-        {{8, 8}, -3, -1, 0, MIXEDRADIX_ERROR_ARGUMENTS},  // negative rank
-        {{8, 8}, 2, 0, 0, MIXEDRADIX_ERROR_ARGUMENTS},    // direction 0
-        {{8, 8}, 2, 2, 0, MIXEDRADIX_ERROR_ARGUMENTS},    // a stride has no meaning here
-        {{8, 8}, 2, -1, 1u << 7, MIXEDRADIX_ERROR_ARGUMENTS},  // unknown flag
-        {{8, 1}, 2, -1, 0, MIXEDRADIX_ERROR_LENGTH},
-        {{0, 8}, 2, -1, 0, MIXEDRADIX_ERROR_LENGTH},
-        {{8, -4, 3}, 3, -1, 0, MIXEDRADIX_ERROR_LENGTH},
-        {{29, 8}, 2, -1, 0, MIXEDRADIX_ERROR_PRIME_FACTOR},
-        {{8, 8, 31}, 3, 1, 0, MIXEDRADIX_ERROR_PRIME_FACTOR},
-        {{221, 4}, 2, -1, 0, MIXEDRADIX_ERROR_SQUARE_FREE},
-        {{65536, 65536}, 2, -1, 0, MIXEDRADIX_ERROR_ARGUMENTS},  // beyond the 32-bit extent
+        {{8, 8}, 1, -1, 0, MIXEDRADIX_MPI_ERROR_RANK, "2 to 30 dimensions"},   // one dimension
+        {{8, 8}, 0, -1, 0, MIXEDRADIX_MPI_ERROR_RANK, "2 to 30 dimensions"},   // no dimension
+        {{8, 8}, -3, -1, 0, MIXEDRADIX_MPI_ERROR_RANK, "2 to 30 dimensions"},  // negative rank
+        {Shape(31, 2), 31, -1, 0, MIXEDRADIX_MPI_ERROR_RANK, "2 to 30 dimensions"},
+        {{8, 8}, 2, 0, 0, MIXEDRADIX_ERROR_ARGUMENTS, "direction -1 or +1"},  // direction 0
+        {{8, 8}, 2, 2, 0, MIXEDRADIX_ERROR_ARGUMENTS, "direction -1 or +1"},  // a stride has no meaning here
+        {{8, 8}, 2, -1, 1u << 7, MIXEDRADIX_ERROR_ARGUMENTS, "known flags"},  // unknown flag
+        {{8, 1}, 2, -1, 0, MIXEDRADIX_ERROR_LENGTH, "at least 2"},
+        {{0, 8}, 2, -1, 0, MIXEDRADIX_ERROR_LENGTH, "at least 2"},
+        {{8, -4, 3}, 3, -1, 0, MIXEDRADIX_ERROR_LENGTH, "at least 2"},
+        {{29, 8}, 2, -1, 0, MIXEDRADIX_ERROR_PRIME_FACTOR, "prime factor above 23"},
+        {{8, 8, 31}, 3, 1, 0, MIXEDRADIX_ERROR_PRIME_FACTOR, "prime factor above 23"},
+        {{221, 4}, 2, -1, 0, MIXEDRADIX_ERROR_SQUARE_FREE, "square-free"},
+        {{65536, 65536}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},  // 2^32 elements
+        {{2, 1 << 30}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},    // one past the limit
+        {{29, 65536, 65536}, 3, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},  // size before factors
     };
     for (const Case& c : cases) {
         mixedradix_mpi_plan* plan = reinterpret_cast<mixedradix_mpi_plan*>(&plan);  // must become null
@@ -297,8 +315,9 @@ TEST(MpiTransform, RefusalsAreTheSameStatusOnEveryProcess) {
         int32_t local_start0 = -1;
         const int status = mixedradix_mpi_plan_create(&plan, MPI_COMM_WORLD, c.rank, c.sizes.data(), c.direction,
                                                       c.flags, &local_n0, &local_start0);
-        EXPECT_EQ(largest_over_processes(status), c.status) << ::testing::PrintToString(c.sizes) << " rank " << c.rank;
-        EXPECT_EQ(smallest_over_processes(status), c.status) << ::testing::PrintToString(c.sizes);
+        EXPECT_TRUE(every_process_got(status, c.status, c.phrase))
+            << ::testing::PrintToString(c.sizes) << " rank " << c.rank << ": " << status << " "
+            << mixedradix_mpi_status_message(status);
         EXPECT_EQ(plan, nullptr);
         EXPECT_EQ(local_n0, 0);
         EXPECT_EQ(local_start0, 0);
@@ -330,6 +349,7 @@ TEST(MpiTransform, NullOutputsAndCommunicatorAreRefused) {
     EXPECT_EQ(plan, nullptr);
 }
 
+// Process 0 passes the odd arguments, the others the common ones.
 TEST(MpiTransform, ArgumentsThatDisagreeBetweenProcessesAreRefused) {
     if (processes() == 1) GTEST_SKIP() << "needs two processes";
     const bool odd_one = self() == 0;
@@ -337,14 +357,25 @@ TEST(MpiTransform, ArgumentsThatDisagreeBetweenProcessesAreRefused) {
         Shape sizes, odd_sizes;
         int16_t direction, odd_direction;
         unsigned flags, odd_flags;
+        int status;
+        const char* phrase;
     };
+    constexpr int differ = MIXEDRADIX_MPI_ERROR_DISAGREEMENT;
+    constexpr const char* differ_text = "differ between processes";
     const Case cases[] = {
-        {{8, 8}, {8, 6}, -1, -1, 0, 0},
-        {{8, 8}, {6, 8}, -1, -1, 0, 0},
-        {{8, 8}, {8, 8, 2}, -1, -1, 0, 0},  // a different rank
-        {{8, 8}, {8, 8}, -1, 1, 0, 0},
-        {{8, 8}, {8, 8}, -1, -1, 0, MIXEDRADIX_ACCURATE},
-        {{8, 8}, {29, 8}, -1, -1, 0, 0},  // disagreement comes before the lengths
+        {{8, 8}, {8, 6}, -1, -1, 0, 0, differ, differ_text},
+        {{8, 8}, {6, 8}, -1, -1, 0, 0, differ, differ_text},
+        {{8, 8, 4}, {8, 8, 5}, -1, -1, 0, 0, differ, differ_text},  // the last size
+        {{8, 8}, {8, 8, 2}, -1, -1, 0, 0, differ, differ_text},     // a different rank
+        {{8, 8}, {8, 8}, -1, 1, 0, 0, differ, differ_text},
+        {{8, 8}, {8, 8}, -1, -1, 0, MIXEDRADIX_ACCURATE, differ, differ_text},
+        {{8, 8}, {8, 8}, -1, -1, MIXEDRADIX_ANY_LENGTH, MIXEDRADIX_ACCURATE, differ, differ_text},  // flags 2 vs 1
+        {{8, 8}, {8, 8}, -1, -1, MIXEDRADIX_ACCURATE, MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH, differ,
+         differ_text},                                                  // flags 1 vs 3
+        {{8, 8}, {8, 8}, -1, -1, 0, 1u << 31, differ, differ_text},    // the top bit, unknown only to one
+        {{8, 8}, {29, 8}, -1, -1, 0, 0, differ, differ_text},          // disagreement comes before the lengths
+        {{8, 8}, {8}, -1, -1, 0, 0, MIXEDRADIX_MPI_ERROR_RANK, "2 to 30 dimensions"},  // one's own refusal first
+        {{8, 8}, {8, 8}, -1, 0, 0, 0, MIXEDRADIX_ERROR_ARGUMENTS, "direction -1 or +1"},
     };
     for (const Case& c : cases) {
         const Shape& sizes = odd_one ? c.odd_sizes : c.sizes;
@@ -354,8 +385,10 @@ TEST(MpiTransform, ArgumentsThatDisagreeBetweenProcessesAreRefused) {
         const int status = mixedradix_mpi_plan_create(&plan, MPI_COMM_WORLD, static_cast<int>(sizes.size()),
                                                       sizes.data(), odd_one ? c.odd_direction : c.direction,
                                                       odd_one ? c.odd_flags : c.flags, &local_n0, &local_start0);
-        EXPECT_EQ(largest_over_processes(status), MIXEDRADIX_ERROR_ARGUMENTS) << ::testing::PrintToString(sizes);
-        EXPECT_EQ(smallest_over_processes(status), MIXEDRADIX_ERROR_ARGUMENTS) << ::testing::PrintToString(sizes);
+        EXPECT_TRUE(every_process_got(status, c.status, c.phrase))
+            << ::testing::PrintToString(c.odd_sizes) << " flags " << c.odd_flags << " against "
+            << ::testing::PrintToString(c.sizes) << " flags " << c.flags << ": " << status << " "
+            << mixedradix_mpi_status_message(status);
         EXPECT_EQ(plan, nullptr);
     }
 }
@@ -381,12 +414,27 @@ TEST(MpiTransform, MissingArraysOnOneProcessTouchNothingAnywhere) {
     mixedradix_mpi_plan_destroy(nullptr);
 }
 
+// Every status of the distributed transform has a sentence of its own;
+// those of the planned transform that it shares keep the engine's sentence
+// unless the distributed transform's rules differ.
 TEST(MpiTransform, StatusMessages) {
+    const int own[] = {MIXEDRADIX_ERROR_LENGTH, MIXEDRADIX_ERROR_ARGUMENTS, MIXEDRADIX_MPI_ERROR_COMMUNICATION,
+                       MIXEDRADIX_MPI_ERROR_DISAGREEMENT, MIXEDRADIX_MPI_ERROR_SIZE, MIXEDRADIX_MPI_ERROR_RANK};
+    std::set<std::string> sentences;
+    for (int status : own) {
+        const std::string text = mixedradix_mpi_status_message(status);
+        EXPECT_NE(text, mixedradix_status_message(status)) << status;
+        EXPECT_EQ(text.find("span_count"), std::string::npos) << status;
+        sentences.insert(text);
+    }
+    EXPECT_EQ(sentences.size(), std::size(own));
+    EXPECT_EQ(sentences.count("unknown status"), 0u);
     EXPECT_STREQ(mixedradix_mpi_status_message(MIXEDRADIX_MPI_ERROR_COMMUNICATION),
                  "an MPI call of the distributed transform failed");
-    EXPECT_STREQ(mixedradix_mpi_status_message(MIXEDRADIX_ERROR_PRIME_FACTOR),
-                 mixedradix_status_message(MIXEDRADIX_ERROR_PRIME_FACTOR));
-    EXPECT_STREQ(mixedradix_mpi_status_message(-7), "unknown status");
+    const int shared[] = {MIXEDRADIX_OK, MIXEDRADIX_ERROR_PRIME_FACTOR, MIXEDRADIX_ERROR_SQUARE_FREE,
+                          MIXEDRADIX_ERROR_MEMORY, -7, 15};
+    for (int status : shared)
+        EXPECT_STREQ(mixedradix_mpi_status_message(status), mixedradix_status_message(status)) << status;
 }
 
 }  // namespace

@@ -53,14 +53,21 @@
  *
  * Collective calls: mixedradix_mpi_plan_create, mixedradix_mpi_execute and
  * mixedradix_mpi_plan_destroy are called by every process of the
- * communicator, with the same arguments (sizes, direction, flags) on every
- * process. Every process returns the same status: a refusal found on any
- * process (arguments that disagree between processes included) is returned
- * by all, before any data is touched. Nothing is printed, the process is
- * never ended: the plan's communicator (a duplicate of comm) returns MPI
- * errors, which become MIXEDRADIX_MPI_ERROR_COMMUNICATION. A plan holds its
- * exchange buffer, so one plan runs one transform at a time; destroy plans
- * before MPI_Finalize.
+ * communicator, with the same arguments (rank, sizes, direction, flags) on
+ * every process. Every process returns the same status: a refusal found on
+ * any process is returned by all, before any data is touched; arguments that
+ * differ between processes in any bit are MIXEDRADIX_MPI_ERROR_DISAGREEMENT.
+ * Nothing is printed, the process is never ended: the plan's communicator (a
+ * duplicate of comm) returns MPI errors, which become
+ * MIXEDRADIX_MPI_ERROR_COMMUNICATION. A plan holds its exchange buffer, so
+ * one plan runs one transform at a time; destroy plans before MPI_Finalize.
+ *
+ * Not detected, and the job then waits for ever: a process that passes
+ * another communicator than the others (even one of the same size), that
+ * skips a call the others make (creation, execute, or execute with a null
+ * plan), or that executes its plans in another order than the others. The
+ * processes would have to exchange a message for every such check, and the
+ * one that went astray is not there to answer.
  */
 #ifndef MIXEDRADIX_MIXEDRADIX_MPI_H
 #define MIXEDRADIX_MIXEDRADIX_MPI_H
@@ -79,11 +86,16 @@ typedef struct mixedradix_mpi_plan mixedradix_mpi_plan;
 
 /*
  * Statuses: those of mixedradix.h (MIXEDRADIX_OK, MIXEDRADIX_ERROR_LENGTH for
- * a dimension below 2, MIXEDRADIX_ERROR_ARGUMENTS, MIXEDRADIX_ERROR_PRIME_FACTOR,
- * MIXEDRADIX_ERROR_SQUARE_FREE, MIXEDRADIX_ERROR_MEMORY) and this one.
+ * a dimension below 2, MIXEDRADIX_ERROR_ARGUMENTS for null pointers, a
+ * direction other than -1 or +1, unknown flags, a null or
+ * inter-communicator or MPI not running, MIXEDRADIX_ERROR_PRIME_FACTOR,
+ * MIXEDRADIX_ERROR_SQUARE_FREE, MIXEDRADIX_ERROR_MEMORY) and these.
  */
 enum {
-    MIXEDRADIX_MPI_ERROR_COMMUNICATION = 16 /* an MPI call failed */
+    MIXEDRADIX_MPI_ERROR_COMMUNICATION = 16, /* an MPI call failed */
+    MIXEDRADIX_MPI_ERROR_DISAGREEMENT = 17,  /* rank, sizes, direction or flags differ between processes */
+    MIXEDRADIX_MPI_ERROR_SIZE = 18,          /* more than 2^31 - 1 elements in the array */
+    MIXEDRADIX_MPI_ERROR_RANK = 19           /* fewer than 2 or more than 30 dimensions */
 };
 
 /*
@@ -91,11 +103,13 @@ enum {
  * (rank >= 2, each size a length this engine serves), spread over comm,
  * direction -1 (forward, exp(-...)) or +1 (inverse, exp(+...)). flags are
  * those of the local plans (MIXEDRADIX_FAITHFUL or MIXEDRADIX_ACCURATE).
- * The array holds at most 2^31 - 1 elements, and with the all-to-all
- * exchange also 2 * T <= 2^31 - 1 (the engine's 32-bit extent for the
- * transform of the whole block). On success *plan holds the plan, *local_n0 and *local_start0 the
- * extent and first plane of this process's slab; otherwise *plan is NULL
- * and the two are 0.
+ * The array holds at most 2^31 - 1 elements (MIXEDRADIX_MPI_ERROR_SIZE
+ * beyond), in 2 to 30 dimensions (MIXEDRADIX_MPI_ERROR_RANK otherwise). A
+ * process's own refusal (the largest, when several processes refuse) comes
+ * before a disagreement between processes, which comes before the checks of
+ * the shape: lengths, size, factors. On success *plan holds the plan,
+ * *local_n0 and *local_start0 the extent and first plane of this process's
+ * slab; otherwise *plan is NULL and the two are 0.
  */
 int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank, const int32_t* sizes,
                                int16_t direction, unsigned flags, int32_t* local_n0, int32_t* local_start0);
@@ -117,7 +131,12 @@ size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan);
 /* Releases the plan (NULL is allowed); before MPI_Finalize. */
 void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan);
 
-/* A fixed English sentence for a status (those of mixedradix.h and this one). */
+/*
+ * A fixed English sentence for a status: the distributed transform's own
+ * for the statuses above, MIXEDRADIX_ERROR_LENGTH and
+ * MIXEDRADIX_ERROR_ARGUMENTS (whose rules differ here), mixedradix.h's for
+ * the others.
+ */
 const char* mixedradix_mpi_status_message(int status);
 
 #ifdef __cplusplus

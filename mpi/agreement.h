@@ -1,0 +1,30 @@
+// How the processes of a collective call settle on one status: every
+// refusal one process finds is returned by all, and the arguments that must
+// be the same everywhere are compared bit by bit.
+#ifndef MIXEDRADIX_MPI_AGREEMENT_H
+#define MIXEDRADIX_MPI_AGREEMENT_H
+
+#include <cstdint>
+
+#include "mixedradix/mixedradix_mpi.h"
+
+namespace mixedradix_mpi {
+
+// Dimensions of at least 2 points: more than 30 of them exceed the 2^31 - 1 elements.
+constexpr int largest_rank = 30;
+
+// The status of plan creation's arguments on every process of comm: the
+// largest refusal any process found in its own arguments (local_status),
+// else MIXEDRADIX_MPI_ERROR_DISAGREEMENT when rank, sizes[0 .. rank-1],
+// direction or flags differ in any bit between processes, else
+// MIXEDRADIX_OK. sizes is read only where local_status is MIXEDRADIX_OK
+// (then 2 <= rank <= largest_rank and sizes is not null).
+int agree_on_arguments(MPI_Comm comm, int local_status, int rank, const int32_t* sizes, int16_t direction,
+                       unsigned flags);
+
+// The largest status over all processes of comm.
+int agree_on_status(MPI_Comm comm, int status);
+
+}  // namespace mixedradix_mpi
+
+#endif
