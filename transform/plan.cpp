@@ -216,7 +216,8 @@ int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int3
 
 // Runs a plan on parts whose positions are `step` doubles apart (1: split
 // arrays, 2: interleaved pairs), on the plan's threads when it has some, they
-// are free and the transform is large enough, otherwise on the caller alone.
+// are free, belong to this process (not a parent before fork()) and the
+// transform is large enough, otherwise on the caller alone.
 void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step) {
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
@@ -325,9 +326,12 @@ extern "C" size_t mixedradix_plan_bytes(const mixedradix_plan* plan) {
 
 extern "C" int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads) {
     if (plan == nullptr || threads < 1 || threads > engine::most_threads) return MIXEDRADIX_ERROR_ARGUMENTS;
+    // A pool inherited through fork() has no workers here: it is replaced
+    // by one of this process's own, whatever the count.
+    const bool own = plan->pool == nullptr || plan->pool->started_here();
     const int now = plan->pool == nullptr ? 1 : plan->pool->threads();
-    if (threads == now) return MIXEDRADIX_OK;
-    delete plan->pool;  // joins the workers
+    if (own && threads == now) return MIXEDRADIX_OK;
+    engine::ThreadPool::stop(plan->pool);  // joins the workers (in their own process)
     plan->pool = nullptr;
     if (threads == 1) return MIXEDRADIX_OK;
     plan->pool = engine::ThreadPool::start(threads);
@@ -336,7 +340,7 @@ extern "C" int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads) {
 
 extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) {
     if (plan == nullptr) return;
-    delete plan->pool;
+    engine::ThreadPool::stop(plan->pool);
     engine::chirp_destroy(plan->chirp);
     delete[] plan->storage;
     delete plan;

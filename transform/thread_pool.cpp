@@ -2,6 +2,9 @@
 // pass follows within microseconds, then parks on a condition variable.
 #include "transform/thread_pool.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <new>
 
@@ -43,11 +46,34 @@ bool spin_until(Done done) noexcept {
     }
 }
 
+// Children made by fork() since the program started, counted in each child
+// as it begins. With the process id it tells a pool's own process from a
+// child: the id alone could be the parent's again in a later descendant (the
+// parent gone and its id reused); the count alone misses children made
+// without fork() (a bare clone() runs no fork handlers).
+std::atomic<uint64_t> forks_seen{0};
+
+void count_fork_in_child() { forks_seen.fetch_add(1, std::memory_order_relaxed); }
+
+// Pools left by stop() in a child: kept reachable, for leak checkers to see
+// them as the deliberate, bounded holdings they are.
+std::atomic<ThreadPool*> abandoned_pools{nullptr};
+
 }  // namespace
 
+bool ThreadPool::started_here() const noexcept {
+    return owner_pid_ == getpid() && owner_forks_ == forks_seen.load(std::memory_order_relaxed);
+}
+
 ThreadPool* ThreadPool::start(int threads) noexcept {
+    // Once per program, before the first worker: a failed registration
+    // leaves the process id alone to tell a child.
+    static const bool counting_forks = pthread_atfork(nullptr, nullptr, count_fork_in_child) == 0;
+    (void)counting_forks;
     ThreadPool* pool = new (std::nothrow) ThreadPool;
     if (pool == nullptr) return nullptr;
+    pool->owner_pid_ = getpid();
+    pool->owner_forks_ = forks_seen.load(std::memory_order_relaxed);
     try {
         pool->workers_.reserve(static_cast<std::size_t>(threads - 1));
         for (int t = 1; t < threads; ++t) pool->workers_.emplace_back([pool] { pool->work(); });
@@ -56,6 +82,19 @@ ThreadPool* ThreadPool::start(int threads) noexcept {
         return nullptr;
     }
     return pool;
+}
+
+void ThreadPool::stop(ThreadPool* pool) noexcept {
+    if (pool == nullptr) return;
+    if (pool->started_here()) {
+        delete pool;
+        return;
+    }
+    ThreadPool* head = abandoned_pools.load(std::memory_order_relaxed);
+    do {
+        pool->next_abandoned_ = head;
+    } while (!abandoned_pools.compare_exchange_weak(head, pool, std::memory_order_release,
+                                                    std::memory_order_relaxed));
 }
 
 ThreadPool::~ThreadPool() {

@@ -154,6 +154,13 @@ MIXEDRADIX_API void mixedradix_execute_interleaved_with_work(const mixedradix_pl
  * MIXEDRADIX_ERROR_ARGUMENTS for a NULL plan or threads out of range (the
  * plan unchanged); MIXEDRADIX_ERROR_MEMORY when the workers could not be
  * started (the plan is left on one thread).
+ * After fork(), the child has none of the parent's workers: there the plan
+ * executes on the calling thread alone (same bits) until this function
+ * starts workers of the child's own (for any count, the parent's too), and
+ * this function and mixedradix_plan_destroy leave the parent's workers'
+ * bookkeeping untouched: about 300 bytes plus 8 per worker stay allocated
+ * until the child ends, for locks those workers may have held at the fork
+ * cannot be freed.
  */
 MIXEDRADIX_API int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads);
 
