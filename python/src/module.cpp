@@ -10,6 +10,7 @@
 #include "batches.h"
 #include "mixedradix/mixedradix.h"
 #include "plan_cache.h"
+#include "worker_pool.h"
 
 namespace py = pybind11;
 using namespace mixedradix_python;
@@ -103,4 +104,6 @@ PYBIND11_MODULE(_core, module) {
     module.def("direct_transform", &direct_transform, py::arg("real_part"), py::arg("imag_part"),
                py::arg("total_count"), py::arg("length"), py::arg("span_count"), py::arg("direction"),
                "run_transform on split float64 arrays (checked first).");
+    module.def("_fail_thread_starts", &fail_thread_starts_for_test, py::arg("allowed"), py::arg("refused"),
+               "For tests: the next `allowed` thread starts succeed, the `refused` after them fail.");
 }

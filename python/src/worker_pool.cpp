@@ -7,12 +7,29 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace mixedradix_python {
 
 namespace {
+
+// Thread starts still to be let through, then to be refused (see
+// fail_thread_starts_for_test).
+std::atomic<std::int64_t> starts_allowed{0}, starts_refused{0};
+
+// Throws as std::thread does when the system refuses a thread, while the
+// test hook asks for it.
+void refuse_thread_start_for_test() {
+    if (starts_refused.load() == 0) return;
+    if (starts_allowed.load() > 0) {
+        starts_allowed.fetch_sub(1);
+        return;
+    }
+    starts_refused.fetch_sub(1);
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
 
 class worker_pool {
 public:
@@ -24,15 +41,14 @@ public:
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            while (helper_count_ < threads - 1) {
-                const std::int64_t id = ++helper_count_;
-                std::thread([this, id] { serve(id); }).detach();  // sleeps here until the process ends
-            }
+            start_helpers(threads - 1);
             task_ = &task;
             tasks_ = tasks;
             next_.store(0);
-            wanted_ = threads - 1;
-            running_ = threads - 1;
+            // A helper that could not be started is not waited for: the
+            // batch runs on those that exist (the same results).
+            wanted_ = std::min(threads - 1, helper_count_);
+            running_ = wanted_;
             ++batch_;
         }
         wake_.notify_all();
@@ -43,6 +59,23 @@ public:
     }
 
 private:
+    // Starts helpers until `wanted` exist or one cannot be started (the
+    // system's limits on threads, processes or address space); a helper is
+    // counted once its thread runs, so a batch waits only for helpers that
+    // exist. Called with mutex_ held.
+    void start_helpers(std::int64_t wanted) {
+        while (helper_count_ < wanted) {
+            const std::int64_t id = helper_count_ + 1;
+            try {
+                refuse_thread_start_for_test();
+                std::thread([this, id] { serve(id); }).detach();  // sleeps here until the process ends
+            } catch (const std::exception&) {  // std::system_error, std::bad_alloc
+                return;
+            }
+            helper_count_ = id;
+        }
+    }
+
     // Takes the batch's next task until none is left.
     void take_tasks(std::int64_t worker) {
         for (std::int64_t i = next_.fetch_add(1); i < tasks_; i = next_.fetch_add(1)) (*task_)(worker, i);
@@ -90,6 +123,11 @@ worker_pool& pool() {
 }
 
 }  // namespace
+
+void fail_thread_starts_for_test(std::int64_t allowed, std::int64_t refused) {
+    starts_allowed.store(allowed);
+    starts_refused.store(refused);
+}
 
 void run_batch(std::int64_t tasks, std::int64_t threads, const task_function& task) {
     if (tasks <= 0) return;
