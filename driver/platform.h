@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
-// Bytes this process can get now, capped to fit an unsigned 32-bit figure.
+// Bytes this process can get now for the run's two arrays, net of what
+// allocating them costs beyond their elements; capped to fit an unsigned
+// 32-bit figure.
 uint32_t platform_free_far_heap();
 
-// count elements of size bytes, all zero; null when it fails.
+// count elements of size bytes, all zero; null when it fails. Never released.
 void* platform_zero_alloc(uint32_t count, uint32_t size);
 
 // Formatted console output; visible at once (so a prompt shows before input

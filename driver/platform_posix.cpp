@@ -15,11 +15,14 @@
 #include <limits>
 
 #include "driver/exit_status.h"
+#include "driver/far_heap.h"
 #include "driver/free_memory.h"
 
 namespace {
 
 constexpr uint64_t free_figure_cap = std::numeric_limits<uint32_t>::max();
+constexpr uint64_t allocations_per_run = 2;  // the real and the imaginary array
+constexpr uint64_t element_bytes = sizeof(double);
 constexpr uint64_t bytes_per_kib = 1024;
 constexpr long nanoseconds_per_millisecond = 1000000;
 constexpr long milliseconds_per_second = 1000;
@@ -336,11 +339,16 @@ void require_console_written(bool printed) {
 
 }  // namespace
 
+// What the run's allocations can share of the room, so that arrays as large
+// as the figure allows are had in full.
 uint32_t platform_free_far_heap() {
-    return static_cast<uint32_t>(std::min(free_memory::room(proc_root, cgroup_root), free_figure_cap));
+    const uint64_t room = free_memory::room(proc_root, cgroup_root);
+    const uint64_t shared =
+        far_heap::shareable(room, far_heap::page_bytes(), allocations_per_run, element_bytes);
+    return static_cast<uint32_t>(std::min(shared, free_figure_cap));
 }
 
-void* platform_zero_alloc(uint32_t count, uint32_t size) { return std::calloc(count, size); }
+void* platform_zero_alloc(uint32_t count, uint32_t size) { return far_heap::zero_pages(count, size); }
 
 void platform_print(const char* format, ...) {
     va_list args;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -211,5 +212,97 @@ TEST(PulsebenchBinary, WholeRunUnderATightAddressSpaceLimit) {
     EXPECT_TRUE(run.errors.empty()) << run.errors;
     EXPECT_NE(run.output.find("Even index       Odd index"), std::string::npos);
 }
+
+
+// An address-space limit: a fixed number of KiB, or a number of KiB above the
+// smallest limit the program starts under (where the C library's own heap
+// has the least room to spare).
+struct SizingCase {
+    const char* name;
+    bool above_smallest;
+    rlim_t kib;
+};
+
+constexpr rlim_t bytes_per_kib = 1024;
+constexpr int status_series_too_long = 2;
+constexpr int status_real_allocation = 4;
+constexpr int status_imag_allocation = 5;
+constexpr const char* small_width = "3";
+
+// The figure of the line "Maximum half-length is %lu  \n"; -1 when it is missing.
+long long reported_maximum(const std::string& output) {
+    const std::string line = "Maximum half-length is ";
+    const std::size_t at = output.find(line);
+    if (at == std::string::npos) return -1;
+    return std::strtoll(output.c_str() + at + line.size(), nullptr, 10);
+}
+
+// The largest half-length up to `most` with no prime factor but 2, 3 and 5,
+// a length the engine always takes; 0 when there is none.
+long long largest_smooth_up_to(long long most) {
+    for (long long n = most; n >= 2; --n) {
+        long long rest = n;
+        for (const long long prime : {2, 3, 5}) {
+            while (rest % prime == 0) rest /= prime;
+        }
+        if (rest == 1) return n;
+    }
+    return 0;
+}
+
+void PrintTo(const SizingCase& sizing, std::ostream* out) {
+    *out << sizing.kib << " KiB" << (sizing.above_smallest ? " above the smallest starting limit" : "");
+}
+
+std::string half_length_and_width(long long half_length) {
+    return std::to_string(half_length) + "\n" + small_width + "\n";
+}
+
+class ReportedMaximum : public testing::TestWithParam<SizingCase> {};
+
+// The maximum half-length the bench reports is one it can run: entering it
+// gets both arrays (the address line is printed, no status 4 or 5) and only
+// the engine's limits on the factors may refuse it; the largest length at
+// most the maximum that the engine takes runs forward and back to the end;
+// one more than the maximum is refused as too long for the free memory.
+TEST_P(ReportedMaximum, RunsAndOneMoreIsRefused) {
+    if (sanitized_build) GTEST_SKIP() << "the sanitizers cannot run under a tight address-space limit";
+    const SizingCase& sizing = GetParam();
+    const rlim_t limit = (sizing.above_smallest ? smallest_starting_limit() : 0) + sizing.kib * bytes_per_kib;
+    const BinaryRun sized = run_pulsebench(Launch{"0 0\n", nullptr, limit});
+    ASSERT_EQ(sized.status, 3) << sized.errors;
+    const long long maximum = reported_maximum(sized.output);
+    ASSERT_GT(maximum, 1) << sized.output;
+
+    const BinaryRun at_maximum = run_pulsebench(Launch{half_length_and_width(maximum), nullptr, limit});
+    ASSERT_NE(at_maximum.status, status_real_allocation) << "half-length " << maximum;
+    ASSERT_NE(at_maximum.status, status_imag_allocation) << "half-length " << maximum;
+    ASSERT_NE(at_maximum.output.find("\nThe real e imaginary parts start at "), std::string::npos)
+        << at_maximum.output;
+    if (at_maximum.status != 0) {
+        EXPECT_EQ(at_maximum.status, status_series_too_long) << at_maximum.output << at_maximum.errors;
+        EXPECT_NE(at_maximum.output.find("exceeds allowed limit\n"), std::string::npos) << at_maximum.output;
+    }
+
+    const long long smooth = largest_smooth_up_to(maximum);
+    const BinaryRun whole = smooth == maximum
+                                ? at_maximum
+                                : run_pulsebench(Launch{half_length_and_width(smooth), nullptr, limit});
+    EXPECT_EQ(whole.status, 0) << "half-length " << smooth << ": " << whole.output << whole.errors;
+    EXPECT_NE(whole.output.find("\nVerify results starting where ? [0.."), std::string::npos);
+    EXPECT_NE(whole.output.find("\nCalculating the inverse transform\n"), std::string::npos);
+
+    const BinaryRun refused = run_pulsebench(Launch{half_length_and_width(maximum + 1), nullptr, limit});
+    EXPECT_EQ(refused.status, status_series_too_long);
+    EXPECT_NE(refused.output.find("\nLength of series exceeds far heap\n"), std::string::npos)
+        << refused.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddressSpaceLimits, ReportedMaximum,
+    testing::Values(SizingCase{"TenMegabytes", false, 10000}, SizingCase{"FiftyMegabytes", false, 50000},
+                    SizingCase{"TwoHundredMegabytes", false, 200000},
+                    SizingCase{"SmallestStartingLimit", true, 0}, SizingCase{"SmallestPlus1MiB", true, 1024}),
+    [](const testing::TestParamInfo<SizingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
