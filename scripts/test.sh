@@ -6,6 +6,10 @@
 # exported symbols), the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the run), the thread test under
 # ThreadSanitizer, then a short fuzz run of the console dialogue.
+#
+# Each stage prints its name when it starts and its time when it ends; the
+# configure steps write to build/logs/ and show their output only when they
+# fail. The last line counts the tests of every stage: "N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-dev libkissfft-dev \
@@ -14,44 +18,133 @@ bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-
     libopenmpi-dev openmpi-bin libfftw3-mpi-dev
 jobs=$(nproc)
 fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
+logs=build/logs
+mkdir -p "$logs"
 
-echo "== Release build and tests"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON
+passed=0
+failed=0
+run_start=$SECONDS
+stage_name=""
+stage_start=0
+
+# The closing summary, also when a stage fails and ends the run.
+summary() {
+    local status=$?
+    if [ "$status" != 0 ] && [ -n "$stage_name" ]; then
+        echo "== FAILED in stage: $stage_name (after $((SECONDS - stage_start)) s)"
+        # A build or set-up step that fails counts as one failure of its own.
+        [ "$failed" = 0 ] && failed=1
+    fi
+    echo "== Test command: $((SECONDS - run_start)) s in all"
+    echo "$passed passed, $failed failed"
+}
+trap summary EXIT
+
+stage() {
+    end_stage
+    stage_name=$1
+    stage_start=$SECONDS
+    echo "== $stage_name"
+}
+end_stage() {
+    [ -n "$stage_name" ] && echo "   $stage_name: done in $((SECONDS - stage_start)) s"
+    stage_name=""
+}
+
+# Adds the counts that a test run of the given kind printed (ctest, gtest,
+# pytest, consumer) to the totals.
+count() {
+    local kind=$1 log=$2 line
+    while IFS= read -r line; do
+        case $kind in
+        ctest)
+            [[ $line =~ tests\ passed,\ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]] || continue
+            passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+            failed=$((failed + BASH_REMATCH[1]))
+            ;;
+        gtest)
+            if [[ $line =~ ^\[\ \ PASSED\ \ \]\ ([0-9]+)\ test ]]; then
+                passed=$((passed + BASH_REMATCH[1]))
+            elif [[ $line =~ ^\[\ \ FAILED\ \ \]\ ([0-9]+)\ test ]]; then
+                failed=$((failed + BASH_REMATCH[1]))
+            fi
+            ;;
+        pytest)
+            [[ $line =~ ^=*\ *(([0-9]+)\ failed,\ )?([0-9]+)\ passed ]] || continue
+            passed=$((passed + BASH_REMATCH[3]))
+            failed=$((failed + ${BASH_REMATCH[2]:-0}))
+            ;;
+        consumer)
+            [[ $line =~ ^consumer\ checks:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]] || continue
+            passed=$((passed + BASH_REMATCH[1]))
+            failed=$((failed + BASH_REMATCH[2]))
+            ;;
+        esac
+    done <"$log"
+}
+
+# Runs a test command of the given kind, its output shown and counted.
+tests() {
+    local kind=$1 log
+    shift
+    test_runs=$((test_runs + 1))
+    log=$logs/tests-$test_runs.log
+    set +e
+    "$@" 2>&1 | tee "$log"
+    local status=${PIPESTATUS[0]}
+    set -e
+    count "$kind" "$log"
+    return "$status"
+}
+test_runs=0
+
+# A configure whose output goes to a log, shown only when it fails.
+configure() {
+    local tree=$1
+    shift
+    local log=$logs/configure-${tree//\//-}.log
+    cmake -S . -B "$tree" "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
+}
+
+stage "Release build and tests"
+configure build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release -j "$jobs" --output-on-failure
+tests ctest ctest --test-dir build/release -j "$jobs" --output-on-failure
 
-echo "== The Python package: installed into a virtual environment, tested against numpy.fft"
+stage "The Python package: installed into a virtual environment, tested against numpy.fft"
 /usr/bin/python3 -m venv --system-site-packages build/venv
-(. build/venv/bin/activate && python3 -m pip install . --no-build-isolation)
-build/venv/bin/python -m pytest -q python/tests
+(. build/venv/bin/activate && python3 -m pip install . --no-build-isolation) >"$logs/python-install.log" 2>&1 ||
+    { cat "$logs/python-install.log"; exit 1; }
+tests pytest build/venv/bin/python -m pytest -q python/tests
 build/venv/bin/python bench/python_benchmark.py --quick
 
-echo "== Debug build (-O0) and tests: results must not depend on the optimisation level"
-cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
+stage "Debug build (-O0) and tests: results must not depend on the optimisation level"
+configure build/debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build/debug -j "$jobs"
-ctest --test-dir build/debug -j "$jobs" --output-on-failure
+tests ctest ctest --test-dir build/debug -j "$jobs" --output-on-failure
 
-echo "== -Og build without inlining: the golden and oracle tests"
-cmake -S . -B build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
+stage "-Og build without inlining: the golden and oracle tests"
+configure build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
 cmake --build build/og -j "$jobs" --target golden_tests engine_tests
-ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock'
+tests ctest ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock'
 
-echo "== The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
-bash scripts/consumer_test.sh
+stage "The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
+tests consumer bash scripts/consumer_test.sh
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON
+stage "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
+configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+tests ctest ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
 
-echo "== ThreadSanitizer build and the thread test"
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
+stage "ThreadSanitizer build and the thread test"
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target thread_tests any_length_tests
-build/tsan/tests/thread_tests
-build/tsan/tests/any_length_tests --gtest_filter='AnyLength.PlanSharedByManyThreads*'
+tests gtest build/tsan/tests/thread_tests
+tests gtest build/tsan/tests/any_length_tests --gtest_filter='AnyLength.PlanSharedByManyThreads*'
 
-echo "== Fuzz run of the dialogue (${fuzz_seconds} s)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+stage "Fuzz run of the dialogue (${fuzz_seconds} s)"
+CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
     -DPULSEBENCH_SANITIZE=ON -DPULSEBENCH_FUZZ=ON -DPULSEBENCH_FUZZ_SECONDS="$fuzz_seconds"
 cmake --build build/fuzz -j "$jobs" --target dialogue_fuzz
-ctest --test-dir build/fuzz -R dialogue_fuzz_short --output-on-failure
+tests ctest ctest --test-dir build/fuzz -R dialogue_fuzz_short --output-on-failure
+end_stage
