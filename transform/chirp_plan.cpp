@@ -19,6 +19,7 @@
 #include <new>
 
 #include "mixedradix/mixedradix.h"
+#include "transform/chirp_nonfinite.h"
 
 namespace engine {
 
@@ -155,19 +156,31 @@ void multiply_by_group_filter(const chirp_plan& plan, double* wre, double* wim) 
 }
 
 // Transforms one line of the prime length n, element j at index base + j *
-// step of both arrays, through the group convolution in the work buffer.
+// step of both arrays, through the group convolution in the work buffer;
+// non-finite entries as in transform_line.
 void transform_prime_line(const chirp_plan& plan, double* real_part, double* imag_part, int64_t base,
                           int64_t step, double* work) {
     const int32_t order = plan.padded;
     const int32_t* powers = plan.powers.get();
     double* wre = work;
     double* wim = work + order;
-    const double first_re = real_part[base];
-    const double first_im = imag_part[base];
+    double first_re = real_part[base];
+    double first_im = imag_part[base];
+    bool nonfinite = is_nonfinite(first_re) | is_nonfinite(first_im);
     for (int32_t q = 0; q < order; ++q) {
         const int64_t at = base + powers[q] * step;
         wre[q] = real_part[at];
         wim[q] = imag_part[at];
+        nonfinite |= is_nonfinite(wre[q]) | is_nonfinite(wim[q]);
+    }
+    nonfinite_entries found;
+    if (nonfinite && find_nonfinite(real_part, imag_part, base, step, plan.length, found)) {
+        first_re = finite_part(first_re);
+        first_im = finite_part(first_im);
+        for (int32_t q = 0; q < order; ++q) {
+            wre[q] = finite_part(wre[q]);
+            wim[q] = finite_part(wim[q]);
+        }
     }
     mixedradix_execute(plan.inner, wre, wim);
     const double sum_re = wre[0];
@@ -182,6 +195,7 @@ void transform_prime_line(const chirp_plan& plan, double* real_part, double* ima
         real_part[at] = first_re + wre[p];
         imag_part[at] = first_im - wim[p];
     }
+    add_nonfinite_terms(found, plan.length, plan.direction, real_part, imag_part, base, step);
 }
 
 std::unique_ptr<double[]> doubles(std::size_t count) {
@@ -254,8 +268,24 @@ void multiply_by_filter(const chirp_plan& plan, double* wre, double* wim) {
     for (int32_t k = half + 1; k < m; ++k) multiply_conjugated(wre[k], wim[k], fre[m - k], fim[m - k]);
 }
 
+// Chirps again the entries set aside, with their non-finite components as 0:
+// work[j] = (finite part of x[j]) c[j].
+void chirp_finite_parts(const chirp_plan& plan, const double* real_part, const double* imag_part, int64_t base,
+                        int64_t step, const nonfinite_entries& found, double* wre, double* wim) {
+    const double* cosines = plan.chirp.get();
+    const double* sines = cosines + plan.length;
+    for (int i = 0; i < found.count; ++i) {
+        const int64_t j = found.entry[i].position;
+        const double xr = finite_part(real_part[base + j * step]);
+        const double xi = finite_part(imag_part[base + j * step]);
+        wre[j] = xr * cosines[j] - xi * sines[j];
+        wim[j] = xr * sines[j] + xi * cosines[j];
+    }
+}
+
 // Transforms one line of n points, element j at index (base + j * step) *
-// scale of both arrays, through the work buffer.
+// scale of both arrays, through the work buffer. Non-finite entries go
+// through the convolution as 0 and reach the result directly (chirp_nonfinite.h).
 void transform_line(const chirp_plan& plan, double* real_part, double* imag_part, int64_t base,
                     int64_t step, double* work) {
     if (plan.prime_group) {
@@ -269,11 +299,17 @@ void transform_line(const chirp_plan& plan, double* real_part, double* imag_part
     double* wre = work;
     double* wim = work + m;
     int64_t at = base;
+    bool nonfinite = false;
     for (int32_t j = 0; j < n; ++j, at += step) {
         const double xr = real_part[at];
         const double xi = imag_part[at];
+        nonfinite |= is_nonfinite(xr) | is_nonfinite(xi);
         wre[j] = xr * cosines[j] - xi * sines[j];
         wim[j] = xr * sines[j] + xi * cosines[j];
+    }
+    nonfinite_entries found;
+    if (nonfinite && find_nonfinite(real_part, imag_part, base, step, n, found)) {
+        chirp_finite_parts(plan, real_part, imag_part, base, step, found, wre, wim);
     }
     for (int32_t j = n; j < m; ++j) {
         wre[j] = 0.0;
@@ -288,6 +324,7 @@ void transform_line(const chirp_plan& plan, double* real_part, double* imag_part
         real_part[at] = wre[k] * cosines[k] + wim[k] * sines[k];
         imag_part[at] = wre[k] * sines[k] - wim[k] * cosines[k];
     }
+    add_nonfinite_terms(found, n, plan.direction, real_part, imag_part, base, step);
 }
 
 // Transforms every line with the given work buffer: lines of n points at
