@@ -4,8 +4,8 @@
 // nearly everywhere. A direct transform X[k] = sum_j x[j] w^(jk) passes a
 // non-finite x[j] to X[k] only through the components of w^(jk): an infinity
 // with the sign of the product, a NaN as NaN, nothing through a component
-// that is exactly zero (k = 0, jk a multiple of a quarter of n), as the
-// butterflies of the served lengths do. So the line's non-finite components
+// that is exactly zero (at the quarter turns of jk / n, k = 0 among them),
+// as the butterflies of the served lengths do. So the line's non-finite components
 // are set aside, the rest goes through the convolution, and the set-aside
 // components' terms are added to its result.
 #ifndef MIXEDRADIX_CHIRP_NONFINITE_H
@@ -16,13 +16,15 @@
 
 namespace engine {
 
-// Entries set aside per line at most, the budget of the direct terms: they
-// cost up to nonfinite_capacity * n steps of a few operations, of the order
-// of the convolution's two transforms of m >= n - 1 points, and a fixed
-// buffer on the caller's stack holds them. A line with more goes through
-// the convolution as it is: most of its result is NaN (with that many
-// non-finite entries, most of a direct transform's result is NaN too).
-constexpr int nonfinite_capacity = 32;
+// Entries set aside per line at most, the budget of the direct terms: a
+// fixed buffer on the caller's stack holds them, and they cost one more
+// pass of the convolution's first transform and up to nonfinite_capacity * n
+// steps of a few operations (measured by bench/any_length_timing
+// --nonfinite: 1.5 to 2 times an all-finite call with one such entry, up to
+// about 5 times with 16). A line with more goes through the convolution as
+// it is: most of its result is NaN (with that many non-finite entries, most
+// of a direct transform's result is NaN too).
+constexpr int nonfinite_capacity = 16;
 
 struct nonfinite_entry {
     int64_t position;  // j, 0 <= j < n
@@ -41,8 +43,8 @@ inline bool is_nonfinite(double v) { return !std::isfinite(v); }
 inline double finite_part(double v) { return std::isfinite(v) ? v : 0.0; }
 
 // Records the entries of the line (n points, point j at index base + j * step
-// of both arrays) that have a non-finite component. Returns false, with
-// found.count 0, when they are more than nonfinite_capacity.
+// of both arrays) that have a non-finite component. True when there are
+// some, at most nonfinite_capacity; otherwise false, with found.count 0.
 bool find_nonfinite(const double* real_part, const double* imag_part, int64_t base, int64_t step, int32_t n,
                     nonfinite_entries& found);
 
