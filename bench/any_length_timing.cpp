@@ -5,8 +5,13 @@
 // FFTW's estimate plan on interleaved data, in place. With --padding it also
 // times, for each padded length 2n - 1, the smallest supported length at or
 // above it with factors up to 7, 5, 3 and 2 only (the choice behind
-// mixedradix_next_fast_length). Method: warm-up, batches calibrated to at
-// least 10 ms, best and median of 5.
+// mixedradix_next_fast_length). With --nonfinite it also times, for each
+// length, inputs with one and with nonfinite_entries infinite entries beside
+// the all-finite input (the direct terms of non-finite entries). Method:
+// every call transforms a fresh copy of its input (the copy is timed too,
+// in both columns: repeated in-place transforms would grow the data into
+// infinities), warm-up, batches calibrated to at least 10 ms, best and
+// median of 5.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -29,6 +34,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double minimum_batch_seconds = 0.010;
 constexpr int batches = 5;
 constexpr int32_t default_lengths[] = {29, 31, 509, 1009, 10007, 65537, 131074, 999983, 1000003};
+// The most non-finite entries whose direct terms a line takes (nonfinite_capacity
+// in transform/chirp_nonfinite.h).
+constexpr int32_t nonfinite_entries = 16;
 
 struct Timing {
     double best_ns;
@@ -117,8 +125,14 @@ void compare(int32_t n) {
     const double peer_error = rms_error(reinterpret_cast<double*>(data), want);
 
     std::vector<double> work(mixedradix_plan_work_size(plan));
-    const Timing our_time = time_calls([&] { mixedradix_execute_interleaved_with_work(plan, ours.data(), work.data()); });
-    const Timing peer_time = time_calls([&] { fftw_execute(peer); });
+    const Timing our_time = time_calls([&] {
+        std::memcpy(ours.data(), input.data(), sizeof(double) * input.size());
+        mixedradix_execute_interleaved_with_work(plan, ours.data(), work.data());
+    });
+    const Timing peer_time = time_calls([&] {
+        std::memcpy(data, input.data(), sizeof(fftw_complex) * n);
+        fftw_execute(peer);
+    });
     const int32_t padded = static_cast<int32_t>(work.size() / 2);
     std::printf("| %d | %d | %.1f | %.2e | %.2e | %.2f | %.0f | %.0f | %.0f | %.2f |\n", n, padded,
                 mixedradix_plan_bytes(plan) / 1048576.0, our_error, peer_error, our_error / peer_error,
@@ -126,6 +140,30 @@ void compare(int32_t n) {
     std::fflush(stdout);
     fftw_destroy_plan(peer);
     fftw_free(data);
+    mixedradix_plan_destroy(plan);
+}
+
+// The best time of a forward transform of random data with `count`
+// infinite real parts spread over the line, nanoseconds.
+double nonfinite_ns(mixedradix_plan* plan, int32_t n, int32_t count) {
+    std::vector<double> input = random_pairs(n, static_cast<unsigned>(n));
+    for (int32_t i = 0; i < count && i < n; ++i) input[2 * (static_cast<int64_t>(i) * n / count)] = HUGE_VAL;
+    std::vector<double> data(input.size());
+    std::vector<double> work(mixedradix_plan_work_size(plan));
+    return time_calls([&] {
+               std::memcpy(data.data(), input.data(), sizeof(double) * input.size());
+               mixedradix_execute_interleaved_with_work(plan, data.data(), work.data());
+           }).best_ns;
+}
+
+void nonfinite_costs(int32_t n) {
+    mixedradix_plan* plan = nullptr;
+    if (mixedradix_plan_create(&plan, n, n, n, -1, MIXEDRADIX_ANY_LENGTH) != MIXEDRADIX_OK) return;
+    const double finite = nonfinite_ns(plan, n, 0);
+    const double one = nonfinite_ns(plan, n, 1);
+    const double many = nonfinite_ns(plan, n, nonfinite_entries);
+    std::printf("| %d | %.0f | %.0f | %.2f | %.0f | %.2f |\n", n, finite, one, one / finite, many, many / finite);
+    std::fflush(stdout);
     mixedradix_plan_destroy(plan);
 }
 
@@ -164,10 +202,13 @@ void padding_choices(int32_t n) {
 
 int main(int argc, char** argv) {
     bool padding = false;
+    bool nonfinite = false;
     std::vector<int32_t> lengths;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--padding") == 0) {
             padding = true;
+        } else if (std::strcmp(argv[i], "--nonfinite") == 0) {
+            nonfinite = true;
         } else {
             lengths.push_back(static_cast<int32_t>(std::atol(argv[i])));
         }
@@ -180,6 +221,12 @@ int main(int argc, char** argv) {
         std::printf("\nMicroseconds per transform of the smallest length >= 2n - 1 with factors up to 7, 5, 3, 2\n\n"
                     "| n | 2n - 1 | 7 | 5 | 3 | 2 | next_fast_length |\n|---:|---:|---:|---:|---:|---:|---:|\n");
         for (int32_t n : lengths) padding_choices(n);
+    }
+    if (nonfinite) {
+        std::printf("\nNanoseconds per forward transform with infinite entries (fresh copy each call)\n\n"
+                    "| n | all finite | 1 inf | ratio | %d inf | ratio |\n|---:|---:|---:|---:|---:|---:|\n",
+                    nonfinite_entries);
+        for (int32_t n : lengths) nonfinite_costs(n);
     }
     return 0;
 }

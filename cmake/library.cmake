@@ -28,6 +28,7 @@ add_library(mixedradix_objects OBJECT
   transform/plan_any_length.cpp
   transform/chirp_plan.cpp
   transform/chirp_pair.cpp
+  transform/chirp_nonfinite.cpp
   transform/next_fast_length.cpp
   transform/thread_pool.cpp
   transform/pool_transform.cpp

@@ -19,6 +19,7 @@
 #include <new>
 
 #include "mixedradix/mixedradix.h"
+#include "transform/chirp_nonfinite.h"
 
 namespace engine {
 
@@ -154,22 +155,47 @@ void multiply_by_group_filter(const chirp_plan& plan, double* wre, double* wim) 
     for (int32_t k = 0; k < order; ++k) multiply_conjugated(wre[k], wim[k], fre[k], fim[k]);
 }
 
+// The first point of a forward transform is the sum of its input, formed by
+// additions and products with rotations by 1, none of which turns an
+// infinity or a NaN into a finite number: it is non-finite when any input
+// point is (or when the sum overflows). One test per line finds the rare
+// lines with non-finite entries, at no cost to the others.
+bool sum_nonfinite(const double* wre, const double* wim) { return is_nonfinite(wre[0]) | is_nonfinite(wim[0]); }
+
+// Gathers x[g^q] (q < n - 1) of the line into the work; with finite_only,
+// non-finite components as 0.
+template <bool finite_only>
+void gather_group(const chirp_plan& plan, const double* real_part, const double* imag_part, int64_t base,
+                  int64_t step, double* wre, double* wim) {
+    const int32_t* powers = plan.powers.get();
+    for (int32_t q = 0; q < plan.padded; ++q) {
+        const int64_t at = base + powers[q] * step;
+        wre[q] = finite_only ? finite_part(real_part[at]) : real_part[at];
+        wim[q] = finite_only ? finite_part(imag_part[at]) : imag_part[at];
+    }
+}
+
 // Transforms one line of the prime length n, element j at index base + j *
-// step of both arrays, through the group convolution in the work buffer.
+// step of both arrays, through the group convolution in the work buffer;
+// non-finite entries as in transform_line.
 void transform_prime_line(const chirp_plan& plan, double* real_part, double* imag_part, int64_t base,
                           int64_t step, double* work) {
     const int32_t order = plan.padded;
     const int32_t* powers = plan.powers.get();
     double* wre = work;
     double* wim = work + order;
-    const double first_re = real_part[base];
-    const double first_im = imag_part[base];
-    for (int32_t q = 0; q < order; ++q) {
-        const int64_t at = base + powers[q] * step;
-        wre[q] = real_part[at];
-        wim[q] = imag_part[at];
-    }
+    double first_re = real_part[base];
+    double first_im = imag_part[base];
+    gather_group<false>(plan, real_part, imag_part, base, step, wre, wim);
     mixedradix_execute(plan.inner, wre, wim);
+    nonfinite_entries found;
+    if ((is_nonfinite(first_re) | is_nonfinite(first_im) | sum_nonfinite(wre, wim)) &&
+        find_nonfinite(real_part, imag_part, base, step, plan.length, found)) {
+        first_re = finite_part(first_re);
+        first_im = finite_part(first_im);
+        gather_group<true>(plan, real_part, imag_part, base, step, wre, wim);
+        mixedradix_execute(plan.inner, wre, wim);
+    }
     const double sum_re = wre[0];
     const double sum_im = wim[0];
     multiply_by_group_filter(plan, wre, wim);
@@ -182,6 +208,7 @@ void transform_prime_line(const chirp_plan& plan, double* real_part, double* ima
         real_part[at] = first_re + wre[p];
         imag_part[at] = first_im - wim[p];
     }
+    add_nonfinite_terms(found, plan.length, plan.direction, real_part, imag_part, base, step);
 }
 
 std::unique_ptr<double[]> doubles(std::size_t count) {
@@ -254,8 +281,31 @@ void multiply_by_filter(const chirp_plan& plan, double* wre, double* wim) {
     for (int32_t k = half + 1; k < m; ++k) multiply_conjugated(wre[k], wim[k], fre[m - k], fim[m - k]);
 }
 
+// Fills the work with the chirped line, x[j] c[j] for j < n (with
+// finite_only, x[j]'s non-finite components as 0), and zeros up to m.
+template <bool finite_only>
+void chirp_into_work(const chirp_plan& plan, const double* real_part, const double* imag_part, int64_t base,
+                     int64_t step, double* wre, double* wim) {
+    const int32_t n = plan.length;
+    const double* cosines = plan.chirp.get();
+    const double* sines = cosines + n;
+    int64_t at = base;
+    for (int32_t j = 0; j < n; ++j, at += step) {
+        const double xr = finite_only ? finite_part(real_part[at]) : real_part[at];
+        const double xi = finite_only ? finite_part(imag_part[at]) : imag_part[at];
+        wre[j] = xr * cosines[j] - xi * sines[j];
+        wim[j] = xr * sines[j] + xi * cosines[j];
+    }
+    for (int32_t j = n; j < plan.padded; ++j) {
+        wre[j] = 0.0;
+        wim[j] = 0.0;
+    }
+}
+
 // Transforms one line of n points, element j at index (base + j * step) *
-// scale of both arrays, through the work buffer.
+// scale of both arrays, through the work buffer. A line with non-finite
+// entries is transformed again with them as 0, and they reach the result
+// directly (chirp_nonfinite.h).
 void transform_line(const chirp_plan& plan, double* real_part, double* imag_part, int64_t base,
                     int64_t step, double* work) {
     if (plan.prime_group) {
@@ -268,26 +318,22 @@ void transform_line(const chirp_plan& plan, double* real_part, double* imag_part
     const double* sines = cosines + n;
     double* wre = work;
     double* wim = work + m;
-    int64_t at = base;
-    for (int32_t j = 0; j < n; ++j, at += step) {
-        const double xr = real_part[at];
-        const double xi = imag_part[at];
-        wre[j] = xr * cosines[j] - xi * sines[j];
-        wim[j] = xr * sines[j] + xi * cosines[j];
-    }
-    for (int32_t j = n; j < m; ++j) {
-        wre[j] = 0.0;
-        wim[j] = 0.0;
-    }
+    chirp_into_work<false>(plan, real_part, imag_part, base, step, wre, wim);
     mixedradix_execute(plan.inner, wre, wim);
+    nonfinite_entries found;
+    if (sum_nonfinite(wre, wim) && find_nonfinite(real_part, imag_part, base, step, n, found)) {
+        chirp_into_work<true>(plan, real_part, imag_part, base, step, wre, wim);
+        mixedradix_execute(plan.inner, wre, wim);
+    }
     multiply_by_filter(plan, wre, wim);
     mixedradix_execute(plan.inner, wre, wim);
     // The convolution is conj(work); each output point is c[k] times it.
-    at = base;
+    int64_t at = base;
     for (int32_t k = 0; k < n; ++k, at += step) {
         real_part[at] = wre[k] * cosines[k] + wim[k] * sines[k];
         imag_part[at] = wre[k] * sines[k] - wim[k] * cosines[k];
     }
+    add_nonfinite_terms(found, n, plan.direction, real_part, imag_part, base, step);
 }
 
 // Transforms every line with the given work buffer: lines of n points at

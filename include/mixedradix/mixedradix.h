@@ -27,6 +27,16 @@
  * (same argument rules): the others run as a convolution with a chirp through
  * two transforms of a fast length m >= 2n - 1 (mixedradix_next_fast_length),
  * in the accurate mode, and need work memory (see mixedradix_plan_work_size).
+ *
+ * Infinities and NaN in the input: a length the passes serve gives what its
+ * butterflies give (where infinities of opposite signs meet inside them, NaN).
+ * A length run as a convolution sets a line's non-finite components aside
+ * (up to 16 entries per line), transforms the rest, and adds their terms
+ * x[j] w^(jk) directly: NaN and infinities land where a direct transform puts
+ * them, none through a factor w^(jk) whose cosine or sine is exactly 0
+ * (k = 0, quarter turns). A line with more such entries comes out mostly
+ * NaN. Real plans then mix X[k] with X[N - k] in the real-series step, which
+ * meets infinities of opposite signs at any length: mostly NaN.
  */
 #ifndef MIXEDRADIX_MIXEDRADIX_H
 #define MIXEDRADIX_MIXEDRADIX_H

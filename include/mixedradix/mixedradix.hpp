@@ -34,7 +34,7 @@ enum class Direction : int16_t { forward = -1, inverse = 1 };
 // Plan flags: faithful (the default) reproduces run_transform bit for bit;
 // any_length, or-ed with either, also serves the lengths the passes do not
 // (Mode::accurate | Mode::any_length), through a convolution that needs
-// work memory (plan::work_size).
+// work memory (plan::work_size); infinities and NaN as mixedradix.h says.
 enum class Mode : unsigned {
     faithful = MIXEDRADIX_FAITHFUL,
     accurate = MIXEDRADIX_ACCURATE,

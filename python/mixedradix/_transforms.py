@@ -117,6 +117,14 @@ def _resized(a, lengths, dtype=np.complex128):
     return out
 
 
+def _scale_in_place(out, factor):
+    """out *= factor on the real and imaginary parts apart (out C-contiguous
+    complex128): a complex product would turn inf * 0 into NaN, an infinite
+    component into a NaN in the other one."""
+    parts = out.view(np.float64)
+    parts *= factor
+
+
 def _transform(out, axes, direction, factor, mode, workers):
     """Transforms out in place along every axis, then scales it by factor."""
     accurate = _MODES.get(mode) if type(mode) is str else None
@@ -125,7 +133,7 @@ def _transform(out, axes, direction, factor, mode, workers):
     for axis in axes:
         _core.transform_axis(out, axis, direction, accurate, workers)
     if factor != 1:
-        out *= factor
+        _scale_in_place(out, factor)
     return out
 
 
@@ -165,7 +173,7 @@ def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x):
         out = a.copy()
         _core.transform_axis(out, a.ndim - 1, direction, _MODES[mode], threads)
         if direction == INVERSE and a.shape[-1] > 1:
-            out *= 1 / a.shape[-1]
+            _scale_in_place(out, 1 / a.shape[-1])
         return out
     a, own = _as_complex(a)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
