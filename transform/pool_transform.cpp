@@ -142,12 +142,17 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
 // and rotations are those of one thread; the record ends as the range with
 // the last groups leaves it (the values of the last group in the odd
 // passes' work areas, as on one thread). On one thread: one task, once the
-// groups fit the cache and there are at least two batches of them.
-bool remaining_passes_pay(const TransformState& st, int threads) {
+// groups fit the cache and there are at least two batches of them, for
+// faithful plans: an accurate plan forms its rotation pairs from the half
+// table for every share of a pass, so that a batch of few groups forms them
+// again for each batch (at 2^24 points that cost more than the batches
+// saved).
+bool remaining_passes_pay(const TransformState& st, const PlanTables& tables, int threads) {
     const int64_t groups = st.total_extent / st.span;
     const int64_t group_elements = st.span / st.stride;
     if (group_elements > block_tuning.cached_elements) return false;
     if (threads == 1) {
+        if (tables.accurate) return false;
         const int64_t elements = groups * group_elements;
         const bool one_row = st.total_extent == st.variable_extent && st.unit_step == st.stride;
         return elements > block_tuning.cached_elements &&
@@ -333,7 +338,7 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
     }
     do {
         begin_pass(st, tables);
-        if (remaining_passes_pay(st, threads)) {
+        if (remaining_passes_pay(st, *tables, threads)) {
             share_remaining_passes(crew, st, tables, real_part, imag_part, direction);
             break;
         }
