@@ -45,8 +45,6 @@ constexpr unsigned faithful = MIXEDRADIX_FAITHFUL;
 constexpr unsigned accurate = MIXEDRADIX_ACCURATE;
 constexpr unsigned any_length = MIXEDRADIX_ANY_LENGTH | MIXEDRADIX_ACCURATE;
 
-using Body = std::function<void(benchmark::State&)>;
-
 // The smallest of the repetitions: the "best" aggregate.
 double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
@@ -65,22 +63,10 @@ const char* kind_prefix(RowKind kind) {
             return "plan-real";
         case RowKind::planning_any_length:
             return "plan-any";
+        case RowKind::shape:
+            return "shape";
     }
     return "?";
-}
-
-// Registers a repeated row: warm-up, repetitions of at least the minimum
-// time each, best and median over the repetitions, wall-clock time.
-Row& add_repeated(RowTable& table, RowKind kind, int64_t n, const char* label, const char* id,
-                  const TimingSettings& settings, Body body) {
-    Row& row = table.add(kind, n, label, id);
-    auto* benchmark = benchmark::RegisterBenchmark(row.name.c_str(), std::move(body));
-    benchmark->Unit(benchmark::kNanosecond)->UseRealTime()->DisplayAggregatesOnly(true);
-    benchmark->ComputeStatistics("best", smallest);
-    if (settings.set_repetitions) benchmark->Repetitions(settings.repetitions);
-    if (settings.set_min_time) benchmark->MinTime(settings.min_time_seconds);
-    if (settings.set_warm_up && settings.warm_up_seconds > 0) benchmark->MinWarmUpTime(settings.warm_up_seconds);
-    return row;
 }
 
 // Registers a row timed once: a planning that learns as it goes cannot be
@@ -466,16 +452,20 @@ const char* kind_name(RowKind kind) {
             return "planning real";
         case RowKind::planning_any_length:
             return "planning any-length";
+        case RowKind::shape:
+            return "shape";
     }
     return "?";
 }
 
-Row& RowTable::add(RowKind kind, int64_t n, const std::string& label, const std::string& id) {
+Row& RowTable::add(RowKind kind, int64_t n, const std::string& label, const std::string& id,
+                   const std::string& shape) {
     auto row = std::make_unique<Row>();
     row->kind = kind;
     row->n = n;
+    row->shape = shape;
     row->label = label;
-    row->name = std::string(kind_prefix(kind)) + "/" + std::to_string(n) + "/" + id;
+    row->name = std::string(kind_prefix(kind)) + "/" + (shape.empty() ? std::to_string(n) : shape) + "/" + id;
     Row& added = *row;
     by_name_[row->name] = row.get();
     rows_.push_back(std::move(row));
@@ -490,6 +480,13 @@ Row* RowTable::by_name(const std::string& name) {
 const Row* RowTable::find(RowKind kind, int64_t n, const std::string& label) const {
     for (const auto& row : rows_) {
         if (row->kind == kind && row->n == n && row->label == label) return row.get();
+    }
+    return nullptr;
+}
+
+const Row* RowTable::find_shape(const std::string& shape, const std::string& label) const {
+    for (const auto& row : rows_) {
+        if (row->kind == RowKind::shape && row->shape == shape && row->label == label) return row.get();
     }
     return nullptr;
 }
@@ -543,6 +540,18 @@ void register_unserved_length(RowTable& table, int32_t n, const TimingSettings& 
     }
     register_fftw_complex(table, RowKind::any_length, RowKind::planning_any_length, n, FFTW_ESTIMATE, false,
                           settings);
+}
+
+Row& add_repeated(RowTable& table, RowKind kind, int64_t n, const char* label, const char* id,
+                  const TimingSettings& settings, Body body, const std::string& shape) {
+    Row& row = table.add(kind, n, label, id, shape);
+    auto* benchmark = benchmark::RegisterBenchmark(row.name.c_str(), std::move(body));
+    benchmark->Unit(benchmark::kNanosecond)->UseRealTime()->DisplayAggregatesOnly(true);
+    benchmark->ComputeStatistics("best", smallest);
+    if (settings.set_repetitions) benchmark->Repetitions(settings.repetitions);
+    if (settings.set_min_time) benchmark->MinTime(settings.min_time_seconds);
+    if (settings.set_warm_up && settings.warm_up_seconds > 0) benchmark->MinWarmUpTime(settings.warm_up_seconds);
+    return row;
 }
 
 void fill_uniform(double* values, std::size_t count, uint64_t seed) {

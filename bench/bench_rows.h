@@ -5,17 +5,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+namespace benchmark {
+class State;
+}
+
 namespace bench {
 
 // What a row times. The planning kinds time the creation (and release) of a
 // plan for the transforms of the kind they name.
-enum class RowKind { complex, real, any_length, planning_complex, planning_real, planning_any_length };
+// shape: a multi-dimensional array or a batch (bench_shapes.h).
+enum class RowKind { complex, real, any_length, planning_complex, planning_real, planning_any_length, shape };
 
 // The kind as written in the CSV and the full table.
 const char* kind_name(RowKind kind);
@@ -29,6 +35,7 @@ inline constexpr const char* baseline_run_transform_step = "run_transform + real
 inline constexpr const char* plan_split = "faithful plan split";
 inline constexpr const char* plan_interleaved = "faithful plan interleaved";
 inline constexpr const char* accurate_split = "accurate plan split";
+inline constexpr const char* accurate_interleaved = "accurate plan interleaved";
 inline constexpr const char* real_plan = "real plan";
 inline constexpr const char* any_length_plan = "any-length plan split";
 inline constexpr const char* any_length_interleaved = "any-length plan interleaved";
@@ -53,6 +60,7 @@ inline constexpr double not_measured = std::numeric_limits<double>::quiet_NaN();
 struct Row {
     RowKind kind;
     int64_t n;           // complex points; real samples (2N) for the real kinds
+    std::string shape;   // the shape kind: the case's name (bench_shapes.h); empty otherwise
     std::string label;   // one of bench::label
     std::string name;    // its Google Benchmark name
     std::string status;  // empty when served; "not served" or the error otherwise
@@ -68,9 +76,12 @@ struct Row {
 // length and label.
 class RowTable {
 public:
-    Row& add(RowKind kind, int64_t n, const std::string& label, const std::string& id);
+    // Named kind/n/id, or kind/shape/id when a shape is given.
+    Row& add(RowKind kind, int64_t n, const std::string& label, const std::string& id,
+             const std::string& shape = "");
     Row* by_name(const std::string& name);
     const Row* find(RowKind kind, int64_t n, const std::string& label) const;
+    const Row* find_shape(const std::string& shape, const std::string& label) const;
     const std::vector<std::unique_ptr<Row>>& rows() const { return rows_; }
 
 private:
@@ -108,6 +119,13 @@ void register_served_length(RowTable& table, int32_t n, const TimingSettings& se
 // Registers the rows of a length the engine does not serve: the any-length
 // plan (or a "not served" row when plan creation refuses it) and FFTW.
 void register_unserved_length(RowTable& table, int32_t n, const TimingSettings& settings);
+
+// Registers a repeated row (a Google Benchmark of its own): warm-up,
+// repetitions of at least the minimum time each, best and median over the
+// repetitions, wall-clock time.
+using Body = std::function<void(benchmark::State&)>;
+Row& add_repeated(RowTable& table, RowKind kind, int64_t n, const char* label, const char* id,
+                  const TimingSettings& settings, Body body, const std::string& shape = "");
 
 // Fills values with pseudo-random numbers in [-1, 1), the same for a seed.
 void fill_uniform(double* values, std::size_t count, uint64_t seed);

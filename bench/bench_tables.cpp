@@ -30,6 +30,8 @@ const char* reference_label(RowKind kind) {
             return label::real_planning;
         case RowKind::planning_any_length:
             return label::any_length_planning;
+        case RowKind::shape:
+            return label::plan_split;
     }
     return "";
 }
@@ -43,6 +45,7 @@ double mflops(const Row& row) {
     switch (row.kind) {
         case RowKind::complex:
         case RowKind::any_length:
+        case RowKind::shape:
             return 5.0 * n * std::log2(n) / microseconds;
         case RowKind::real:
             return 2.5 * n * std::log2(n) / microseconds;
@@ -53,7 +56,8 @@ double mflops(const Row& row) {
 
 // The row's best time over its reference's.
 double ratio_to_ours(const RowTable& table, const Row& row) {
-    const Row* ours = table.find(row.kind, row.n, reference_label(row.kind));
+    const Row* ours = row.kind == RowKind::shape ? table.find_shape(row.shape, reference_label(row.kind))
+                                                 : table.find(row.kind, row.n, reference_label(row.kind));
     if (ours == nullptr || !ours->timed() || !row.timed()) return not_measured;
     return row.best_ns / ours->best_ns;
 }
@@ -138,7 +142,8 @@ std::string every_row(const RowTable& table) {
     for (const auto& row : table.rows()) {
         if (!row->timed() && row->status.empty()) continue;
         const bool shown = row->status.empty();
-        text += std::string("| ") + kind_name(row->kind) + " | " + std::to_string(row->n) + " | " + row->label +
+        text += std::string("| ") + kind_name(row->kind) + " | " +
+                (row->shape.empty() ? std::to_string(row->n) : row->shape) + " | " + row->label +
                 " | " + (shown ? format("%.0f", row->best_ns) : row->status) + " | " +
                 (shown ? format("%.0f", row->median_ns) : missing) + " | " +
                 (shown ? format("%.0f", mflops(*row)) : missing) + " | " +
@@ -353,6 +358,8 @@ std::string markdown_report(const RowTable& table, const Report& report) {
                          {"FFTW inter. est. / plan", fftw_interleaved_estimate, Cell::ratio}});
     }
 
+    if (!report.shapes.empty()) text += shapes_markdown(table, report.shapes);
+
     text += "Planning, best time in µs: creating and releasing a plan of this library; FFTW's planning "
             "and release, estimate plans from forgotten wisdom each time, measure plans once from "
             "forgotten wisdom (one planning, not repeated).\n\n";
@@ -384,7 +391,7 @@ void write_csv(std::FILE* file, const RowTable& table) {
     for (const auto& row : table.rows()) {
         if (!row->timed() && row->status.empty()) continue;
         const std::string kind = kind_name(row->kind);
-        const std::string n = std::to_string(row->n);
+        const std::string n = row->shape.empty() ? std::to_string(row->n) : row->shape;
         const std::string label = csv_field(row->label);
         if (!row->status.empty()) {
             std::fprintf(file, "%s,%s,%s,,,,,%s\n", kind.c_str(), n.c_str(), label.c_str(),

@@ -9,6 +9,7 @@
 
 #include "bench_memory.h"
 #include "bench_rows.h"
+#include "bench_shapes.h"
 
 namespace bench {
 
@@ -16,6 +17,7 @@ struct Report {
     std::string preamble;                 // build, timing method, processor; Markdown lines
     std::vector<int32_t> served;          // complex lengths (real series: twice as many samples)
     std::vector<int32_t> unserved;        // lengths for the any-length plan
+    std::vector<ShapeCase> shapes;        // multi-dimensional arrays and batches
     const std::vector<MemoryResult>* memory = nullptr;  // the memory probe, when it ran
 };
 

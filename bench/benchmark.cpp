@@ -23,7 +23,8 @@
 //     --help           this usage
 //   Google Benchmark's own flags pass through, for instance
 //     --benchmark_filter=REGEX (rows are named like complex/720/run_transform/...,
-//     real/1440/fftw_r2c_measure/..., plan-complex/720/faithful_plan/..., any/1009/plan_split/...),
+//     real/1440/fftw_r2c_measure/..., plan-complex/720/faithful_plan/..., any/1009/plan_split/...,
+//     shape/1024x1024/plan_split/..., shape/4096of1024/fftw_split_measure/...),
 //     --benchmark_repetitions=N, --benchmark_min_time=SECONDS,
 //     --benchmark_out=FILE --benchmark_out_format=json (every repetition as JSON),
 //     --benchmark_format=json|csv|console (what is shown on the standard output).
@@ -320,6 +321,8 @@ int main(int argc, char** argv) {
     bench::RowTable table;
     for (int32_t n : report.served) bench::register_served_length(table, n, options.timing, baseline);
     for (int32_t n : report.unserved) bench::register_unserved_length(table, n, options.timing);
+    report.shapes = bench::shape_cases(options.quick);
+    for (const bench::ShapeCase& shape : report.shapes) bench::register_shape(table, shape, options.timing);
 
     bench::CollectingReporter reporter(table, options.format);
     benchmark::RunSpecifiedBenchmarks(&reporter);

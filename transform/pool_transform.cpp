@@ -1,7 +1,12 @@
-// A plan's transform and real-series step with their work shared among the
-// plan's threads. Every butterfly, rotation and real-series pair gets exactly
-// the operations and rotation pairs it gets on one thread, so the results are
-// the same bits; only who performs it, and when, changes.
+// A plan's transform and real-series step in cache-sized units, on the
+// calling thread alone or shared among the plan's threads: calls of whole
+// rows or blocks (the transforms of a multi-variable call) and batches of
+// groups (the later passes of a large transform), each through every pass
+// before the next, and on several threads ranges of columns (a dimension
+// with others inside it). Every
+// butterfly, rotation and real-series pair gets exactly the operations and
+// rotation pairs of the unblocked order, so the results are the same bits;
+// only who performs it, and when, changes.
 #include "transform/plan_internal.h"
 
 #include "realseries/real_series_internal.h"
@@ -18,18 +23,45 @@ namespace engine {
 // tasks_per_thread tasks of a pass.
 PoolTuning pool_tuning{1 << 15, 2048, 8192, 1, 16384};
 
+// 16384 elements of both parts (16 bytes each) take 256 KiB of a core's
+// cache; a column range's loads are whole 64-byte lines of doubles; the
+// last radix-4 pass reorders transforms of up to 2^18 points (pass_factor4).
+BlockTuning block_tuning{16384, 8, 1 << 18};
+
 namespace {
+
+// Who runs a schedule's tasks: the plan's pool, or the calling thread alone
+// (no pool), which runs the same tasks one after the other.
+struct Crew {
+    ThreadPool* pool;
+    int threads() const { return pool == nullptr ? 1 : pool->threads(); }
+    template <typename F>
+    void run(int32_t tasks, F& task) const {
+        if (pool == nullptr) {
+            for (int32_t t = 0; t < tasks; ++t) task(t);
+            return;
+        }
+        pool->run(tasks, task);
+    }
+};
+constexpr Crew calling_thread{nullptr};
+
+void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_part, double* imag_part,
+                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
+                       bool interleaved);
 
 // Whole blocks of a multi-variable call go to the threads when they split
 // evenly enough: a multiple of the threads, or at least this many per thread.
 constexpr int32_t blocks_per_thread_for_any_split = 4;
 
-// Elements (both parts: 16 bytes each) that one call or range of columns
-// keeps in a core's cache through its passes: 256 KiB.
-constexpr int32_t cached_elements = 16384;
-// Columns of a range come in multiples of this (a 64-byte line of doubles).
-constexpr int64_t columns_per_range_at_least = 8;
 constexpr int64_t page_bytes = 4096;
+// Calls of whole rows (a unit-stride dimension) hold at most this many
+// elements: the reordering of a call of several rows exchanges each point
+// pair in every row, and rows far apart share the first-level cache's sets.
+// Rows from single_row_length on go one per call, whose last radix-4 pass
+// can do the reordering itself.
+constexpr int32_t row_call_elements = 2048;
+constexpr int32_t single_row_length = 1024;
 // Groups per thread from which the later passes run group by group, and the
 // tasks per thread they are cut into (whoever is free takes the next).
 constexpr int64_t groups_per_thread_for_depth = 4;
@@ -47,9 +79,10 @@ int64_t pass_inner_units(const TransformState& st, int32_t factor) {
 
 // Tasks for `work` units on the pool: tasks_per_thread per thread, fewer
 // when they would get less than `minimum` units each (but at least one).
-int32_t task_count(const ThreadPool& pool, int64_t work, int64_t minimum) {
+int32_t task_count(const Crew& crew, int64_t work, int64_t minimum) {
+    if (crew.pool == nullptr) return 1;
     const int64_t by_size = work / (minimum < 1 ? 1 : minimum);
-    int64_t tasks = static_cast<int64_t>(pool.threads()) * pool_tuning.tasks_per_thread;
+    int64_t tasks = static_cast<int64_t>(crew.threads()) * pool_tuning.tasks_per_thread;
     if (tasks > ThreadPool::most_tasks) tasks = ThreadPool::most_tasks;
     if (by_size < tasks) tasks = by_size;
     return tasks < 1 ? 1 : static_cast<int32_t>(tasks);
@@ -79,13 +112,13 @@ void shares_of_range(int64_t first, int64_t last, int64_t units, Visit visit) {
 // into contiguous ranges, one per task, each range run on a copy of the
 // record. The record afterwards is the copy that did the last units, which
 // the one-thread order leaves exactly so.
-void share_pass(ThreadPool& pool, TransformState& st, const PlanTables* tables, double* real_part,
+void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, double* real_part,
                 double* imag_part, int16_t direction) {
     const int32_t factor = st.factors[st.factor_index - 1];
     const int64_t groups = st.total_extent / st.span;
     const int64_t units = pass_inner_units(st, factor);
     const int64_t work = groups * units;
-    const int32_t tasks = task_count(pool, work, pool_tuning.units_per_task);
+    const int32_t tasks = task_count(crew, work, pool_tuning.units_per_task);
     if (tasks == 1) {
         run_pass(st, tables, real_part, imag_part, direction, whole_work);
         return;
@@ -98,7 +131,7 @@ void share_pass(ThreadPool& pool, TransformState& st, const PlanTables* tables, 
             if (share.group_end == groups && share.inner_end == units) st = record;
         });
     };
-    pool.run(tasks, task);
+    crew.pool->run(tasks, task);
 }
 
 // Once the groups of a pass are small and many, they are independent
@@ -108,18 +141,35 @@ void share_pass(ThreadPool& pool, TransformState& st, const PlanTables* tables, 
 // this and every later pass, with no wait between passes. The butterflies
 // and rotations are those of one thread; the record ends as the range with
 // the last groups leaves it (the values of the last group in the odd
-// passes' work areas, as on one thread).
-bool remaining_passes_pay(const TransformState& st, int threads) {
+// passes' work areas, as on one thread). On one thread: one task, once the
+// groups fit the cache and there are at least two batches of them, for
+// faithful plans: an accurate plan forms its rotation pairs from the half
+// table for every share of a pass, so that a batch of few groups forms them
+// again for each batch (at 2^24 points that cost more than the batches
+// saved).
+bool remaining_passes_pay(const TransformState& st, const PlanTables& tables, int threads) {
     const int64_t groups = st.total_extent / st.span;
-    return st.span / st.stride <= cached_elements && groups >= groups_per_thread_for_depth * threads;
+    const int64_t group_elements = st.span / st.stride;
+    if (group_elements > block_tuning.cached_elements) return false;
+    if (threads == 1) {
+        if (tables.accurate) return false;
+        const int64_t elements = groups * group_elements;
+        const bool one_row = st.total_extent == st.variable_extent && st.unit_step == st.stride;
+        return elements > block_tuning.cached_elements &&
+               !(one_row && elements <= block_tuning.whole_last_pass_points);
+    }
+    return groups >= groups_per_thread_for_depth * threads;
 }
 
-void share_remaining_passes(ThreadPool& pool, TransformState& st, const PlanTables* tables, double* real_part,
+void share_remaining_passes(const Crew& crew, TransformState& st, const PlanTables* tables, double* real_part,
                             double* imag_part, int16_t direction) {
     const TransformState prepared = st;  // begin_pass done for the first of them
     const int32_t groups = st.total_extent / st.span;
-    const int32_t batch = cached_elements / (st.span / st.stride) > 1 ? cached_elements / (st.span / st.stride) : 1;
-    int64_t tasks = static_cast<int64_t>(pool.threads()) * tasks_per_thread_for_depth;
+    const int32_t group_elements = st.span / st.stride;
+    const int32_t batch = block_tuning.cached_elements / group_elements > 1
+                              ? block_tuning.cached_elements / group_elements
+                              : 1;
+    int64_t tasks = static_cast<int64_t>(crew.threads()) * (crew.pool == nullptr ? 1 : tasks_per_thread_for_depth);
     if (tasks > groups) tasks = groups;
     auto task = [&](int32_t t) {
         const int32_t first = static_cast<int32_t>(groups * t / tasks);
@@ -141,59 +191,77 @@ void share_remaining_passes(ThreadPool& pool, TransformState& st, const PlanTabl
             if (g_end == groups) st = record;
         }
     };
-    pool.run(static_cast<int32_t>(tasks), task);
+    crew.run(static_cast<int32_t>(tasks), task);
+}
+
+// Rows of `length` points (a unit-stride dimension) per call.
+int32_t rows_per_call(int32_t length) {
+    int32_t cached = block_tuning.cached_elements;
+    if (cached > row_call_elements) cached = row_call_elements;
+    if (length >= single_row_length || cached <= length) return 1;
+    return cached / length;
 }
 
 // Whole blocks of span_count elements (the transforms of a multi-variable
-// call) to the threads: each block is a call of its own on the same tables,
-// reordering included. A task's blocks go in calls of at most
-// cached_elements elements (one block at least), so that every pass of a
-// call finds its data in the cache.
-void share_blocks(ThreadPool& pool, const PlanTables* tables, double* real_part, double* imag_part,
+// call) to the threads, or one after the other on one thread: each block is
+// a call of its own on the same tables, reordering included. A task's
+// blocks go in calls of at most cached_elements elements (one block at
+// least), so that every pass of a call finds its data in the cache; a call
+// of one larger block runs in ranges of columns or batches of groups.
+void share_blocks(const Crew& crew, const PlanTables* tables, double* real_part, double* imag_part,
                   int32_t blocks, int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
     const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
     const int64_t block_doubles = stride * span_count;
-    const int32_t tasks = task_count(pool, blocks, 1);
-    const int32_t per_call = span_count >= cached_elements ? 1 : cached_elements / span_count;
+    const int32_t tasks = task_count(crew, blocks, 1);
+    const int32_t per_call = span_count == length ? rows_per_call(length)
+                             : span_count >= block_tuning.cached_elements ? 1
+                                                                          : block_tuning.cached_elements / span_count;
     auto task = [&](int32_t t) {
         const int32_t first = static_cast<int32_t>(static_cast<int64_t>(blocks) * t / tasks);
         const int32_t last = static_cast<int32_t>(static_cast<int64_t>(blocks) * (t + 1) / tasks);
         for (int32_t b = first; b < last; b += per_call) {
             const int32_t count = last - b < per_call ? last - b : per_call;
-            transform_served(tables, real_part + b * block_doubles, imag_part + b * block_doubles,
-                             count * span_count, length, span_count, direction, interleaved);
+            transform_on_crew(calling_thread, tables, real_part + b * block_doubles, imag_part + b * block_doubles,
+                              count * span_count, length, span_count, direction, interleaved);
         }
     };
-    pool.run(tasks, task);
+    crew.run(tasks, task);
 }
 
 // Calls with many columns (a dimension with others inside it) whose factors
-// are all 2 and 4 and whose reordering has no square-free stage: the
-// columns are independent transforms, so each task takes a range of
-// columns through every pass and the reordering, with no wait between
-// passes and its data in the cache (calls of one block: a dimension with
-// none outside it). Every butterfly and exchange is the one of one thread;
-// the record ends as the last range leaves it.
+// are all 2 and 4 (so the reordering has no square-free stage), on several
+// threads: the columns are independent transforms, so each task takes a
+// range of columns through every pass and the reordering, with no wait
+// between passes and its data in the cache (calls of one block: a dimension
+// with none outside it). Every butterfly and exchange is the one of one
+// thread; the record ends as the last range leaves it. (The odd-factor
+// passes and the rotation between passes run every column of their groups,
+// so calls with odd factors run pass by pass.) One thread keeps to the
+// passes across all columns: they read the rows in address order, while
+// ranges of columns of rows a power of two apart meet in the cache's sets
+// (the benchmark measured them no faster, and slower below 64 columns).
 //
 // Columns per range: about cached_elements elements, whole cache lines of
 // columns, and at least a page of each row (a range's rows lie far apart,
 // each in a page of its own). 0 when the call does not qualify or has too
 // few columns to give every thread a range.
 int64_t columns_per_range(const TransformState& prepared, int32_t length, int threads) {
+    if (threads == 1) return 0;
     const int64_t columns = prepared.unit_step / prepared.stride;
     for (int32_t i = 0; i < prepared.factor_count; ++i) {
         if (prepared.factors[i] != 2 && prepared.factors[i] != 4) return 0;
     }
     if (2 * prepared.square_factor_count + 1 < prepared.factor_count) return 0;
-    int64_t per_range = cached_elements / length;
-    per_range = (per_range + columns_per_range_at_least - 1) / columns_per_range_at_least * columns_per_range_at_least;
+    const int64_t line = block_tuning.columns_at_least;
+    int64_t per_range = block_tuning.cached_elements / length;
+    per_range = per_range <= line ? line : (per_range + line - 1) / line * line;
     const int64_t page_columns = page_bytes / (static_cast<int64_t>(sizeof(double)) * prepared.stride);
     if (per_range < page_columns) per_range = page_columns;
     while ((columns + per_range - 1) / per_range > ThreadPool::most_tasks) per_range *= 2;
     return columns >= per_range * threads ? per_range : 0;
 }
 
-void share_columns(ThreadPool& pool, TransformState& st, const PlanTables* tables, double* real_part,
+void share_columns(const Crew& crew, TransformState& st, const PlanTables* tables, double* real_part,
                    double* imag_part, int32_t length, int16_t direction, int64_t per_range) {
     const TransformState prepared = st;
     const int32_t columns = st.unit_step / st.stride;
@@ -221,7 +289,7 @@ void share_columns(ThreadPool& pool, TransformState& st, const PlanTables* table
         reorder_result(record, prepared.variable_extent / prepared.stride, length, re, im, &runner);
         if (last == columns) st = record;
     };
-    pool.run(static_cast<int32_t>(ranges), task);
+    crew.run(static_cast<int32_t>(ranges), task);
 }
 
 // The reordering's shares on the pool (see ShareRunner): contiguous ranges
@@ -229,7 +297,7 @@ void share_columns(ThreadPool& pool, TransformState& st, const PlanTables* table
 void run_reorder_shares(void* context, int64_t units, int64_t unit_moves, void* body_context,
                         ShareRunner::Body body) {
     ThreadPool& pool = *static_cast<ThreadPool*>(context);
-    int64_t tasks = task_count(pool, units * (unit_moves < 1 ? 1 : unit_moves), pool_tuning.moves_per_task);
+    int64_t tasks = task_count(Crew{&pool}, units * (unit_moves < 1 ? 1 : unit_moves), pool_tuning.moves_per_task);
     if (tasks > units) tasks = units;
     if (tasks <= 1) {
         body(body_context, 0, units);
@@ -239,6 +307,49 @@ void run_reorder_shares(void* context, int64_t units, int64_t unit_moves, void* 
     pool.run(static_cast<int32_t>(tasks), task);
 }
 
+// The transform of one call in cache-sized units on the crew: on one thread
+// the calls that fit the cache run as they are, larger ones in calls of
+// whole blocks, ranges of columns or batches of groups; on several threads
+// the same units shared out, or each pass shared when they are too few.
+void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_part, double* imag_part,
+                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
+                       bool interleaved) {
+    const int32_t threads = crew.threads();
+    const bool served_alone = threads == 1 && total_count <= block_tuning.cached_elements;
+    if (tables == nullptr || !tables->prepared || served_alone) {
+        transform_served(tables, real_part, imag_part, total_count, length, span_count, direction, interleaved);
+        return;
+    }
+    const int32_t blocks = total_count / span_count;
+    const bool blocks_split = threads == 1 ? blocks > 1
+                                           : blocks >= threads && (blocks % threads == 0 ||
+                                                                   blocks >= blocks_per_thread_for_any_split * threads);
+    if (blocks_split) {
+        share_blocks(crew, tables, real_part, imag_part, blocks, length, span_count, direction, interleaved);
+        return;
+    }
+    TransformState st;
+    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
+    const int64_t per_range = blocks == 1 ? columns_per_range(st, length, threads) : 0;
+    if (per_range > 0) {
+        share_columns(crew, st, tables, real_part, imag_part, length, direction, per_range);
+        if (record_observer != nullptr) record_observer(st);
+        return;
+    }
+    do {
+        begin_pass(st, tables);
+        if (remaining_passes_pay(st, *tables, threads)) {
+            share_remaining_passes(crew, st, tables, real_part, imag_part, direction);
+            break;
+        }
+        share_pass(crew, st, tables, real_part, imag_part, direction);
+    } while (st.passes_done != 1);
+    const ShareRunner runner{crew.pool, run_reorder_shares};
+    // Served: never refused.
+    reorder_result(st, total_count, length, real_part, imag_part, crew.pool == nullptr ? nullptr : &runner);
+    if (record_observer != nullptr) record_observer(st);
+}
+
 }  // namespace
 
 bool pool_pays(int32_t elements) { return elements >= pool_tuning.minimum_elements; }
@@ -246,41 +357,14 @@ bool pool_pays(int32_t elements) { return elements >= pool_tuning.minimum_elemen
 void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_part, double* imag_part,
                        int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                        bool interleaved) {
-    if (pool == nullptr) {
-        transform_served(tables, real_part, imag_part, total_count, length, span_count, direction, interleaved);
-        return;
-    }
-    const int32_t blocks = total_count / span_count;
-    const int32_t threads = pool->threads();
-    if (blocks >= threads && (blocks % threads == 0 || blocks >= blocks_per_thread_for_any_split * threads)) {
-        share_blocks(*pool, tables, real_part, imag_part, blocks, length, span_count, direction, interleaved);
-        return;
-    }
-    TransformState st;
-    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
-    const int64_t per_range = blocks == 1 ? columns_per_range(st, length, threads) : 0;
-    if (per_range > 0) {
-        share_columns(*pool, st, tables, real_part, imag_part, length, direction, per_range);
-        if (record_observer != nullptr) record_observer(st);
-        return;
-    }
-    do {
-        begin_pass(st, tables);
-        if (remaining_passes_pay(st, threads)) {
-            share_remaining_passes(*pool, st, tables, real_part, imag_part, direction);
-            break;
-        }
-        share_pass(*pool, st, tables, real_part, imag_part, direction);
-    } while (st.passes_done != 1);
-    const ShareRunner runner{pool, run_reorder_shares};
-    reorder_result(st, total_count, length, real_part, imag_part, &runner);  // served: never refused
-    if (record_observer != nullptr) record_observer(st);
+    transform_on_crew(Crew{pool}, tables, real_part, imag_part, total_count, length, span_count, direction,
+                      interleaved);
 }
 
 void real_series_on_pool(ThreadPool* pool, double* real_part, double* imag_part, int32_t step, int32_t n,
                          int16_t direction, const double* table_c, const double* table_s) {
     const int64_t positions = static_cast<int64_t>(n / 2) + 1;
-    const int32_t tasks = pool == nullptr ? 1 : task_count(*pool, positions, pool_tuning.positions_per_task);
+    const int32_t tasks = task_count(Crew{pool}, positions, pool_tuning.positions_per_task);
     if (tasks == 1) {
         real_series_core(real_part, imag_part, step, n, direction, table_c, table_s);
         return;
