@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <new>
+#include <system_error>
+
+#include "transform/thread_start_hook.h"
 
 namespace engine {
 
@@ -43,14 +46,38 @@ bool spin_until(Done done) noexcept {
     }
 }
 
+// Worker starts still to be let through, then to be refused (see
+// refuse_thread_starts_for_test).
+std::atomic<int> starts_allowed{0}, starts_refused{0};
+
+// Throws as std::thread's constructor does when the system refuses a
+// thread, while a test asks for it.
+void refuse_thread_start_if_asked() {
+    if (starts_refused.load(std::memory_order_relaxed) == 0) return;
+    if (starts_allowed.load(std::memory_order_relaxed) > 0) {
+        starts_allowed.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
+    starts_refused.fetch_sub(1, std::memory_order_relaxed);
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
 }  // namespace
+
+void refuse_thread_starts_for_test(int allowed, int refused) noexcept {
+    starts_allowed.store(allowed, std::memory_order_relaxed);
+    starts_refused.store(refused, std::memory_order_relaxed);
+}
 
 ThreadPool* ThreadPool::start(int threads) noexcept {
     ThreadPool* pool = new (std::nothrow) ThreadPool;
     if (pool == nullptr) return nullptr;
     try {
         pool->workers_.reserve(static_cast<std::size_t>(threads - 1));
-        for (int t = 1; t < threads; ++t) pool->workers_.emplace_back([pool] { pool->work(); });
+        for (int t = 1; t < threads; ++t) {
+            refuse_thread_start_if_asked();
+            pool->workers_.emplace_back([pool] { pool->work(); });
+        }
     } catch (...) {  // std::system_error or std::bad_alloc: stop what started
         delete pool;
         return nullptr;

@@ -1,5 +1,6 @@
-// Batches of lines: groups of contiguous lines per engine call, column tiles
-// gathered into lines, long lines split over threads, real-series lines.
+// Batches of lines: on one thread, groups of contiguous lines per engine call
+// and column tiles gathered into lines; on several, plans covering the batch
+// whose calls the engine shares among the plan's threads; real-series lines.
 #include "batches.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 
 #include "mixedradix/mixedradix.h"
 #include "plan_cache.h"
-#include "split_line.h"
-#include "worker_pool.h"
 
 namespace mixedradix_python {
 
@@ -23,8 +22,24 @@ namespace {
 constexpr std::int64_t extent_limit = INT32_MAX;
 // Interleaved complex128 elements lie two doubles apart.
 constexpr std::int64_t interleaved_stride = 2;
-// Below this many complex elements per thread a batch is not worth another thread.
-constexpr std::int64_t elements_per_thread_minimum = 1 << 13;
+// Threads a plan runs on at most (mixedradix_plan_set_threads).
+constexpr std::int64_t most_plan_threads = 256;
+// Elements per thread of a call on a plan's threads: waking parked threads
+// costs about as much as a few microseconds of work each, more on a busy
+// machine (8 lines of 4096 points: 0.10 ms on one thread, 0.22 on two).
+constexpr std::int64_t plan_thread_elements_minimum = 1 << 15;
+// A call with at least this many blocks (transforms) per thread, or a
+// multiple of the threads, has its blocks shared, each thread taking whole
+// ones. With fewer the engine shares the passes of each transform, and
+// waits for every thread after each pass: from this many elements for a
+// line (262144 points: 1.35 ms on one thread, 1.6 on two, 1.4 on four;
+// 2^20: 12.8 ms, 10.3 on two, 7.6 on four), and for columns of a power-of-two
+// length (ranges of columns through every pass; 512 x 512 along the first
+// axis: 1.69 ms, 0.88 on four). Columns of other lengths stay on one thread
+// there (720 x 1000 along the first axis: 3.8 ms, 4.3 to 5.4 on two).
+constexpr std::int64_t blocks_per_thread_for_block_sharing = 4;
+constexpr std::int64_t line_pass_sharing_elements_minimum = 1 << 19;
+constexpr std::int64_t column_pass_sharing_elements_minimum = 1 << 18;
 // Lines transformed by one call: about this many elements (a batch whose
 // passes stay in cache), at least one line. Lines a multiple of 4 KiB long
 // (256 complex128) map onto the same cache sets, so fewer of them go
@@ -82,37 +97,30 @@ shared_plan lines_plan(std::int64_t lines, std::int64_t length, const transform_
     return plan;
 }
 
-// Work memory for any-length plans run as a convolution: one buffer per
-// thread, large enough for every plan of the batch (none for the others).
-class work_buffers {
+// Work memory for any-length plans run as a convolution: one buffer, large
+// enough for every plan of the batch (none for the others). A buffer of the
+// call's own: other threads running the same plans do not wait for it.
+class work_buffer {
 public:
-    work_buffers(std::int64_t threads, std::initializer_list<const mixedradix_plan*> batch_plans)
-        : work_buffers(threads, std::vector<const mixedradix_plan*>(batch_plans)) {}
-    work_buffers(std::int64_t threads, const std::vector<const mixedradix_plan*>& batch_plans) {
+    explicit work_buffer(std::initializer_list<const mixedradix_plan*> batch_plans)
+        : work_buffer(std::vector<const mixedradix_plan*>(batch_plans)) {}
+    explicit work_buffer(const std::vector<const mixedradix_plan*>& batch_plans) {
         std::size_t doubles = 0;
         for (const mixedradix_plan* plan : batch_plans) doubles = std::max(doubles, mixedradix_plan_work_size(plan));
-        if (doubles != 0) buffers_.assign(static_cast<std::size_t>(threads), std::vector<double>(doubles));
+        buffer_.resize(doubles);
     }
-    double* of(std::int64_t worker) {
-        return buffers_.empty() ? nullptr : buffers_[static_cast<std::size_t>(worker)].data();
-    }
+    double* data() { return buffer_.empty() ? nullptr : buffer_.data(); }
 
 private:
-    std::vector<std::vector<double>> buffers_;
+    std::vector<double> buffer_;
 };
 
 void execute(const shared_plan& plan, std::complex<double>* data, double* work) {
     mixedradix_execute_interleaved_with_work(plan.get(), reinterpret_cast<double*>(data), work);
 }
 
-// Threads worth using on `elements` complex elements.
-std::int64_t threads_for(std::int64_t elements, std::int64_t workers) {
-    return std::max<std::int64_t>(1, std::min(workers, elements / elements_per_thread_minimum));
-}
-
 // Transforms `outer` contiguous lines of `length` points: groups of whole
-// lines small enough to stay in cache, one engine call each, spread over
-// the threads.
+// lines small enough to stay in cache, one engine call each.
 void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t most,
                      const transform_setting& setting) {
     const std::int64_t group = std::clamp<std::int64_t>(group_elements(length) / length, 1, std::min(most, outer));
@@ -120,17 +128,16 @@ void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_
     const std::int64_t last_group = outer - (groups - 1) * group;
     const shared_plan full_plan = lines_plan(group, length, setting);
     const shared_plan last_plan = last_group == group ? full_plan : lines_plan(last_group, length, setting);
-    const std::int64_t threads = std::min(groups, threads_for(outer * length, setting.workers));
-    work_buffers work(threads, {full_plan.get(), last_plan.get()});
-    run_batch(groups, threads, [&](std::int64_t worker, std::int64_t i) {
-        execute(i == groups - 1 ? last_plan : full_plan, data + i * group * length, work.of(worker));
-    });
+    work_buffer work({full_plan.get(), last_plan.get()});
+    for (std::int64_t i = 0; i < groups; ++i) {
+        execute(i == groups - 1 ? last_plan : full_plan, data + i * group * length, work.data());
+    }
 }
 
 // Transforms along a dimension with `inner` > 1 faster-varying elements: tiles
 // of up to column_tile columns are gathered into contiguous lines, transformed
 // in batches of lines as transform_lines groups them and scattered back
-// (cache-friendly, and the tiles are independent tasks for the threads).
+// (cache-friendly).
 void transform_columns(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t inner,
                        std::int64_t most, const transform_setting& setting) {
     const std::int64_t width = std::min({column_tile, inner, most});
@@ -144,31 +151,93 @@ void transform_columns(std::complex<double>* data, std::int64_t outer, std::int6
         const auto index = static_cast<std::size_t>(count);
         if (count != 0 && !plan_of[index]) plan_of[index] = lines_plan(count, length, setting);
     }
-    const std::int64_t tasks = outer * tiles;
-    const std::int64_t threads = std::min(tasks, threads_for(outer * length * inner, setting.workers));
-    std::vector<std::vector<std::complex<double>>> scratch(static_cast<std::size_t>(threads));
-    for (auto& lines : scratch) lines.resize(static_cast<std::size_t>(width * length));
+    std::vector<std::complex<double>> lines(static_cast<std::size_t>(width * length));
     std::vector<const mixedradix_plan*> used;
     for (const auto& plan : plan_of) if (plan) used.push_back(plan.get());
-    work_buffers work(threads, used);
-    run_batch(tasks, threads, [&](std::int64_t worker, std::int64_t i) {
+    work_buffer work(used);
+    for (std::int64_t i = 0; i < outer * tiles; ++i) {
         const std::int64_t o = i / tiles, tile = i % tiles;
         const std::int64_t w = tile == tiles - 1 ? last_width : width;
         std::complex<double>* base = data + o * length * inner + tile * width;
-        std::complex<double>* lines = scratch[static_cast<std::size_t>(worker)].data();
         for (std::int64_t j = 0; j < length; ++j) {
             const std::complex<double>* row = base + j * inner;
             for (std::int64_t c = 0; c < w; ++c) lines[c * length + j] = row[c];
         }
         for (std::int64_t first = 0; first < w; first += chunk) {
             const std::int64_t count = std::min(chunk, w - first);
-            execute(plan_of[static_cast<std::size_t>(count)], lines + first * length, work.of(worker));
+            execute(plan_of[static_cast<std::size_t>(count)], lines.data() + first * length, work.data());
         }
         for (std::int64_t j = 0; j < length; ++j) {
             std::complex<double>* row = base + j * inner;
             for (std::int64_t c = 0; c < w; ++c) row[c] = lines[c * length + j];
         }
-    });
+    }
+}
+
+// Threads worth giving one engine call of `blocks` transforms of `length`
+// points along a dimension with `inner` faster-varying elements: 1 (the
+// caller alone) where more were measured slower (see the constants).
+std::int64_t call_threads(std::int64_t blocks, std::int64_t length, std::int64_t inner, std::int64_t workers) {
+    const std::int64_t elements = blocks * length * inner;
+    const std::int64_t most = std::min({workers, most_plan_threads, elements / plan_thread_elements_minimum});
+    if (most < 2) return 1;
+    if (blocks >= blocks_per_thread_for_block_sharing * most) return most;
+    for (std::int64_t threads = std::min(most, blocks); threads >= 2; --threads) {
+        if (blocks % threads == 0) return threads;
+    }
+    const bool power_of_two = (length & (length - 1)) == 0;
+    if (inner == 1 && elements >= line_pass_sharing_elements_minimum) return most;
+    if (inner > 1 && power_of_two && elements >= column_pass_sharing_elements_minimum) return most;
+    return 1;
+}
+
+// Whether the engine's passes serve `length` (not a convolution, whose
+// plans keep every call on the caller).
+bool passes_serve(std::int64_t length, bool accurate) {
+    const auto n = static_cast<std::int32_t>(length);
+    return mixedradix_check(n, n, n, forward_direction, accurate ? MIXEDRADIX_ACCURATE : MIXEDRADIX_FAITHFUL) ==
+           MIXEDRADIX_OK;
+}
+
+// The plan of `key` with its threads, or null when the system refused them.
+shared_plan threaded_plan(const plan_key& key) {
+    auto [plan, status] = plans().get(key);
+    if (!plan) {
+        if (status == threads_refused) return nullptr;
+        if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+        throw std::invalid_argument(refusal_message(key.length, status));
+    }
+    return plan;
+}
+
+// Transforms every line along the middle dimension on the threads of plans
+// that each cover `blocks` whole blocks of length x inner elements (the
+// engine shares a call's transforms, or the passes of a few long ones, among
+// the plan's threads: the bits of one thread). False, touching nothing, when
+// threads would not take part or the system refused them: the caller then
+// runs the batch on its own thread.
+bool transform_on_plan_threads(std::complex<double>* data, std::int64_t outer, std::int64_t length,
+                               std::int64_t inner, const transform_setting& setting) {
+    const std::int64_t block = length * inner;
+    const std::int64_t most_blocks = extent_limit / (interleaved_stride * block) - 1;
+    if (most_blocks < 1 || !passes_serve(length, setting.accurate)) return false;
+    const std::int64_t per_call = std::min(outer, most_blocks);
+    const std::int64_t calls = (outer + per_call - 1) / per_call;
+    const std::int64_t last_call = outer - (calls - 1) * per_call;
+    const std::int64_t threads = call_threads(per_call, length, inner, setting.workers);
+    if (threads < 2) return false;
+    auto key_of = [&](std::int64_t blocks) {
+        return plan_key{static_cast<std::int32_t>(blocks * block), static_cast<std::int32_t>(length),
+                        static_cast<std::int32_t>(block), static_cast<std::int16_t>(setting.direction),
+                        plan_flags(setting.accurate), static_cast<std::int32_t>(threads)};
+    };
+    const shared_plan full_plan = threaded_plan(key_of(per_call));
+    const shared_plan last_plan = last_call == per_call ? full_plan : threaded_plan(key_of(last_call));
+    if (!full_plan || !last_plan) return false;
+    for (std::int64_t c = 0; c < calls; ++c) {
+        execute(c == calls - 1 ? last_plan : full_plan, data + c * per_call * block, nullptr);
+    }
+    return true;
 }
 
 }  // namespace
@@ -185,17 +254,7 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
     // Lines per call so that 2 * (total_count + span_count) stays within 31 bits.
     const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
     if (most < 1) throw std::invalid_argument(too_large(length));
-    const std::int64_t threads = threads_for(outer * length * inner, setting.workers);
-    if (inner == 1 && splits_line(length, setting.accurate, threads)) {
-        const std::int64_t rows = split_rows(length);
-        auto plan_of = [&](std::int64_t lines, std::int64_t line_length) {
-            return lines_plan(lines, line_length, setting);
-        };
-        for (std::int64_t line = 0; line < outer; ++line) {
-            transform_split_line(data + line * length, length, rows, setting.direction, threads, plan_of);
-        }
-        return;
-    }
+    if (setting.workers > 1 && transform_on_plan_threads(data, outer, length, inner, setting)) return;
     if (inner == 1) {
         transform_lines(data, outer, length, most, setting);
     } else {
@@ -216,10 +275,17 @@ bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::
     }
     if (!mixedradix_plan_serves_interleaved(plan.get())) return false;
     const std::int64_t line = half_length + 1;
-    const std::int64_t threads = std::min(lines, threads_for(lines * line, setting.workers));
-    work_buffers work(threads, {plan.get()});
-    run_batch(lines, threads,
-              [&](std::int64_t worker, std::int64_t i) { execute(plan, data + i * line, work.of(worker)); });
+    // Long lines on the threads of a plan of their own (the engine shares the
+    // transform and the real-series step among them: the bits of one thread).
+    const std::int64_t threads = setting.workers > 1 && passes_serve(half_length, setting.accurate)
+                                     ? call_threads(1, half_length, 1, setting.workers) : 1;
+    if (threads > 1) {
+        plan_key threaded = key;
+        threaded.threads = static_cast<std::int32_t>(threads);
+        if (const shared_plan on_threads = threaded_plan(threaded)) plan = on_threads;
+    }
+    work_buffer work({plan.get()});
+    for (std::int64_t i = 0; i < lines; ++i) execute(plan, data + i * line, work.data());
     return true;
 }
 

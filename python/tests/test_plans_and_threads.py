@@ -33,23 +33,31 @@ def test_workers_give_the_same_bits(shape, axis, mode):
     np.testing.assert_array_equal(bits(mr.fftn(x, workers=4, mode=mode)), bits(mr.fftn(x, mode=mode)))
 
 
-# Long lines that accurate mode splits into two passes of shorter transforms
-# when four workers or more share the work: the same bits for every such count.
-SPLIT_SHAPES = [(32768,), (59049,), (2, 40000), (279841,)]
+# Batches and long lines that the package gives to a plan's threads: whole
+# transforms to each thread (an even split of a few, or many), or the
+# passes of one long line shared, gathered or strided columns; a real series
+# of 2^21 samples. The same
+# bits for every worker count, in both modes (accurate: the engine's
+# correctly rounded factors).
+THREADED_CASES = [((2, 40000), mr.fft, np.fft.fft), ((4, 65536), mr.ifft, np.fft.ifft),
+                  ((3, 279841), mr.fft, np.fft.fft), ((64, 8192), mr.fft, np.fft.fft),
+                  ((1 << 20,), mr.fft, np.fft.fft), ((1 << 20,), mr.ifft, np.fft.ifft),
+                  ((512, 512), mr.fft2, np.fft.fft2), ((8, 720, 48), mr.fftn, np.fft.fftn),
+                  ((1 << 21,), mr.rfft, np.fft.rfft)]
 
 
-@pytest.mark.parametrize("shape", SPLIT_SHAPES)
-@pytest.mark.parametrize("function,numpys", [(mr.fft, np.fft.fft), (mr.ifft, np.fft.ifft)])
-def test_long_lines_split_over_workers(shape, function, numpys):
-    x = random_array(shape)
-    split = function(x, workers=4)
-    assert_close(split, numpys(x))
-    np.testing.assert_array_equal(bits(function(x, workers=7)), bits(split))
-    # Fewer workers, and the faithful mode, never split: the engine's own bits.
+@pytest.mark.parametrize("shape,function,numpys", THREADED_CASES)
+def test_plan_threads_give_the_bits_of_one_worker(shape, function, numpys):
+    x = random_array(shape, dtype=np.float64 if function is mr.rfft else np.complex128)
+    _core.clear_cache()
     whole = function(x, workers=1)
-    np.testing.assert_array_equal(bits(function(x, workers=3)), bits(whole))
-    assert not np.array_equal(bits(whole), bits(split))
-    np.testing.assert_array_equal(bits(function(x, mode="faithful", workers=4)), bits(function(x, mode="faithful")))
+    assert _core._cached_workers() == 0
+    assert_close(whole, numpys(x))
+    for workers in (2, 4, 7, -1):
+        np.testing.assert_array_equal(bits(function(x, workers=workers)), bits(whole))
+    assert _core._cached_workers() > 0  # the plans ran on threads
+    faithful = function(x, mode="faithful")
+    np.testing.assert_array_equal(bits(function(x, mode="faithful", workers=4)), bits(faithful))
 
 
 def test_threads_sharing_the_cache_give_single_threaded_bits():
