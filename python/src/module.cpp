@@ -102,6 +102,8 @@ PYBIND11_MODULE(_core, module) {
     module.def("cache_capacity", [] { return plans().capacity(); }, "Most plans the cache holds.");
     module.def("clear_cache", [] { plans().clear(); }, "Drops every cached plan.");
     module.def("_cached_workers", [] { return plans().workers(); }, "Worker threads the cached plans hold.");
+    module.def("_cached_workers_limit", &plan_cache::cached_workers_limit,
+               "Most worker threads the cached plans hold together.");
     module.def("direct_transform", &direct_transform, py::arg("real_part"), py::arg("imag_part"),
                py::arg("total_count"), py::arg("length"), py::arg("span_count"), py::arg("direction"),
                "run_transform on split float64 arrays (checked first).");

@@ -61,8 +61,10 @@ def test_plan_threads_give_the_bits_of_one_worker(shape, function, numpys):
 
 
 def test_threads_sharing_the_cache_give_single_threaded_bits():
+    # A batch large enough for the plans' threads among them: callers that
+    # find those threads busy run alone, with the same bits.
     cases = [(random_array(shape, seed=i), axis, mode)
-             for i, (shape, axis) in enumerate(BATCHES) for mode in ("accurate", "faithful")]
+             for i, (shape, axis) in enumerate(BATCHES + [((64, 8192), 1)]) for mode in ("accurate", "faithful")]
     expected = [mr.fft(x, axis=axis, mode=mode) for x, axis, mode in cases]
     failures = []
 
@@ -98,6 +100,20 @@ def test_cache_is_bounded_and_keeps_recent_plans():
     mr.fft(np.ones(720, complex))
     mr.ifft(np.ones(720, complex), mode="faithful")
     assert _core.cache_size() == 2  # one plan per shape, direction and mode
+
+
+def test_cached_plans_hold_a_bounded_number_of_threads():
+    # A threaded plan per batch size: the least recently used go once their
+    # parked workers pass the bound, and the newest still runs on threads.
+    _core.clear_cache()
+    limit = _core._cached_workers_limit()
+    x = random_array((200, 8192))
+    for rows in range(32, 32 + 2 * limit // 7 + 2, 2):
+        mr.fft(x[:rows], workers=8)
+        assert 0 < _core._cached_workers() <= limit
+    np.testing.assert_array_equal(bits(mr.fft(x[:40], workers=8)), bits(mr.fft(x[:40])))
+    _core.clear_cache()
+    assert _core._cached_workers() == 0
 
 
 @pytest.mark.parametrize("function,numpys", [(mr.fft, np.fft.fft), (mr.ifft, np.fft.ifft),
