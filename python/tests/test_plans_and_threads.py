@@ -33,22 +33,26 @@ def test_workers_give_the_same_bits(shape, axis, mode):
     np.testing.assert_array_equal(bits(mr.fftn(x, workers=4, mode=mode)), bits(mr.fftn(x, mode=mode)))
 
 
-# Batches and long lines that the package gives to a plan's threads: whole
-# transforms to each thread (an even split of a few, or many), or the
-# passes of one long line shared, gathered or strided columns; a real series
-# of 2^21 samples. The same
+# Batches and long lines that the package gives to a plan's threads: groups
+# of lines or real series taken by whichever thread is free, the passes of
+# one long line shared, strided columns in whole blocks or column ranges. The same
 # bits for every worker count, in both modes (accurate: the engine's
 # correctly rounded factors).
 THREADED_CASES = [((2, 40000), mr.fft, np.fft.fft), ((4, 65536), mr.ifft, np.fft.ifft),
                   ((3, 279841), mr.fft, np.fft.fft), ((64, 8192), mr.fft, np.fft.fft),
                   ((1 << 20,), mr.fft, np.fft.fft), ((1 << 20,), mr.ifft, np.fft.ifft),
                   ((512, 512), mr.fft2, np.fft.fft2), ((8, 720, 48), mr.fftn, np.fft.fftn),
-                  ((1 << 21,), mr.rfft, np.fft.rfft)]
+                  ((1 << 21,), mr.rfft, np.fft.rfft), ((300, 4096), mr.rfft, np.fft.rfft),
+                  ((300, 2050), mr.irfft, np.fft.irfft)]
+if ANY_LENGTH:  # convolutions, with work memory for each thread
+    THREADED_CASES += [((512, 1009), mr.fft, np.fft.fft), ((200, 1018), mr.rfft, np.fft.rfft)]
 
 
 @pytest.mark.parametrize("shape,function,numpys", THREADED_CASES)
 def test_plan_threads_give_the_bits_of_one_worker(shape, function, numpys):
     x = random_array(shape, dtype=np.float64 if function is mr.rfft else np.complex128)
+    if function is mr.irfft:
+        x = np.fft.rfft(random_array(shape[:-1] + (2 * shape[-1] - 2,), dtype=np.float64))
     _core.clear_cache()
     whole = function(x, workers=1)
     assert _core._cached_workers() == 0
