@@ -170,8 +170,9 @@ MIXEDRADIX_API int mixedradix_plan_set_threads(mixedradix_plan* plan, int thread
  * of the plan's threads (NULL: the arrays one after the other on the
  * calling thread, with the plan's own buffer). One array is executed as
  * mixedradix_execute does it (its passes shared among the threads). The
- * arrays must not overlap; count < 1 does nothing. The interleaved form leaves the data untouched for
- * a plan it does not serve (mixedradix_plan_serves_interleaved).
+ * arrays must not overlap; count < 1 does nothing. The interleaved form
+ * leaves the data untouched for a plan it does not serve
+ * (mixedradix_plan_serves_interleaved).
  */
 MIXEDRADIX_API void mixedradix_execute_batch(const mixedradix_plan* plan, double* real_part, double* imag_part,
                                              int64_t count, int64_t distance, double* work);
