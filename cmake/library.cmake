@@ -30,6 +30,7 @@ add_library(mixedradix_objects OBJECT
   transform/chirp_pair.cpp
   transform/chirp_nonfinite.cpp
   transform/next_fast_length.cpp
+  transform/plan_batch.cpp
   transform/thread_pool.cpp
   transform/pool_transform.cpp
   realseries/real_series_step.cpp

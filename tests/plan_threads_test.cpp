@@ -18,6 +18,7 @@
 #include "oracles.h"
 #include "served_lengths.h"
 #include "transform/plan_internal.h"
+#include "transform/thread_start_hook.h"
 
 namespace {
 
@@ -277,6 +278,39 @@ TEST(PlanThreads, WorkersThatCannotStartLeaveThePlanOnOneThread) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "status " << WEXITSTATUS(status) - 10 << " (or a wrong result: 10)";
 #endif
+}
+
+// Refusals after some workers started, at the first one, several in a row:
+// MIXEDRADIX_ERROR_MEMORY with the plan on one thread (the started workers
+// stopped again), the one-thread bits, and the next set_threads starts
+// every worker.
+TEST(PlanThreads, RefusedWorkerStartsLeaveThePlanUsable) {
+    const int32_t n = 1 << 16;
+    const Series original = oracle::random_series(n, 6);
+    Series want = original;
+    run_transform(want.re.data(), want.im.data(), n, n, n, -1);
+    struct Refusal {
+        int allowed, refused, threads;
+    };
+    for (const Refusal refusal : {Refusal{3, 1, 8}, Refusal{0, 1, 2}, Refusal{2, 3, 12}}) {
+        PlanHandle plan;
+        ASSERT_EQ(mixedradix_plan_create(&plan.plan, n, n, n, -1, 0), MIXEDRADIX_OK);
+        engine::refuse_thread_starts_for_test(refusal.allowed, refusal.refused);
+        EXPECT_EQ(mixedradix_plan_set_threads(plan.plan, refusal.threads), MIXEDRADIX_ERROR_MEMORY);
+        for (int attempt = 0; attempt < refusal.refused + 1; ++attempt) {
+            Series got = original;
+            mixedradix_execute(plan.plan, got.re.data(), got.im.data());
+            EXPECT_TRUE(got.re == want.re && got.im == want.im) << refusal.allowed << " " << attempt;
+            const int status = mixedradix_plan_set_threads(plan.plan, refusal.threads);
+            if (status == MIXEDRADIX_OK) break;
+            EXPECT_EQ(status, MIXEDRADIX_ERROR_MEMORY);
+        }
+        Series got = original;
+        mixedradix_execute(plan.plan, got.re.data(), got.im.data());
+        EXPECT_TRUE(got.re == want.re && got.im == want.im) << refusal.allowed;
+        EXPECT_EQ(mixedradix_plan_set_threads(plan.plan, refusal.threads), MIXEDRADIX_OK);
+    }
+    engine::refuse_thread_starts_for_test(0, 0);
 }
 
 }  // namespace

@@ -219,12 +219,20 @@ int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int3
 // are free, belong to this process (not a parent before fork()) and the
 // transform is large enough, otherwise on the caller alone.
 void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step) {
+    ThreadPool* pool = plan.pool;
+    if (pool != nullptr && (!pool_pays(plan.total_count) || !pool->try_acquire())) pool = nullptr;
+    run_plan_on(pool, plan, real_part, imag_part, step);
+    if (pool != nullptr) pool->release();
+}
+
+}  // namespace
+
+void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
+                 int16_t step) {
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
     const bool interleaved = step == 2;
-    ThreadPool* pool = plan.pool;
-    if (pool != nullptr && (!pool_pays(plan.total_count) || !pool->try_acquire())) pool = nullptr;
     if (plan.kind == plan_kind::complex) {
         transform_on_pool(pool, tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
                           interleaved);
@@ -235,10 +243,7 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
         real_series_on_pool(pool, real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
         transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);
     }
-    if (pool != nullptr) pool->release();
 }
-
-}  // namespace
 
 int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                 unsigned flags) {

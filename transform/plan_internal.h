@@ -79,6 +79,13 @@ void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_
 void real_series_on_pool(ThreadPool* pool, double* real_part, double* imag_part, int32_t step, int32_t n,
                          int16_t direction, const double* table_c, const double* table_s);
 
+// Runs a plan whose passes serve its length (no chirp plan) on parts whose
+// positions are `step` doubles apart (1: split arrays, 2: interleaved
+// pairs), on the pool's threads (null: on the calling thread alone). The
+// caller holds the pool.
+void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
+                 int16_t step);
+
 // Captures of the recurrences, in the order the passes consume them.
 void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out);
 void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out);

@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <new>
+#include <system_error>
+
+#include "transform/thread_start_hook.h"
 
 namespace engine {
 
@@ -59,7 +62,28 @@ void count_fork_in_child() { forks_seen.fetch_add(1, std::memory_order_relaxed);
 // them as the deliberate, bounded holdings they are.
 std::atomic<ThreadPool*> abandoned_pools{nullptr};
 
+// Worker starts still to be let through, then to be refused (see
+// refuse_thread_starts_for_test).
+std::atomic<int> starts_allowed{0}, starts_refused{0};
+
+// Throws as std::thread's constructor does when the system refuses a
+// thread, while a test asks for it.
+void refuse_thread_start_if_asked() {
+    if (starts_refused.load(std::memory_order_relaxed) == 0) return;
+    if (starts_allowed.load(std::memory_order_relaxed) > 0) {
+        starts_allowed.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
+    starts_refused.fetch_sub(1, std::memory_order_relaxed);
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
 }  // namespace
+
+void refuse_thread_starts_for_test(int allowed, int refused) noexcept {
+    starts_allowed.store(allowed, std::memory_order_relaxed);
+    starts_refused.store(refused, std::memory_order_relaxed);
+}
 
 bool ThreadPool::started_here() const noexcept {
     return owner_pid_ == getpid() && owner_forks_ == forks_seen.load(std::memory_order_relaxed);
@@ -76,7 +100,10 @@ ThreadPool* ThreadPool::start(int threads) noexcept {
     pool->owner_forks_ = forks_seen.load(std::memory_order_relaxed);
     try {
         pool->workers_.reserve(static_cast<std::size_t>(threads - 1));
-        for (int t = 1; t < threads; ++t) pool->workers_.emplace_back([pool] { pool->work(); });
+        for (int t = 1; t < threads; ++t) {
+            refuse_thread_start_if_asked();
+            pool->workers_.emplace_back([pool] { pool->work(); });
+        }
     } catch (...) {  // std::system_error or std::bad_alloc: stop what started
         delete pool;
         return nullptr;

@@ -174,6 +174,28 @@ MIXEDRADIX_API void mixedradix_execute_interleaved_with_work(const mixedradix_pl
  */
 MIXEDRADIX_API int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads);
 
+/*
+ * Executes the plan on `count` arrays, array i at real_part + i * distance
+ * and imag_part + i * distance (interleaved: data + i * distance; distance in
+ * doubles), as count calls of mixedradix_execute_with_work (interleaved:
+ * mixedradix_execute_interleaved_with_work) would, each array on one thread:
+ * the same bits. With the plan's threads (mixedradix_plan_set_threads) the
+ * arrays are shared among them, each thread taking the next array as it
+ * finishes one, when the batch holds 32768 elements or more, the threads are
+ * not busy with another execute, and, for a plan whose length runs as a
+ * convolution, work holds mixedradix_plan_work_size(plan) doubles for each
+ * of the plan's threads (NULL: the arrays one after the other on the
+ * calling thread, with the plan's own buffer). One array is executed as
+ * mixedradix_execute does it (its passes shared among the threads). The
+ * arrays must not overlap; count < 1 does nothing. The interleaved form
+ * leaves the data untouched for a plan it does not serve
+ * (mixedradix_plan_serves_interleaved).
+ */
+MIXEDRADIX_API void mixedradix_execute_batch(const mixedradix_plan* plan, double* real_part, double* imag_part,
+                                             int64_t count, int64_t distance, double* work);
+MIXEDRADIX_API void mixedradix_execute_batch_interleaved(const mixedradix_plan* plan, double* data,
+                                                         int64_t count, int64_t distance, double* work);
+
 /* Heap bytes the plan holds (its tables and work memory). */
 MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);
 

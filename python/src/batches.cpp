@@ -1,5 +1,8 @@
 // Batches of lines: groups of contiguous lines per engine call, column tiles
-// gathered into lines, long lines split over threads, real-series lines.
+// gathered into lines, real-series lines; with workers, the engine's plans
+// share them among the plan's threads (batches of groups or of lines, the
+// passes of one long line, or the blocks and columns of a plan covering a
+// dimension with others inside it).
 #include "batches.h"
 
 #include <algorithm>
@@ -12,8 +15,6 @@
 
 #include "mixedradix/mixedradix.h"
 #include "plan_cache.h"
-#include "split_line.h"
-#include "worker_pool.h"
 
 namespace mixedradix_python {
 
@@ -23,8 +24,25 @@ namespace {
 constexpr std::int64_t extent_limit = INT32_MAX;
 // Interleaved complex128 elements lie two doubles apart.
 constexpr std::int64_t interleaved_stride = 2;
-// Below this many complex elements per thread a batch is not worth another thread.
-constexpr std::int64_t elements_per_thread_minimum = 1 << 13;
+// Threads a plan runs on at most (mixedradix_plan_set_threads).
+constexpr std::int64_t most_plan_threads = 256;
+// Elements per thread of a call on a plan's threads: waking parked threads
+// costs about as much as a few microseconds of work each, more on a busy
+// machine (8 lines of 4096 points: 0.10 ms on one thread, 0.22 on two).
+constexpr std::int64_t plan_thread_elements_minimum = 1 << 15;
+// One transform has its passes shared, with a wait for every thread after
+// each: from this many elements for a line (262144 points: 1.35 ms on one
+// thread, 1.6 on two, 1.4 on four; 2^20: 12.8 ms, 10.3 on two, 7.6 on four),
+// and for columns of a power-of-two length (ranges of columns through every
+// pass; 512 x 512 along the first axis: 1.69 ms, 0.88 on four). Columns of
+// other lengths stay on one thread there (720 x 1000 along the first axis:
+// 3.8 ms, 4.3 to 5.4 on two).
+constexpr std::int64_t line_pass_sharing_elements_minimum = 1 << 19;
+constexpr std::int64_t column_pass_sharing_elements_minimum = 1 << 18;
+// A plan covering several blocks (a dimension with others outside it) has
+// them shared whole, each thread taking the same number, when they are a
+// multiple of the threads or at least this many per thread.
+constexpr std::int64_t blocks_per_thread_for_block_sharing = 4;
 // Lines transformed by one call: about this many elements (a batch whose
 // passes stay in cache), at least one line. Lines a multiple of 4 KiB long
 // (256 complex128) map onto the same cache sets, so fewer of them go
@@ -67,14 +85,17 @@ std::int64_t group_elements(std::int64_t length) {
     return length % cache_set_period == 0 ? aligned_line_group_elements : line_group_elements;
 }
 
-// The plan of `lines` contiguous lines of `length` points, or the reason it
-// cannot be had as an exception.
-shared_plan lines_plan(std::int64_t lines, std::int64_t length, const transform_setting& setting) {
+// The plan of `lines` contiguous lines of `length` points on `threads`
+// threads, or the reason it cannot be had as an exception; null when the
+// system refused its threads.
+shared_plan lines_plan(std::int64_t lines, std::int64_t length, const transform_setting& setting,
+                       std::int64_t threads = 1) {
     const plan_key key{static_cast<std::int32_t>(lines * length), static_cast<std::int32_t>(length),
                        static_cast<std::int32_t>(length), static_cast<std::int16_t>(setting.direction),
-                       plan_flags(setting.accurate)};
+                       plan_flags(setting.accurate), static_cast<std::int32_t>(threads)};
     auto [plan, status] = plans().get(key);
     if (!plan) {
+        if (status == threads_refused) return nullptr;
         if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
         throw std::invalid_argument(refusal_message(length, status));
     }
@@ -82,55 +103,54 @@ shared_plan lines_plan(std::int64_t lines, std::int64_t length, const transform_
     return plan;
 }
 
-// Work memory for any-length plans run as a convolution: one buffer per
-// thread, large enough for every plan of the batch (none for the others).
-class work_buffers {
+// Work memory for any-length plans run as a convolution: one buffer for
+// each of `threads` threads, one after the other, large enough for every plan
+// of the batch (none for the others). Buffers of the call's own: other
+// threads running the same plans do not wait for them.
+class work_buffer {
 public:
-    work_buffers(std::int64_t threads, std::initializer_list<const mixedradix_plan*> batch_plans)
-        : work_buffers(threads, std::vector<const mixedradix_plan*>(batch_plans)) {}
-    work_buffers(std::int64_t threads, const std::vector<const mixedradix_plan*>& batch_plans) {
+    explicit work_buffer(std::initializer_list<const mixedradix_plan*> batch_plans, std::int64_t threads = 1)
+        : work_buffer(std::vector<const mixedradix_plan*>(batch_plans), threads) {}
+    explicit work_buffer(const std::vector<const mixedradix_plan*>& batch_plans, std::int64_t threads = 1) {
         std::size_t doubles = 0;
         for (const mixedradix_plan* plan : batch_plans) doubles = std::max(doubles, mixedradix_plan_work_size(plan));
-        if (doubles != 0) buffers_.assign(static_cast<std::size_t>(threads), std::vector<double>(doubles));
+        buffer_.resize(doubles * static_cast<std::size_t>(threads));
     }
-    double* of(std::int64_t worker) {
-        return buffers_.empty() ? nullptr : buffers_[static_cast<std::size_t>(worker)].data();
-    }
+    double* data() { return buffer_.empty() ? nullptr : buffer_.data(); }
 
 private:
-    std::vector<std::vector<double>> buffers_;
+    std::vector<double> buffer_;
 };
 
 void execute(const shared_plan& plan, std::complex<double>* data, double* work) {
     mixedradix_execute_interleaved_with_work(plan.get(), reinterpret_cast<double*>(data), work);
 }
 
-// Threads worth using on `elements` complex elements.
-std::int64_t threads_for(std::int64_t elements, std::int64_t workers) {
-    return std::max<std::int64_t>(1, std::min(workers, elements / elements_per_thread_minimum));
+// Lines per group of `outer` contiguous lines of `length` points: about
+// group_elements, at least one line, at most `most` (one call's extent).
+std::int64_t lines_per_group(std::int64_t outer, std::int64_t length, std::int64_t most) {
+    return std::clamp<std::int64_t>(group_elements(length) / length, 1, std::min(most, outer));
 }
 
 // Transforms `outer` contiguous lines of `length` points: groups of whole
-// lines small enough to stay in cache, one engine call each, spread over
-// the threads.
+// lines small enough to stay in cache, one engine call each.
 void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t most,
                      const transform_setting& setting) {
-    const std::int64_t group = std::clamp<std::int64_t>(group_elements(length) / length, 1, std::min(most, outer));
+    const std::int64_t group = lines_per_group(outer, length, most);
     const std::int64_t groups = (outer + group - 1) / group;
     const std::int64_t last_group = outer - (groups - 1) * group;
     const shared_plan full_plan = lines_plan(group, length, setting);
     const shared_plan last_plan = last_group == group ? full_plan : lines_plan(last_group, length, setting);
-    const std::int64_t threads = std::min(groups, threads_for(outer * length, setting.workers));
-    work_buffers work(threads, {full_plan.get(), last_plan.get()});
-    run_batch(groups, threads, [&](std::int64_t worker, std::int64_t i) {
-        execute(i == groups - 1 ? last_plan : full_plan, data + i * group * length, work.of(worker));
-    });
+    work_buffer work({full_plan.get(), last_plan.get()});
+    for (std::int64_t i = 0; i < groups; ++i) {
+        execute(i == groups - 1 ? last_plan : full_plan, data + i * group * length, work.data());
+    }
 }
 
 // Transforms along a dimension with `inner` > 1 faster-varying elements: tiles
 // of up to column_tile columns are gathered into contiguous lines, transformed
 // in batches of lines as transform_lines groups them and scattered back
-// (cache-friendly, and the tiles are independent tasks for the threads).
+// (cache-friendly).
 void transform_columns(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t inner,
                        std::int64_t most, const transform_setting& setting) {
     const std::int64_t width = std::min({column_tile, inner, most});
@@ -144,31 +164,121 @@ void transform_columns(std::complex<double>* data, std::int64_t outer, std::int6
         const auto index = static_cast<std::size_t>(count);
         if (count != 0 && !plan_of[index]) plan_of[index] = lines_plan(count, length, setting);
     }
-    const std::int64_t tasks = outer * tiles;
-    const std::int64_t threads = std::min(tasks, threads_for(outer * length * inner, setting.workers));
-    std::vector<std::vector<std::complex<double>>> scratch(static_cast<std::size_t>(threads));
-    for (auto& lines : scratch) lines.resize(static_cast<std::size_t>(width * length));
+    std::vector<std::complex<double>> lines(static_cast<std::size_t>(width * length));
     std::vector<const mixedradix_plan*> used;
     for (const auto& plan : plan_of) if (plan) used.push_back(plan.get());
-    work_buffers work(threads, used);
-    run_batch(tasks, threads, [&](std::int64_t worker, std::int64_t i) {
+    work_buffer work(used);
+    for (std::int64_t i = 0; i < outer * tiles; ++i) {
         const std::int64_t o = i / tiles, tile = i % tiles;
         const std::int64_t w = tile == tiles - 1 ? last_width : width;
         std::complex<double>* base = data + o * length * inner + tile * width;
-        std::complex<double>* lines = scratch[static_cast<std::size_t>(worker)].data();
         for (std::int64_t j = 0; j < length; ++j) {
             const std::complex<double>* row = base + j * inner;
             for (std::int64_t c = 0; c < w; ++c) lines[c * length + j] = row[c];
         }
         for (std::int64_t first = 0; first < w; first += chunk) {
             const std::int64_t count = std::min(chunk, w - first);
-            execute(plan_of[static_cast<std::size_t>(count)], lines + first * length, work.of(worker));
+            execute(plan_of[static_cast<std::size_t>(count)], lines.data() + first * length, work.data());
         }
         for (std::int64_t j = 0; j < length; ++j) {
             std::complex<double>* row = base + j * inner;
             for (std::int64_t c = 0; c < w; ++c) row[c] = lines[c * length + j];
         }
-    });
+    }
+}
+
+// Threads worth giving `tasks` independent calls (lines or groups of them,
+// taken by whichever thread is free) of `elements` complex elements in all;
+// one task has its passes shared from `pass_sharing_minimum` elements (0:
+// never). 1: the caller alone, where more were measured slower.
+std::int64_t batch_threads(std::int64_t tasks, std::int64_t elements, std::int64_t pass_sharing_minimum,
+                           std::int64_t workers) {
+    const std::int64_t most = std::min({workers, most_plan_threads, elements / plan_thread_elements_minimum});
+    if (most < 2) return 1;
+    if (tasks >= 2) return std::min(most, tasks);
+    return pass_sharing_minimum > 0 && elements >= pass_sharing_minimum ? most : 1;
+}
+
+// Threads worth giving a plan of `blocks` blocks of `length` x `inner`
+// elements, the engine's split of them: equal shares of whole blocks, or
+// (fewer blocks) ranges of columns through the passes of a power-of-two
+// length; 1 otherwise.
+std::int64_t block_threads(std::int64_t blocks, std::int64_t length, std::int64_t inner, std::int64_t workers) {
+    const std::int64_t elements = blocks * length * inner;
+    const std::int64_t most = std::min({workers, most_plan_threads, elements / plan_thread_elements_minimum});
+    if (most < 2) return 1;
+    if (blocks >= blocks_per_thread_for_block_sharing * most) return most;
+    for (std::int64_t threads = std::min(most, blocks); threads >= 2; --threads) {
+        if (blocks % threads == 0) return threads;
+    }
+    const bool power_of_two = (length & (length - 1)) == 0;
+    return power_of_two && elements >= column_pass_sharing_elements_minimum ? most : 1;
+}
+
+// Whether the engine's passes serve `length` (not a convolution, whose
+// plans keep every call on the caller).
+bool passes_serve(std::int64_t length, bool accurate) {
+    const auto n = static_cast<std::int32_t>(length);
+    return mixedradix_check(n, n, n, forward_direction, accurate ? MIXEDRADIX_ACCURATE : MIXEDRADIX_FAITHFUL) ==
+           MIXEDRADIX_OK;
+}
+
+void execute_batch(const shared_plan& plan, std::complex<double>* data, std::int64_t count, std::int64_t distance,
+                   double* work) {
+    mixedradix_execute_batch_interleaved(plan.get(), reinterpret_cast<double*>(data), count,
+                                         interleaved_stride * distance, work);
+}
+
+// transform_lines on a plan's threads: the groups of lines as one batch, a
+// last shorter group after it (one group: its passes shared). False,
+// touching nothing, when threads would not pay or the system refused them.
+bool transform_lines_on_threads(std::complex<double>* data, std::int64_t outer, std::int64_t length,
+                                std::int64_t most, const transform_setting& setting) {
+    const std::int64_t group = lines_per_group(outer, length, most);
+    const std::int64_t groups = (outer + group - 1) / group;
+    const std::int64_t last_group = outer - (groups - 1) * group;
+    const std::int64_t pass_sharing = passes_serve(length, setting.accurate) ? line_pass_sharing_elements_minimum : 0;
+    const std::int64_t threads = batch_threads(groups, outer * length, pass_sharing, setting.workers);
+    if (threads < 2) return false;
+    const shared_plan full_plan = lines_plan(group, length, setting, threads);
+    if (!full_plan) return false;
+    const shared_plan last_plan = last_group == group ? nullptr : lines_plan(last_group, length, setting);
+    work_buffer work({full_plan.get(), last_plan.get()}, threads);
+    const std::int64_t full_groups = last_plan ? groups - 1 : groups;
+    execute_batch(full_plan, data, full_groups, group * length, work.data());
+    if (last_plan) execute(last_plan, data + full_groups * group * length, work.data());
+    return true;
+}
+
+// Transforms along a dimension with `inner` > 1 faster-varying elements on
+// the threads of plans that each cover whole blocks of length x inner
+// elements (strided lines: the bits of the gathered ones). False, touching
+// nothing, when threads would not pay or the system refused them.
+bool transform_columns_on_threads(std::complex<double>* data, std::int64_t outer, std::int64_t length,
+                                  std::int64_t inner, const transform_setting& setting) {
+    const std::int64_t block = length * inner;
+    const std::int64_t most_blocks = extent_limit / (interleaved_stride * block) - 1;
+    if (most_blocks < 1 || !passes_serve(length, setting.accurate)) return false;
+    const std::int64_t per_call = std::min(outer, most_blocks);
+    const std::int64_t calls = (outer + per_call - 1) / per_call;
+    const std::int64_t last_call = outer - (calls - 1) * per_call;
+    const std::int64_t threads = block_threads(per_call, length, inner, setting.workers);
+    if (threads < 2) return false;
+    auto plan_of = [&](std::int64_t blocks) -> shared_plan {
+        const plan_key key{static_cast<std::int32_t>(blocks * block), static_cast<std::int32_t>(length),
+                           static_cast<std::int32_t>(block), static_cast<std::int16_t>(setting.direction),
+                           plan_flags(setting.accurate), static_cast<std::int32_t>(threads)};
+        auto [plan, status] = plans().get(key);
+        if (!plan && status != threads_refused) throw std::bad_alloc();  // the length and extent were checked
+        return plan;
+    };
+    const shared_plan full_plan = plan_of(per_call);
+    const shared_plan last_plan = last_call == per_call ? full_plan : plan_of(last_call);
+    if (!full_plan || !last_plan) return false;
+    for (std::int64_t c = 0; c < calls; ++c) {
+        execute(c == calls - 1 ? last_plan : full_plan, data + c * per_call * block, nullptr);
+    }
+    return true;
 }
 
 }  // namespace
@@ -185,20 +295,11 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
     // Lines per call so that 2 * (total_count + span_count) stays within 31 bits.
     const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
     if (most < 1) throw std::invalid_argument(too_large(length));
-    const std::int64_t threads = threads_for(outer * length * inner, setting.workers);
-    if (inner == 1 && splits_line(length, setting.accurate, threads)) {
-        const std::int64_t rows = split_rows(length);
-        auto plan_of = [&](std::int64_t lines, std::int64_t line_length) {
-            return lines_plan(lines, line_length, setting);
-        };
-        for (std::int64_t line = 0; line < outer; ++line) {
-            transform_split_line(data + line * length, length, rows, setting.direction, threads, plan_of);
-        }
-        return;
-    }
     if (inner == 1) {
+        if (setting.workers > 1 && transform_lines_on_threads(data, outer, length, most, setting)) return;
         transform_lines(data, outer, length, most, setting);
     } else {
+        if (setting.workers > 1 && transform_columns_on_threads(data, outer, length, inner, setting)) return;
         transform_columns(data, outer, length, inner, most, setting);
     }
 }
@@ -216,10 +317,23 @@ bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::
     }
     if (!mixedradix_plan_serves_interleaved(plan.get())) return false;
     const std::int64_t line = half_length + 1;
-    const std::int64_t threads = std::min(lines, threads_for(lines * line, setting.workers));
-    work_buffers work(threads, {plan.get()});
-    run_batch(lines, threads,
-              [&](std::int64_t worker, std::int64_t i) { execute(plan, data + i * line, work.of(worker)); });
+    const std::int64_t pass_sharing =
+        passes_serve(half_length, setting.accurate) ? line_pass_sharing_elements_minimum : 0;
+    const std::int64_t threads =
+        setting.workers > 1 ? batch_threads(lines, lines * half_length, pass_sharing, setting.workers) : 1;
+    if (threads > 1) {  // the lines as one batch on a plan's threads (one line: its passes shared)
+        plan_key threaded = key;
+        threaded.threads = static_cast<std::int32_t>(threads);
+        auto [on_threads, threads_status] = plans().get(threaded);
+        if (on_threads) {
+            work_buffer work({on_threads.get()}, threads);
+            execute_batch(on_threads, data, lines, line, work.data());
+            return true;
+        }
+        if (threads_status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+    }
+    work_buffer work({plan.get()});
+    for (std::int64_t i = 0; i < lines; ++i) execute(plan, data + i * line, work.data());
     return true;
 }
 

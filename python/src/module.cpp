@@ -10,7 +10,7 @@
 #include "batches.h"
 #include "mixedradix/mixedradix.h"
 #include "plan_cache.h"
-#include "worker_pool.h"
+#include "transform/thread_start_hook.h"
 
 namespace py = pybind11;
 using namespace mixedradix_python;
@@ -101,9 +101,12 @@ PYBIND11_MODULE(_core, module) {
     module.def("cache_size", [] { return plans().size(); }, "Plans held in the cache.");
     module.def("cache_capacity", [] { return plans().capacity(); }, "Most plans the cache holds.");
     module.def("clear_cache", [] { plans().clear(); }, "Drops every cached plan.");
+    module.def("_cached_workers", [] { return plans().workers(); }, "Worker threads the cached plans hold.");
+    module.def("_cached_workers_limit", &plan_cache::cached_workers_limit,
+               "Most worker threads the cached plans hold together.");
     module.def("direct_transform", &direct_transform, py::arg("real_part"), py::arg("imag_part"),
                py::arg("total_count"), py::arg("length"), py::arg("span_count"), py::arg("direction"),
                "run_transform on split float64 arrays (checked first).");
-    module.def("_fail_thread_starts", &fail_thread_starts_for_test, py::arg("allowed"), py::arg("refused"),
-               "For tests: the next `allowed` thread starts succeed, the `refused` after them fail.");
+    module.def("_fail_thread_starts", &engine::refuse_thread_starts_for_test, py::arg("allowed"), py::arg("refused"),
+               "For tests: the next `allowed` worker starts of plans succeed, the `refused` after them fail.");
 }

@@ -17,13 +17,20 @@ namespace mixedradix_python {
 // span_count of a key that names the plan of a real series of 2 * length samples.
 constexpr std::int32_t real_series_span = 0;
 
-// A plan's arguments (span_count real_series_span: a real-series plan).
+// status of plan_cache::get when the plan was made but the system refused
+// its threads (mixedradix_plan_set_threads failed): the caller runs on one
+// thread instead.
+constexpr int threads_refused = -1;
+
+// A plan's arguments (span_count real_series_span: a real-series plan) and
+// the threads it runs on (mixedradix_plan_set_threads; 1: its caller alone).
 struct plan_key {
     std::int32_t total_count;
     std::int32_t length;
     std::int32_t span_count;
     std::int16_t direction;
     unsigned flags;
+    std::int32_t threads = 1;
     bool operator==(const plan_key&) const = default;
 };
 
@@ -34,18 +41,27 @@ struct plan_key_hash {
 using shared_plan = std::shared_ptr<const mixedradix_plan>;
 
 // Plans by their arguments, the least recently used dropped first once there
-// are more than plan_cache_capacity of them or their tables hold more than
-// plan_cache_bytes. A plan in use stays alive after its eviction until the
-// transform that uses it ends (shared ownership).
+// are more than plan_cache_capacity of them, their tables hold more than
+// plan_cache_bytes or their parked worker threads number more than
+// cached_workers_limit(). A plan in use stays alive after its eviction until
+// the transform that uses it ends (shared ownership); its workers are joined
+// when it is destroyed.
 class plan_cache {
 public:
     static constexpr std::size_t plan_cache_capacity = 64;
     static constexpr std::size_t plan_cache_bytes = std::size_t{1} << 30;
 
-    // The plan for these arguments, made on first use; on a refusal an empty
-    // pointer and the engine's status.
+    // Worker threads the cached plans may hold together: a few plans' worth
+    // on every core.
+    static std::size_t cached_workers_limit();
+
+    // The plan for these arguments, made on first use (its threads started
+    // before anyone runs it); on a refusal an empty pointer and the engine's
+    // status, or threads_refused when the system refused its threads.
     std::pair<shared_plan, int> get(const plan_key& key);
     std::size_t size();
+    // Worker threads the cached plans hold.
+    std::size_t workers();
     std::size_t capacity() const { return plan_cache_capacity; }
     void clear();
 
@@ -53,6 +69,7 @@ private:
     using entry = std::pair<plan_key, shared_plan>;
     std::mutex mutex_;
     std::size_t bytes_ = 0;    // table bytes of the cached plans
+    std::size_t workers_ = 0;  // worker threads of the cached plans
     std::list<entry> order_;   // most recent first
     std::unordered_map<plan_key, std::list<entry>::iterator, plan_key_hash> index_;
 };

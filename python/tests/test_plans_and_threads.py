@@ -33,28 +33,42 @@ def test_workers_give_the_same_bits(shape, axis, mode):
     np.testing.assert_array_equal(bits(mr.fftn(x, workers=4, mode=mode)), bits(mr.fftn(x, mode=mode)))
 
 
-# Long lines that accurate mode splits into two passes of shorter transforms
-# when four workers or more share the work: the same bits for every such count.
-SPLIT_SHAPES = [(32768,), (59049,), (2, 40000), (279841,)]
+# Batches and long lines that the package gives to a plan's threads: groups
+# of lines or real series taken by whichever thread is free, the passes of
+# one long line shared, strided columns in whole blocks or column ranges. The same
+# bits for every worker count, in both modes (accurate: the engine's
+# correctly rounded factors).
+THREADED_CASES = [((2, 40000), mr.fft, np.fft.fft), ((4, 65536), mr.ifft, np.fft.ifft),
+                  ((3, 279841), mr.fft, np.fft.fft), ((64, 8192), mr.fft, np.fft.fft),
+                  ((1 << 20,), mr.fft, np.fft.fft), ((1 << 20,), mr.ifft, np.fft.ifft),
+                  ((512, 512), mr.fft2, np.fft.fft2), ((8, 720, 48), mr.fftn, np.fft.fftn),
+                  ((1 << 21,), mr.rfft, np.fft.rfft), ((300, 4096), mr.rfft, np.fft.rfft),
+                  ((300, 2050), mr.irfft, np.fft.irfft)]
+if ANY_LENGTH:  # convolutions, with work memory for each thread
+    THREADED_CASES += [((512, 1009), mr.fft, np.fft.fft), ((200, 1018), mr.rfft, np.fft.rfft)]
 
 
-@pytest.mark.parametrize("shape", SPLIT_SHAPES)
-@pytest.mark.parametrize("function,numpys", [(mr.fft, np.fft.fft), (mr.ifft, np.fft.ifft)])
-def test_long_lines_split_over_workers(shape, function, numpys):
-    x = random_array(shape)
-    split = function(x, workers=4)
-    assert_close(split, numpys(x))
-    np.testing.assert_array_equal(bits(function(x, workers=7)), bits(split))
-    # Fewer workers, and the faithful mode, never split: the engine's own bits.
+@pytest.mark.parametrize("shape,function,numpys", THREADED_CASES)
+def test_plan_threads_give_the_bits_of_one_worker(shape, function, numpys):
+    x = random_array(shape, dtype=np.float64 if function is mr.rfft else np.complex128)
+    if function is mr.irfft:
+        x = np.fft.rfft(random_array(shape[:-1] + (2 * shape[-1] - 2,), dtype=np.float64))
+    _core.clear_cache()
     whole = function(x, workers=1)
-    np.testing.assert_array_equal(bits(function(x, workers=3)), bits(whole))
-    assert not np.array_equal(bits(whole), bits(split))
-    np.testing.assert_array_equal(bits(function(x, mode="faithful", workers=4)), bits(function(x, mode="faithful")))
+    assert _core._cached_workers() == 0
+    assert_close(whole, numpys(x))
+    for workers in (2, 4, 7, -1):
+        np.testing.assert_array_equal(bits(function(x, workers=workers)), bits(whole))
+    assert _core._cached_workers() > 0  # the plans ran on threads
+    faithful = function(x, mode="faithful")
+    np.testing.assert_array_equal(bits(function(x, mode="faithful", workers=4)), bits(faithful))
 
 
 def test_threads_sharing_the_cache_give_single_threaded_bits():
+    # A batch large enough for the plans' threads among them: callers that
+    # find those threads busy run alone, with the same bits.
     cases = [(random_array(shape, seed=i), axis, mode)
-             for i, (shape, axis) in enumerate(BATCHES) for mode in ("accurate", "faithful")]
+             for i, (shape, axis) in enumerate(BATCHES + [((64, 8192), 1)]) for mode in ("accurate", "faithful")]
     expected = [mr.fft(x, axis=axis, mode=mode) for x, axis, mode in cases]
     failures = []
 
@@ -90,6 +104,20 @@ def test_cache_is_bounded_and_keeps_recent_plans():
     mr.fft(np.ones(720, complex))
     mr.ifft(np.ones(720, complex), mode="faithful")
     assert _core.cache_size() == 2  # one plan per shape, direction and mode
+
+
+def test_cached_plans_hold_a_bounded_number_of_threads():
+    # A threaded plan per batch size: the least recently used go once their
+    # parked workers pass the bound, and the newest still runs on threads.
+    _core.clear_cache()
+    limit = _core._cached_workers_limit()
+    x = random_array((200, 8192))
+    for rows in range(32, 32 + 2 * limit // 7 + 2, 2):
+        mr.fft(x[:rows], workers=8)
+        assert 0 < _core._cached_workers() <= limit
+    np.testing.assert_array_equal(bits(mr.fft(x[:40], workers=8)), bits(mr.fft(x[:40])))
+    _core.clear_cache()
+    assert _core._cached_workers() == 0
 
 
 @pytest.mark.parametrize("function,numpys", [(mr.fft, np.fft.fft), (mr.ifft, np.fft.ifft),

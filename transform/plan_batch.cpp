@@ -1,0 +1,78 @@
+// Batches of arrays on a plan's threads: every array one execute of the plan
+// on one thread, the threads taking the next array as they finish one, so
+// each array gets the bits of one thread.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "transform/plan_any_length.h"
+#include "transform/plan_internal.h"
+#include "transform/thread_pool.h"
+
+namespace engine {
+
+namespace {
+
+// One execute on the calling thread alone (the batch holds the plan's
+// threads), with `work` for a plan run as a convolution.
+void execute_alone(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, double* work) {
+    if (plan.chirp != nullptr) {
+        execute_any_length(&plan, real_part, imag_part, step, work);
+    } else {
+        run_plan_on(nullptr, plan, real_part, imag_part, step);
+    }
+}
+
+// Runs the plan on arrays 0 .. count - 1, array i at real_part + i * distance
+// and imag_part + i * distance: on the plan's threads when it has some, they
+// are free, the batch is large enough and every thread has work memory (the
+// plan needs none or the caller gave it), otherwise one after the other on
+// the caller. One array is an execute of its own (its passes shared).
+void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, int64_t count,
+                   int64_t distance, double* work) {
+    const std::size_t work_doubles = plan.chirp == nullptr ? 0 : chirp_work_size(plan.chirp);
+    const int64_t elements = count > INT32_MAX / plan.total_count ? INT32_MAX : count * plan.total_count;
+    if (count == 1) {  // the plan's threads share the one array, as an execute does
+        if (step == 1) {
+            mixedradix_execute_with_work(&plan, real_part, imag_part, work);
+        } else {
+            mixedradix_execute_interleaved_with_work(&plan, real_part, work);
+        }
+        return;
+    }
+    ThreadPool* pool = plan.pool;
+    if (pool == nullptr || (work_doubles != 0 && work == nullptr) ||
+        !pool_pays(static_cast<int32_t>(elements)) || !pool->try_acquire()) {
+        for (int64_t i = 0; i < count; ++i) {
+            execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, work);
+        }
+        return;
+    }
+    const int32_t tasks = static_cast<int32_t>(std::min<int64_t>(count, pool->threads()));
+    std::atomic<int64_t> next{0};
+    auto task = [&](int32_t t) {
+        double* own = work_doubles == 0 ? nullptr : work + static_cast<std::size_t>(t) * work_doubles;
+        for (int64_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, own);
+        }
+    };
+    pool->run(tasks, task);
+    pool->release();
+}
+
+}  // namespace
+
+}  // namespace engine
+
+extern "C" void mixedradix_execute_batch(const mixedradix_plan* plan, double* real_part, double* imag_part,
+                                         int64_t count, int64_t distance, double* work) {
+    if (plan == nullptr || count < 1) return;
+    engine::execute_batch(*plan, real_part, imag_part, 1, count, distance, work);
+}
+
+extern "C" void mixedradix_execute_batch_interleaved(const mixedradix_plan* plan, double* data, int64_t count,
+                                                     int64_t distance, double* work) {
+    if (plan == nullptr || !plan->serves_interleaved || count < 1) return;
+    engine::execute_batch(*plan, data, data + 1, 2, count, distance, work);
+}
