@@ -9,8 +9,9 @@
 #     `$(pkg-config --cflags --libs mixedradix)` run, shared and static;
 #   - find_package: C, C++17 and C++20 programs, shared and static; the C++
 #     header's own refusal of C++17;
-#   - add_subdirectory and FetchContent (a source archive of this tree, no
-#     network) from a C++17 parent without a build type.
+#   - add_subdirectory and FetchContent (the source archive that the
+#     package_source target makes of this tree, no network) from a C++17
+#     parent without a build type.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure_packages.sh cmake g++ make pkgconf binutils
@@ -152,10 +153,28 @@ subproject_programs() {
     [ ! -e "$out/prefix" ] || [ -z "$(find "$out/prefix" -name 'mixedradix*')" ]
 }
 
-# A source archive of this tree (without build trees or version control) for
+# The source archive as the README makes it, the package_source target of a
+# configured tree: mixedradix-<version>.tar.gz in the build tree, for
 # FetchContent to fetch from a file: URL.
+source_archive_path() {
+    local version
+    version=$(sed -n 's/^#define MIXEDRADIX_VERSION "\(.*\)"$/\1/p' "$work/shared/include/mixedradix/version.h")
+    echo "$work/build-shared/mixedradix-$version.tar.gz"
+}
+
+# The archive holds the tree under one folder mixedradix-<version>/, without
+# build trees or version control.
 source_archive() {
-    tar -C "$source_dir" --exclude=./build --exclude=./.git -czf "$work/mixedradix-source.tar.gz" .
+    local archive folder
+    archive=$(source_archive_path)
+    folder=$(basename "$archive" .tar.gz)
+    cmake --build "$work/build-shared" --target package_source
+    tar -tzf "$archive" >"$work/archive-files.txt"
+    grep -Fx "$folder/CMakeLists.txt" "$work/archive-files.txt"
+    if grep -v "^$folder/" "$work/archive-files.txt" ||
+        grep -E "^$folder/(build|\.git)(/|$)" "$work/archive-files.txt"; then
+        return 1
+    fi
 }
 
 run library_shared library_alone shared ON
@@ -173,8 +192,9 @@ run find_package_static find_package_programs static
 run add_subdirectory subproject_programs add_subdirectory -DHOW=add_subdirectory \
     -DMIXEDRADIX_SOURCE_DIR="$source_dir"
 run source_archive source_archive
-archive_hash=SHA256=$(sha256sum "$work/mixedradix-source.tar.gz" | cut -d ' ' -f 1)
+archive=$(source_archive_path)
+archive_hash=SHA256=$( (sha256sum "$archive" 2>/dev/null || echo missing) | cut -d ' ' -f 1)
 run fetchcontent_shared subproject_programs fetchcontent -DHOW=fetchcontent -DBUILD_SHARED_LIBS=ON \
-    -DMIXEDRADIX_URL="file://$work/mixedradix-source.tar.gz" -DMIXEDRADIX_URL_HASH="$archive_hash"
+    -DMIXEDRADIX_URL="file://$archive" -DMIXEDRADIX_URL_HASH="$archive_hash"
 echo "consumer checks: $passed passed, $failed failed"
 [ "$failed" = 0 ]
