@@ -17,11 +17,13 @@ time here). A long-running process that once freed a large array has moved
 glibc's thresholds past these sizes; the benchmark starts in that state by
 allocating and freeing one 30 MiB array first (--fresh-allocator leaves the
 allocator as it starts). Usage:
-    python3 bench/python_benchmark.py [--quick] [--workers N] [--fresh-allocator]
+    python3 bench/python_benchmark.py [--quick] [--workers N] [--fresh-allocator] [--csv FILE]
 --quick runs a few sizes; --workers adds a column for mixedradix (and
-scipy.fft) with N threads (-1: every core).
+scipy.fft) with N threads (-1: every core); --csv also writes every time as
+CSV (kind,size,points,function,best_us: what scripts/plots.sh draws).
 """
 import argparse
+import csv
 import os
 import platform
 import time
@@ -74,11 +76,13 @@ def contenders(kind, workers):
 
 
 def row(label, x, peers):
-    """The time of every peer, then numpy's time over each mixedradix variant's."""
+    """The Markdown row (the time of every peer, then numpy's time over each
+    mixedradix variant's) and the times in seconds, in the peers' order."""
     times = [best_seconds(lambda: call(x)) for _, call in peers]
     numpys = times[[name for name, _ in peers].index("numpy.fft")]
     ratios = [f"{numpys / t:.2f}" for (name, _), t in zip(peers, times) if name.startswith("mixedradix")]
-    return f"| {label} | " + " | ".join(f"{t * 1e6:.1f}" for t in times) + " | " + " | ".join(ratios) + " |"
+    text = f"| {label} | " + " | ".join(f"{t * 1e6:.1f}" for t in times) + " | " + " | ".join(ratios) + " |"
+    return text, times
 
 
 def header(kind, peers):
@@ -118,7 +122,13 @@ def main():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--workers", type=int, default=None)
     parser.add_argument("--fresh-allocator", action="store_true")
+    parser.add_argument("--csv", metavar="FILE", default=None)
     args = parser.parse_args()
+    # Opened first, so that a bad path fails before anything is timed.
+    csv_file = open(args.csv, "w", newline="", encoding="utf-8") if args.csv else None
+    table = csv.writer(csv_file) if csv_file else None
+    if table:
+        table.writerow(["kind", "size", "points", "function", "best_us"])
     if not args.fresh_allocator:
         # Freed, a mapped block below 32 MiB raises glibc's mmap and trim
         # thresholds to its size: later arrays up to it stay in the heap.
@@ -139,7 +149,14 @@ def main():
             shape = (size,) if kind == "1-D" else size
             x = rng.standard_normal(shape) + 1j * rng.standard_normal(shape)
             label = str(size) if kind == "1-D" else "×".join(map(str, size))
-            print(row(label, x, peers), flush=True)
+            text, times = row(label, x, peers)
+            print(text, flush=True)
+            if table:
+                name = str(size) if kind == "1-D" else "x".join(map(str, size))
+                for (peer, _), seconds in zip(peers, times):
+                    table.writerow([kind, name, x.size, peer, f"{seconds * 1e6:.2f}"])
+    if csv_file:
+        csv_file.close()
     # After the timings: its arrays would warm a fresh allocator.
     print()
     print("Largest difference from numpy.fft over numpy's largest magnitude:")

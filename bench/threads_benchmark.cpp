@@ -7,10 +7,12 @@
 // 5 batches. --measure adds FFTW_MEASURE plans, --quick runs 2^20 only,
 // --threshold prints the table that sets the size below which a plan's
 // threads stay idle, --serial times the final reordering alone (the part
-// that runs on the calling thread).
+// that runs on the calling thread). --csv FILE also writes the timing rows
+// as CSV (what scripts/plots.sh draws).
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +161,23 @@ Timing fftw_timing(const Case& c, bool interleaved, unsigned flags, int threads,
     return t;
 }
 
-void run_cases(const std::vector<Case>& cases, bool interleaved_too, bool measure) {
+// The rows as CSV, one per case, layout and thread count; times in ms,
+// the FFTW measure columns empty without --measure.
+void write_csv(std::FILE* file, const std::vector<Row>& rows, bool measure) {
+    std::fprintf(file, "case,layout,threads,ours_best_ms,ours_median_ms,fftw_estimate_best_ms,"
+                       "fftw_estimate_median_ms,fftw_measure_best_ms,fftw_measure_median_ms\n");
+    for (const Row& r : rows) {
+        std::fprintf(file, "%s,%s,%d,%.4f,%.4f,%.4f,%.4f,", r.name.c_str(), r.layout.c_str(), r.threads,
+                     r.ours.best_ms, r.ours.median_ms, r.fftw_estimate.best_ms, r.fftw_estimate.median_ms);
+        if (measure) {
+            std::fprintf(file, "%.4f,%.4f\n", r.fftw_measure.best_ms, r.fftw_measure.median_ms);
+        } else {
+            std::fprintf(file, ",\n");
+        }
+    }
+}
+
+void run_cases(const std::vector<Case>& cases, bool interleaved_too, bool measure, std::FILE* csv) {
     std::vector<Row> rows;
     for (const Case& c : cases) {
         const std::vector<Axis> axes = axes_of(c.dims);
@@ -212,6 +230,7 @@ void run_cases(const std::vector<Case>& cases, bool interleaved_too, bool measur
         if (measure) std::printf(" %.1f | %.2f |", r.fftw_measure.best_ms, r.fftw_measure.best_ms / r.ours.best_ms);
         std::printf("\n");
     }
+    if (csv != nullptr) write_csv(csv, rows, measure);
 }
 
 // Threaded plans against one thread on small 1-D lengths and multi-variable
@@ -290,6 +309,7 @@ void serial_reordering(const std::vector<Case>& cases) {
 
 int main(int argc, char** argv) {
     bool interleaved = false, measure = false, quick = false, threshold = false, serial = false;
+    const char* csv_path = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--interleaved") {
@@ -302,13 +322,21 @@ int main(int argc, char** argv) {
             threshold = true;
         } else if (arg == "--serial") {
             serial = true;
+        } else if (arg == "--csv" && i + 1 < argc) {
+            csv_path = argv[++i];
         } else if (arg == "--tasks-per-thread" && i + 1 < argc) {
             engine::pool_tuning.tasks_per_thread = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--interleaved] [--measure] [--quick] [--threshold] [--serial] [--tasks-per-thread K]\n",
+            std::fprintf(stderr, "usage: %s [--interleaved] [--measure] [--quick] [--threshold] [--serial] [--csv FILE] [--tasks-per-thread K]\n",
                          argv[0]);
             return 2;
         }
+    }
+    // Opened before anything is timed, so that a bad path fails at once.
+    std::FILE* csv = nullptr;
+    if (csv_path != nullptr && (csv = std::fopen(csv_path, "w")) == nullptr) {
+        std::fprintf(stderr, "threads_benchmark: cannot write '%s': %s\n", csv_path, std::strerror(errno));
+        return 1;
     }
     if (fftw_init_threads() == 0) {
         std::fprintf(stderr, "FFTW's threads could not start\n");
@@ -326,8 +354,9 @@ int main(int argc, char** argv) {
     } else if (serial) {
         serial_reordering(cases);
     } else {
-        run_cases(cases, interleaved, measure);
+        run_cases(cases, interleaved, measure, csv);
     }
+    if (csv != nullptr) std::fclose(csv);
     fftw_cleanup_threads();
     return 0;
 }
