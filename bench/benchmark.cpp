@@ -30,10 +30,11 @@
 //     --benchmark_format=json|csv|console (what is shown on the standard output).
 //   Any other argument prints this usage and ends with status 2.
 //
-// A full run, pinned to one idle core, and the plot:
+// A full run, pinned to one idle core, and the plots (scripts/plots.sh
+// draws them from a run's CSV in docs/data/):
 //   taskset -c 7 build/release/bench/fft_benchmark --memory
 //       --csv docs/benchmark.csv --markdown docs/benchmark.md       (one command line)
-//   gnuplot -e "csv='docs/benchmark.csv'; out='docs/benchmark.svg'" bench/plot.gp
+//   bash scripts/plots.sh
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fftw3.h>
