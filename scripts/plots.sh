@@ -8,7 +8,7 @@
 #       the benchmark, the accuracy table and the Python benchmark pinned to
 #       one core (PLOTS_CORE, default 3), the thread benchmark to eight
 #       (PLOTS_THREAD_CORES, default 4-11); builds build/release and
-#       build/venv when they are missing. It takes about half an hour; note
+#       build/venv when they are missing. It takes about 20 minutes; note
 #       the date and the machine's load in docs/data/README.md afterwards.
 #   bash scripts/plots.sh --out DIR  draws into DIR instead of docs/
 #   bash scripts/plots.sh --benchmark-csv FILE --out DIR

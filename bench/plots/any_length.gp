@@ -7,6 +7,7 @@ heading = "Complex 1-D transforms of other lengths (primes and products with lar
 xtitle = "length n (complex points)"
 kind = "any-length"
 xmin = 15; xmax = 3e6
+ymin = 0.5; ymax = 20
 every_length = 1
 array labels = ["any-length plan split", "any-length plan interleaved", "FFTW interleaved estimate"]
 array titles = ["mixedradix any-length plan, split", "mixedradix any-length plan, interleaved", "FFTW estimate plan, interleaved"]

@@ -9,8 +9,13 @@ set ylabel "best time / (n log2 n), ns  (lower is faster)"
 set logscale x
 set format x "%.0s%c"
 set xrange [400:3e6]
-set yrange [0:*]
-set offsets graph 0.02, graph 0.02, graph 0.08, 0
+# A log scale: equal ratios look equal, and one slow length does not
+# flatten the rest.
+set logscale y
+set ytics ("0.1" 0.1, "0.2" 0.2, "0.5" 0.5, "1" 1, "2" 2, "5" 5, "10" 10, "20" 20, "50" 50)
+set mytics 10
+set yrange [0.2:5]
+set offsets graph 0.02, graph 0.02, 0, 0
 array labels = ["mixedradix", "numpy.fft", "scipy.fft"]
 array titles = ["mixedradix.fft", "numpy.fft.fft", "scipy.fft.fft"]
 array colours = [faithful_colour, numpy_colour, scipy_colour]
