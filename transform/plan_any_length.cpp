@@ -1,21 +1,19 @@
 // Any-length plans: the choice between the passes and the chirp convolution,
-// the plan record around a chirp plan, its execution, and the entries with
-// caller work memory.
+// the plan record around a chirp plan and its execution.
 #include "transform/plan_any_length.h"
 
 #include <new>
 
 #include "realseries/real_series_internal.h"
+#include "transform/chirp_plan.h"
 #include "transform/exact_rotation.h"
 
 namespace engine {
 
 namespace {
 
-bool served_by_passes(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                      unsigned flags) {
-    return plan_status(total_count, length, span_count, direction, flags & ~MIXEDRADIX_ANY_LENGTH) ==
-           MIXEDRADIX_OK;
+bool served_by_passes(int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+    return served_status(total_count, length, span_count, direction) == MIXEDRADIX_OK;
 }
 
 // The real-series pairs of positions 0 .. N/2 in the accurate mode: position
@@ -29,15 +27,14 @@ void fill_accurate_real_pairs(int32_t n, int16_t direction, int32_t entries, dou
 
 }  // namespace
 
-int any_length_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                      unsigned flags) {
-    if (served_by_passes(total_count, length, span_count, direction, flags)) return MIXEDRADIX_OK;
+int any_length_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+    if (served_by_passes(total_count, length, span_count, direction)) return MIXEDRADIX_OK;
     return chirp_status(total_count, length, span_count, direction);
 }
 
 bool runs_as_chirp(int32_t total_count, int32_t length, int32_t span_count, int16_t direction, unsigned flags) {
     return (flags & MIXEDRADIX_ANY_LENGTH) != 0 &&
-           !served_by_passes(total_count, length, span_count, direction, flags);
+           !served_by_passes(total_count, length, span_count, direction);
 }
 
 int build_chirp_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
@@ -88,28 +85,3 @@ void execute_any_length(const mixedradix_plan* plan, double* real_part, double* 
 }
 
 }  // namespace engine
-
-extern "C" size_t mixedradix_plan_work_size(const mixedradix_plan* plan) {
-    if (plan == nullptr || plan->chirp == nullptr) return 0;
-    return engine::chirp_work_size(plan->chirp);
-}
-
-extern "C" void mixedradix_execute_with_work(const mixedradix_plan* plan, double* real_part, double* imag_part,
-                                             double* work) {
-    if (plan == nullptr) return;
-    if (plan->chirp == nullptr) {
-        mixedradix_execute(plan, real_part, imag_part);
-        return;
-    }
-    engine::execute_any_length(plan, real_part, imag_part, 1, work);
-}
-
-extern "C" void mixedradix_execute_interleaved_with_work(const mixedradix_plan* plan, double* data,
-                                                         double* work) {
-    if (plan == nullptr) return;
-    if (plan->chirp == nullptr) {
-        mixedradix_execute_interleaved(plan, data);
-        return;
-    }
-    engine::execute_any_length(plan, data, data + 1, 2, work);
-}
