@@ -16,9 +16,15 @@ bool served_by_passes(int32_t total_count, int32_t length, int32_t span_count, i
     return served_status(total_count, length, span_count, direction) == MIXEDRADIX_OK;
 }
 
-// The real-series pairs of positions 0 .. N/2 in the accurate mode: position
-// j turns by j/(2N) of a turn; the inverse starts from half a turn (-cos, sin).
-void fill_accurate_real_pairs(int32_t n, int16_t direction, int32_t entries, double* c, double* s) {
+// The real-series pairs of positions 0 .. N/2 (entries of them), as a plan
+// of a served length tabulates them: faithful, the recurrence's own pairs
+// (the bits the step gives without a table); accurate, position j turns by
+// j/(2N) of a turn and the inverse starts from half a turn (-cos, sin).
+void fill_real_pairs(int32_t n, int16_t direction, bool accurate, int32_t entries, double* c, double* s) {
+    if (!accurate) {
+        capture_real_series_pairs(n, direction, c, s);
+        return;
+    }
     exact_turn_table(entries, 2 * static_cast<int64_t>(n), c, s);
     if (direction >= 0) {
         for (int32_t j = 0; j < entries; ++j) c[j] = -c[j];
@@ -49,7 +55,7 @@ int build_chirp_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count
     made->flags = flags;
     made->serves_interleaved = true;  // the chirp plan numbers elements in 64 bits
     const bool accurate = (flags & MIXEDRADIX_ACCURATE) != 0;
-    if (kind == plan_kind::real && accurate) {
+    if (kind == plan_kind::real) {  // the pairs once here, not by the recurrence every execute
         const int32_t entries = length / 2 + 1;
         made->storage_doubles = 2 * static_cast<std::size_t>(entries);
         made->storage = new (std::nothrow) double[made->storage_doubles];
@@ -59,7 +65,7 @@ int build_chirp_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count
         }
         made->real_c = made->storage;
         made->real_s = made->storage + entries;
-        fill_accurate_real_pairs(length, direction, entries, made->storage, made->storage + entries);
+        fill_real_pairs(length, direction, accurate, entries, made->storage, made->storage + entries);
     }
     const int status = chirp_plan_create(&made->chirp, total_count, length, span_count, direction);
     if (status != MIXEDRADIX_OK) {

@@ -19,7 +19,7 @@ int any_length_status(int32_t total_count, int32_t length, int32_t span_count, i
 bool runs_as_chirp(int32_t total_count, int32_t length, int32_t span_count, int16_t direction, unsigned flags);
 
 // Builds the plan record of such arguments around its chirp plan (real plans
-// add the real-series pairs in the accurate mode). Returns MIXEDRADIX_OK or
+// add the real-series pairs, in both modes). Returns MIXEDRADIX_OK or
 // MIXEDRADIX_ERROR_MEMORY.
 int build_chirp_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
                      int32_t span_count, int16_t direction, unsigned flags);
