@@ -23,6 +23,8 @@ add_library(mixedradix_objects OBJECT
   transform/rotate_between_passes.cpp
   transform/reorder_result.cpp
   transform/plan.cpp
+  transform/engine_plan.cpp
+  transform/library_entries.cpp
   transform/exact_rotation.cpp
   transform/lanes.cpp
   transform/plan_any_length.cpp

@@ -204,6 +204,34 @@ TEST(AnyLength, RealPlansAgainstFftwAndRoundTrip) {
     }
 }
 
+// A faithful real plan of a length run as a convolution is the complex
+// any-length plan and the real-series step, bit for bit, in both directions.
+TEST(AnyLength, FaithfulRealPlansEqualTheComplexPlanAndTheStep) {
+    for (int32_t n : {1, 29, 31 * 2, 1009})
+    for (int16_t direction : {-1, 1}) {
+        const Series original = oracle::random_series(static_cast<std::size_t>(n) + 1, static_cast<uint32_t>(n));
+        Series want = original;
+        {
+            const Plan complex(n, n, n, direction);
+            const auto step = static_cast<uint32_t>(n);
+            if (direction < 0) {
+                mixedradix_execute(complex.handle, want.re.data(), want.im.data());
+                real_series_step(want.re.data(), want.im.data(), step, -1);
+            } else {
+                real_series_step(want.re.data(), want.im.data(), step, 1);
+                mixedradix_execute(complex.handle, want.re.data(), want.im.data());
+            }
+        }
+        mixedradix_plan* plan = nullptr;
+        ASSERT_EQ(mixedradix_plan_create_real(&plan, n, direction, any_length), MIXEDRADIX_OK) << n;
+        Series got = original;
+        mixedradix_execute(plan, got.re.data(), got.im.data());
+        EXPECT_EQ(got.re, want.re) << n << " " << direction;
+        EXPECT_EQ(got.im, want.im) << n << " " << direction;
+        mixedradix_plan_destroy(plan);
+    }
+}
+
 // One plan executed by many threads at once, through its own locked buffer
 // and with a buffer per thread, gives the single-threaded bits every time.
 TEST(AnyLength, PlanSharedByManyThreadsGivesSingleThreadedResults) {

@@ -10,6 +10,10 @@
 // generator, a[q] = x[g^q] and b[t] = w^(g^-t), w = exp(sign * 2 pi i / n),
 //   X[g^-p] = x[0] + sum_q a[q] b[p - q],   X[0] = x[0] + sum_q a[q],
 // where the sum of a is the first point of a's transform.
+//
+// The convolution owns its inner transform: a plan of length m (n - 1 for
+// the group) built and run through the served plans' own functions, on the
+// calling thread.
 #include "transform/chirp_plan.h"
 
 #include <cstdlib>
@@ -20,6 +24,8 @@
 
 #include "mixedradix/mixedradix.h"
 #include "transform/chirp_nonfinite.h"
+#include "transform/next_fast_length.h"
+#include "transform/plan_internal.h"
 
 namespace engine {
 
@@ -31,16 +37,22 @@ struct chirp_plan {
     int32_t padded;      // m, a fast length >= 2n - 1; n - 1 for a prime's group convolution
     bool prime_group = false;  // the group convolution of a prime length instead of the chirp
     std::unique_ptr<int32_t[]> powers;  // prime group: g^q mod n, q < n - 1
-    mixedradix_plan* inner = nullptr;  // forward transform of length m, accurate
+    mixedradix_plan* inner = nullptr;  // forward transform of length m, accurate, no threads
     std::unique_ptr<double[]> chirp;   // c[k], k < n: cosines, then sines
     std::unique_ptr<double[]> filter;  // the transformed filter, k <= m/2: real parts, then imaginary
     std::unique_ptr<double[]> own_work;  // 2m doubles for callers who bring none
     std::mutex own_work_lock;
 
-    ~chirp_plan() { mixedradix_plan_destroy(inner); }
+    ~chirp_plan() { release_record(inner); }
 };
 
 namespace {
+
+// The forward transform of the m points of the work, in place, on the
+// calling thread (the inner plan has no threads of its own).
+inline void inner_forward(const chirp_plan& plan, double* wre, double* wim) {
+    run_plan_on(nullptr, *plan.inner, wre, wim, 1);
+}
 
 // Doubles of work for one line in flight: the real and imaginary parts of m points.
 std::size_t work_doubles(int32_t padded) { return 2 * static_cast<std::size_t>(padded); }
@@ -97,7 +109,7 @@ int64_t group_generator(int32_t n) {
 // True when the prime length n runs as a group convolution: n - 1 is a
 // length the passes serve (n = 3 has the passes anyway).
 bool runs_as_prime_group(int32_t n) {
-    return n > 3 && is_prime(n) && mixedradix_check(n - 1, n - 1, n - 1, -1, MIXEDRADIX_ACCURATE) == MIXEDRADIX_OK;
+    return n > 3 && is_prime(n) && served_status(n - 1, n - 1, n - 1, -1) == MIXEDRADIX_OK;
 }
 
 // Fills g^q mod n for q < n - 1.
@@ -128,7 +140,7 @@ void fill_group_filter(chirp_plan& plan, double* work) {
         wre[t] = c;
         wim[t] = sign * s;
     }
-    mixedradix_execute(plan.inner, wre, wim);
+    inner_forward(plan, wre, wim);
     double* fre = plan.filter.get();
     double* fim = fre + order;
     const double scale = static_cast<double>(order);
@@ -187,19 +199,19 @@ void transform_prime_line(const chirp_plan& plan, double* real_part, double* ima
     double first_re = real_part[base];
     double first_im = imag_part[base];
     gather_group<false>(plan, real_part, imag_part, base, step, wre, wim);
-    mixedradix_execute(plan.inner, wre, wim);
+    inner_forward(plan, wre, wim);
     nonfinite_entries found;
     if ((is_nonfinite(first_re) | is_nonfinite(first_im) | sum_nonfinite(wre, wim)) &&
         find_nonfinite(real_part, imag_part, base, step, plan.length, found)) {
         first_re = finite_part(first_re);
         first_im = finite_part(first_im);
         gather_group<true>(plan, real_part, imag_part, base, step, wre, wim);
-        mixedradix_execute(plan.inner, wre, wim);
+        inner_forward(plan, wre, wim);
     }
     const double sum_re = wre[0];
     const double sum_im = wim[0];
     multiply_by_group_filter(plan, wre, wim);
-    mixedradix_execute(plan.inner, wre, wim);
+    inner_forward(plan, wre, wim);
     // The convolution is conj(work): its point p is X[g^-p] - x[0].
     real_part[base] = first_re + sum_re;
     imag_part[base] = first_im + sum_im;
@@ -260,7 +272,7 @@ void fill_filter(chirp_plan& plan, double* work) {
         wre[m - t] = cosines[t];
         wim[m - t] = -sines[t];
     }
-    mixedradix_execute(plan.inner, wre, wim);
+    inner_forward(plan, wre, wim);
     const std::size_t entries = filter_entries(m);
     double* fre = plan.filter.get();
     double* fim = fre + entries;
@@ -319,14 +331,14 @@ void transform_line(const chirp_plan& plan, double* real_part, double* imag_part
     double* wre = work;
     double* wim = work + m;
     chirp_into_work<false>(plan, real_part, imag_part, base, step, wre, wim);
-    mixedradix_execute(plan.inner, wre, wim);
+    inner_forward(plan, wre, wim);
     nonfinite_entries found;
     if (sum_nonfinite(wre, wim) && find_nonfinite(real_part, imag_part, base, step, n, found)) {
         chirp_into_work<true>(plan, real_part, imag_part, base, step, wre, wim);
-        mixedradix_execute(plan.inner, wre, wim);
+        inner_forward(plan, wre, wim);
     }
     multiply_by_filter(plan, wre, wim);
-    mixedradix_execute(plan.inner, wre, wim);
+    inner_forward(plan, wre, wim);
     // The convolution is conj(work); each output point is c[k] times it.
     int64_t at = base;
     for (int32_t k = 0; k < n; ++k, at += step) {
@@ -364,7 +376,7 @@ bool arguments_valid(int32_t total_count, int32_t length, int32_t span_count, in
 int32_t padded_length(int32_t length) {
     const int64_t least = 2 * static_cast<int64_t>(length) - 1;
     if (least > std::numeric_limits<int32_t>::max()) return -1;
-    return mixedradix_next_fast_length(static_cast<int32_t>(least));
+    return next_fast_length(static_cast<int32_t>(least));
 }
 
 }  // namespace
@@ -399,7 +411,7 @@ int chirp_plan_create(chirp_plan** made, int32_t total_count, int32_t length, in
         plan->filter = doubles(filter_doubles(*plan));
         plan->own_work = doubles(work_doubles(m));
         if (!plan->filter || !plan->own_work) return MIXEDRADIX_ERROR_MEMORY;
-        const int status = mixedradix_plan_create(&plan->inner, m, m, m, -1, MIXEDRADIX_ACCURATE);
+        const int status = build_served_plan(&plan->inner, plan_kind::complex, m, m, m, -1, MIXEDRADIX_ACCURATE);
         if (status != MIXEDRADIX_OK) return status;
         if (plan->prime_group) {
             fill_powers(*plan);
@@ -433,7 +445,7 @@ std::size_t chirp_bytes(const chirp_plan* plan) {
         const std::size_t table = plan->prime_group ? sizeof(int32_t) * static_cast<std::size_t>(plan->padded)
                                                     : sizeof(double) * 2 * static_cast<std::size_t>(plan->length);
         bytes += table + sizeof(double) * (filter_doubles(*plan) + work_doubles(plan->padded));
-        bytes += mixedradix_plan_bytes(plan->inner);
+        bytes += record_bytes(*plan->inner);
     }
     return bytes;
 }

@@ -4,9 +4,9 @@
 // factors 5 or 7 (within 10 %) and often faster, and they lie close together
 // (the next one at most 9/8 above from 1000 on, 4/3 below), so the padding
 // stays small.
-#include "mixedradix/mixedradix.h"
+#include "transform/next_fast_length.h"
 
-#include <cstdint>
+namespace engine {
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int64_t smallest_fast_length = 2;
 
 }  // namespace
 
-extern "C" int32_t mixedradix_next_fast_length(int32_t n) {
+int32_t next_fast_length(int32_t n) {
     if (n > largest_fast_length) return -1;
     const int64_t want = n < smallest_fast_length ? smallest_fast_length : n;
     int64_t best = 0;
@@ -30,3 +30,5 @@ extern "C" int32_t mixedradix_next_fast_length(int32_t n) {
     }
     return static_cast<int32_t>(best);
 }
+
+}  // namespace engine

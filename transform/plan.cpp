@@ -1,7 +1,8 @@
-// Plans: the arguments checked once, the rotation factors tabulated once,
-// the transform run as often as asked; every refusal a status.
+// Plans of lengths the passes serve: the arguments checked once, the
+// rotation factors and prepared records tabulated once, the transform run
+// as often as asked; every refusal a status. The plan layer (engine_plan)
+// and the convolutions' inner transforms build and run them.
 #include "transform/plan_internal.h"
-#include "transform/plan_any_length.h"
 
 #include <cmath>
 #include <limits>
@@ -9,14 +10,11 @@
 
 #include "realseries/real_series_internal.h"
 #include "transform/exact_rotation.h"
-#include "transform/thread_pool.h"
 
 namespace engine {
 
 namespace {
 
-constexpr int most_threads = 256;  // participants a plan may run on
-constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
 constexpr int32_t fifth_turns = 5;
 
 // One pass of the sequence run_passes makes: what its table holds.
@@ -169,9 +167,10 @@ bool interleaved_fits(int32_t total_count, int32_t span_count, int16_t direction
            2 * stride * (static_cast<int64_t>(total_count) + span_count) <= std::numeric_limits<int32_t>::max();
 }
 
-// Builds a plan for served arguments; real plans add the real-series pairs.
-int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length, int32_t span_count,
-               int16_t direction, unsigned flags) {
+}  // namespace
+
+int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
+                      int32_t span_count, int16_t direction, unsigned flags) {
     const bool accurate = (flags & MIXEDRADIX_ACCURATE) != 0;
     const TransformState st = prepared_record(total_count, length, span_count, direction);
     const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
@@ -214,19 +213,6 @@ int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int3
     return MIXEDRADIX_OK;
 }
 
-// Runs a plan on parts whose positions are `step` doubles apart (1: split
-// arrays, 2: interleaved pairs), on the plan's threads when it has some, they
-// are free, belong to this process (not a parent before fork()) and the
-// transform is large enough, otherwise on the caller alone.
-void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step) {
-    ThreadPool* pool = plan.pool;
-    if (pool != nullptr && (!pool_pays(plan.total_count) || !pool->try_acquire())) pool = nullptr;
-    run_plan_on(pool, plan, real_part, imag_part, step);
-    if (pool != nullptr) pool->release();
-}
-
-}  // namespace
-
 void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
                  int16_t step) {
     const int32_t n = plan.length;
@@ -245,12 +231,7 @@ void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_par
     }
 }
 
-int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                unsigned flags) {
-    if ((flags & ~known_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
-    if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) {
-        return any_length_status(total_count, length, span_count, direction, flags & ~MIXEDRADIX_ANY_LENGTH);
-    }
+int served_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
     const char* message = nullptr;
     switch (refusal_before_passes(total_count, length, span_count, direction, &message)) {
         case 0:
@@ -264,111 +245,15 @@ int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t
     return MIXEDRADIX_OK;
 }
 
-}  // namespace engine
-
-using engine::plan_kind;
-
-extern "C" int mixedradix_check(int32_t total_count, int32_t length, int32_t span_count,
-                                int16_t direction, unsigned flags) {
-    return engine::plan_status(total_count, length, span_count, direction, flags);
+std::size_t record_bytes(const mixedradix_plan& plan) {
+    return sizeof(mixedradix_plan) + plan.storage_doubles * sizeof(double);
 }
 
-extern "C" int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_count, int32_t length,
-                                      int32_t span_count, int16_t direction, unsigned flags) {
-    if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
-    *plan = nullptr;
-    const int status = engine::plan_status(total_count, length, span_count, direction, flags);
-    if (status != MIXEDRADIX_OK) return status;
-    if (engine::runs_as_chirp(total_count, length, span_count, direction, flags)) {
-        return engine::build_chirp_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
-    }
-    return engine::build_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
-}
-
-extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_length, int16_t direction,
-                                           unsigned flags) {
-    if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
-    *plan = nullptr;
-    if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
-    const int status = engine::plan_status(half_length, half_length, half_length, direction, flags);
-    if (status != MIXEDRADIX_OK) return status;
-    if (engine::runs_as_chirp(half_length, half_length, half_length, direction, flags)) {
-        return engine::build_chirp_plan(plan, plan_kind::real, half_length, half_length, half_length, direction,
-                                        flags);
-    }
-    return engine::build_plan(plan, plan_kind::real, half_length, half_length, half_length, direction, flags);
-}
-
-extern "C" void mixedradix_execute(const mixedradix_plan* plan, double* real_part, double* imag_part) {
+void release_record(mixedradix_plan* plan) {
     if (plan == nullptr) return;
-    if (plan->chirp != nullptr) {
-        engine::execute_any_length(plan, real_part, imag_part, 1, nullptr);
-        return;
-    }
-    engine::execute_plan(*plan, real_part, imag_part, 1);
-}
-
-extern "C" void mixedradix_execute_interleaved(const mixedradix_plan* plan, double* data) {
-    if (plan == nullptr || !plan->serves_interleaved) return;
-    if (plan->chirp != nullptr) {
-        engine::execute_any_length(plan, data, data + 1, 2, nullptr);
-        return;
-    }
-    // Interleaved elements are the split ones at twice the stride: the same
-    // rotation factors, the same bits.
-    engine::execute_plan(*plan, data, data + 1, 2);
-}
-
-extern "C" int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan) {
-    return plan != nullptr && plan->serves_interleaved ? 1 : 0;
-}
-
-extern "C" size_t mixedradix_plan_bytes(const mixedradix_plan* plan) {
-    if (plan == nullptr) return 0;
-    return sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double) +
-           (plan->chirp == nullptr ? 0 : engine::chirp_bytes(plan->chirp));
-}
-
-extern "C" int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads) {
-    if (plan == nullptr || threads < 1 || threads > engine::most_threads) return MIXEDRADIX_ERROR_ARGUMENTS;
-    // A pool inherited through fork() has no workers here: it is replaced
-    // by one of this process's own, whatever the count.
-    const bool own = plan->pool == nullptr || plan->pool->started_here();
-    const int now = plan->pool == nullptr ? 1 : plan->pool->threads();
-    if (own && threads == now) return MIXEDRADIX_OK;
-    engine::ThreadPool::stop(plan->pool);  // joins the workers (in their own process)
-    plan->pool = nullptr;
-    if (threads == 1) return MIXEDRADIX_OK;
-    plan->pool = engine::ThreadPool::start(threads);
-    return plan->pool == nullptr ? MIXEDRADIX_ERROR_MEMORY : MIXEDRADIX_OK;
-}
-
-extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) {
-    if (plan == nullptr) return;
-    engine::ThreadPool::stop(plan->pool);
-    engine::chirp_destroy(plan->chirp);
     delete[] plan->storage;
     delete plan;
 }
 
-extern "C" const char* mixedradix_status_message(int status) {
-    switch (status) {
-        case MIXEDRADIX_OK:
-            return "success";
-        case MIXEDRADIX_ERROR_LENGTH:
-            return "the transform length must be at least 2 (at least 1 with MIXEDRADIX_ANY_LENGTH)";
-        case MIXEDRADIX_ERROR_ARGUMENTS:
-            return "invalid transform arguments: the direction must be nonzero and above -32768, "
-                   "span_count a positive multiple of the length, total_count a positive multiple of "
-                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, only known flags, and "
-                   "with MIXEDRADIX_ANY_LENGTH a length of at most 516,560,652";
-        case MIXEDRADIX_ERROR_PRIME_FACTOR:
-            return "the length has a prime factor above 23";
-        case MIXEDRADIX_ERROR_SQUARE_FREE:
-            return "the square-free factors of the length multiply to more than 210";
-        case MIXEDRADIX_ERROR_MEMORY:
-            return "the plan's tables could not be allocated";
-        default:
-            return "unknown status";
-    }
-}
+}  // namespace engine
+

@@ -1,26 +1,30 @@
 // Any-length plans: the choice between the passes and the chirp convolution,
-// the plan record around a chirp plan, its execution, and the entries with
-// caller work memory.
+// the plan record around a chirp plan and its execution.
 #include "transform/plan_any_length.h"
 
 #include <new>
 
 #include "realseries/real_series_internal.h"
+#include "transform/chirp_plan.h"
 #include "transform/exact_rotation.h"
 
 namespace engine {
 
 namespace {
 
-bool served_by_passes(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                      unsigned flags) {
-    return plan_status(total_count, length, span_count, direction, flags & ~MIXEDRADIX_ANY_LENGTH) ==
-           MIXEDRADIX_OK;
+bool served_by_passes(int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+    return served_status(total_count, length, span_count, direction) == MIXEDRADIX_OK;
 }
 
-// The real-series pairs of positions 0 .. N/2 in the accurate mode: position
-// j turns by j/(2N) of a turn; the inverse starts from half a turn (-cos, sin).
-void fill_accurate_real_pairs(int32_t n, int16_t direction, int32_t entries, double* c, double* s) {
+// The real-series pairs of positions 0 .. N/2 (entries of them), as a plan
+// of a served length tabulates them: faithful, the recurrence's own pairs
+// (the bits the step gives without a table); accurate, position j turns by
+// j/(2N) of a turn and the inverse starts from half a turn (-cos, sin).
+void fill_real_pairs(int32_t n, int16_t direction, bool accurate, int32_t entries, double* c, double* s) {
+    if (!accurate) {
+        capture_real_series_pairs(n, direction, c, s);
+        return;
+    }
     exact_turn_table(entries, 2 * static_cast<int64_t>(n), c, s);
     if (direction >= 0) {
         for (int32_t j = 0; j < entries; ++j) c[j] = -c[j];
@@ -29,15 +33,14 @@ void fill_accurate_real_pairs(int32_t n, int16_t direction, int32_t entries, dou
 
 }  // namespace
 
-int any_length_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                      unsigned flags) {
-    if (served_by_passes(total_count, length, span_count, direction, flags)) return MIXEDRADIX_OK;
+int any_length_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+    if (served_by_passes(total_count, length, span_count, direction)) return MIXEDRADIX_OK;
     return chirp_status(total_count, length, span_count, direction);
 }
 
 bool runs_as_chirp(int32_t total_count, int32_t length, int32_t span_count, int16_t direction, unsigned flags) {
     return (flags & MIXEDRADIX_ANY_LENGTH) != 0 &&
-           !served_by_passes(total_count, length, span_count, direction, flags);
+           !served_by_passes(total_count, length, span_count, direction);
 }
 
 int build_chirp_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
@@ -52,7 +55,7 @@ int build_chirp_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count
     made->flags = flags;
     made->serves_interleaved = true;  // the chirp plan numbers elements in 64 bits
     const bool accurate = (flags & MIXEDRADIX_ACCURATE) != 0;
-    if (kind == plan_kind::real && accurate) {
+    if (kind == plan_kind::real) {  // the pairs once here, not by the recurrence every execute
         const int32_t entries = length / 2 + 1;
         made->storage_doubles = 2 * static_cast<std::size_t>(entries);
         made->storage = new (std::nothrow) double[made->storage_doubles];
@@ -62,7 +65,7 @@ int build_chirp_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count
         }
         made->real_c = made->storage;
         made->real_s = made->storage + entries;
-        fill_accurate_real_pairs(length, direction, entries, made->storage, made->storage + entries);
+        fill_real_pairs(length, direction, accurate, entries, made->storage, made->storage + entries);
     }
     const int status = chirp_plan_create(&made->chirp, total_count, length, span_count, direction);
     if (status != MIXEDRADIX_OK) {
@@ -88,28 +91,3 @@ void execute_any_length(const mixedradix_plan* plan, double* real_part, double* 
 }
 
 }  // namespace engine
-
-extern "C" size_t mixedradix_plan_work_size(const mixedradix_plan* plan) {
-    if (plan == nullptr || plan->chirp == nullptr) return 0;
-    return engine::chirp_work_size(plan->chirp);
-}
-
-extern "C" void mixedradix_execute_with_work(const mixedradix_plan* plan, double* real_part, double* imag_part,
-                                             double* work) {
-    if (plan == nullptr) return;
-    if (plan->chirp == nullptr) {
-        mixedradix_execute(plan, real_part, imag_part);
-        return;
-    }
-    engine::execute_any_length(plan, real_part, imag_part, 1, work);
-}
-
-extern "C" void mixedradix_execute_interleaved_with_work(const mixedradix_plan* plan, double* data,
-                                                         double* work) {
-    if (plan == nullptr) return;
-    if (plan->chirp == nullptr) {
-        mixedradix_execute_interleaved(plan, data);
-        return;
-    }
-    engine::execute_any_length(plan, data, data + 1, 2, work);
-}

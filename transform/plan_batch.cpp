@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "transform/engine_plan.h"
 #include "transform/plan_any_length.h"
-#include "transform/plan_internal.h"
 #include "transform/thread_pool.h"
 
 namespace engine {
@@ -23,6 +23,8 @@ void execute_alone(const mixedradix_plan& plan, double* real_part, double* imag_
     }
 }
 
+}  // namespace
+
 // Runs the plan on arrays 0 .. count - 1, array i at real_part + i * distance
 // and imag_part + i * distance: on the plan's threads when it has some, they
 // are free, the batch is large enough and every thread has work memory (the
@@ -30,14 +32,10 @@ void execute_alone(const mixedradix_plan& plan, double* real_part, double* imag_
 // the caller. One array is an execute of its own (its passes shared).
 void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, int64_t count,
                    int64_t distance, double* work) {
-    const std::size_t work_doubles = plan.chirp == nullptr ? 0 : chirp_work_size(plan.chirp);
+    const std::size_t work_doubles = plan_work_doubles(plan);
     const int64_t elements = count > INT32_MAX / plan.total_count ? INT32_MAX : count * plan.total_count;
     if (count == 1) {  // the plan's threads share the one array, as an execute does
-        if (step == 1) {
-            mixedradix_execute_with_work(&plan, real_part, imag_part, work);
-        } else {
-            mixedradix_execute_interleaved_with_work(&plan, real_part, work);
-        }
+        execute(plan, real_part, imag_part, step, work);
         return;
     }
     ThreadPool* pool = plan.pool;
@@ -61,18 +59,4 @@ void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_
     pool->release();
 }
 
-}  // namespace
-
 }  // namespace engine
-
-extern "C" void mixedradix_execute_batch(const mixedradix_plan* plan, double* real_part, double* imag_part,
-                                         int64_t count, int64_t distance, double* work) {
-    if (plan == nullptr || count < 1) return;
-    engine::execute_batch(*plan, real_part, imag_part, 1, count, distance, work);
-}
-
-extern "C" void mixedradix_execute_batch_interleaved(const mixedradix_plan* plan, double* data, int64_t count,
-                                                     int64_t distance, double* work) {
-    if (plan == nullptr || !plan->serves_interleaved || count < 1) return;
-    engine::execute_batch(*plan, data, data + 1, 2, count, distance, work);
-}

@@ -1,12 +1,13 @@
-// The plan record behind the opaque mixedradix_plan, and the engine entries
-// that plans run.
+// The plan record behind the opaque mixedradix_plan, plans of the lengths
+// the passes serve (built, run, released), and the engine entries that
+// plans run. The plan layer above (engine_plan.h) adds the convolutions and
+// the threads; nothing here reaches up to it.
 #ifndef MIXEDRADIX_PLAN_INTERNAL_H
 #define MIXEDRADIX_PLAN_INTERNAL_H
 
 #include <cstddef>
 
 #include "mixedradix/mixedradix.h"
-#include "transform/chirp_plan.h"
 #include "transform/engine_internal.h"
 #include "transform/plan_tables.h"
 
@@ -14,9 +15,27 @@ namespace engine {
 
 enum class plan_kind { complex, real };
 
-// The status that plan creation returns for these arguments.
-int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                unsigned flags);
+struct chirp_plan;  // a convolution for lengths the passes do not serve (chirp_plan.h)
+
+// The status of arguments for the passes alone (no flags): MIXEDRADIX_OK
+// when they serve them, otherwise the refusal (length, arguments, prime
+// factor, square-free product).
+int served_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction);
+
+// Builds the plan record of arguments served_status accepted: the passes'
+// rotation factors (faithful: captured from the recurrence; accurate, with
+// MIXEDRADIX_ACCURATE in flags: correctly rounded) and prepared records;
+// real plans add the real-series pairs. No threads, no convolution. Returns
+// MIXEDRADIX_OK or MIXEDRADIX_ERROR_MEMORY (then *plan is untouched).
+int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
+                      int32_t span_count, int16_t direction, unsigned flags);
+
+// Heap bytes of a record and its tables (not its convolution's or threads').
+std::size_t record_bytes(const mixedradix_plan& plan);
+
+// Frees a record and its tables (null: nothing); its convolution and
+// threads, if any, are already gone.
+void release_record(mixedradix_plan* plan);
 
 // run_transform for arguments already found served, with rotation factors
 // from the tables (null: from the recurrence); never ends the process.

@@ -1,0 +1,62 @@
+// The engine's plans as the library's C entries see them, built and run
+// without those entries: admission, the choice between the passes and a
+// convolution, execution on the plan's threads or the caller's work
+// memory, and release. The calls run one way: the C entries
+// (library_entries.cpp) wrap these; these build and run served plans
+// (plan_internal.h) and any-length records (plan_any_length.h), whose
+// convolutions (chirp_plan.h) own and run their inner served plans, which
+// run the passes.
+#ifndef MIXEDRADIX_ENGINE_PLAN_H
+#define MIXEDRADIX_ENGINE_PLAN_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "transform/plan_internal.h"
+
+namespace engine {
+
+// The status that plan creation returns for these arguments and flags
+// (mixedradix_check).
+int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
+                unsigned flags);
+
+// Builds the plan of these arguments into *made: the passes' plan when they
+// serve the length, otherwise (with MIXEDRADIX_ANY_LENGTH) the record around
+// a convolution. Returns plan_status's refusal, MIXEDRADIX_ERROR_MEMORY, or
+// MIXEDRADIX_OK; *made is null unless OK.
+int create_plan(mixedradix_plan** made, plan_kind kind, int32_t total_count, int32_t length,
+                int32_t span_count, int16_t direction, unsigned flags);
+
+// Transforms the data in place: parts whose positions are `step` doubles
+// apart (1: split arrays, 2: interleaved pairs, which the plan must serve).
+// A convolution uses `work` (plan_work_doubles doubles, the caller's), or
+// its own buffer under its lock when work is null; a served plan ignores
+// work and runs on its threads when it has some, they are free and the
+// transform is large enough.
+void execute(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, double* work);
+
+// Arrays 0 .. count - 1 (count >= 1) of a batch, array i at real_part + i *
+// distance and imag_part + i * distance, each one execute's bits, shared
+// among the plan's threads (plan_batch.cpp); work as for execute, one
+// plan_work_doubles share per thread.
+void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, int64_t count,
+                   int64_t distance, double* work);
+
+// Doubles of caller work one execute needs (0 for a served plan).
+std::size_t plan_work_doubles(const mixedradix_plan& plan);
+
+// Heap bytes the plan holds: its record and tables, its convolution's.
+std::size_t plan_bytes(const mixedradix_plan& plan);
+
+// Gives the plan `threads` participants (1 .. 256, the caller among them;
+// 1: none of its own). Returns MIXEDRADIX_OK, MIXEDRADIX_ERROR_ARGUMENTS
+// for a count out of range, or MIXEDRADIX_ERROR_MEMORY.
+int set_plan_threads(mixedradix_plan& plan, int threads);
+
+// Stops the plan's threads and frees everything it holds (null: nothing).
+void destroy_plan(mixedradix_plan* plan);
+
+}  // namespace engine
+
+#endif
