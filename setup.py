@@ -58,14 +58,14 @@ def generated_include_dir():
     return folder
 
 
-engine_sources = sorted(glob.glob(os.path.join(repo, "transform", "*.cpp"))
+engine_sources = sorted(glob.glob(os.path.join(repo, "transform", "**", "*.cpp"), recursive=True)
                         + glob.glob(os.path.join(repo, "realseries", "*.cpp")))
 if not engine_sources:
     raise RuntimeError("the engine sources (transform/, realseries/) were not found")
 extension_sources = sorted(glob.glob(os.path.join(python_dir, "src", "*.cpp")))
 
 # Headers too: a change to any of them rebuilds the extension.
-headers = sorted(glob.glob(os.path.join(repo, "transform", "*.h")) + glob.glob(os.path.join(repo, "realseries", "*.h"))
+headers = sorted(glob.glob(os.path.join(repo, "transform", "**", "*.h"), recursive=True) + glob.glob(os.path.join(repo, "realseries", "*.h"))
                  + glob.glob(os.path.join(repo, "include", "**", "*.h*"), recursive=True)
                  + glob.glob(os.path.join(python_dir, "src", "*.h")))
 

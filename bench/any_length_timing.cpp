@@ -35,7 +35,7 @@ constexpr double minimum_batch_seconds = 0.010;
 constexpr int batches = 5;
 constexpr int32_t default_lengths[] = {29, 31, 509, 1009, 10007, 65537, 131074, 999983, 1000003};
 // The most non-finite entries whose direct terms a line takes (nonfinite_capacity
-// in transform/chirp_nonfinite.h).
+// in transform/convolution/chirp_nonfinite.h).
 constexpr int32_t nonfinite_entries = 16;
 
 struct Timing {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "mixedradix/mixedradix.h"
-#include "transform/plan_internal.h"
+#include "transform/served/plan_internal.h"
 
 namespace {
 

@@ -11,30 +11,31 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in
                ${PROJECT_BINARY_DIR}/include/mixedradix/version.h @ONLY)
 
 add_library(mixedradix_objects OBJECT
-  transform/run_transform.cpp
-  transform/factorize_length.cpp
-  transform/check_transform.cpp
-  transform/next_supported_length.cpp
-  transform/end_process.cpp
-  transform/pass_factor2.cpp
-  transform/pass_factor4.cpp
-  transform/pass_odd.cpp
-  transform/pass_general_odd.cpp
-  transform/rotate_between_passes.cpp
-  transform/reorder_result.cpp
-  transform/plan.cpp
-  transform/engine_plan.cpp
-  transform/library_entries.cpp
-  transform/exact_rotation.cpp
-  transform/lanes.cpp
-  transform/plan_any_length.cpp
-  transform/chirp_plan.cpp
-  transform/chirp_pair.cpp
-  transform/chirp_nonfinite.cpp
-  transform/next_fast_length.cpp
-  transform/plan_batch.cpp
-  transform/thread_pool.cpp
-  transform/pool_transform.cpp
+  transform/api/run_transform.cpp
+  transform/loop/pass_loop.cpp
+  transform/loop/factorize_length.cpp
+  transform/api/check_transform.cpp
+  transform/api/next_supported_length.cpp
+  transform/api/end_process.cpp
+  transform/kernels/pass_factor2.cpp
+  transform/kernels/pass_factor4.cpp
+  transform/kernels/pass_odd.cpp
+  transform/kernels/pass_general_odd.cpp
+  transform/kernels/rotate_between_passes.cpp
+  transform/reorder/reorder_result.cpp
+  transform/served/plan.cpp
+  transform/plan/engine_plan.cpp
+  transform/api/library_entries.cpp
+  transform/twiddles/exact_rotation.cpp
+  transform/simd/lanes.cpp
+  transform/plan/plan_any_length.cpp
+  transform/convolution/chirp_plan.cpp
+  transform/convolution/chirp_pair.cpp
+  transform/convolution/chirp_nonfinite.cpp
+  transform/convolution/next_fast_length.cpp
+  transform/plan/plan_batch.cpp
+  transform/threads/thread_pool.cpp
+  transform/threads/pool_transform.cpp
   realseries/real_series_step.cpp
 )
 set_target_properties(mixedradix_objects PROPERTIES
@@ -44,7 +45,8 @@ set_target_properties(mixedradix_objects PROPERTIES
 target_compile_features(mixedradix_objects PRIVATE cxx_std_20)
 target_compile_definitions(mixedradix_objects PRIVATE MIXEDRADIX_BUILDING_LIBRARY)
 target_include_directories(mixedradix_objects PRIVATE
-  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
+  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include
+  ${PROJECT_SOURCE_DIR}/include/legacy)
 
 # What users see: the public headers, the generated version header, and the
 # version 1.0 header paths, which forward to the public headers.
@@ -76,5 +78,6 @@ endif()
 
 add_library(mixedradix_engine STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:mixedradix_objects>)
 target_include_directories(mixedradix_engine PUBLIC
-  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include)
+  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include
+  ${PROJECT_SOURCE_DIR}/include/legacy)
 target_link_libraries(mixedradix_engine PUBLIC m Threads::Threads)

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "transform/rotation_step.h"
+#include "transform/twiddles/rotation_step.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "transform/exact_rotation.h"
+#include "transform/twiddles/exact_rotation.h"
 
 namespace {
 

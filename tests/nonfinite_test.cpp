@@ -14,8 +14,8 @@
 
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
-#include "transform/chirp_nonfinite.h"
-#include "transform/exact_rotation.h"
+#include "transform/convolution/chirp_nonfinite.h"
+#include "transform/twiddles/exact_rotation.h"
 
 namespace {
 

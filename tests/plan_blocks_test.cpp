@@ -17,7 +17,7 @@
 
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
-#include "transform/plan_internal.h"
+#include "transform/served/plan_internal.h"
 
 namespace {
 

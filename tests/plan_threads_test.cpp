@@ -17,8 +17,8 @@
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "served_lengths.h"
-#include "transform/plan_internal.h"
-#include "transform/thread_start_hook.h"
+#include "transform/served/plan_internal.h"
+#include "transform/threads/thread_start_hook.h"
 
 namespace {
 

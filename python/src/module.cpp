@@ -10,7 +10,7 @@
 #include "batches.h"
 #include "mixedradix/mixedradix.h"
 #include "plan_cache.h"
-#include "transform/thread_start_hook.h"
+#include "transform/threads/thread_start_hook.h"
 
 namespace py = pybind11;
 using namespace mixedradix_python;

@@ -1,5 +1,5 @@
 // The processor check behind the choice of the AVX2 sweeps.
-#include "transform/lanes.h"
+#include "transform/simd/lanes.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // The direct terms of a line's infinite and NaN entries (see chirp_nonfinite.h).
-#include "transform/chirp_nonfinite.h"
+#include "transform/convolution/chirp_nonfinite.h"
 
 namespace engine {
 

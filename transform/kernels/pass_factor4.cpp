@@ -1,9 +1,9 @@
 // Radix-4 stage of the transform.
 #include "transform/engine_internal.h"
-#include "transform/plan_tables.h"
-#include "transform/rotation_block.h"
-#include "transform/lanes.h"
-#include "transform/rotation_step.h"
+#include "transform/twiddles/plan_tables.h"
+#include "transform/twiddles/rotation_block.h"
+#include "transform/simd/lanes.h"
+#include "transform/twiddles/rotation_step.h"
 
 
 namespace engine {

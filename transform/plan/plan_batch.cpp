@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "transform/engine_plan.h"
-#include "transform/plan_any_length.h"
-#include "transform/thread_pool.h"
+#include "transform/plan/engine_plan.h"
+#include "transform/plan/plan_any_length.h"
+#include "transform/threads/thread_pool.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transform/plan_internal.h"
+#include "transform/served/plan_internal.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 // The plan layer: admission of the arguments and flags, the choice between
 // the passes and a convolution, the plan's threads (see engine_plan.h).
-#include "transform/engine_plan.h"
+#include "transform/plan/engine_plan.h"
 
-#include "transform/chirp_plan.h"
-#include "transform/plan_any_length.h"
-#include "transform/thread_pool.h"
+#include "transform/convolution/chirp_plan.h"
+#include "transform/plan/plan_any_length.h"
+#include "transform/threads/thread_pool.h"
 
 namespace engine {
 

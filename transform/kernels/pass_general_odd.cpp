@@ -1,7 +1,7 @@
 // Butterfly sweep for the odd prime factors from 7 to 23.
 #include "transform/engine_internal.h"
-#include "transform/lanes.h"
-#include "transform/plan_tables.h"
+#include "transform/simd/lanes.h"
+#include "transform/twiddles/plan_tables.h"
 
 #include <cmath>
 

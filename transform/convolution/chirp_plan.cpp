@@ -14,7 +14,7 @@
 // The convolution owns its inner transform: a plan of length m (n - 1 for
 // the group) built and run through the served plans' own functions, on the
 // calling thread.
-#include "transform/chirp_plan.h"
+#include "transform/convolution/chirp_plan.h"
 
 #include <cstdlib>
 #include <limits>
@@ -23,9 +23,9 @@
 #include <new>
 
 #include "mixedradix/mixedradix.h"
-#include "transform/chirp_nonfinite.h"
-#include "transform/next_fast_length.h"
-#include "transform/plan_internal.h"
+#include "transform/convolution/chirp_nonfinite.h"
+#include "transform/convolution/next_fast_length.h"
+#include "transform/served/plan_internal.h"
 
 namespace engine {
 

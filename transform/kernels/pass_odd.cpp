@@ -1,8 +1,8 @@
 // Odd-factor passes: the dispatch, and the fixed sweeps for factors 3 and 5.
 #include "transform/engine_internal.h"
-#include "transform/lanes.h"
-#include "transform/plan_tables.h"
-#include "transform/rotation_block.h"
+#include "transform/simd/lanes.h"
+#include "transform/twiddles/plan_tables.h"
+#include "transform/twiddles/rotation_block.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // factors 5 or 7 (within 10 %) and often faster, and they lie close together
 // (the next one at most 9/8 above from 1000 on, 4/3 below), so the padding
 // stays small.
-#include "transform/next_fast_length.h"
+#include "transform/convolution/next_fast_length.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 // Rotation factors between an odd-factor sweep and the next pass.
 #include "transform/engine_internal.h"
-#include "transform/lanes.h"
-#include "transform/plan_tables.h"
-#include "transform/rotation_block.h"
-#include "transform/rotation_step.h"
+#include "transform/simd/lanes.h"
+#include "transform/twiddles/plan_tables.h"
+#include "transform/twiddles/rotation_block.h"
+#include "transform/twiddles/rotation_step.h"
 
 namespace engine {
 

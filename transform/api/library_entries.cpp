@@ -2,8 +2,8 @@
 // hands the call to the engine's plan layer (engine_plan.h); the status
 // texts. Nothing inside the engine calls these.
 #include "mixedradix/mixedradix.h"
-#include "transform/engine_plan.h"
-#include "transform/next_fast_length.h"
+#include "transform/plan/engine_plan.h"
+#include "transform/convolution/next_fast_length.h"
 
 using engine::plan_kind;
 

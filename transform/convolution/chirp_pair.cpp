@@ -1,7 +1,7 @@
 // The chirp's rotation pairs, from the engine's correctly rounded rotation of
 // an exact fraction of a turn.
-#include "transform/chirp_plan.h"
-#include "transform/exact_rotation.h"
+#include "transform/convolution/chirp_plan.h"
+#include "transform/twiddles/exact_rotation.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 // The plan's worker threads: each spins briefly after a run, for the next
 // pass follows within microseconds, then parks on a condition variable.
-#include "transform/thread_pool.h"
+#include "transform/threads/thread_pool.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <new>
 #include <system_error>
 
-#include "transform/thread_start_hook.h"
+#include "transform/threads/thread_start_hook.h"
 
 namespace engine {
 

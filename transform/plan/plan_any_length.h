@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "transform/plan_internal.h"
+#include "transform/served/plan_internal.h"
 
 namespace engine {
 

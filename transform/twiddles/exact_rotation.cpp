@@ -1,7 +1,7 @@
 // Correctly rounded cosine and sine of exact fractions of a turn: integer
 // reduction, a double-double fast path, a fixed-point precise path, and the
 // rounding test that decides between them (see exact_rotation.h).
-#include "transform/exact_rotation.h"
+#include "transform/twiddles/exact_rotation.h"
 
 #include <cfloat>
 #include <cmath>

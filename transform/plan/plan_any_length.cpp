@@ -1,12 +1,12 @@
 // Any-length plans: the choice between the passes and the chirp convolution,
 // the plan record around a chirp plan and its execution.
-#include "transform/plan_any_length.h"
+#include "transform/plan/plan_any_length.h"
 
 #include <new>
 
 #include "realseries/real_series_internal.h"
-#include "transform/chirp_plan.h"
-#include "transform/exact_rotation.h"
+#include "transform/convolution/chirp_plan.h"
+#include "transform/twiddles/exact_rotation.h"
 
 namespace engine {
 

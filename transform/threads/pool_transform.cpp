@@ -7,10 +7,12 @@
 // butterfly, rotation and real-series pair gets exactly the operations and
 // rotation pairs of the unblocked order, so the results are the same bits;
 // only who performs it, and when, changes.
-#include "transform/plan_internal.h"
+#include "transform/threads/pool_transform.h"
+
+#include "transform/loop/pass_loop.h"
 
 #include "realseries/real_series_internal.h"
-#include "transform/thread_pool.h"
+#include "transform/threads/thread_pool.h"
 
 namespace engine {
 

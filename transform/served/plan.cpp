@@ -2,14 +2,14 @@
 // rotation factors and prepared records tabulated once, the transform run
 // as often as asked; every refusal a status. The plan layer (engine_plan)
 // and the convolutions' inner transforms build and run them.
-#include "transform/plan_internal.h"
+#include "transform/served/plan_internal.h"
 
 #include <cmath>
 #include <limits>
 #include <new>
 
 #include "realseries/real_series_internal.h"
-#include "transform/exact_rotation.h"
+#include "transform/twiddles/exact_rotation.h"
 
 namespace engine {
 

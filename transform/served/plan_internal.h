@@ -1,0 +1,75 @@
+// The plan record behind the opaque mixedradix_plan, plans of the lengths
+// the passes serve (built, run, released), and the engine entries that
+// plans run. The plan layer above (engine_plan.h) adds the convolutions and
+// the threads; nothing here reaches up to it.
+#ifndef MIXEDRADIX_PLAN_INTERNAL_H
+#define MIXEDRADIX_PLAN_INTERNAL_H
+
+#include <cstddef>
+
+#include "mixedradix/mixedradix.h"
+#include "transform/engine_internal.h"
+#include "transform/twiddles/plan_tables.h"
+#include "transform/loop/pass_loop.h"
+#include "transform/threads/pool_transform.h"
+
+namespace engine {
+
+enum class plan_kind { complex, real };
+
+struct chirp_plan;  // a convolution for lengths the passes do not serve (chirp_plan.h)
+
+// The status of arguments for the passes alone (no flags): MIXEDRADIX_OK
+// when they serve them, otherwise the refusal (length, arguments, prime
+// factor, square-free product).
+int served_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction);
+
+// Builds the plan record of arguments served_status accepted: the passes'
+// rotation factors (faithful: captured from the recurrence; accurate, with
+// MIXEDRADIX_ACCURATE in flags: correctly rounded) and prepared records;
+// real plans add the real-series pairs. No threads, no convolution. Returns
+// MIXEDRADIX_OK or MIXEDRADIX_ERROR_MEMORY (then *plan is untouched).
+int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
+                      int32_t span_count, int16_t direction, unsigned flags);
+
+// Heap bytes of a record and its tables (not its convolution's or threads').
+std::size_t record_bytes(const mixedradix_plan& plan);
+
+// Frees a record and its tables (null: nothing); its convolution and
+// threads, if any, are already gone.
+void release_record(mixedradix_plan* plan);
+
+
+
+// Runs a plan whose passes serve its length (no chirp plan) on parts whose
+// positions are `step` doubles apart (1: split arrays, 2: interleaved
+// pairs), on the pool's threads (null: on the calling thread alone). The
+// caller holds the pool.
+void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
+                 int16_t step);
+
+// Captures of the recurrences, in the order the passes consume them.
+void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out);
+void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out);
+void capture_rotation_bases(double d, double e, int32_t offsets, double* c_out, double* s_out);
+
+}  // namespace engine
+
+struct mixedradix_plan {
+    engine::plan_kind kind;
+    int32_t total_count;
+    int32_t length;
+    int32_t span_count;
+    int16_t direction;
+    unsigned flags;
+    bool serves_interleaved;     // the doubled element numbers of interleaved data fit
+    engine::PlanTables tables;   // the complex transform's rotation factors
+    const double* real_c;        // real plans: the real-series step's pairs, positions 0 .. N/2
+    const double* real_s;
+    double* storage;             // every table above, one allocation
+    std::size_t storage_doubles;
+    engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
+    engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
+};
+
+#endif
