@@ -1,6 +1,6 @@
 // Rotation factors between an odd-factor sweep and the next pass.
 #include "transform/engine_internal.h"
-#include "transform/lanes.h"
+#include "transform/kernel_dispatch.h"
 #include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
 #include "transform/rotation_step.h"
@@ -25,74 +25,55 @@ inline void member_factors(double bc, double bs, int32_t members, int32_t count,
     }
 }
 
-// Turns `count` elements at positions origin, origin + unit_step, ... by
-// the factors (rc[b], rs[b]); neighbouring positions (unit_step = the
-// layout's step) four at a time in lanes.
-template <typename L>
-MIXEDRADIX_LANE_INLINE void turn_run(double* __restrict re, double* __restrict im, int32_t origin, int32_t unit_step,
-                                     int32_t count, const double* rc, const double* rs) {
-    int32_t b = 0;
-    if (unit_step == L::step) {
-        for (; b + 4 <= count; b += 4) {
-            const int32_t k = origin + b * L::step;
-            lanes4 t, u;
-            L::load_parts(re + k, im + k, t, u);
-            const lanes4 c = L::template load_factors<lanes4>(rc + b);
-            const lanes4 s = L::template load_factors<lanes4>(rs + b);
-            L::store_parts(re + k, im + k, lanes4(c * t - u * s), lanes4(u * c + s * t));
-        }
-    }
-    for (; b < count; ++b) {
-        const int32_t k = origin + b * unit_step;
-        const double t = re[k];
-        const double u = im[k];
-        re[k] = rc[b] * t - u * rs[b];
-        im[k] = u * rc[b] + rs[b] * t;
-    }
+// Turns the element at position k by (c, s), or neighbouring elements in lanes.
+template <typename V, typename L>
+MIXEDRADIX_LANE_INLINE void turn_element(double* __restrict re, double* __restrict im, int32_t k, const V& c,
+                                         const V& s) {
+    V t, u;
+    L::load_parts(re + k, im + k, t, u);
+    L::store_parts(re + k, im + k, V(c * t - u * s), V(u * c + s * t));
 }
+
+// The geometry of the rotation between passes for one block of offsets.
+struct MemberTurnGeometry {
+    int32_t column;      // position of the first group's member 0 at offset 0
+    int32_t groups;      // groups to turn
+    int32_t group_span;  // positions from a group to the next
+    int32_t members;     // members 1 .. members are turned
+    int32_t span;        // positions from a member to the next
+    int32_t unit_step;   // positions from an offset to the next
+};
 
 // Every group of the block: member m + 1 of the offsets first .. first +
-// count - 1 turned by the block's factors of member m.
-template <typename L>
-MIXEDRADIX_LANE_INLINE void turn_groups(double* re, double* im, int32_t column, int32_t groups, int32_t group_span,
-                                        int32_t members, int32_t span, int32_t first, int32_t unit_step,
-                                        int32_t count, const double* member_c, const double* member_s) {
-    for (int32_t q = 0; q < groups; ++q) {
-        for (int32_t m = 0; m < members; ++m) {
-            // Positions (0-based) of member m + 1 at offsets first ..
-            const int32_t origin = column + q * group_span + (m + 1) * span + first * unit_step;
-            turn_run<L>(re, im, origin, unit_step, count, member_c + m * count, member_s + m * count);
+// count - 1 turned by the block's factors of member m (entry m * count + b
+// for offset first + b); neighbouring offsets (unit_step the layout's step)
+// in lanes, the others one by one.
+struct TurnMembers {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = false;
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, const MemberTurnGeometry& g, int32_t first,
+                                           int32_t count, const double* member_c, const double* member_s) {
+        constexpr int32_t width = lanes_in<V>;
+        for (int32_t q = 0; q < g.groups; ++q) {
+            for (int32_t m = 0; m < g.members; ++m) {
+                // Positions (0-based) of member m + 1 at offsets first ..
+                const int32_t origin = g.column + q * g.group_span + (m + 1) * g.span + first * g.unit_step;
+                const double* rc = member_c + m * count;
+                const double* rs = member_s + m * count;
+                int32_t b = 0;
+                if (g.unit_step == L::step) {
+                    for (; b + width <= count; b += width) {
+                        turn_element<V, L>(re, im, origin + b * L::step, L::template load_factors<V>(rc + b),
+                                           L::template load_factors<V>(rs + b));
+                    }
+                }
+                for (; b < count; ++b) turn_element<double, L>(re, im, origin + b * g.unit_step, rc[b], rs[b]);
+            }
         }
     }
-}
-
-template <typename L>
-__attribute__((target("avx2"))) void turn_groups_avx2(double* re, double* im, int32_t column, int32_t groups,
-                                                       int32_t group_span, int32_t members, int32_t span,
-                                                       int32_t first, int32_t unit_step, int32_t count,
-                                                       const double* member_c, const double* member_s) {
-    turn_groups<L>(re, im, column, groups, group_span, members, span, first, unit_step, count, member_c, member_s);
-}
-
-template <typename L>
-void turn_groups_baseline(double* re, double* im, int32_t column, int32_t groups, int32_t group_span,
-                          int32_t members, int32_t span, int32_t first, int32_t unit_step, int32_t count,
-                          const double* member_c, const double* member_s) {
-    turn_groups<L>(re, im, column, groups, group_span, members, span, first, unit_step, count, member_c, member_s);
-}
-
-template <typename L>
-void dispatch_turn_groups(double* re, double* im, int32_t column, int32_t groups, int32_t group_span,
-                          int32_t members, int32_t span, int32_t first, int32_t unit_step, int32_t count,
-                          const double* member_c, const double* member_s) {
-    if (processor_has_avx2()) {
-        turn_groups_avx2<L>(re, im, column, groups, group_span, members, span, first, unit_step, count, member_c,
-                            member_s);
-    } else {
-        turn_groups_baseline<L>(re, im, column, groups, group_span, members, span, first, unit_step, count,
-                                member_c, member_s);
-    }
-}
+};
 
 }  // namespace
 
@@ -131,6 +112,7 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
     double member_s[member_factor_capacity];
     double* re = real_part;
     double* im = imag_part;
+    const KernelForm form{st.interleaved, false};
 
     for (int32_t column_index = 0; column_index < columns; ++column_index) {
         int32_t low = 0;
@@ -138,6 +120,7 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
         column_offsets(share, columns, offsets, column_index, low, high);
         // The share's groups: turned from the first of them on.
         const int32_t column = column_index * st.stride + first_group * group_span;
+        const MemberTurnGeometry geometry{column, groups, group_span, members, span, unit_step};
         double bc = 1.0 - d;
         double bs = e;
         for (int32_t first = low > 1 ? low : 1; first < high; first += block) {
@@ -162,13 +145,7 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
                     }
                 }
             }
-            if (st.interleaved) {
-                dispatch_turn_groups<InterleavedLayout>(re, im, column, groups, group_span, members, span, first,
-                                                        unit_step, count, member_c, member_s);
-            } else {
-                dispatch_turn_groups<SplitLayout>(re, im, column, groups, group_span, members, span, first,
-                                                  unit_step, count, member_c, member_s);
-            }
+            run_kernel<TurnMembers>(form, re, im, geometry, first, count, member_c, member_s);
         }
     }
     st.cursor = 2 * unit_step + 1;
