@@ -281,15 +281,4 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
     }
 }
 
-// The pairs pass_factor2 forms for its offsets 1 .. L/4, in order.
-void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out) {
-    double c = 1.0 - d;
-    double s = e;
-    for (int32_t j = 0; j < distinct; ++j) {
-        c_out[j] = c;
-        s_out[j] = s;
-        advance_rotation(c, s, d, e);
-    }
-}
-
 }  // namespace engine

@@ -702,15 +702,4 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
     if (st.span == st.unit_step) st.passes_done = 1;
 }
 
-// The pairs pass_factor4 forms for its offsets 0 .. L/4 - 1, in order.
-void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out) {
-    double c = 1.0;
-    double s = 0.0;
-    for (int32_t j = 0; j < offsets; ++j) {
-        c_out[j] = c;
-        s_out[j] = s;
-        advance_rotation(c, s, d, e);
-    }
-}
-
 }  // namespace engine

@@ -63,11 +63,6 @@ void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_
 void real_series_on_pool(ThreadPool* pool, double* real_part, double* imag_part, int32_t step, int32_t n,
                          int16_t direction, const double* table_c, const double* table_s);
 
-// Captures of the recurrences, in the order the passes consume them.
-void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out);
-void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out);
-void capture_rotation_bases(double d, double e, int32_t offsets, double* c_out, double* s_out);
-
 }  // namespace engine
 
 struct mixedradix_plan {

@@ -3,27 +3,11 @@
 #include "transform/kernel_dispatch.h"
 #include "transform/plan_tables.h"
 #include "transform/rotation_block.h"
-#include "transform/rotation_step.h"
+#include "transform/rotation_factors.h"
 
 namespace engine {
 
 namespace {
-
-// The member factors exp(i*phi*j*m), m = 1 .. members, of the base rotation
-// (bc, bs) = exp(i*phi*j), for entry b of a block of `count` offsets: each
-// member from the one before by a complex product.
-inline void member_factors(double bc, double bs, int32_t members, int32_t count, int32_t b, double* mc,
-                           double* ms) {
-    double rc = bc;
-    double rs = bs;
-    for (int32_t m = 0; m < members; ++m) {
-        mc[m * count + b] = rc;
-        ms[m * count + b] = rs;
-        const double x = bs * rs;
-        rs = bs * rc + bc * rs;
-        rc = bc * rc - x;
-    }
-}
 
 // Turns the element at position k by (c, s), or neighbouring elements in lanes.
 template <typename V, typename L>
@@ -79,12 +63,12 @@ struct TurnMembers {
 
 // Multiplies member m of the group at offset j by exp(i*phi*j*m), for every
 // interleave column, offset j >= 1, member m >= 1 and group; phi = unit_step *
-// full_turn / group_span. Per column the base rotation exp(i*phi*j) starts
-// from the step values and is advanced and rescaled offset by offset (or is
-// read from the plan's tables); per offset the running rotation
-// exp(i*phi*j*m) is advanced member by member from the base (accurate plans
-// read every member factor from their tables). After the last pass it only
-// marks the passes as done.
+// full_turn / group_span. Per column the base rotation exp(i*phi*j) comes
+// from the pass's rotation factors (the recurrence runs from the step values
+// offset by offset, or the plan's tables give it); per offset the running
+// rotation exp(i*phi*j*m) is advanced member by member from the base
+// (accurate plans read every member factor from their tables). After the
+// last pass it only marks the passes as done.
 //
 // A factor depends on the column, offset and member, not on the group, so
 // the factors of a block of offsets are generated in the recurrence's order
@@ -95,8 +79,6 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
         st.passes_done = 1;
         return;
     }
-    const double d = st.step_cos_defect;
-    const double e = st.step_sin;
     const int32_t span = st.span;
     const int32_t unit_step = st.unit_step;
     const int32_t members = group_span / span - 1;  // m = 1 .. f - 1
@@ -110,8 +92,6 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
     const int32_t block = member_factor_capacity / members;
     double member_c[member_factor_capacity];
     double member_s[member_factor_capacity];
-    double* re = real_part;
-    double* im = imag_part;
     const KernelForm form{st.interleaved, false};
 
     for (int32_t column_index = 0; column_index < columns; ++column_index) {
@@ -121,32 +101,13 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
         // The share's groups: turned from the first of them on.
         const int32_t column = column_index * st.stride + first_group * group_span;
         const MemberTurnGeometry geometry{column, groups, group_span, members, span, unit_step};
-        double bc = 1.0 - d;
-        double bs = e;
-        for (int32_t first = low > 1 ? low : 1; first < high; first += block) {
-            const int32_t count = high - first < block ? high - first : block;
-            if (tables == nullptr) {
-                for (int32_t b = 0; b < count; ++b) {
-                    member_factors(bc, bs, members, count, b, member_c, member_s);
-                    advance_rotation(bc, bs, d, e);
-                }
-            } else if (!tables->accurate) {
-                const double* tc = tables->pass_c[st.factor_index - 1] + (first - 1);
-                const double* ts = tables->pass_s[st.factor_index - 1] + (first - 1);
-                for (int32_t b = 0; b < count; ++b) {
-                    member_factors(tc[b], ts[b], members, count, b, member_c, member_s);
-                }
-            } else {
-                const int64_t scale = tables->exact_n / points;
-                for (int32_t b = 0; b < count; ++b) {
-                    const int64_t j = first + b;
-                    for (int32_t m = 0; m < members; ++m) {
-                        tables->exact_pair(j * (m + 1) * scale, member_c[m * count + b], member_s[m * count + b]);
-                    }
-                }
+        with_pass_factors(st, tables, points, 1, [&](auto& factors) {
+            for (int32_t first = low > 1 ? low : 1; first < high; first += block) {
+                const int32_t count = high - first < block ? high - first : block;
+                fill_member_factors(factors, members, first, count, count, member_c, member_s);
+                run_kernel<TurnMembers>(form, real_part, imag_part, geometry, first, count, member_c, member_s);
             }
-            run_kernel<TurnMembers>(form, re, im, geometry, first, count, member_c, member_s);
-        }
+        });
     }
     st.cursor = 2 * unit_step + 1;
 }
@@ -167,32 +128,9 @@ void plan_member_factors(const TransformState& st, const PlanTables& tables, int
         }
         b = 1;
     }
-    if (!tables.accurate) {
-        const double* tc = tables.pass_c[st.factor_index - 1];  // offset j at j - 1
-        const double* ts = tables.pass_s[st.factor_index - 1];
-        for (; b < count; ++b) {
-            member_factors(tc[first + b - 1], ts[first + b - 1], members, count, b, member_c, member_s);
-        }
-        return;
-    }
-    const int64_t scale = tables.exact_n / points;
-    for (; b < count; ++b) {
-        const int64_t j = first + b;
-        for (int32_t m = 0; m < members; ++m) {
-            tables.exact_pair(j * (m + 1) * scale, member_c[m * count + b], member_s[m * count + b]);
-        }
-    }
-}
-
-// The base rotations rotate_between_passes forms for offsets 1 .. offsets - 1.
-void capture_rotation_bases(double d, double e, int32_t offsets, double* c_out, double* s_out) {
-    double bc = 1.0 - d;
-    double bs = e;
-    for (int32_t j = 1; j < offsets; ++j) {
-        c_out[j - 1] = bc;
-        s_out[j - 1] = bs;
-        advance_rotation(bc, bs, d, e);
-    }
+    with_pass_factors(st, &tables, points, 1, [&](auto& factors) {
+        fill_member_factors(factors, members, first + b, count - b, count, member_c + b, member_s + b);
+    });
 }
 
 }  // namespace engine
