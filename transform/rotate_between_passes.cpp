@@ -39,21 +39,38 @@ struct TurnMembers {
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, const MemberTurnGeometry& g, int32_t first,
                                            int32_t count, const double* member_c, const double* member_s) {
+        if (g.unit_step == L::step) {
+            groups<V, L>(re, im, g, L::step, first, count, member_c, member_s);
+        } else {
+            groups<double, L>(re, im, g, g.unit_step, first, count, member_c, member_s);
+        }
+    }
+
+    // Offsets `step` positions apart; V holds neighbouring ones only when
+    // step is the layout's step.
+    template <typename V, typename L>
+    MIXEDRADIX_LANE_INLINE static void groups(double* __restrict re, double* __restrict im,
+                                              const MemberTurnGeometry& geometry, int32_t step, int32_t first,
+                                              int32_t count, const double* member_c, const double* member_s) {
         constexpr int32_t width = lanes_in<V>;
+        const MemberTurnGeometry g = geometry;  // a local copy: the stores cannot alias it
         for (int32_t q = 0; q < g.groups; ++q) {
             for (int32_t m = 0; m < g.members; ++m) {
                 // Positions (0-based) of member m + 1 at offsets first ..
-                const int32_t origin = g.column + q * g.group_span + (m + 1) * g.span + first * g.unit_step;
+                const int32_t origin = g.column + q * g.group_span + (m + 1) * g.span + first * step;
                 const double* rc = member_c + m * count;
                 const double* rs = member_s + m * count;
                 int32_t b = 0;
-                if (g.unit_step == L::step) {
-                    for (; b + width <= count; b += width) {
-                        turn_element<V, L>(re, im, origin + b * L::step, L::template load_factors<V>(rc + b),
-                                           L::template load_factors<V>(rs + b));
-                    }
+                for (; b + width <= count; b += width) {
+                    turn_element<V, L>(re, im, origin + b * step, L::template load_factors<V>(rc + b),
+                                       L::template load_factors<V>(rs + b));
                 }
-                for (; b < count; ++b) turn_element<double, L>(re, im, origin + b * g.unit_step, rc[b], rs[b]);
+                // Fewer than `width` remain: a bound the compiler sees, so it
+                // leaves the loop alone instead of vectorizing it behind
+                // alias checks that cost more than the loop.
+                for (int32_t left = width - 1; left > 0 && b < count; --left, ++b) {
+                    turn_element<double, L>(re, im, origin + b * step, rc[b], rs[b]);
+                }
             }
         }
     }

@@ -35,15 +35,25 @@ inline CapturedRun captured_run(int32_t factor, int32_t offsets, bool last_pass)
     return {1, last_pass ? 0 : offsets - 1};              // the rotation after the pass: 1 .. L/f - 1
 }
 
+// Every view has
+//   each_pair(first, count, visit): visit(b, c, s) with w^(first + b), b = 0 .. count - 1;
+//   pairs(first, count, block_c, block_s, c, s): the same pairs as arrays c[b], s[b],
+//     pointers into a captured table or written to the block.
+// The recurrence hands out the offsets that follow on from the last call
+// (from the pass's first offset on): a pass with the recurrence runs whole
+// (see WorkShare), its blocks in offset order.
 struct RecurrenceFactors {
     static constexpr bool exact = false;
-    RotationRecurrence recurrence;  // at the next offset to hand out
+    RotationRecurrence recurrence;  // at the next offset
 
-    // visit(b, c, s) for offsets first + b, b = 0 .. count - 1; the offsets
-    // must follow on from the last call (the recurrence runs on).
     template <typename Visit>
     void each_pair(int32_t, int32_t count, Visit&& visit) {
         recurrence.run(count, visit);
+    }
+    void pairs(int32_t, int32_t count, double* block_c, double* block_s, const double*& c, const double*& s) {
+        recurrence.write(count, block_c, block_s);
+        c = block_c;
+        s = block_s;
     }
 };
 
@@ -58,6 +68,10 @@ struct CapturedFactors {
         const double* pc = c + (first_offset - first);
         const double* ps = s + (first_offset - first);
         for (int32_t b = 0; b < count; ++b) visit(b, pc[b], ps[b]);
+    }
+    void pairs(int32_t first_offset, int32_t, double*, double*, const double*& pc, const double*& ps) const {
+        pc = c + (first_offset - first);
+        ps = s + (first_offset - first);
     }
 };
 
@@ -78,6 +92,12 @@ struct ExactFactors {
             pair_of_multiple(first_offset + b, c, s);
             visit(b, c, s);
         }
+    }
+    void pairs(int32_t first_offset, int32_t count, double* block_c, double* block_s, const double*& c,
+               const double*& s) const {
+        for (int32_t b = 0; b < count; ++b) pair_of_multiple(first_offset + b, block_c[b], block_s[b]);
+        c = block_c;
+        s = block_s;
     }
 };
 
