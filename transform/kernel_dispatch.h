@@ -7,7 +7,9 @@
 // (V the lane type, Layout SplitLayout or InterleavedLayout, forward the
 // sign of the exponent) and two flags, layout_in_kernel and sign_in_kernel,
 // that say whether its operations depend on them (a kernel that takes its
-// sign from signed factors is built once, for forward = false).
+// sign from signed factors is built once, for forward = false). The
+// arguments reach the body as lvalues (a body may advance a recurrence it is
+// handed); none may be a lane value.
 // run_kernel builds the body inside one entry routine per instruction set
 // (the AVX2 one with target("avx2"), the baseline one for any x86-64, no FMA
 // in either: it would change bits) and calls the one that avx2_lanes_chosen()
@@ -29,17 +31,17 @@ struct KernelForm {
 namespace kernel_dispatch_detail {
 
 template <typename Body, typename Layout, bool forward, typename... Args>
-__attribute__((target("avx2"))) void run_avx2(const Args&... args) {
+__attribute__((target("avx2"))) void run_avx2(Args&&... args) {
     Body::template run<lanes4, Layout, forward>(args...);
 }
 
 template <typename Body, typename Layout, bool forward, typename... Args>
-void run_baseline(const Args&... args) {
+void run_baseline(Args&&... args) {
     Body::template run<double, Layout, forward>(args...);
 }
 
 template <typename Body, typename Layout, bool forward, typename... Args>
-void run_widest(const Args&... args) {
+void run_widest(Args&&... args) {
     if (avx2_lanes_chosen()) {
         run_avx2<Body, Layout, forward>(args...);
     } else {
@@ -48,7 +50,7 @@ void run_widest(const Args&... args) {
 }
 
 template <typename Body, typename Layout, typename... Args>
-void run_signed(bool forward, const Args&... args) {
+void run_signed(bool forward, Args&&... args) {
     if constexpr (Body::sign_in_kernel) {
         if (forward) {
             run_widest<Body, Layout, true>(args...);
@@ -62,7 +64,7 @@ void run_signed(bool forward, const Args&... args) {
 
 // Runs Body::run for the form, in the widest lanes chosen.
 template <typename Body, typename... Args>
-void run_kernel(KernelForm form, const Args&... args) {
+void run_kernel(KernelForm form, Args&&... args) {
     if constexpr (Body::layout_in_kernel) {
         if (form.interleaved) {
             kernel_dispatch_detail::run_signed<Body, InterleavedLayout>(form.forward, args...);

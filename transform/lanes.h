@@ -29,6 +29,15 @@
 
 #define MIXEDRADIX_LANE_INLINE inline __attribute__((always_inline))
 
+// Scalar helpers that several kernel paths share: forced inline when
+// optimising, called at -O0 (scalar values may cross calls), where each
+// forced expansion would cost the code of a whole butterfly.
+#if defined(__OPTIMIZE__)
+#define MIXEDRADIX_SCALAR_INLINE inline __attribute__((always_inline))
+#else
+#define MIXEDRADIX_SCALAR_INLINE inline
+#endif
+
 namespace engine {
 
 typedef double lanes4 __attribute__((vector_size(32)));
@@ -52,6 +61,16 @@ MIXEDRADIX_LANE_INLINE V load(const double* p) {
 template <typename V>
 MIXEDRADIX_LANE_INLINE void store(double* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
+}
+
+// The same value in every lane.
+template <typename V>
+MIXEDRADIX_LANE_INLINE V broadcast(double x) {
+    if constexpr (is_scalar_lane<V>) {
+        return x;
+    } else {
+        return V{x, x, x, x};
+    }
 }
 
 // `turned` with its first lane replaced by that of `kept` (a scalar: `kept`):

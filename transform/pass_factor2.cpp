@@ -35,10 +35,9 @@ MIXEDRADIX_LANE_INLINE void turned_pair(double* __restrict re, double* __restric
     L::store_parts(re + k1, im + k1, V(c * a - s * b), V(s * a + c * b));
 }
 
-// What a share of the pass covers. Inner unit c + columns * j is column c
-// (element start c * stride) at offset j of 0 .. L/4, with its mirror
-// L/2 - j; the share is units u_begin .. u_end - 1 of groups first_group ..
-// last_group - 1, within columns column_begin .. column_end - 1.
+// What a share of the pass covers: its groups first_group .. last_group - 1
+// and its inner units (column c, element start c * stride, at an offset j of
+// 0 .. L/4 with its mirror L/2 - j).
 struct Radix2Geometry {
     int32_t span;         // positions between the two points of a pair
     int32_t group_span;   // positions between neighbouring groups (2 * span)
@@ -47,19 +46,7 @@ struct Radix2Geometry {
     int32_t half_points;  // L/2: the mirror of offset j is L/2 - j
     int32_t first_group;
     int32_t last_group;
-    int64_t columns;
-    int64_t u_begin;
-    int64_t u_end;
-    int32_t column_begin;
-    int32_t column_end;
-
-    // The share's columns of offset j: low .. high - 1.
-    void column_range(int64_t j, int32_t& low, int32_t& high) const {
-        low = static_cast<int32_t>(u_begin - columns * j > 0 ? u_begin - columns * j : 0);
-        high = static_cast<int32_t>(u_end - columns * j < columns ? u_end - columns * j : columns);
-        if (low < column_begin) low = column_begin;
-        if (high > column_end) high = column_end;
-    }
+    ColumnUnits units;
 };
 
 // The pairs of offset 0 (no rotation) of the share's groups and columns.
@@ -67,7 +54,7 @@ void unturned_offset0(double* __restrict re, double* __restrict im, const Radix2
     const Radix2Geometry g = geometry;  // a local copy: the stores cannot alias it
     int32_t c_low = 0;
     int32_t c_high = 0;
-    g.column_range(0, c_low, c_high);
+    g.units.column_range(0, c_low, c_high);
     const int32_t span = g.span;
     const int32_t group_span = g.group_span;
     if (c_low == 0 && c_high == 1) {  // one column
@@ -141,7 +128,7 @@ void turned_pairs_across_columns(double* __restrict re, double* __restrict im, c
             const int32_t j = first + b;
             int32_t c_low = 0;
             int32_t c_high = 0;
-            g.column_range(j, c_low, c_high);
+            g.units.column_range(j, c_low, c_high);
             const double c_j = wc[b];
             const double s_j = ws[b];
             const int32_t at = origin + j * g.unit_step;
@@ -178,29 +165,20 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
                   const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;  // L
     st.span = st.span / 2;
-    Radix2Geometry g{};
-    g.span = st.span;
-    g.group_span = 2 * st.span;
-    g.unit_step = st.unit_step;
-    g.stride = st.stride;
-    g.half_points = st.span / st.unit_step;
+    const int32_t half_points = st.span / st.unit_step;
+    Radix2Geometry g{st.span,       2 * st.span, st.unit_step, st.stride, half_points, 0, 0,
+                     ColumnUnits(share, st.unit_step / st.stride, half_points / 2 + 1)};
     share_groups(share, st.total_extent / g.group_span, g.first_group, g.last_group);
-    g.columns = st.unit_step / st.stride;
-    const int64_t units = g.columns * (g.half_points / 2 + 1);
-    g.u_begin = share.inner_begin < 0 ? 0 : share.inner_begin;
-    g.u_end = share.inner_end < units ? share.inner_end : units;
-    g.column_begin = share.column_begin;
-    g.column_end = share.column_end;
     if (st.span == st.unit_step) st.passes_done = 1;
-    if (g.u_begin >= g.u_end || g.first_group >= g.last_group) return;
-    const int32_t j_low = static_cast<int32_t>(g.u_begin / g.columns);
-    const int32_t j_high = static_cast<int32_t>((g.u_end + g.columns - 1) / g.columns);
+    if (g.units.empty() || g.first_group >= g.last_group) return;
+    const int32_t j_low = g.units.first_offset();
+    const int32_t j_high = g.units.end_offset();
 
     if (j_low == 0) unturned_offset0(real_part, imag_part, g);
 
     // Offsets 1 .. L/4 carry the pairs; offsets L/2 - j mirror them.
     const KernelForm form{st.interleaved, false};
-    const bool one_column = g.columns == 1 && g.column_begin <= 0 && g.column_end >= 1;
+    const bool one_column = g.units.columns == 1 && g.units.column_begin <= 0 && g.units.column_end >= 1;
     with_pass_factors(st, tables, points, 1, [&](auto& factors) {
         double block_c[rotation_block_size];
         double block_s[rotation_block_size];

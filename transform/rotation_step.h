@@ -46,10 +46,18 @@ struct RotationRecurrence {
     // .. count - 1, in order.
     template <typename Visit>
     void run(int32_t count, Visit&& visit) {
+        // The pair in locals: what visit stores cannot alias them, so they
+        // stay in registers along the serial chain.
+        double pair_c = c;
+        double pair_s = s;
+        const double step_d = d;
+        const double step_e = e;
         for (int32_t b = 0; b < count; ++b) {
-            visit(b, c, s);
-            advance_rotation(c, s, d, e);
+            visit(b, pair_c, pair_s);
+            advance_rotation(pair_c, pair_s, step_d, step_e);
         }
+        c = pair_c;
+        s = pair_s;
     }
 
     // Writes the pairs of the next `count` offsets to c_out, s_out (a plan's
