@@ -118,32 +118,50 @@ struct TurnedPairs {
 };
 
 // The same in a call of several columns: each offset across the share's
-// columns, in address order, one pair at a time.
-void turned_pairs_across_columns(double* __restrict re, double* __restrict im, const Radix2Geometry& geometry,
-                                 int32_t first, int32_t count, const double* wc, const double* ws) {
-    const Radix2Geometry g = geometry;  // a local copy: the stores cannot alias it
-    for (int32_t q = g.first_group; q < g.last_group; ++q) {
-        const int32_t origin = q * g.group_span;
-        for (int32_t b = 0; b < count; ++b) {
-            const int32_t j = first + b;
-            int32_t c_low = 0;
-            int32_t c_high = 0;
-            g.units.column_range(j, c_low, c_high);
-            const double c_j = wc[b];
-            const double s_j = ws[b];
-            const int32_t at = origin + j * g.unit_step;
-            for (int32_t c = c_low; c < c_high; ++c) {
-                turned_pair<double, SplitLayout>(re, im, at + c * g.stride, g.span, c_j, s_j);
-            }
-            const int32_t mirror = g.half_points - j;
-            if (mirror == j) continue;
-            const int32_t mirror_at = origin + mirror * g.unit_step;
-            for (int32_t c = c_low; c < c_high; ++c) {
-                turned_pair<double, SplitLayout>(re, im, mirror_at + c * g.stride, g.span, -c_j, s_j);
+// columns, in address order; neighbouring columns (stride the layout's
+// step) in lanes, with the offset's factor in every lane.
+struct TurnedPairsAcrossColumns {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = false;
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im,
+                                           const Radix2Geometry& geometry, int32_t first, int32_t count,
+                                           const double* wc, const double* ws) {
+        const Radix2Geometry g = geometry;  // a local copy: the stores cannot alias it
+        for (int32_t q = g.first_group; q < g.last_group; ++q) {
+            const int32_t origin = q * g.group_span;
+            for (int32_t b = 0; b < count; ++b) {
+                const int32_t j = first + b;
+                int32_t c_low = 0;
+                int32_t c_high = 0;
+                g.units.column_range(j, c_low, c_high);
+                const double c_j = wc[b];
+                const double s_j = ws[b];
+                row<V, L>(re, im, origin + j * g.unit_step, c_low, c_high, g.stride, g.span, c_j, s_j);
+                const int32_t mirror = g.half_points - j;
+                if (mirror == j) continue;
+                row<V, L>(re, im, origin + mirror * g.unit_step, c_low, c_high, g.stride, g.span, -c_j, s_j);
             }
         }
     }
-}
+
+    // The pairs at `at` in columns c_low .. c_high - 1, turned by (c, s).
+    template <typename V, typename L>
+    MIXEDRADIX_LANE_INLINE static void row(double* __restrict re, double* __restrict im, int32_t at, int32_t c_low,
+                                           int32_t c_high, int32_t stride, int32_t span, double c, double s) {
+        constexpr int32_t width = lanes_in<V>;
+        int32_t column = c_low;
+        if (stride == L::step && column + width <= c_high) {
+            const V lane_c = broadcast<V>(c);
+            const V lane_s = broadcast<V>(s);
+            for (; column + width <= c_high; column += width) {
+                turned_pair<V, L>(re, im, at + column * L::step, span, lane_c, lane_s);
+            }
+        }
+        for (; column < c_high; ++column) turned_pair<double, L>(re, im, at + column * stride, span, c, s);
+    }
+};
 
 }  // namespace
 
@@ -190,7 +208,7 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
             if (one_column) {
                 run_kernel<TurnedPairs>(form, real_part, imag_part, g, first, count, wc, ws);
             } else {
-                turned_pairs_across_columns(real_part, imag_part, g, first, count, wc, ws);
+                run_kernel<TurnedPairsAcrossColumns>(form, real_part, imag_part, g, first, count, wc, ws);
             }
         }
     });
