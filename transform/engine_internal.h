@@ -197,12 +197,6 @@ inline void share_groups(const WorkShare& share, int32_t groups, int32_t& first,
     last = share.group_end < groups ? share.group_end : groups;
 }
 
-// The factors rotate_between_passes turns the members of offsets first ..
-// first + count - 1 by, from a plan's tables (entry m * count + b: member
-// m + 1 of offset first + b; offset 0 gets (1, 0)).
-void plan_member_factors(const TransformState& st, const PlanTables& tables, int32_t group_span, int32_t first,
-                         int32_t count, double* member_c, double* member_s);
-
 // The general odd pass's tables for factor f, built as the pass builds them.
 void build_odd_tables(TransformState& st, int32_t f);
 

@@ -129,25 +129,4 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
     st.cursor = 2 * unit_step + 1;
 }
 
-// The member factors of offsets first .. first + count - 1 of the pass that
-// has just narrowed the span, as rotate_between_passes forms them from a
-// plan's tables: entry m * count + b for member m + 1 of offset first + b;
-// offset 0 (never turned) gets (1, 0).
-void plan_member_factors(const TransformState& st, const PlanTables& tables, int32_t group_span, int32_t first,
-                         int32_t count, double* member_c, double* member_s) {
-    const int32_t members = group_span / st.span - 1;
-    const int32_t points = group_span / st.unit_step;
-    int32_t b = 0;
-    if (first == 0) {
-        for (int32_t m = 0; m < members; ++m) {
-            member_c[m * count] = 1.0;
-            member_s[m * count] = 0.0;
-        }
-        b = 1;
-    }
-    with_pass_factors(st, &tables, points, 1, [&](auto& factors) {
-        fill_member_factors(factors, members, first + b, count - b, count, member_c + b, member_s + b);
-    });
-}
-
 }  // namespace engine
