@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double half_pi = 1.5707963267948966;
-constexpr double two = 2.0;
+constexpr double quarter_turn_radians = 1.5707963267948966;  // pi / 2
+constexpr double cos_defect_factor = 2.0;  // 1 - cos(2 theta) = 2 sin^2(theta)
 constexpr int status_invalid_arguments = 1;
 constexpr uint32_t largest_half_length = std::numeric_limits<int32_t>::max();
 
@@ -23,8 +23,8 @@ namespace engine {
 // The step angle of the pair recurrence: d = 1 - cos(pi/N), e = +-sin(pi/N),
 // and the pair of position 0.
 RealSeriesStart real_series_start(int32_t n, int16_t direction) {
-    const double theta = half_pi / static_cast<double>(n);
-    RealSeriesStart start{(std::sin(theta) * two) * std::sin(theta), std::sin(theta + theta), 1.0};
+    const double theta = quarter_turn_radians / static_cast<double>(n);
+    RealSeriesStart start{(std::sin(theta) * cos_defect_factor) * std::sin(theta), std::sin(theta + theta), 1.0};
     if (direction >= 0) {
         start.c = -1.0;
         start.e = -start.e;

@@ -52,7 +52,7 @@ struct TransformState {
     int32_t factor_count;        // entries in factors
     int32_t square_factor_count; // square factors at each end of the list; advanced by the reordering
     int32_t factor_index;        // entry: 0; position of the current pass's factor (from 1)
-    int32_t passes_done;         // entry: 0; set to 1 by the pass of the last factor
+    bool passes_finished;        // entry: false; set by the pass of the last factor
     int32_t cursor;              // current element number (from 1); moved by every pass
     double base_angle;           // entry: unit_step * full_turn * 0.5
     double step_cos_defect;      // before each pass: 1 - cos(2*theta)

@@ -171,7 +171,7 @@ struct TurnedPairsAcrossColumns {
 // differences turned by exp(i*j*phi), phi = -+2*pi/L. The pair (c_j, s_j) of
 // offset j comes from the pass's rotation factors (the recurrence offset by
 // offset, or the plan's tables); the mirror offset L/2 - j uses (-c_j, s_j).
-// Halves span; sets passes_done when the halved span equals unit_step (the
+// Halves span; sets passes_finished when the halved span equals unit_step (the
 // last pass).
 //
 // Every pair is independent of the others, so the order is free: the pairs
@@ -187,7 +187,7 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
     Radix2Geometry g{st.span,       2 * st.span, st.unit_step, st.stride, half_points, 0, 0,
                      ColumnUnits(share, st.unit_step / st.stride, half_points / 2 + 1)};
     share_groups(share, st.total_extent / g.group_span, g.first_group, g.last_group);
-    if (st.span == st.unit_step) st.passes_done = 1;
+    if (st.span == st.unit_step) st.passes_finished = true;
     if (g.units.empty() || g.first_group >= g.last_group) return;
     const int32_t j_low = g.units.first_offset();
     const int32_t j_high = g.units.end_offset();

@@ -663,7 +663,7 @@ struct AcrossColumns4 {
 // j + 3L/4 become their 4-point transform (kernel sign from direction), the
 // last three outputs turned by w, w^2, w^3, w = exp(i*j*phi), phi = -+2*pi/L,
 // w coming from the pass's rotation factors (the recurrence offset by
-// offset, or the plan's tables). Divides span by 4; sets passes_done when
+// offset, or the plan's tables). Divides span by 4; sets passes_finished when
 // the new span equals unit_step.
 void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
                   double* imag_part, const WorkShare& share) {
@@ -693,7 +693,7 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
             });
         }
     }
-    if (st.span == st.unit_step) st.passes_done = 1;
+    if (st.span == st.unit_step) st.passes_finished = true;
 }
 
 }  // namespace engine

@@ -93,7 +93,7 @@ struct TurnMembers {
 void rotate_between_passes(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t group_span, const WorkShare& share) {
     if (st.factor_index == st.factor_count) {
-        st.passes_done = 1;
+        st.passes_finished = true;
         return;
     }
     const int32_t span = st.span;
