@@ -20,6 +20,8 @@
 //     --baseline LIBRARY  also time run_transform and real_series_step of another build
 //                      of this library (a shared library, e.g. an earlier commit's built
 //                      by bench/build_baseline.sh), in rows of their own
+//     --lengths LIST   time these served lengths (comma-separated) instead of the usual
+//                      ones, and no any-length rows
 //     --help           this usage
 //   Google Benchmark's own flags pass through, for instance
 //     --benchmark_filter=REGEX (rows are named like complex/720/run_transform/...,
@@ -43,7 +45,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -82,6 +86,7 @@ const char* const usage_text =
     "  --markdown FILE  write the tables as Markdown\n"
     "  --baseline LIBRARY  also time run_transform and real_series_step of another\n"
     "                   build of this library (a shared library: bench/build_baseline.sh)\n"
+    "  --lengths LIST   only these served lengths, comma-separated (e.g. 1024,7776)\n"
     "  --help           show this usage\n"
     "Google Benchmark's own flags pass through: --benchmark_filter=REGEX (rows are named\n"
     "like complex/720/run_transform/..., real/1440/fftw_r2c_measure/..., plan-complex/720/...),\n"
@@ -97,6 +102,7 @@ struct Options {
     std::string csv_path;
     std::string markdown_path;
     std::string baseline_path;
+    std::vector<int32_t> lengths;  // --lengths: the served lengths to time (empty: the usual ones)
     std::string format = "console";
     bench::TimingSettings timing;
     std::vector<char*> passed;  // argv[0] and Google Benchmark's flags
@@ -121,6 +127,34 @@ bool file_option(const char* name, int argc, char** argv, int& i, std::string& p
     return false;
 }
 
+// Reads "--lengths LIST" or "--lengths=LIST" (positive numbers, comma-separated);
+// false when this is not the option.
+bool lengths_option(int argc, char** argv, int& i, std::vector<int32_t>& lengths, std::string& error) {
+    const char* name = "--lengths";
+    const std::size_t name_length = std::strlen(name);
+    const char* list = nullptr;
+    if (std::strcmp(argv[i], name) == 0) {
+        if (i + 1 < argc) list = argv[++i];
+    } else if (std::strncmp(argv[i], name, name_length) == 0 && argv[i][name_length] == '=') {
+        list = argv[i] + name_length + 1;
+    } else {
+        return false;
+    }
+    lengths.clear();
+    while (list != nullptr && *list != '\0') {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(list, &end, 10);
+        if (end == list || n < 1 || n > INT32_MAX || errno != 0 || (*end != ',' && *end != '\0')) break;
+        lengths.push_back(static_cast<int32_t>(n));
+        list = *end == ',' ? end + 1 : end;
+    }
+    if (list == nullptr || *list != '\0' || lengths.empty()) {
+        error = "option --lengths needs positive lengths separated by commas";
+    }
+    return true;
+}
+
 // Sorts the command line into this program's options and Google Benchmark's.
 Options parse(int argc, char** argv) {
     Options options;
@@ -134,6 +168,7 @@ Options parse(int argc, char** argv) {
         else if (file_option("--csv", argc, argv, i, options.csv_path, options.error)) continue;
         else if (file_option("--markdown", argc, argv, i, options.markdown_path, options.error)) continue;
         else if (file_option("--baseline", argc, argv, i, options.baseline_path, options.error)) continue;
+        else if (lengths_option(argc, argv, i, options.lengths, options.error)) continue;
         else if (starts_with(arg, "--benchmark_") || starts_with(arg, "--v=")) {
             if (starts_with(arg, "--benchmark_repetitions")) options.timing.set_repetitions = false;
             if (starts_with(arg, "--benchmark_min_time")) options.timing.set_min_time = false;
@@ -319,6 +354,10 @@ int main(int argc, char** argv) {
 
     report.served = options.quick ? quick_served_lengths : served_lengths;
     report.unserved = options.quick ? quick_unserved_lengths : unserved_lengths;
+    if (!options.lengths.empty()) {
+        report.served = options.lengths;
+        report.unserved.clear();
+    }
     bench::RowTable table;
     for (int32_t n : report.served) bench::register_served_length(table, n, options.timing, baseline);
     for (int32_t n : report.unserved) bench::register_unserved_length(table, n, options.timing);

@@ -38,6 +38,9 @@ expect 2 "option --markdown needs a file name" --markdown=
 expect 1 "cannot write '$work/no/such/dir.csv'" --csv "$work/no/such/dir.csv"
 expect 1 "cannot load the baseline '$work/no-such-library.so'" --quick --baseline "$work/no-such-library.so"
 expect 2 "option --baseline needs a file name" --baseline
+expect 2 "option --lengths needs positive lengths" --lengths
+expect 2 "option --lengths needs positive lengths" --lengths=1024,,7776
+expect 2 "option --lengths needs positive lengths" --lengths=0
 
 rm -f "$work/run.csv" "$work/run.md" "$work/run.json"
 expect 0 "^Build: " --quick --benchmark_filter='^complex/720/run_transform/' --benchmark_repetitions=2 \
@@ -51,6 +54,13 @@ grep -q "^| 720 | [0-9]* | [0-9]* |" "$work/run.md" ||
     { echo "FAIL: the Markdown lacks the complex table row"; failures=$((failures + 1)); }
 grep -q '"aggregate_name": "best"' "$work/run.json" ||
     { echo "FAIL: the JSON lacks the best aggregate"; failures=$((failures + 1)); }
+
+rm -f "$work/lengths.csv"
+expect 0 "^Build: " --quick --lengths 7776 --benchmark_filter='/run_transform/' --csv "$work/lengths.csv"
+grep -q "^complex,7776,run_transform," "$work/lengths.csv" ||
+    { echo "FAIL: --lengths 7776 gave no row of 7776"; failures=$((failures + 1)); }
+grep -q "^complex,720," "$work/lengths.csv" &&
+    { echo "FAIL: --lengths 7776 timed the usual lengths too"; failures=$((failures + 1)); }
 
 ((failures == 0)) && echo "command line: all checks passed"
 exit $((failures > 0))

@@ -293,7 +293,7 @@ void serial_reordering(const std::vector<Case>& cases) {
             do {
                 engine::begin_pass(st, nullptr);
                 engine::run_pass(st, nullptr, re.data(), im.data(), -1, engine::whole_work);
-            } while (st.passes_done != 1);
+            } while (!st.passes_finished);
             const engine::TransformState after_passes = st;
             const Timing t = time_calls([] {}, [&] {
                 engine::TransformState record = after_passes;

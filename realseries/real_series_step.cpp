@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double half_pi = 1.5707963267948966;
-constexpr double two = 2.0;
+constexpr double quarter_turn_radians = 1.5707963267948966;  // pi / 2
+constexpr double cos_defect_factor = 2.0;  // 1 - cos(2 theta) = 2 sin^2(theta)
 constexpr int status_invalid_arguments = 1;
 constexpr uint32_t largest_half_length = std::numeric_limits<int32_t>::max();
 
@@ -23,8 +23,8 @@ namespace engine {
 // The step angle of the pair recurrence: d = 1 - cos(pi/N), e = +-sin(pi/N),
 // and the pair of position 0.
 RealSeriesStart real_series_start(int32_t n, int16_t direction) {
-    const double theta = half_pi / static_cast<double>(n);
-    RealSeriesStart start{(std::sin(theta) * two) * std::sin(theta), std::sin(theta + theta), 1.0};
+    const double theta = quarter_turn_radians / static_cast<double>(n);
+    RealSeriesStart start{(std::sin(theta) * cos_defect_factor) * std::sin(theta), std::sin(theta + theta), 1.0};
     if (direction >= 0) {
         start.c = -1.0;
         start.e = -start.e;
@@ -32,15 +32,18 @@ RealSeriesStart real_series_start(int32_t n, int16_t direction) {
     return start;
 }
 
-void capture_real_series_pairs(int32_t n, int16_t direction, double* c_out, double* s_out) {
+namespace {
+
+// The recurrence of the pairs from position 0 on.
+RotationRecurrence real_series_recurrence(int32_t n, int16_t direction) {
     const RealSeriesStart start = real_series_start(n, direction);
-    double c = start.c;
-    double s = 0.0;
-    for (int32_t j = 0; j <= n / 2; ++j) {
-        c_out[j] = c;
-        s_out[j] = s;
-        advance_rotation(c, s, start.d, start.e);
-    }
+    return RotationRecurrence{start.c, 0.0, start.d, start.e};
+}
+
+}  // namespace
+
+void capture_real_series_pairs(int32_t n, int16_t direction, double* c_out, double* s_out) {
+    real_series_recurrence(n, direction).write(n / 2 + 1, c_out, s_out);
 }
 
 namespace {
@@ -80,18 +83,14 @@ void real_series_core(double* real_part, double* imag_part, int32_t step, int32_
         return;
     }
     const int32_t h = n >> 1;
-    const RealSeriesStart start = real_series_start(n, direction);
-    double c = start.c;
-    double s = 0.0;
     if (direction < 0) {
         real_part[static_cast<int64_t>(n) * step] = real_part[0];
         imag_part[static_cast<int64_t>(n) * step] = imag_part[0];
     }
-    for (int32_t j = 0; j <= h; ++j) {
-        combine_positions(real_part, imag_part, static_cast<int64_t>(j) * step,
-                          static_cast<int64_t>(n - j) * step, c, s);
-        advance_rotation(c, s, start.d, start.e);
-    }
+    real_series_recurrence(n, direction).run(h + 1, [=](int32_t j, double c, double s) {
+        combine_positions(real_part, imag_part, static_cast<int64_t>(j) * step, static_cast<int64_t>(n - j) * step,
+                          c, s);
+    });
 }
 
 // The pairs j = first .. last - 1 of real_series_core, with the tabulated

@@ -98,7 +98,7 @@ TEST(RotationBetweenPasses, LengthFifteenAfterTheFactorThreePass) {
         st.total_extent = 15;
         st.unit_step = 1;
         st.factor_index = 1;
-        st.passes_done = 0;
+        st.passes_finished = false;
         st.span = 5;
         const double theta = direction * 3.141592653589793 / 15;
         st.step_cos_defect = (std::sin(theta) * 2.0) * std::sin(theta);
@@ -122,7 +122,7 @@ TEST(RotationBetweenPasses, LengthFifteenAfterTheFactorThreePass) {
             EXPECT_EQ(x.im[k - 1], 0.0);
         }
         EXPECT_EQ(st.cursor, 3);
-        EXPECT_EQ(st.passes_done, 0);
+        EXPECT_FALSE(st.passes_finished);
     }
 }
 
@@ -132,9 +132,9 @@ TEST(RotationBetweenPasses, LastPassOnlyMarksTheEnd) {
     TransformState& st = transform_state;
     engine::factorize_length(transform_state, 7);
     st.factor_index = 1;
-    st.passes_done = 0;
+    st.passes_finished = false;
     engine::rotate_between_passes(transform_state, nullptr, x.re.data(), x.im.data(), 7);
-    EXPECT_EQ(st.passes_done, 1);
+    EXPECT_TRUE(st.passes_finished);
     EXPECT_EQ(x.re, before.re);
     EXPECT_EQ(x.im, before.im);
 }

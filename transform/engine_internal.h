@@ -52,7 +52,7 @@ struct TransformState {
     int32_t factor_count;        // entries in factors
     int32_t square_factor_count; // square factors at each end of the list; advanced by the reordering
     int32_t factor_index;        // entry: 0; position of the current pass's factor (from 1)
-    int32_t passes_done;         // entry: 0; set to 1 by the pass of the last factor
+    bool passes_finished;        // entry: false; set by the pass of the last factor
     int32_t cursor;              // current element number (from 1); moved by every pass
     double base_angle;           // entry: unit_step * full_turn * 0.5
     double step_cos_defect;      // before each pass: 1 - cos(2*theta)
@@ -159,17 +159,43 @@ inline void column_offsets(const WorkShare& share, int32_t columns, int32_t per_
     high = first_at(share.inner_end);
 }
 
+// The inner units of a share in a pass whose offsets j run across `columns`
+// columns, unit c + columns * j being column c at offset j (per_column
+// offsets per column): units u_begin .. u_end - 1, within columns
+// column_begin .. column_end - 1.
+struct ColumnUnits {
+    int64_t columns;
+    int64_t u_begin;
+    int64_t u_end;
+    int32_t column_begin;
+    int32_t column_end;
+
+    ColumnUnits(const WorkShare& share, int64_t column_count, int64_t per_column)
+        : columns(column_count),
+          u_begin(share.inner_begin < 0 ? 0 : share.inner_begin),
+          u_end(share.inner_end < column_count * per_column ? share.inner_end : column_count * per_column),
+          column_begin(share.column_begin),
+          column_end(share.column_end) {}
+
+    // The offsets the share touches: first_offset() .. end_offset() - 1.
+    int32_t first_offset() const { return static_cast<int32_t>(u_begin / columns); }
+    int32_t end_offset() const { return static_cast<int32_t>((u_end + columns - 1) / columns); }
+    bool empty() const { return u_begin >= u_end; }
+
+    // The share's columns of offset j: low .. high - 1.
+    void column_range(int64_t j, int32_t& low, int32_t& high) const {
+        low = static_cast<int32_t>(u_begin - columns * j > 0 ? u_begin - columns * j : 0);
+        high = static_cast<int32_t>(u_end - columns * j < columns ? u_end - columns * j : columns);
+        if (low < column_begin) low = column_begin;
+        if (high > column_end) high = column_end;
+    }
+};
+
 // The groups of the share among `groups`: first .. last - 1.
 inline void share_groups(const WorkShare& share, int32_t groups, int32_t& first, int32_t& last) {
     first = share.group_begin < groups ? share.group_begin : groups;
     last = share.group_end < groups ? share.group_end : groups;
 }
-
-// The factors rotate_between_passes turns the members of offsets first ..
-// first + count - 1 by, from a plan's tables (entry m * count + b: member
-// m + 1 of offset first + b; offset 0 gets (1, 0)).
-void plan_member_factors(const TransformState& st, const PlanTables& tables, int32_t group_span, int32_t first,
-                         int32_t count, double* member_c, double* member_s);
 
 // The general odd pass's tables for factor f, built as the pass builds them.
 void build_odd_tables(TransformState& st, int32_t f);

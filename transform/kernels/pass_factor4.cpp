@@ -1,16 +1,17 @@
 // Radix-4 stage of the transform.
 #include "transform/engine_internal.h"
+#include "transform/simd/kernel_dispatch.h"
 #include "transform/twiddles/plan_tables.h"
 #include "transform/twiddles/rotation_block.h"
-#include "transform/simd/lanes.h"
-#include "transform/twiddles/rotation_step.h"
+#include "transform/twiddles/rotation_factors.h"
 
+#include <type_traits>
 
 namespace engine {
 
 namespace {
 
-// The rotation pairs of a block of offsets: w, w^2, w^3 per entry.
+// The rotation factors of a block of offsets: w, w^2, w^3 per entry.
 struct Block4 {
     double c[rotation_block_size];
     double s[rotation_block_size];
@@ -20,38 +21,25 @@ struct Block4 {
     double s3[rotation_block_size];
 };
 
-// The rotation state of one start element: (c, s) of the current offset and
-// its square and cube, advanced offset by offset.
-struct Rotation4 {
-    double c, s, c2, s2, c3, s3;
-
-    // Advances (c, s) by phi (1 - d = cos phi, e = sin phi), rescales it
-    // towards unit modulus, and forms its square and cube.
-    void step(double d, double e) {
-        advance_rotation(c, s, d, e);
-        rotation_powers(c, s, c2, s2, c3, s3);
-    }
-};
-
 // The 4-point transform of (r0 .. r3, i0 .. i3), one butterfly per lane:
 // output 0 in (o0r, o0i), outputs 1 .. 3 before any rotation.
-template <typename T, bool forward>
+template <typename V, bool forward>
 struct Kernel4 {
-    T o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
+    V o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
 
-    MIXEDRADIX_LANE_INLINE Kernel4(const T& r0, const T& r1, const T& r2, const T& r3, const T& i0, const T& i1,
-                                   const T& i2, const T& i3) {
-        const T p02r = r0 + r2;
-        const T m02r = r0 - r2;
-        const T p13r = r1 + r3;
-        const T m13r = r1 - r3;
+    MIXEDRADIX_LANE_INLINE Kernel4(const V& r0, const V& r1, const V& r2, const V& r3, const V& i0, const V& i1,
+                                   const V& i2, const V& i3) {
+        const V p02r = r0 + r2;
+        const V m02r = r0 - r2;
+        const V p13r = r1 + r3;
+        const V m13r = r1 - r3;
         o0r = p02r + p13r;
         o2r = p02r - p13r;
 
-        const T p02i = i0 + i2;
-        const T m02i = i0 - i2;
-        const T p13i = i1 + i3;
-        const T m13i = i1 - i3;
+        const V p02i = i0 + i2;
+        const V m02i = i0 - i2;
+        const V p13i = i1 + i3;
+        const V m13i = i1 - i3;
         o0i = p02i + p13i;
         o2i = p02i - p13i;
 
@@ -69,90 +57,90 @@ struct Kernel4 {
     }
 };
 
-// The butterfly (or lanes of butterflies at consecutive positions) on k0,
-// k0 + span, k0 + 2 span, k0 + 3 span (0-based); the last three outputs
-// turned by the pairs of entry b of the block, or stored unturned. With
-// `blend_first` (lanes only), lane 0 is stored unturned and the others turned.
-// The square and cube of unit rotations, lane by lane as rotation_powers
-// forms them for one.
-template <typename T>
-MIXEDRADIX_LANE_INLINE void lane_powers(const T& c, const T& s, T& c2, T& s2, T& c3, T& s3) {
-    constexpr double two = 2.0;
-    c2 = c * c - s * s;
-    s2 = (two * c) * s;
-    c3 = c2 * c - s2 * s;
-    s3 = c2 * s + s2 * c;
+// w, w^2, w^3 of one butterfly, or per lane.
+template <typename V>
+struct Factors4 {
+    V c, s, c2, s2, c3, s3;
+};
+
+// Entries b .. of a block, in the layout's lane order.
+template <typename V, typename L>
+MIXEDRADIX_LANE_INLINE Factors4<V> block_factors(const Block4& __restrict w, int32_t b) {
+    return Factors4<V>{L::template load_factors<V>(w.c + b),  L::template load_factors<V>(w.s + b),
+                       L::template load_factors<V>(w.c2 + b), L::template load_factors<V>(w.s2 + b),
+                       L::template load_factors<V>(w.c3 + b), L::template load_factors<V>(w.s3 + b)};
 }
 
-// Outputs 1 .. 3 of a butterfly turned by (c, s), (c2, s2), (c3, s3) and
-// stored (with `blend_first`, lane 0 stored unturned).
-template <typename T, bool forward, bool blend_first, typename L>
-MIXEDRADIX_LANE_INLINE void store_turned4(double* __restrict re, double* __restrict im, int32_t k1, int32_t k2,
-                                          int32_t k3, const Kernel4<T, forward>& y, const T& c, const T& s,
-                                          const T& c2, const T& s2, const T& c3, const T& s3) {
-    T t1r = y.o1r * c - y.o1i * s;
-    T t1i = y.o1r * s + y.o1i * c;
-    T t2r = y.o2r * c2 - y.o2i * s2;
-    T t2i = y.o2r * s2 + y.o2i * c2;
-    T t3r = y.o3r * c3 - y.o3i * s3;
-    T t3i = y.o3r * s3 + y.o3i * c3;
-    if constexpr (blend_first) {
-        t1r[0] = y.o1r[0];
-        t1i[0] = y.o1i[0];
-        t2r[0] = y.o2r[0];
-        t2i[0] = y.o2i[0];
-        t3r[0] = y.o3r[0];
-        t3i[0] = y.o3i[0];
+// (c, s) from a faithful plan's table, the square and cube formed in the
+// lanes (by the expressions the block's fill uses).
+template <typename V, typename L>
+MIXEDRADIX_LANE_INLINE Factors4<V> table_factors(const double* tc, const double* ts) {
+    Factors4<V> w;
+    w.c = L::template load_factors<V>(tc);
+    w.s = L::template load_factors<V>(ts);
+    rotation_powers(w.c, w.s, w.c2, w.s2, w.c3, w.s3);
+    return w;
+}
+
+// The same factor in every lane (neighbouring columns at one offset).
+template <typename V>
+MIXEDRADIX_LANE_INLINE Factors4<V> broadcast_factors(const Block4& __restrict w, int32_t b) {
+    return Factors4<V>{broadcast<V>(w.c[b]),  broadcast<V>(w.s[b]),  broadcast<V>(w.c2[b]),
+                       broadcast<V>(w.s2[b]), broadcast<V>(w.c3[b]), broadcast<V>(w.s3[b])};
+}
+
+// The butterfly on k0, k0 + span, k0 + 2 span, k0 + 3 span (0-based), or
+// lanes of them at neighbouring positions, its outputs stored unturned.
+template <typename V, typename L, bool forward>
+MIXEDRADIX_LANE_INLINE void butterfly4_unturned(double* __restrict re, double* __restrict im, int32_t k0,
+                                                int32_t span) {
+    const int32_t k1 = k0 + span;
+    const int32_t k2 = k1 + span;
+    const int32_t k3 = k2 + span;
+    V r0, r1, r2, r3, i0, i1, i2, i3;
+    L::load_parts(re + k0, im + k0, r0, i0);
+    L::load_parts(re + k1, im + k1, r1, i1);
+    L::load_parts(re + k2, im + k2, r2, i2);
+    L::load_parts(re + k3, im + k3, r3, i3);
+    const Kernel4<V, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+    L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
+    L::store_parts(re + k1, im + k1, y.o1r, y.o1i);
+    L::store_parts(re + k2, im + k2, y.o2r, y.o2i);
+    L::store_parts(re + k3, im + k3, y.o3r, y.o3i);
+}
+
+// The same butterfly with outputs 1 .. 3 turned by w, w^2, w^3 (with
+// `first_unturned`, lane 0 stored unturned: offset 0 in the first lane).
+template <typename V, typename L, bool forward, bool first_unturned>
+MIXEDRADIX_LANE_INLINE void butterfly4_turned(double* __restrict re, double* __restrict im, int32_t k0, int32_t span,
+                                              const Factors4<V>& w) {
+    const int32_t k1 = k0 + span;
+    const int32_t k2 = k1 + span;
+    const int32_t k3 = k2 + span;
+    V r0, r1, r2, r3, i0, i1, i2, i3;
+    L::load_parts(re + k0, im + k0, r0, i0);
+    L::load_parts(re + k1, im + k1, r1, i1);
+    L::load_parts(re + k2, im + k2, r2, i2);
+    L::load_parts(re + k3, im + k3, r3, i3);
+    const Kernel4<V, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+    L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
+    V t1r = y.o1r * w.c - y.o1i * w.s;
+    V t1i = y.o1r * w.s + y.o1i * w.c;
+    V t2r = y.o2r * w.c2 - y.o2i * w.s2;
+    V t2i = y.o2r * w.s2 + y.o2i * w.c2;
+    V t3r = y.o3r * w.c3 - y.o3i * w.s3;
+    V t3i = y.o3r * w.s3 + y.o3i * w.c3;
+    if constexpr (first_unturned) {
+        t1r = with_first_lane_of(t1r, y.o1r);
+        t1i = with_first_lane_of(t1i, y.o1i);
+        t2r = with_first_lane_of(t2r, y.o2r);
+        t2i = with_first_lane_of(t2i, y.o2i);
+        t3r = with_first_lane_of(t3r, y.o3r);
+        t3i = with_first_lane_of(t3i, y.o3i);
     }
     L::store_parts(re + k1, im + k1, t1r, t1i);
     L::store_parts(re + k2, im + k2, t2r, t2i);
     L::store_parts(re + k3, im + k3, t3r, t3i);
-}
-
-template <typename T, bool forward, bool rotated, bool blend_first = false, typename L = SplitLayout>
-MIXEDRADIX_LANE_INLINE void butterfly4(double* __restrict re, double* __restrict im, int32_t k0, int32_t span,
-                                       const Block4& __restrict w, int32_t b) {
-    const int32_t k1 = k0 + span;
-    const int32_t k2 = k1 + span;
-    const int32_t k3 = k2 + span;
-    T r0, r1, r2, r3, i0, i1, i2, i3;
-    L::load_parts(re + k0, im + k0, r0, i0);
-    L::load_parts(re + k1, im + k1, r1, i1);
-    L::load_parts(re + k2, im + k2, r2, i2);
-    L::load_parts(re + k3, im + k3, r3, i3);
-    const Kernel4<T, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
-    L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
-    if (!rotated) {
-        L::store_parts(re + k1, im + k1, y.o1r, y.o1i);
-        L::store_parts(re + k2, im + k2, y.o2r, y.o2i);
-        L::store_parts(re + k3, im + k3, y.o3r, y.o3i);
-        return;
-    }
-    const T c = L::template load_factors<T>(w.c + b), s = L::template load_factors<T>(w.s + b);
-    const T c2 = L::template load_factors<T>(w.c2 + b), s2 = L::template load_factors<T>(w.s2 + b);
-    const T c3 = L::template load_factors<T>(w.c3 + b), s3 = L::template load_factors<T>(w.s3 + b);
-    store_turned4<T, forward, blend_first, L>(re, im, k1, k2, k3, y, c, s, c2, s2, c3, s3);
-}
-
-// The lanes of one butterfly with (c, s) read from a faithful plan's table
-// and the square and cube formed in the lanes (as the block fill forms them).
-template <bool forward, bool blend_first, typename L>
-MIXEDRADIX_LANE_INLINE void butterfly4_from_table(double* __restrict re, double* __restrict im, int32_t k0,
-                                                  int32_t span, const double* tc, const double* ts) {
-    const int32_t k1 = k0 + span;
-    const int32_t k2 = k1 + span;
-    const int32_t k3 = k2 + span;
-    lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
-    L::load_parts(re + k0, im + k0, r0, i0);
-    L::load_parts(re + k1, im + k1, r1, i1);
-    L::load_parts(re + k2, im + k2, r2, i2);
-    L::load_parts(re + k3, im + k3, r3, i3);
-    const Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
-    L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
-    const lanes4 c = L::template load_factors<lanes4>(tc), s = L::template load_factors<lanes4>(ts);
-    lanes4 c2, s2, c3, s3;
-    lane_powers(c, s, c2, s2, c3, s3);
-    store_turned4<lanes4, forward, blend_first, L>(re, im, k1, k2, k3, y, c, s, c2, s2, c3, s3);
 }
 
 // Four rows of four lanes turned into four columns (a 4 x 4 transpose).
@@ -171,12 +159,12 @@ MIXEDRADIX_LANE_INLINE void transpose4(lanes4& a, lanes4& b, lanes4& c, lanes4& 
 // unturned), four groups at a time: the groups' points are transposed into
 // lanes, transformed, and transposed back. Returns the first group not done.
 template <bool forward, typename L>
-MIXEDRADIX_LANE_INLINE int32_t last_pass4_lanes(double* __restrict re, double* __restrict im, int32_t origin,
-                                                int32_t first_group, int32_t groups) {
+MIXEDRADIX_LANE_INLINE int32_t last_pass4_lanes(double* __restrict re, double* __restrict im, int32_t first_group,
+                                                int32_t groups) {
     constexpr int32_t row = 4 * L::step;  // one group's positions
     int32_t q = first_group;
     for (; q + 4 <= groups; q += 4) {
-        const int32_t base = origin + q * row;
+        const int32_t base = q * row;
         lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
         L::load_parts(re + base, im + base, r0, i0);
         L::load_parts(re + base + row, im + base + row, r1, i1);
@@ -211,108 +199,135 @@ MIXEDRADIX_LANE_INLINE int32_t last_pass4_lanes(double* __restrict re, double* _
 // of the square digit pairs. With W = n/4, the point a*W + M + b (a, b < 4,
 // M a multiple of 4 below W holding the middle digits) goes to b*W + R(M) + a,
 // where R exchanges every square digit pair of the middle and leaves the
-// square-free digits in place. So the set of four groups a*W + M, its
-// butterflies done in lanes across the groups (the four points transposed
-// into lanes), holds in output b exactly the four neighbouring points of
-// b*W + R(M): the outputs of set M are stored over set R(M) and those of
-// R(M) over M (R is its own inverse). Each butterfly is the unturned one of
-// the last pass; only the places its outputs are stored in change.
+// square-free digits in place. So the set of four groups a*W + M holds in
+// output b exactly the four neighbouring points of b*W + R(M): the outputs
+// of set M are stored over set R(M) and those of R(M) over M (R is its own
+// inverse). Each butterfly is the unturned one of the last pass; only the
+// places its outputs are stored in change.
 struct MiddleDigits {
     int32_t count;                  // middle digits, least significant first
     int32_t radix[factor_capacity];
     int32_t weight[factor_capacity];  // the digit's weight in R(M)
 };
 
-// The outputs of set M (positions from base, quarter = W positions): output b
-// of the four groups in lanes, lane k holding the group the layout puts
-// there (lane_element: 0, 2, 1, 3 for interleaved data).
-template <bool forward, typename L>
+// The outputs of a set: output b of group a in r[b][a] (one butterfly at a
+// time), or of the four groups in the lanes of r[b][0], lane k holding the
+// group the layout puts there (lane_element: 0, 2, 1, 3 for interleaved
+// data; the groups' points transposed into lanes).
+template <typename V>
+struct SetOutputs4 {
+    static constexpr int32_t values = 4 / lanes_in<V>;
+    V r[4][values];
+    V i[4][values];
+};
+
+// The outputs of set M (positions from base, quarter = W positions).
+template <typename V, typename L, bool forward>
 MIXEDRADIX_LANE_INLINE void set_outputs4(const double* __restrict re, const double* __restrict im, int32_t base,
-                                         int32_t quarter, lanes4 (&o_r)[4], lanes4 (&o_i)[4]) {
-    constexpr int32_t second = L::middle_lanes_exchanged ? 2 : 1;  // group in lane 1
-    constexpr int32_t third = L::middle_lanes_exchanged ? 1 : 2;   // group in lane 2
-    lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
-    L::load_parts(re + base, im + base, r0, i0);
-    L::load_parts(re + base + second * quarter, im + base + second * quarter, r1, i1);
-    L::load_parts(re + base + third * quarter, im + base + third * quarter, r2, i2);
-    L::load_parts(re + base + 3 * quarter, im + base + 3 * quarter, r3, i3);
-    transpose4(r0, r1, r2, r3);
-    transpose4(i0, i1, i2, i3);
-    if constexpr (L::middle_lanes_exchanged) {
-        // Rows in lane order 0, 2, 1, 3: r1 holds point 2 of every group, r2 point 1.
-        const Kernel4<lanes4, forward> y(r0, r2, r1, r3, i0, i2, i1, i3);
-        o_r[0] = y.o0r, o_r[1] = y.o1r, o_r[2] = y.o2r, o_r[3] = y.o3r;
-        o_i[0] = y.o0i, o_i[1] = y.o1i, o_i[2] = y.o2i, o_i[3] = y.o3i;
+                                         int32_t quarter, SetOutputs4<V>& o) {
+    if constexpr (is_scalar_lane<V>) {
+        for (int32_t a = 0; a < 4; ++a) {
+            const int32_t k = base + a * quarter;
+            double r0, r1, r2, r3, i0, i1, i2, i3;
+            L::load_parts(re + k, im + k, r0, i0);
+            L::load_parts(re + k + L::step, im + k + L::step, r1, i1);
+            L::load_parts(re + k + 2 * L::step, im + k + 2 * L::step, r2, i2);
+            L::load_parts(re + k + 3 * L::step, im + k + 3 * L::step, r3, i3);
+            const Kernel4<double, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+            o.r[0][a] = y.o0r, o.r[1][a] = y.o1r, o.r[2][a] = y.o2r, o.r[3][a] = y.o3r;
+            o.i[0][a] = y.o0i, o.i[1][a] = y.o1i, o.i[2][a] = y.o2i, o.i[3][a] = y.o3i;
+        }
     } else {
-        const Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
-        o_r[0] = y.o0r, o_r[1] = y.o1r, o_r[2] = y.o2r, o_r[3] = y.o3r;
-        o_i[0] = y.o0i, o_i[1] = y.o1i, o_i[2] = y.o2i, o_i[3] = y.o3i;
+        constexpr int32_t second = L::middle_lanes_exchanged ? 2 : 1;  // group in lane 1
+        constexpr int32_t third = L::middle_lanes_exchanged ? 1 : 2;   // group in lane 2
+        lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+        L::load_parts(re + base, im + base, r0, i0);
+        L::load_parts(re + base + second * quarter, im + base + second * quarter, r1, i1);
+        L::load_parts(re + base + third * quarter, im + base + third * quarter, r2, i2);
+        L::load_parts(re + base + 3 * quarter, im + base + 3 * quarter, r3, i3);
+        transpose4(r0, r1, r2, r3);
+        transpose4(i0, i1, i2, i3);
+        if constexpr (L::middle_lanes_exchanged) {
+            // Rows in lane order 0, 2, 1, 3: r1 holds point 2 of every group, r2 point 1.
+            const Kernel4<lanes4, forward> y(r0, r2, r1, r3, i0, i2, i1, i3);
+            o.r[0][0] = y.o0r, o.r[1][0] = y.o1r, o.r[2][0] = y.o2r, o.r[3][0] = y.o3r;
+            o.i[0][0] = y.o0i, o.i[1][0] = y.o1i, o.i[2][0] = y.o2i, o.i[3][0] = y.o3i;
+        } else {
+            const Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+            o.r[0][0] = y.o0r, o.r[1][0] = y.o1r, o.r[2][0] = y.o2r, o.r[3][0] = y.o3r;
+            o.i[0][0] = y.o0i, o.i[1][0] = y.o1i, o.i[2][0] = y.o2i, o.i[3][0] = y.o3i;
+        }
     }
 }
 
-template <typename L>
+// Output b of a set to the four neighbouring points b*W + base ...
+template <typename V, typename L>
 MIXEDRADIX_LANE_INLINE void store_set4(double* __restrict re, double* __restrict im, int32_t base, int32_t quarter,
-                                       const lanes4 (&o_r)[4], const lanes4 (&o_i)[4]) {
-    for (int32_t b = 0; b < 4; ++b) L::store_parts(re + base + b * quarter, im + base + b * quarter, o_r[b], o_i[b]);
+                                       const SetOutputs4<V>& o) {
+    for (int32_t b = 0; b < 4; ++b) {
+        for (int32_t v = 0; v < SetOutputs4<V>::values; ++v) {
+            const int32_t k = base + b * quarter + v * L::step;
+            L::store_parts(re + k, im + k, o.r[b][v], o.i[b][v]);
+        }
+    }
 }
 
-template <bool forward, typename L>
-MIXEDRADIX_LANE_INLINE void last_pass4_reordered_lanes(double* __restrict re, double* __restrict im, int32_t quarter,
-                                                       const MiddleDigits& middle) {
-    int32_t digit[factor_capacity] = {};
-    int32_t partner = 0;  // R(M), in positions
-    constexpr int32_t set_step = 4 * L::step;
-    for (int32_t m = 0; m < quarter; m += set_step) {
-        if (partner >= m) {
-            lanes4 o_r[4], o_i[4];
-            set_outputs4<forward, L>(re, im, m, quarter, o_r, o_i);
-            if (partner == m) {
-                store_set4<L>(re, im, m, quarter, o_r, o_i);
-            } else {
-                lanes4 p_r[4], p_i[4];
-                set_outputs4<forward, L>(re, im, partner, quarter, p_r, p_i);
-                store_set4<L>(re, im, partner, quarter, o_r, o_i);
-                store_set4<L>(re, im, m, quarter, p_r, p_i);
+struct ReorderedLastPass4 {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = true;
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im, int32_t quarter,
+                                           const MiddleDigits& middle) {
+        int32_t digit[factor_capacity] = {};
+        int32_t partner = 0;  // R(M), in positions
+        constexpr int32_t set_step = 4 * L::step;
+        for (int32_t m = 0; m < quarter; m += set_step) {
+            if (partner >= m) {
+                SetOutputs4<V> o;
+                set_outputs4<V, L, forward>(re, im, m, quarter, o);
+                if (partner == m) {
+                    store_set4<V, L>(re, im, m, quarter, o);
+                } else {
+                    SetOutputs4<V> p;
+                    set_outputs4<V, L, forward>(re, im, partner, quarter, p);
+                    store_set4<V, L>(re, im, partner, quarter, o);
+                    store_set4<V, L>(re, im, m, quarter, p);
+                }
+            }
+            // The next M, and R(M) by a counter over the middle digits.
+            for (int32_t j = 0; j < middle.count; ++j) {
+                partner += middle.weight[j];
+                if (++digit[j] < middle.radix[j]) break;
+                partner -= middle.radix[j] * middle.weight[j];
+                digit[j] = 0;
             }
         }
-        // The next M, and R(M) by a counter over the middle digits.
-        for (int32_t j = 0; j < middle.count; ++j) {
-            partner += middle.weight[j];
-            if (++digit[j] < middle.radix[j]) break;
-            partner -= middle.radix[j] * middle.weight[j];
-            digit[j] = 0;
-        }
     }
-}
-
-template <bool forward, typename L>
-__attribute__((target("avx2"))) void last_pass4_reordered_avx2(double* re, double* im, int32_t quarter,
-                                                                const MiddleDigits& middle) {
-    last_pass4_reordered_lanes<forward, L>(re, im, quarter, middle);
-}
+};
 
 // Points from which the last pass leaves the reordering to the walk: the
 // stores of the joined pass jump through the data.
 constexpr int32_t reordered_last_pass_limit = 1 << 18;
 
 // True when the last pass can do the square digits' reordering: the whole
-// last pass of a plan's single transform of contiguous data, whose factor list begins (and so
-// ends) with a square factor 4, on a processor with AVX2 (elsewhere the
-// pass and the walk run as for the direct entry).
-bool last_pass_reorders(const TransformState& st, const PlanTables* tables, int32_t step, const WorkShare& share) {
+// last pass of a plan's single transform of contiguous data, whose factor
+// list begins (and so ends) with a square factor 4 (elsewhere the pass and
+// the walk run as for the direct entry).
+bool last_pass_reorders(const TransformState& st, const PlanTables* tables, const WorkShare& share) {
+    const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
     const int32_t m = st.factor_count;
     const int32_t kt = st.square_factor_count;
     const int32_t groups = st.total_extent / (4 * st.span);
     // Only the whole pass: the sets pair groups from all over the data.
     const bool whole = share.group_begin <= 0 && share.group_end >= groups && share.inner_begin <= 0 &&
                        share.inner_end >= 1;
-    return tables != nullptr && whole && processor_has_avx2() && st.span == st.unit_step && st.unit_step == step && st.stride == step &&
+    return tables != nullptr && whole && st.span == st.unit_step && st.unit_step == step && st.stride == step &&
            st.total_extent == st.variable_extent && kt >= 1 && m >= 2 && st.factors[0] == 4 &&
            st.variable_extent / step <= reordered_last_pass_limit;
 }
 
-template <bool forward, typename L>
-void last_pass4_reordered(TransformState& st, double* re, double* im) {
+void last_pass4_reordered(TransformState& st, const KernelForm& form, double* re, double* im) {
     // Digit i (1-based) of a point has weight W_i = n / (f_1 ... f_i); the
     // middle digits are i = 2 .. m - 1, least significant (i = m - 1) first.
     // A square digit i goes to the weight of its pair, W_(m+1-i); a
@@ -330,204 +345,152 @@ void last_pass4_reordered(TransformState& st, double* re, double* im) {
         ++middle.count;
     }
     const int32_t quarter = weight_of[1];
-    last_pass4_reordered_avx2<forward, L>(re, im, quarter, middle);
+    run_kernel<ReorderedLastPass4>(form, re, im, quarter, middle);
     st.square_digits_moved = true;
 }
 
-// The butterflies of one group for the block's entries begin .. count - 1:
-// positions k0 = origin + b * unit_step (0-based).
-template <bool forward, bool rotated>
-inline void butterflies4(double* __restrict re, double* __restrict im, int32_t origin, int32_t unit_step,
-                         int32_t span, const Block4& __restrict w, int32_t begin, int32_t count) {
-    for (int32_t b = begin; b < count; ++b) {
-        butterfly4<double, forward, rotated>(re, im, origin + b * unit_step, span, w, b);
+// The geometry of a share of the pass: its groups and inner units (column
+// c, element start c * stride, at offset j).
+struct Radix4Geometry {
+    int32_t span;        // positions between the points of a butterfly
+    int32_t group_span;  // positions between neighbouring groups (4 * span)
+    int32_t unit_step;   // positions between neighbouring offsets
+    int32_t stride;      // positions between neighbouring columns
+    int32_t first_group;
+    int32_t last_group;
+    ColumnUnits units;
+};
+
+// The butterflies of one group for the block's entries begin .. end - 1:
+// positions k0 = origin + b * unit_step (0-based), one at a time.
+template <typename L, bool forward, bool turned>
+MIXEDRADIX_SCALAR_INLINE void butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
+                                         int32_t unit_step, int32_t span, const Block4& __restrict w, int32_t begin,
+                                         int32_t end) {
+    for (int32_t b = begin; b < end; ++b) {
+        if constexpr (turned) {
+            butterfly4_turned<double, L, forward, false>(re, im, origin + b * unit_step, span,
+                                                         block_factors<double, L>(w, b));
+        } else {
+            butterfly4_unturned<double, L, forward>(re, im, origin + b * unit_step, span);
+        }
     }
 }
 
-// The turned butterflies of one group for neighbouring offsets (unit_step
-// one position), four at a time; returns the first entry it has not done.
-// With begin 0 and entry 0 unturned (offset 0 of the pass), the first four
-// entries run as lanes with lane 0 stored unturned.
-template <bool forward, typename L>
-MIXEDRADIX_LANE_INLINE int32_t
-turned_butterflies4_lanes(double* __restrict re, double* __restrict im, int32_t origin, int32_t span,
-                          const Block4& __restrict w, int32_t begin, int32_t count, bool first_unturned) {
-    int32_t b = begin;
-    if (first_unturned && b + 4 <= count) {
-        butterfly4<lanes4, forward, true, true, L>(re, im, origin + b * L::step, span, w, b);
-        b += 4;
+// The butterflies of entry b of the block in columns begin .. end - 1:
+// positions k0 = origin + c * stride, one at a time.
+template <typename L, bool forward, bool turned>
+MIXEDRADIX_SCALAR_INLINE void column_butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
+                                                  int32_t stride, int32_t begin, int32_t end, int32_t span,
+                                                  const Block4& __restrict w, int32_t b) {
+    for (int32_t c = begin; c < end; ++c) {
+        if constexpr (turned) {
+            butterfly4_turned<double, L, forward, false>(re, im, origin + c * stride, span,
+                                                         block_factors<double, L>(w, b));
+        } else {
+            butterfly4_unturned<double, L, forward>(re, im, origin + c * stride, span);
+        }
     }
-    for (; b + 4 <= count; b += 4) {
-        butterfly4<lanes4, forward, true, false, L>(re, im, origin + b * L::step, span, w, b);
-    }
-    return b;
 }
 
-// Fills entries 0 .. count - 1 of the block with the pairs of offsets
-// first .. first + count - 1 from the plan's tables (faithful plans: the
-// powers four entries at a time in lanes, the same operations per entry).
-template <bool lanes>
-MIXEDRADIX_LANE_INLINE void fill_block4_lanes(const PlanTables& tables, int32_t factor_index, int32_t points,
-                                              int32_t first, int32_t count, Block4& w) {
-    if (!tables.accurate) {
-        const double* tc = tables.pass_c[factor_index - 1] + first;
-        const double* ts = tables.pass_s[factor_index - 1] + first;
-        int32_t b = 0;
-        if constexpr (lanes) {
-            for (; b + 4 <= count; b += 4) {
-                const lanes4 c = load<lanes4>(tc + b);
-                const lanes4 s = load<lanes4>(ts + b);
-                lanes4 c2, s2, c3, s3;
-                lane_powers(c, s, c2, s2, c3, s3);
-                store(w.c + b, c);
-                store(w.s + b, s);
-                store(w.c2 + b, c2);
-                store(w.s2 + b, s2);
-                store(w.c3 + b, c3);
-                store(w.s3 + b, s3);
+// Every group from `first_group` on through entries 0 .. count - 1 of the
+// block (offsets first ..), in one column: entries whose sine is exactly 0
+// are stored unturned. Neighbouring offsets run in lanes of V; offset 0
+// alone unturned runs in the first lane.
+struct GroupsThroughBlock4 {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = true;
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im, const Radix4Geometry& g,
+                                           int32_t first, int32_t count, int32_t first_group,
+                                           const Block4& __restrict w) {
+        constexpr int32_t width = lanes_in<V>;
+        const int32_t span = g.span;
+        const int32_t unit_step = g.unit_step;
+        const int32_t group_span = g.group_span;
+        const int32_t groups = g.last_group;
+        bool exact_split = true;  // zero sines only in a leading run
+        int32_t unturned = 0;
+        for (int32_t b = 0; b < count; ++b) {
+            if (w.s[b] == 0.0) {
+                if (unturned == b) unturned = b + 1; else exact_split = false;
             }
         }
-        for (; b < count; ++b) {
-            w.c[b] = tc[b];
-            w.s[b] = ts[b];
-            rotation_powers(tc[b], ts[b], w.c2[b], w.s2[b], w.c3[b], w.s3[b]);
+        const bool neighbours = width > 1 && unit_step == L::step;
+        if constexpr (width == 4) {
+            // The last pass: one unturned butterfly per group, four groups transposed into lanes.
+            if (neighbours && span == L::step) first_group = last_pass4_lanes<forward, L>(re, im, first_group, groups);
         }
-        return;
-    }
-    const int64_t scale = tables.exact_n / points;
-    for (int32_t b = 0; b < count; ++b) {
-        const int64_t j = first + b;
-        tables.exact_pair(j * scale, w.c[b], w.s[b]);
-        tables.exact_pair(2 * j * scale, w.c2[b], w.s2[b]);
-        tables.exact_pair(3 * j * scale, w.c3[b], w.s3[b]);
-    }
-}
-
-__attribute__((target("avx2"))) void fill_block4_avx2(const PlanTables& tables, int32_t factor_index,
-                                                       int32_t points, int32_t first, int32_t count, Block4& w) {
-    fill_block4_lanes<true>(tables, factor_index, points, first, count, w);
-}
-
-void fill_block4_baseline(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first,
-                          int32_t count, Block4& w) {
-    fill_block4_lanes<false>(tables, factor_index, points, first, count, w);
-}
-
-void fill_block4(const PlanTables& tables, int32_t factor_index, int32_t points, int32_t first, int32_t count,
-                 Block4& w) {
-    if (processor_has_avx2()) {
-        fill_block4_avx2(tables, factor_index, points, first, count, w);
-    } else {
-        fill_block4_baseline(tables, factor_index, points, first, count, w);
-    }
-}
-
-// Every group through entries 0 .. count - 1 of the block, from group
-// `first_group` on: entries whose sine is exactly 0 are stored unturned.
-template <bool forward, typename L, bool lanes>
-MIXEDRADIX_LANE_INLINE void groups_through_block_lanes(double* re, double* im, int32_t start, int32_t first, int32_t count,
-                          int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
-                          int32_t span, const Block4& w) {
-    bool exact_split = true;  // zero sines only in a leading run
-    int32_t unturned = 0;
-    for (int32_t b = 0; b < count; ++b) {
-        if (w.s[b] == 0.0) {
-            if (unturned == b) unturned = b + 1; else exact_split = false;
-        }
-    }
-    // Neighbouring offsets run in lanes (in the AVX2 build; the baseline
-    // build runs every butterfly alone, with the same bits).
-    const bool neighbours = lanes && unit_step == L::step;
-    if (neighbours && span == L::step) {  // the last pass: one unturned butterfly per group
-        if constexpr (lanes) first_group = last_pass4_lanes<forward, L>(re, im, start, first_group, groups);
-    }
-    // Offset 0 alone unturned: it runs in the first lane of four.
-    const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= 4;
-    for (int32_t q = first_group; q < groups; ++q) {
-        const int32_t origin = start + q * group_span + first * unit_step;
-        if (!exact_split) {
-            for (int32_t b = 0; b < count; ++b) {
-                if (w.s[b] == 0.0) {
-                    butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
-                } else {
-                    butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+        const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= width;
+        for (int32_t q = first_group; q < groups; ++q) {
+            const int32_t origin = q * group_span + first * unit_step;
+            if (!exact_split) {
+                for (int32_t b = 0; b < count; ++b) {
+                    if (w.s[b] == 0.0) {
+                        butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+                    } else {
+                        butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+                    }
+                }
+                continue;
+            }
+            int32_t done = 0;
+            if (!first_in_lanes) {
+                butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
+                done = unturned;
+            }
+            if (neighbours) {
+                if (first_in_lanes) {
+                    butterfly4_turned<V, L, forward, true>(re, im, origin, span, block_factors<V, L>(w, 0));
+                    done = width;
+                }
+                for (; done + width <= count; done += width) {
+                    butterfly4_turned<V, L, forward, false>(re, im, origin + done * L::step, span,
+                                                            block_factors<V, L>(w, done));
                 }
             }
-            continue;
+            butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
         }
-        int32_t done = 0;
-        if (!first_in_lanes) {
-            butterflies4<forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
-            done = unturned;
-        }
-        if (neighbours) {
-            if constexpr (lanes) {
-                done = turned_butterflies4_lanes<forward, L>(re, im, origin, span, w, done, count, first_in_lanes);
+    }
+};
+
+// A faithful plan's pass of one column of neighbouring offsets
+// (table_lanes_serve): no block is filled; each butterfly reads its (c, s)
+// from the table and forms the powers itself (the block's values, by the
+// same operations), which costs less than storing and reloading them.
+// Offset 0, the one zero sine, is lane 0 of each group's first butterfly,
+// stored unturned.
+struct GroupsFromTable4 {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = true;
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im, const Radix4Geometry& g,
+                                           int32_t offsets, const double* tc, const double* ts) {
+        constexpr int32_t width = lanes_in<V>;
+        const int32_t span = g.span;
+        const int32_t group_span = g.group_span;
+        const int32_t last_group = g.last_group;
+        for (int32_t q = g.first_group; q < last_group; ++q) {
+            const int32_t origin = q * group_span;
+            butterfly4_turned<V, L, forward, true>(re, im, origin, span, table_factors<V, L>(tc, ts));
+            for (int32_t b = width; b < offsets; b += width) {
+                butterfly4_turned<V, L, forward, false>(re, im, origin + b * L::step, span,
+                                                        table_factors<V, L>(tc + b, ts + b));
             }
         }
-        butterflies4<forward, true>(re, im, origin, unit_step, span, w, done, count);
     }
-}
+};
 
-// The same, built for AVX2 and for the baseline, chosen once per block (no
-// FMA in either: it would change bits).
-template <bool forward, typename L>
-__attribute__((target("avx2"))) void groups_through_block_avx2(double* re, double* im, int32_t start, int32_t first,
-                                                                int32_t count, int32_t first_group, int32_t groups,
-                                                                int32_t group_span, int32_t unit_step, int32_t span,
-                                                                const Block4& w) {
-    groups_through_block_lanes<forward, L, true>(re, im, start, first, count, first_group, groups, group_span, unit_step,
-                                           span, w);
-}
-
-template <bool forward, typename L>
-void groups_through_block_baseline(double* re, double* im, int32_t start, int32_t first, int32_t count,
-                                   int32_t first_group, int32_t groups, int32_t group_span, int32_t unit_step,
-                                   int32_t span, const Block4& w) {
-    groups_through_block_lanes<forward, L, false>(re, im, start, first, count, first_group, groups, group_span, unit_step,
-                                           span, w);
-}
-
-template <bool forward, typename L>
-void groups_through_block(double* re, double* im, int32_t start, int32_t first, int32_t count, int32_t first_group,
-                          int32_t groups, int32_t group_span, int32_t unit_step, int32_t span, const Block4& w) {
-    if (processor_has_avx2()) {
-        groups_through_block_avx2<forward, L>(re, im, start, first, count, first_group, groups, group_span,
-                                              unit_step, span, w);
-    } else {
-        groups_through_block_baseline<forward, L>(re, im, start, first, count, first_group, groups, group_span,
-                                                  unit_step, span, w);
-    }
-}
-
-// A faithful plan's pass on neighbouring offsets, a multiple of four of
-// them, groups first_group .. groups - 1: no block is filled; each lane
-// butterfly reads its (c, s) from the table and forms the powers itself (the
-// block's values, by the same operations), which costs less than storing and
-// reloading them. Offset 0, the one zero sine, is lane 0 of each group's
-// first butterfly, stored unturned.
-template <bool forward, typename L>
-__attribute__((target("avx2"))) void groups_from_table4_avx2(double* re, double* im, int32_t span,
-                                                              const double* tc, const double* ts, int32_t offsets,
-                                                              int32_t first_group, int32_t groups) {
-    for (int32_t q = first_group; q < groups; ++q) {
-        const int32_t origin = q * 4 * span;
-        butterfly4_from_table<forward, true, L>(re, im, origin, span, tc, ts);
-        for (int32_t b = 4; b < offsets; b += 4) {
-            butterfly4_from_table<forward, false, L>(re, im, origin + b * L::step, span, tc + b, ts + b);
-        }
-    }
-}
-
-// True when groups_from_table4_avx2 serves the pass (or the share, whose
-// groups it takes; its offsets must be all of them): a faithful plan, one
-// column of neighbouring offsets, a multiple of four of them, and a zero sine
-// at offset 0 only (the case the block's path runs with lane 0 unturned).
-template <typename L>
-bool groups_from_table(const TransformState& st, const PlanTables* tables, int32_t offsets, const WorkShare& share) {
-    if (tables == nullptr || tables->accurate || st.unit_step != L::step || st.stride != st.unit_step ||
-        offsets % 4 != 0 || offsets < 4 || share.inner_begin > 0 || share.inner_end < offsets ||
-        !processor_has_avx2()) {
+// True when a faithful plan's pass of one column runs straight from its
+// table (GroupsFromTable4): neighbouring offsets, a multiple of four of
+// them, the share's offsets all of them, and a zero sine at offset 0 only
+// (the case the block's path runs with lane 0 unturned).
+bool table_lanes_serve(const TransformState& st, const PlanTables* tables, int32_t offsets, const WorkShare& share) {
+    const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
+    if (tables == nullptr || tables->accurate || st.unit_step != step || st.stride != st.unit_step ||
+        offsets % 4 != 0 || offsets < 4 || share.inner_begin > 0 || share.inner_end < offsets) {
         return false;
     }
     const double* ts = tables->pass_s[st.factor_index - 1];
@@ -537,125 +500,161 @@ bool groups_from_table(const TransformState& st, const PlanTables* tables, int32
     return !zero;
 }
 
-// The sweep of one pass (or of a share of it). Every butterfly is
-// independent of the others, so the order is free: the rotation pairs of a
-// block of offsets are generated in offset order by the recurrence (or read
-// from the plan's tables), then every group runs through the whole block,
-// which walks the data in address order instead of once per offset.
-template <bool forward, typename L>
-void sweep4(TransformState& st, const PlanTables* tables, int32_t points, double* re, double* im,
-            const WorkShare& share) {
-    const int32_t span = st.span;
-    const int32_t unit_step = st.unit_step;
-    const int32_t stride = st.stride;
-    const int32_t group_span = 4 * span;
-    const int32_t offsets = span / unit_step;
-    const int32_t columns = unit_step / stride;
-    int32_t first_group = 0;
-    int32_t last_group = 0;
-    share_groups(share, st.total_extent / group_span, first_group, last_group);
-    const bool runs_group0 = first_group == 0 && last_group > 0;
-    const double d = st.step_cos_defect;
-    const double e = st.step_sin;
-    if (groups_from_table<L>(st, tables, offsets, share)) {
-        groups_from_table4_avx2<forward, L>(re, im, span, tables->pass_c[st.factor_index - 1],
-                                            tables->pass_s[st.factor_index - 1], offsets, first_group,
-                                            last_group);
-        return;
-    }
-    Block4 w;
+// Entries 0 .. count - 1 of the block: w^2, w^3 formed from (c, s) (in
+// lanes; the same expressions per entry), w copied unless it is the block's.
+struct Powers4 {
+    static constexpr bool layout_in_kernel = false;
+    static constexpr bool sign_in_kernel = false;
 
-    for (int32_t column = 0; column < columns; ++column) {
-        int32_t low = 0;
-        int32_t high = 0;
-        column_offsets(share, columns, offsets, column, low, high);
-        const int32_t start = column * stride;
-        Rotation4 rotation{1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        for (int32_t first = low; first < high; first += rotation_block_size) {
-            const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
-            if (tables != nullptr) {
-                fill_block4(*tables, st.factor_index, points, first, count, w);
-                groups_through_block<forward, L>(re, im, start, first, count, first_group, last_group, group_span,
-                                                 unit_step, span, w);
-                continue;
-            }
-            // Group 0 runs offset by offset as the pairs are generated, so
-            // that its butterflies overlap the serial recurrence; the other
-            // groups then run through the block.
-            const int32_t origin = start + first * unit_step;
-            for (int32_t b = 0; b < count; ++b) {
-                w.c[b] = rotation.c;
-                w.s[b] = rotation.s;
-                w.c2[b] = rotation.c2;
-                w.s2[b] = rotation.s2;
-                w.c3[b] = rotation.c3;
-                w.s3[b] = rotation.s3;
-                rotation.step(d, e);
-                if (!runs_group0) continue;
-                if (w.s[b] == 0.0) {
-                    butterflies4<forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
-                } else {
-                    butterflies4<forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
-                }
-            }
-            groups_through_block<forward, L>(re, im, start, first, count, first_group > 1 ? first_group : 1,
-                                             last_group, group_span, unit_step, span, w);
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(const double* tc, const double* ts, int32_t count, Block4& w) {
+        constexpr int32_t width = lanes_in<V>;
+        int32_t b = 0;
+        for (; b + width <= count; b += width) {
+            const V c = load<V>(tc + b);
+            const V s = load<V>(ts + b);
+            V c2, s2, c3, s3;
+            rotation_powers(c, s, c2, s2, c3, s3);
+            store(w.c + b, c);
+            store(w.s + b, s);
+            store(w.c2 + b, c2);
+            store(w.s2 + b, s2);
+            store(w.c3 + b, c3);
+            store(w.s3 + b, s3);
         }
+        for (; b < count; ++b) {
+            w.c[b] = tc[b];
+            w.s[b] = ts[b];
+            rotation_powers(tc[b], ts[b], w.c2[b], w.s2[b], w.c3[b], w.s3[b]);
+        }
+    }
+};
+
+// Fills entries 0 .. count - 1 of the block with w, w^2, w^3 of offsets
+// first .. from the pass's factors: faithful views give w and the powers
+// are formed from it, the exact view reads all three.
+template <typename View>
+void fill_block4(View& factors, int32_t first, int32_t count, Block4& w) {
+    if constexpr (View::exact) {
+        for (int32_t b = 0; b < count; ++b) {
+            const int64_t j = first + b;
+            factors.pair_of_multiple(j, w.c[b], w.s[b]);
+            factors.pair_of_multiple(2 * j, w.c2[b], w.s2[b]);
+            factors.pair_of_multiple(3 * j, w.c3[b], w.s3[b]);
+        }
+    } else {
+        const double* tc = nullptr;
+        const double* ts = nullptr;
+        factors.pairs(first, count, w.c, w.s, tc, ts);
+        run_kernel<Powers4>(KernelForm{false, false}, tc, ts, count, w);
     }
 }
 
-// Calls with several columns (a dimension with others inside it, unit_step
-// > stride) and the plan's tables: each offset's butterfly runs across every
-// column before the next offset, so that a sweep reads the data in address
-// order, not once per column with a stride of unit_step. Every butterfly
-// gets the operations and pairs it gets column by column (the pairs depend
-// on the offset alone), so the bits are the same. Inner unit c + C*j is
-// column c at offset j (C columns), as for the sweep column by column.
+// The same from the recurrence, group 0 (when the share has it) running
+// offset by offset as the pairs are generated, so that its butterflies
+// overlap the serial recurrence (one at a time: their layout is immaterial).
 template <bool forward>
-void sweep4_across_columns(TransformState& st, const PlanTables& tables, int32_t points, double* re, double* im,
-                           const WorkShare& share) {
-    const int32_t span = st.span;
-    const int32_t unit_step = st.unit_step;
-    const int32_t stride = st.stride;
-    const int32_t group_span = 4 * span;
-    const int64_t offsets = span / unit_step;
-    const int64_t columns = unit_step / stride;
-    int32_t first_group = 0;
-    int32_t last_group = 0;
-    share_groups(share, st.total_extent / group_span, first_group, last_group);
-    const int64_t units = columns * offsets;
-    const int64_t u0 = share.inner_begin < 0 ? 0 : share.inner_begin;
-    const int64_t u1 = share.inner_end < units ? share.inner_end : units;
-    if (u0 >= u1 || first_group >= last_group) return;
-    const int32_t j_low = static_cast<int32_t>(u0 / columns);
-    const int32_t j_high = static_cast<int32_t>((u1 + columns - 1) / columns);
+void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* im, const Radix4Geometry& g,
+                                int32_t first, int32_t count, bool runs_group0, Block4& w) {
+    const int32_t origin = first * g.unit_step;
+    const int32_t unit_step = g.unit_step;
+    const int32_t span = g.span;
+    factors.each_pair(first, count, [&](int32_t b, double c, double s) {
+        w.c[b] = c;
+        w.s[b] = s;
+        rotation_powers(c, s, w.c2[b], w.s2[b], w.c3[b], w.s3[b]);
+        if (!runs_group0) return;
+        if (s == 0.0) {
+            butterflies4<SplitLayout, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+        } else {
+            butterflies4<SplitLayout, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+        }
+    });
+}
+
+// The sweep of a share of a pass in one column. Every butterfly is
+// independent of the others, so the order is free: the factors of a block
+// of offsets are generated in offset order, then every group runs through
+// the whole block, which walks the data in address order instead of once per
+// offset.
+template <typename View>
+void sweep4_one_column(const TransformState& st, const PlanTables* tables, View& factors, const KernelForm& form,
+                       double* re, double* im, const Radix4Geometry& g, const WorkShare& share) {
+    const int32_t low = g.units.first_offset();
+    const int32_t high = g.units.end_offset();
+    if constexpr (std::is_same_v<View, CapturedFactors>) {
+        if (table_lanes_serve(st, tables, high, share)) {
+            run_kernel<GroupsFromTable4>(form, re, im, g, high, factors.c, factors.s);
+            return;
+        }
+    }
     Block4 w;
-    for (int32_t first = j_low; first < j_high; first += rotation_block_size) {
-        const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
-        fill_block4(tables, st.factor_index, points, first, count, w);
-        for (int32_t q = first_group; q < last_group; ++q) {
+    for (int32_t first = low; first < high; first += rotation_block_size) {
+        const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
+        int32_t from_group = g.first_group;
+        if constexpr (std::is_same_v<View, RecurrenceFactors>) {
+            const bool runs_group0 = g.first_group == 0 && g.last_group > 0;
+            if (form.forward) {
+                fill_block4_running_group0<true>(factors, re, im, g, first, count, runs_group0, w);
+            } else {
+                fill_block4_running_group0<false>(factors, re, im, g, first, count, runs_group0, w);
+            }
+            if (runs_group0) from_group = 1;
+        } else {
+            fill_block4(factors, first, count, w);
+        }
+        run_kernel<GroupsThroughBlock4>(form, re, im, g, first, count, from_group, w);
+    }
+}
+
+// The butterflies of a block's offsets across a share's columns (a
+// dimension with others inside it, unit_step > stride): each offset's
+// butterfly runs across every column before the next offset, so that a
+// sweep reads the data in address order, not once per column with a stride
+// of unit_step; neighbouring columns (stride the layout's step) in lanes,
+// with the offset's factors in every lane. Every butterfly gets the
+// operations and factors it gets column by column (the factors depend on
+// the offset alone), so the bits are those of one column at a time.
+struct AcrossColumns4 {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = true;
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im,
+                                           const Radix4Geometry& geometry, int32_t first, int32_t count,
+                                           const Block4& __restrict w) {
+        constexpr int32_t width = lanes_in<V>;
+        const Radix4Geometry g = geometry;  // a local copy: the stores cannot alias it
+        const int32_t stride = g.stride;
+        const bool lanes = stride == L::step;
+        for (int32_t q = g.first_group; q < g.last_group; ++q) {
             for (int32_t b = 0; b < count; ++b) {
                 const int64_t j = first + b;
-                int64_t c_low = u0 - columns * j > 0 ? u0 - columns * j : 0;
-                int64_t c_high = u1 - columns * j < columns ? u1 - columns * j : columns;
-                if (c_low < share.column_begin) c_low = share.column_begin;
-                if (c_high > share.column_end) c_high = share.column_end;
-                const int32_t origin = q * group_span + static_cast<int32_t>(j) * unit_step;
+                int32_t c_low = 0;
+                int32_t c_high = 0;
+                g.units.column_range(j, c_low, c_high);
+                const int32_t origin = q * g.group_span + static_cast<int32_t>(j) * g.unit_step;
+                int32_t c = c_low;
                 if (w.s[b] == 0.0) {
-                    for (int64_t c = c_low; c < c_high; ++c) {
-                        butterfly4<double, forward, false>(re, im, origin + static_cast<int32_t>(c) * stride, span,
-                                                           w, b);
+                    if (lanes) {
+                        for (; c + width <= c_high; c += width) {
+                            butterfly4_unturned<V, L, forward>(re, im, origin + c * L::step, g.span);
+                        }
                     }
-                } else {
-                    for (int64_t c = c_low; c < c_high; ++c) {
-                        butterfly4<double, forward, true>(re, im, origin + static_cast<int32_t>(c) * stride, span,
-                                                          w, b);
+                    column_butterflies4<L, forward, false>(re, im, origin, stride, c, c_high, g.span, w, b);
+                    continue;
+                }
+                if (lanes && c + width <= c_high) {
+                    const Factors4<V> lane_factors = broadcast_factors<V>(w, b);
+                    for (; c + width <= c_high; c += width) {
+                        butterfly4_turned<V, L, forward, false>(re, im, origin + c * L::step, g.span, lane_factors);
                     }
                 }
+                column_butterflies4<L, forward, true>(re, im, origin, stride, c, c_high, g.span, w, b);
             }
         }
     }
-}
+};
 
 }  // namespace
 
@@ -663,54 +662,38 @@ void sweep4_across_columns(TransformState& st, const PlanTables& tables, int32_t
 // quarter of every sub-sequence of L points, the points j, j + L/4, j + L/2,
 // j + 3L/4 become their 4-point transform (kernel sign from direction), the
 // last three outputs turned by w, w^2, w^3, w = exp(i*j*phi), phi = -+2*pi/L,
-// (w, w^2, w^3) coming from the rotation recurrence offset by offset (or from
-// the plan's tables). Divides span by 4; sets passes_done when the new span
-// equals unit_step.
+// w coming from the pass's rotation factors (the recurrence offset by
+// offset, or the plan's tables). Divides span by 4; sets passes_finished when
+// the new span equals unit_step.
 void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
                   double* imag_part, const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
-    if (last_pass_reorders(st, tables, st.interleaved ? InterleavedLayout::step : SplitLayout::step, share)) {
-        if (st.interleaved) {
-            if (direction < 0) {
-                last_pass4_reordered<true, InterleavedLayout>(st, real_part, imag_part);
-            } else {
-                last_pass4_reordered<false, InterleavedLayout>(st, real_part, imag_part);
-            }
-        } else if (direction < 0) {
-            last_pass4_reordered<true, SplitLayout>(st, real_part, imag_part);
-        } else {
-            last_pass4_reordered<false, SplitLayout>(st, real_part, imag_part);
-        }
-    } else if (tables != nullptr && st.unit_step > st.stride) {
-        if (direction < 0) {
-            sweep4_across_columns<true>(st, *tables, points, real_part, imag_part, share);
-        } else {
-            sweep4_across_columns<false>(st, *tables, points, real_part, imag_part, share);
-        }
-    } else if (st.interleaved) {
-        if (direction < 0) {
-            sweep4<true, InterleavedLayout>(st, tables, points, real_part, imag_part, share);
-        } else {
-            sweep4<false, InterleavedLayout>(st, tables, points, real_part, imag_part, share);
-        }
-    } else if (direction < 0) {
-        sweep4<true, SplitLayout>(st, tables, points, real_part, imag_part, share);
+    const KernelForm form{st.interleaved, direction < 0};
+    if (last_pass_reorders(st, tables, share)) {
+        last_pass4_reordered(st, form, real_part, imag_part);
     } else {
-        sweep4<false, SplitLayout>(st, tables, points, real_part, imag_part, share);
+        const int32_t offsets = st.span / st.unit_step;
+        const int32_t columns = st.unit_step / st.stride;
+        Radix4Geometry g{st.span, 4 * st.span, st.unit_step, st.stride, 0, 0, ColumnUnits(share, columns, offsets)};
+        share_groups(share, st.total_extent / g.group_span, g.first_group, g.last_group);
+        if (!g.units.empty() && g.first_group < g.last_group) {
+            with_pass_factors(st, tables, points, 0, [&](auto& factors) {
+                if (columns == 1) {
+                    sweep4_one_column(st, tables, factors, form, real_part, imag_part, g, share);
+                    return;
+                }
+                Block4 w;
+                const int32_t j_high = g.units.end_offset();
+                for (int32_t first = g.units.first_offset(); first < j_high; first += rotation_block_size) {
+                    const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
+                    fill_block4(factors, first, count, w);
+                    run_kernel<AcrossColumns4>(form, real_part, imag_part, g, first, count, w);
+                }
+            });
+        }
     }
-    if (st.span == st.unit_step) st.passes_done = 1;
-}
-
-// The pairs pass_factor4 forms for its offsets 0 .. L/4 - 1, in order.
-void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out) {
-    double c = 1.0;
-    double s = 0.0;
-    for (int32_t j = 0; j < offsets; ++j) {
-        c_out[j] = c;
-        s_out[j] = s;
-        advance_rotation(c, s, d, e);
-    }
+    if (st.span == st.unit_step) st.passes_finished = true;
 }
 
 }  // namespace engine

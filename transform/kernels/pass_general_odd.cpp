@@ -1,6 +1,6 @@
 // Butterfly sweep for the odd prime factors from 7 to 23.
 #include "transform/engine_internal.h"
-#include "transform/simd/lanes.h"
+#include "transform/simd/kernel_dispatch.h"
 #include "transform/twiddles/plan_tables.h"
 
 #include <cmath>
@@ -103,57 +103,64 @@ MIXEDRADIX_LANE_INLINE void transform_group(double* real_part, double* imag_part
     }
 }
 
-// Groups first_group .. groups - 1 of a sweep whose neighbouring offsets
-// are neighbouring elements (stride = the layout's step), the offsets
-// first_offset .. end_offset - 1 four at a time and the rest one by one; the
-// work areas hold the last offset's sums at the end.
-template <typename L>
-MIXEDRADIX_LANE_INLINE void contiguous_sweep(double* re, double* im, int32_t first_group, int32_t groups,
-                                             int32_t first_offset, int32_t end_offset, int32_t span,
-                                             int32_t group_span, int32_t factor, const Table& cos_entry,
-                                             const Table& sin_entry, double* sum_re, double* sum_im) {
-    lanes4 lane_sum_re[largest_odd_factor];
-    lanes4 lane_sum_im[largest_odd_factor];
-    constexpr int32_t lane_step = 4 * L::step;
-    const int32_t offsets = end_offset - first_offset;
-    const int32_t lane_end = first_offset + (offsets - offsets % lane_step);
-    for (int32_t q = first_group; q < groups; ++q) {
-        int32_t offset = first_offset;
-        for (; offset < lane_end; offset += lane_step) {
-            transform_group<lanes4, L>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
-                                       sin_entry, lane_sum_re, lane_sum_im);
+// The groups and offsets of a share: groups first_group .. last_group - 1,
+// in each the offsets first_offset .. end_offset - 1.
+struct GeneralOddBounds {
+    int32_t first_group, last_group, first_offset, end_offset;
+    int32_t span, group_span, stride, factor;
+};
+
+// The groups of the sweep, group by group in address order (the groups are
+// independent). Where neighbouring offsets are neighbouring elements (stride
+// = the layout's step) and a group has offsets for a lane value, the offsets
+// go `width` at a time in lanes and the rest one by one; the work areas hold
+// the last offset's sums at the end.
+struct GeneralOddSweep {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = false;  // the tables are signed
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, const GeneralOddBounds& bounds,
+                                           const Table& cos_table, const Table& sin_table, double* sum_re,
+                                           double* sum_im) {
+        // Local copies: the stores cannot alias them.
+        const GeneralOddBounds b = bounds;
+        const Table cos_entry = cos_table;
+        const Table sin_entry = sin_table;
+        constexpr int32_t width = lanes_in<V>;
+        if (width == 1 || b.stride != L::step || b.span < width * L::step) {
+            for (int32_t q = b.first_group; q < b.last_group; ++q) {
+                for (int32_t offset = b.first_offset; offset < b.end_offset; offset += b.stride) {
+                    transform_group<double, L>(re, im, 1 + q * b.group_span + offset, b.span, b.group_span, b.factor,
+                                               cos_entry, sin_entry, sum_re, sum_im);
+                }
+            }
+            return;
         }
-        for (; offset < end_offset; offset += L::step) {
-            transform_group<double, L>(re, im, 1 + q * group_span + offset, span, group_span, factor, cos_entry,
-                                       sin_entry, sum_re, sum_im);
+        V lane_sum_re[largest_odd_factor];
+        V lane_sum_im[largest_odd_factor];
+        constexpr int32_t lane_step = width * L::step;
+        const int32_t offsets = b.end_offset - b.first_offset;
+        const int32_t lane_end = b.first_offset + (offsets - offsets % lane_step);
+        for (int32_t q = b.first_group; q < b.last_group; ++q) {
+            int32_t offset = b.first_offset;
+            for (; offset < lane_end; offset += lane_step) {
+                transform_group<V, L>(re, im, 1 + q * b.group_span + offset, b.span, b.group_span, b.factor, cos_entry,
+                                      sin_entry, lane_sum_re, lane_sum_im);
+            }
+            for (; offset < b.end_offset; offset += L::step) {
+                transform_group<double, L>(re, im, 1 + q * b.group_span + offset, b.span, b.group_span, b.factor,
+                                           cos_entry, sin_entry, sum_re, sum_im);
+            }
+        }
+        if (b.last_group > b.first_group && offsets > 0 && offsets % lane_step == 0) {
+            for (int32_t k = 1; k < b.factor; ++k) {
+                sum_re[k] = last_lane(lane_sum_re[k]);
+                sum_im[k] = last_lane(lane_sum_im[k]);
+            }
         }
     }
-    if (groups > first_group && offsets > 0 && offsets % lane_step == 0) {
-        for (int32_t k = 1; k < factor; ++k) {
-            sum_re[k] = lane_sum_re[k][3];
-            sum_im[k] = lane_sum_im[k][3];
-        }
-    }
-}
-
-template <typename L>
-__attribute__((target("avx2"))) void contiguous_sweep_avx2(double* re, double* im, int32_t first_group,
-                                                            int32_t groups, int32_t first_offset,
-                                                            int32_t end_offset, int32_t span, int32_t group_span,
-                                                            int32_t factor, const Table& cos_entry,
-                                                            const Table& sin_entry, double* sum_re,
-                                                            double* sum_im) {
-    contiguous_sweep<L>(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor,
-                        cos_entry, sin_entry, sum_re, sum_im);
-}
-
-template <typename L>
-void contiguous_sweep_baseline(double* re, double* im, int32_t first_group, int32_t groups, int32_t first_offset,
-                               int32_t end_offset, int32_t span, int32_t group_span, int32_t factor,
-                               const Table& cos_entry, const Table& sin_entry, double* sum_re, double* sum_im) {
-    contiguous_sweep<L>(re, im, first_group, groups, first_offset, end_offset, span, group_span, factor,
-                        cos_entry, sin_entry, sum_re, sum_im);
-}
+};
 
 }  // namespace
 
@@ -192,43 +199,15 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
 
     const int32_t span = st.span;
     const int32_t stride = st.stride;
-    int32_t first_group = 0;
-    int32_t last_group = 0;
-    share_groups(share, st.total_extent / group_span, first_group, last_group);
+    GeneralOddBounds bounds{0, 0, 0, 0, span, group_span, stride, factor};
+    share_groups(share, st.total_extent / group_span, bounds.first_group, bounds.last_group);
     const int32_t units = span / stride;  // inner unit u at offset u * stride
-    const int32_t first_offset = (share.inner_begin < units ? share.inner_begin : units) * stride;
-    const int32_t end_offset = (share.inner_end < units ? share.inner_end : units) * stride;
+    bounds.first_offset = (share.inner_begin < units ? share.inner_begin : units) * stride;
+    bounds.end_offset = (share.inner_end < units ? share.inner_end : units) * stride;
     // Group by group, in address order (the groups are independent); cursor
     // is left where the offset-major order leaves it, one above span.
-    if (stride == 1 && span >= 4) {
-        if (processor_has_avx2()) {
-            contiguous_sweep_avx2<SplitLayout>(real_part, imag_part, first_group, last_group, first_offset,
-                                               end_offset, span, group_span, factor, cos_entry, sin_entry,
-                                               sum_re_work, sum_im_work);
-        } else {
-            contiguous_sweep_baseline<SplitLayout>(real_part, imag_part, first_group, last_group, first_offset,
-                                                   end_offset, span, group_span, factor, cos_entry, sin_entry,
-                                                   sum_re_work, sum_im_work);
-        }
-    } else if (st.interleaved && stride == InterleavedLayout::step && span >= 8) {
-        if (processor_has_avx2()) {
-            contiguous_sweep_avx2<InterleavedLayout>(real_part, imag_part, first_group, last_group, first_offset,
-                                                     end_offset, span, group_span, factor, cos_entry, sin_entry,
-                                                     sum_re_work, sum_im_work);
-        } else {
-            contiguous_sweep_baseline<InterleavedLayout>(real_part, imag_part, first_group, last_group,
-                                                         first_offset, end_offset, span, group_span, factor,
-                                                         cos_entry, sin_entry, sum_re_work, sum_im_work);
-        }
-    } else {
-        for (int32_t q = first_group; q < last_group; ++q) {
-            for (int32_t offset = first_offset; offset < end_offset; offset += stride) {
-                transform_group<double, SplitLayout>(real_part, imag_part, 1 + q * group_span + offset, span,
-                                                     group_span, factor, cos_entry, sin_entry, sum_re_work,
-                                                     sum_im_work);
-            }
-        }
-    }
+    run_kernel<GeneralOddSweep>(KernelForm{st.interleaved, false}, real_part, imag_part, bounds, cos_entry, sin_entry,
+                                sum_re_work, sum_im_work);
     for (int32_t k = 1; k < factor; ++k) {  // entries 2 .. f
         st.scratch_re[k] = sum_re_work[k];
         st.scratch_im[k] = sum_im_work[k];

@@ -1,15 +1,16 @@
 // Odd-factor passes: the dispatch, and the fixed sweeps for factors 3 and 5.
 #include "transform/engine_internal.h"
-#include "transform/simd/lanes.h"
+#include "transform/simd/kernel_dispatch.h"
 #include "transform/twiddles/plan_tables.h"
 #include "transform/twiddles/rotation_block.h"
+#include "transform/twiddles/rotation_factors.h"
 
 namespace engine {
 
 namespace {
 
-constexpr double minus_half = -0.5;
-constexpr double two = 2.0;
+constexpr double cos120 = -0.5;      // the real part of the 3-point transform's rotations
+constexpr double double_angle = 2.0;  // sin(2x) = (2 cos x) sin x
 
 // The 3-point transform of the elements k0, k0 + span, k0 + 2 span (from
 // 1), or of four consecutive such groups in lanes (sign of the exponent from
@@ -27,8 +28,8 @@ MIXEDRADIX_LANE_INLINE void butterfly3_values(const double* re, const double* im
     const T si = b1 + b2;
     yr[0] = a0 + sr;
     yi[0] = b0 + si;
-    const T mr = minus_half * sr + a0;
-    const T mi = minus_half * si + b0;
+    const T mr = cos120 * sr + a0;
+    const T mi = cos120 * si + b0;
     const T dr = (a1 - a2) * sin120;
     const T di = (b1 - b2) * sin120;
     yr[1] = mr - di;
@@ -111,189 +112,158 @@ MIXEDRADIX_LANE_INLINE void butterfly5(double* re, double* im, int32_t k0, int32
     store_group<5, T, L>(re, im, k0, span, yr, yi);
 }
 
-// Runs the butterfly of factor f (3 or 5) on every group of an odd-factor
-// sweep: the offsets 1, 1 + stride, ... not above span in every group of
-// group_span elements, group by group in address order (the butterflies are
-// independent). Where neighbouring offsets are neighbouring elements (the
-// stride is the layout's step), they go four at a time in lanes.
-//
-// A share is the groups first_group .. last_group - 1 and in each the offsets
-// first_offset .. end_offset - 1 (inner unit u at offset u * stride); a lane
-// does what one butterfly does, so where lanes start changes no bit.
-template <int32_t f, typename L, typename Constants>
-MIXEDRADIX_LANE_INLINE void sweep_groups(double* re, double* im, int32_t first_group, int32_t last_group,
-                                         int32_t first_offset, int32_t end_offset, int32_t span, int32_t stride,
-                                         const Constants& w) {
-    const int32_t group_span = f * span;
-    const int32_t lane_step = 4 * stride;
-    const bool lanes = stride == L::step;
-    for (int32_t q = first_group; q < last_group; ++q) {
-        const int32_t origin = 1 + q * group_span;
-        int32_t offset = first_offset;
-        for (; lanes && offset + lane_step <= end_offset; offset += lane_step) {
-            if constexpr (f == 3) butterfly3<lanes4, L>(re, im, origin + offset, span, w);
-            else butterfly5<lanes4, L>(re, im, origin + offset, span, w);
-        }
-        for (; offset < end_offset; offset += stride) {
-            if constexpr (f == 3) butterfly3<double, L>(re, im, origin + offset, span, w);
-            else butterfly5<double, L>(re, im, origin + offset, span, w);
-        }
-    }
-}
-
-// The group and offset bounds of a share, packed for the calls below.
+// The group and offset bounds of a share: groups first_group .. last_group
+// - 1 and in each the offsets first_offset .. end_offset - 1.
 struct SweepBounds {
     int32_t first_group, last_group, first_offset, end_offset;
 };
 
-template <int32_t f, typename L, typename Constants>
-__attribute__((target("avx2"))) void sweep_groups_avx2(double* re, double* im, const SweepBounds& b, int32_t span,
-                                                        int32_t stride, const Constants& w) {
-    sweep_groups<f, L>(re, im, b.first_group, b.last_group, b.first_offset, b.end_offset, span, stride, w);
-}
+// Runs the butterfly of factor f (3 or 5) on every group of an odd-factor
+// sweep: the offsets 1, 1 + stride, ... not above span in every group of
+// group_span elements, group by group in address order (the butterflies are
+// independent). Where neighbouring offsets are neighbouring elements (the
+// stride is the layout's step), they go in lanes.
+//
+// A share is the groups first_group .. last_group - 1 and in each the offsets
+// first_offset .. end_offset - 1 (inner unit u at offset u * stride); a lane
+// does what one butterfly does, so where lanes start changes no bit.
+template <int32_t f>
+struct OddSweep {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = false;  // the constants are signed
 
-template <int32_t f, typename L, typename Constants>
-void sweep_groups_baseline(double* re, double* im, const SweepBounds& b, int32_t span, int32_t stride,
-                           const Constants& w) {
-    sweep_groups<f, L>(re, im, b.first_group, b.last_group, b.first_offset, b.end_offset, span, stride, w);
-}
-
-template <int32_t f, typename L, typename Constants>
-void dispatch_sweep(double* re, double* im, const SweepBounds& b, int32_t span, int32_t stride,
-                    const Constants& w) {
-    if (processor_has_avx2()) {
-        sweep_groups_avx2<f, L>(re, im, b, span, stride, w);
-    } else {
-        sweep_groups_baseline<f, L>(re, im, b, span, stride, w);
+    template <typename V, typename L, bool forward, typename Constants>
+    MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, const SweepBounds& bounds, int32_t span,
+                                           int32_t stride, const Constants& w) {
+        const SweepBounds b = bounds;  // a local copy: the stores cannot alias it
+        const int32_t group_span = f * span;
+        const int32_t lane_step = lanes_in<V> * stride;
+        const bool lanes = stride == L::step;
+        for (int32_t q = b.first_group; q < b.last_group; ++q) {
+            const int32_t origin = 1 + q * group_span;
+            int32_t offset = b.first_offset;
+            for (; lanes && offset + lane_step <= b.end_offset; offset += lane_step) {
+                if constexpr (f == 3) butterfly3<V, L>(re, im, origin + offset, span, w);
+                else butterfly5<V, L>(re, im, origin + offset, span, w);
+            }
+            for (; offset < b.end_offset; offset += stride) {
+                if constexpr (f == 3) butterfly3<double, L>(re, im, origin + offset, span, w);
+                else butterfly5<double, L>(re, im, origin + offset, span, w);
+            }
+        }
     }
+};
+
+// One member turned as rotate_between_passes turns it (with
+// `first_unturned`, lane 0 left alone: offset 0).
+template <typename V, typename L>
+MIXEDRADIX_LANE_INLINE void turn_member(V& r, V& i, bool first_unturned, const double* member_c,
+                                        const double* member_s) {
+    const V c = L::template load_factors<V>(member_c);
+    const V s = L::template load_factors<V>(member_s);
+    const V t = r;
+    const V u = i;
+    const V turned_r = c * t - u * s;
+    const V turned_i = u * c + s * t;
+    r = first_unturned ? with_first_lane_of(turned_r, t) : turned_r;
+    i = first_unturned ? with_first_lane_of(turned_i, u) : turned_i;
+}
+
+// The butterfly of factor f (3 or 5) on a group (or lanes of groups), its
+// members 1 .. f - 1 turned by the factors of the rotation between passes
+// (entry (m - 1) * count + b for member m) before they are stored.
+template <int32_t f, typename V, typename L, typename Constants>
+MIXEDRADIX_LANE_INLINE void turned_group(double* re, double* im, int32_t k0, int32_t span, const Constants& w,
+                                         bool first_unturned, const double* member_c, const double* member_s,
+                                         int32_t count) {
+    V yr[f], yi[f];
+    if constexpr (f == 3) butterfly3_values<V, L>(re, im, k0, span, w, yr, yi);
+    else butterfly5_values<V, L>(re, im, k0, span, w, yr, yi);
+    turn_member<V, L>(yr[1], yi[1], first_unturned, member_c, member_s);
+    turn_member<V, L>(yr[2], yi[2], first_unturned, member_c + count, member_s + count);
+    if constexpr (f == 5) {
+        turn_member<V, L>(yr[3], yi[3], first_unturned, member_c + 2 * count, member_s + 2 * count);
+        turn_member<V, L>(yr[4], yi[4], first_unturned, member_c + 3 * count, member_s + 3 * count);
+    }
+    store_group<f, V, L>(re, im, k0, span, yr, yi);
 }
 
 // The butterflies of factor f (3 or 5) for offsets first .. first + count - 1
 // of every group (neighbouring offsets neighbouring elements), each group's
-// members 1 .. f - 1 then turned by the factors the rotation between passes
-// uses (entry (m - 1) * count + b for member m at offset first + b) before
-// they are stored: the operations of the sweep and of the rotation, on the
-// same values, without the stores and loads between them. Offset 0 is
-// stored unturned (in lanes: lane 0 keeps the butterfly's value).
-// One member turned as rotate_between_passes turns it (lane 0 left alone
-// for offset 0).
-template <typename T, typename L>
-MIXEDRADIX_LANE_INLINE void turn_member(T& r, T& i, bool first_unturned, const double* member_c,
-                                        const double* member_s) {
-    const T c = L::template load_factors<T>(member_c);
-    const T s = L::template load_factors<T>(member_s);
-    const T t = r;
-    const T u = i;
-    T turned_r = c * t - u * s;
-    T turned_i = u * c + s * t;
-    if constexpr (sizeof(T) == sizeof(double)) {
-        if (first_unturned) return;
-    } else if (first_unturned) {
-        turned_r[0] = t[0];
-        turned_i[0] = u[0];
-    }
-    r = turned_r;
-    i = turned_i;
-}
+// members then turned by the factors the rotation between passes uses: the
+// operations of the sweep and of the rotation, on the same values, without
+// the stores and loads between them. Offset 0 is stored unturned (in lanes:
+// lane 0 keeps the butterfly's value).
+template <int32_t f>
+struct TurnedOddSweep {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = false;
 
-template <int32_t f, typename T, typename L, typename Constants>
-MIXEDRADIX_LANE_INLINE void turned_group(double* re, double* im, int32_t k0, int32_t span, const Constants& w,
-                                         bool first_unturned, const double* member_c, const double* member_s,
-                                         int32_t count) {
-    T yr[f], yi[f];
-    if constexpr (f == 3) butterfly3_values<T, L>(re, im, k0, span, w, yr, yi);
-    else butterfly5_values<T, L>(re, im, k0, span, w, yr, yi);
-    turn_member<T, L>(yr[1], yi[1], first_unturned, member_c, member_s);
-    turn_member<T, L>(yr[2], yi[2], first_unturned, member_c + count, member_s + count);
-    if constexpr (f == 5) {
-        turn_member<T, L>(yr[3], yi[3], first_unturned, member_c + 2 * count, member_s + 2 * count);
-        turn_member<T, L>(yr[4], yi[4], first_unturned, member_c + 3 * count, member_s + 3 * count);
-    }
-    store_group<f, T, L>(re, im, k0, span, yr, yi);
-}
-
-template <int32_t f, typename L, bool lanes, typename Constants>
-MIXEDRADIX_LANE_INLINE void sweep_turned_groups(double* re, double* im, int32_t first_group, int32_t last_group,
-                                                int32_t span, const Constants& w, int32_t first, int32_t count,
-                                                const double* member_c, const double* member_s) {
-    const int32_t group_span = f * span;
-    for (int32_t q = first_group; q < last_group; ++q) {
-        const int32_t origin = 1 + q * group_span + first * L::step;
-        int32_t b = 0;
-        if constexpr (lanes) {
-            for (; b + 4 <= count; b += 4) {
-                turned_group<f, lanes4, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
+    template <typename V, typename L, bool forward, typename Constants>
+    MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, int32_t first_group, int32_t last_group,
+                                           int32_t span, const Constants& w, int32_t first, int32_t count,
+                                           const double* member_c, const double* member_s) {
+        constexpr int32_t width = lanes_in<V>;
+        const int32_t group_span = f * span;
+        for (int32_t q = first_group; q < last_group; ++q) {
+            const int32_t origin = 1 + q * group_span + first * L::step;
+            int32_t b = 0;
+            for (; b + width <= count; b += width) {
+                turned_group<f, V, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
+                                      member_s + b, count);
+            }
+            for (; b < count; ++b) {
+                turned_group<f, double, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
                                            member_s + b, count);
             }
         }
-        for (; b < count; ++b) {
-            turned_group<f, double, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
-                                       member_s + b, count);
-        }
     }
-}
+};
 
-template <int32_t f, typename L, typename Constants>
-__attribute__((target("avx2"))) void sweep_turned_groups_avx2(double* re, double* im, int32_t first_group,
-                                                               int32_t last_group, int32_t span, const Constants& w,
-                                                               int32_t first, int32_t count, const double* member_c,
-                                                               const double* member_s) {
-    sweep_turned_groups<f, L, true>(re, im, first_group, last_group, span, w, first, count, member_c, member_s);
-}
-
-template <int32_t f, typename L, typename Constants>
-void sweep_turned_groups_baseline(double* re, double* im, int32_t first_group, int32_t last_group, int32_t span,
-                                  const Constants& w, int32_t first, int32_t count, const double* member_c,
-                                  const double* member_s) {
-    sweep_turned_groups<f, L, false>(re, im, first_group, last_group, span, w, first, count, member_c, member_s);
-}
-
-// The sweep of a plan's pass (not the last) of one column of contiguous
-// data, joined to the rotation between passes: the member factors of a
-// block of offsets from the plan's tables, then every group through the
+// The sweep of a pass (not the last) of one column of contiguous data,
+// joined to the rotation between passes: the member factors of a block of
+// offsets from the pass's rotation factors, then every group through the
 // block.
-template <int32_t f, typename L, typename Constants>
-void run_turned_sweep(TransformState& st, const PlanTables& tables, double* re, double* im, int32_t group_span,
+template <int32_t f, typename Constants>
+void run_joined_sweep(TransformState& st, const PlanTables* tables, double* re, double* im, int32_t group_span,
                       const Constants& w, const WorkShare& share) {
     int32_t first_group = 0;
     int32_t last_group = 0;
     share_groups(share, st.total_extent / group_span, first_group, last_group);
     const int32_t offsets = st.span / st.unit_step;
-    constexpr int32_t block = (member_factor_capacity / (f - 1)) / 4 * 4;
+    const int32_t points = group_span / st.unit_step;
+    constexpr int32_t members = f - 1;
+    constexpr int32_t block = (member_factor_capacity / members) / 4 * 4;
     double member_c[member_factor_capacity];
     double member_s[member_factor_capacity];
-    for (int32_t first = 0; first < offsets; first += block) {
-        const int32_t count = offsets - first < block ? offsets - first : block;
-        plan_member_factors(st, tables, group_span, first, count, member_c, member_s);
-        if (processor_has_avx2()) {
-            sweep_turned_groups_avx2<f, L>(re, im, first_group, last_group, st.span, w, first, count, member_c,
-                                           member_s);
-        } else {
-            sweep_turned_groups_baseline<f, L>(re, im, first_group, last_group, st.span, w, first, count, member_c,
-                                               member_s);
+    const KernelForm form{st.interleaved, false};
+    with_pass_factors(st, tables, points, 1, [&](auto& factors) {
+        for (int32_t first = 0; first < offsets; first += block) {
+            const int32_t count = offsets - first < block ? offsets - first : block;
+            int32_t b = 0;
+            if (first == 0) {  // offset 0 is never turned: (1, 0)
+                for (int32_t m = 0; m < members; ++m) {
+                    member_c[m * count] = 1.0;
+                    member_s[m * count] = 0.0;
+                }
+                b = 1;
+            }
+            fill_member_factors(factors, members, first + b, count - b, count, member_c + b, member_s + b);
+            run_kernel<TurnedOddSweep<f>>(form, re, im, first_group, last_group, st.span, w, first, count, member_c,
+                                          member_s);
         }
-    }
+    });
     st.cursor = 2 * st.unit_step + 1;  // where the rotation leaves it
 }
 
-// True when a pass of factor 3 or 5 runs joined to its rotation: a plan's
-// pass other than the last, one column, neighbouring offsets neighbouring
+// True when a pass of factor 3 or 5 runs joined to its rotation: a pass
+// other than the last, one column, neighbouring offsets neighbouring
 // elements, a share of whole groups.
-bool joins_rotation(const TransformState& st, const PlanTables* tables, const WorkShare& share) {
+bool joins_rotation(const TransformState& st, const WorkShare& share) {
     const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
     const int32_t offsets = st.span / st.unit_step;  // the share's offsets must be all of them
-    return tables != nullptr && st.factor_index != st.factor_count && st.unit_step == st.stride &&
-           st.stride == step && share.inner_begin <= 0 && share.inner_end >= offsets;
-}
-
-template <int32_t f, typename Constants>
-void run_joined_sweep(TransformState& st, const PlanTables& tables, double* real_part, double* imag_part,
-                      int32_t group_span, const Constants& w, const WorkShare& share) {
-    if (st.interleaved) {
-        run_turned_sweep<f, InterleavedLayout>(st, tables, real_part, imag_part, group_span, w, share);
-    } else {
-        run_turned_sweep<f, SplitLayout>(st, tables, real_part, imag_part, group_span, w, share);
-    }
+    return st.factor_index != st.factor_count && st.unit_step == st.stride && st.stride == step &&
+           share.inner_begin <= 0 && share.inner_end >= offsets;
 }
 
 // The sweep of the share for the record's geometry; cursor is left where
@@ -306,11 +276,7 @@ void run_sweep(TransformState& st, double* real_part, double* imag_part, const C
     const int32_t units = st.span / st.stride;
     b.first_offset = (share.inner_begin < units ? share.inner_begin : units) * st.stride;
     b.end_offset = (share.inner_end < units ? share.inner_end : units) * st.stride;
-    if (st.interleaved) {
-        dispatch_sweep<f, InterleavedLayout>(real_part, imag_part, b, st.span, st.stride, w);
-    } else {
-        dispatch_sweep<f, SplitLayout>(real_part, imag_part, b, st.span, st.stride, w);
-    }
+    run_kernel<OddSweep<f>>(KernelForm{st.interleaved, false}, real_part, imag_part, b, st.span, st.stride, w);
     st.cursor = st.span + 1;
 }
 
@@ -329,7 +295,7 @@ Fifths fifths(const TransformState& st, const PlanTables* tables) {
     const double cos72 = exact ? tables->cos72 : st.cos72;
     const double sin72 = exact ? tables->sin72 : st.sin72;
     const double cos144 = exact ? tables->cos144 : cos72 * cos72 - sin72 * sin72;
-    const double sin144 = exact ? tables->sin144 : (two * cos72) * sin72;
+    const double sin144 = exact ? tables->sin144 : (double_angle * cos72) * sin72;
     return Fifths{cos72, sin72, cos144, sin144};
 }
 
@@ -351,11 +317,11 @@ void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, d
     const int32_t f = st.factors[st.factor_index - 1];
     const int32_t group_span = st.span;
     st.span = st.span / f;
-    if ((f == 3 || f == 5) && joins_rotation(st, tables, share)) {
+    if ((f == 3 || f == 5) && joins_rotation(st, share)) {
         if (f == 3) {
-            run_joined_sweep<3>(st, *tables, real_part, imag_part, group_span, st.sin120, share);
+            run_joined_sweep<3>(st, tables, real_part, imag_part, group_span, st.sin120, share);
         } else {
-            run_joined_sweep<5>(st, *tables, real_part, imag_part, group_span, fifths(st, tables), share);
+            run_joined_sweep<5>(st, tables, real_part, imag_part, group_span, fifths(st, tables), share);
         }
         return;
     }

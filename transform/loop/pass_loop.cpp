@@ -10,11 +10,11 @@ RecordObserver record_observer = nullptr;
 
 namespace {
 
-constexpr double two_pi = 6.283185307179586;
-constexpr double five = 5.0;
-constexpr double three_quarters = 0.75;
-constexpr double half = 0.5;
-constexpr double two = 2.0;
+constexpr double full_turn_radians = 6.283185307179586;  // 2 pi
+constexpr double fifths_per_turn = 5.0;
+constexpr double sin120_squared = 0.75;
+constexpr double half_angle_ratio = 0.5;  // the recurrences work from half the step angle
+constexpr double cos_defect_factor = 2.0;  // 1 - cos(2 theta) = 2 sin^2(theta)
 
 // Copies the fields that set-up and factorization give from a record
 // prepared once for the same arguments.
@@ -29,7 +29,7 @@ void run_passes(TransformState& st, const PlanTables* tables, double* real_part,
     do {
         begin_pass(st, tables);
         run_pass(st, tables, real_part, imag_part, direction, whole_work);
-    } while (st.passes_done != 1);
+    } while (!st.passes_finished);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void prepare_record(TransformState& st, const PlanTables* tables, int32_t total_
 
 void pass_rotation_step(double base_angle, int32_t span, double& step_cos_defect, double& step_sin) {
     const double theta = base_angle / static_cast<double>(span);
-    step_cos_defect = (std::sin(theta) * two) * std::sin(theta);
+    step_cos_defect = (std::sin(theta) * cos_defect_factor) * std::sin(theta);
     step_sin = std::sin(theta + theta);
 }
 
@@ -87,11 +87,11 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
     st.interleaved = false;
     st.square_digits_moved = false;
     st.stride = direction;
-    st.full_turn = two_pi;
-    const double t = st.full_turn / five;
+    st.full_turn = full_turn_radians;
+    const double t = st.full_turn / fifths_per_turn;
     st.cos72 = std::cos(t);
     st.sin72 = std::sin(t);
-    st.sin120 = std::sqrt(three_quarters);
+    st.sin120 = std::sqrt(sin120_squared);
     if (direction < 0) {
         st.sin72 = -st.sin72;
         st.sin120 = -st.sin120;
@@ -103,10 +103,10 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
     st.span = st.variable_extent;
     st.last_start = st.total_extent - st.stride;
     st.unit_step = st.variable_extent / length;
-    st.base_angle = static_cast<double>(st.unit_step) * st.full_turn * half;
+    st.base_angle = static_cast<double>(st.unit_step) * st.full_turn * half_angle_ratio;
     st.factor_index = 0;
     st.table_factor = 0;
-    st.passes_done = 0;
+    st.passes_finished = false;
 }
 
 bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,

@@ -10,6 +10,8 @@
 
 #include "realseries/real_series_internal.h"
 #include "transform/twiddles/exact_rotation.h"
+#include "transform/twiddles/rotation_factors.h"
+#include "transform/threads/thread_pool.h"
 
 namespace engine {
 
@@ -20,27 +22,19 @@ constexpr int32_t fifth_turns = 5;
 // One pass of the sequence run_passes makes: what its table holds.
 struct PassShape {
     int32_t factor;
-    int32_t entries;  // pairs tabulated (faithful)
+    CapturedRun run;  // the offsets whose pairs it takes from the recurrence (faithful)
     double d, e;      // the recurrence's step
 };
 
 // Replays the pass loop on the record's geometry (spans only, no data) and
-// reports each pass's factor, table size and step.
+// reports each pass's factor, captured offsets and step.
 template <typename Visit>
 void replay_passes(TransformState st, Visit visit) {
     for (int32_t i = 0; i < st.factor_count; ++i) {
-        PassShape shape{st.factors[i], 0, 0.0, 0.0};
+        PassShape shape{st.factors[i], {}, 0.0, 0.0};
         pass_rotation_step(st.base_angle, st.span, shape.d, shape.e);
-        if (shape.factor == 2) {
-            st.span = st.span / 2;
-            if (st.span != st.unit_step) shape.entries = (st.span / st.unit_step) / 2;
-        } else if (shape.factor == 4) {
-            st.span = st.span / 4;
-            shape.entries = st.span / st.unit_step;
-        } else {
-            st.span = st.span / shape.factor;
-            if (i + 1 != st.factor_count) shape.entries = st.span / st.unit_step - 1;
-        }
+        st.span = st.span / shape.factor;
+        shape.run = captured_run(shape.factor, st.span / st.unit_step, i + 1 == st.factor_count);
         visit(i, shape);
     }
 }
@@ -74,7 +68,7 @@ std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
         return doubles;
     }
     std::size_t doubles = 0;
-    replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += 2 * static_cast<std::size_t>(shape.entries); });
+    replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += 2 * static_cast<std::size_t>(shape.run.count); });
     return doubles;
 }
 
@@ -88,17 +82,11 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     if (!accurate) {
         replay_passes(st, [&](int32_t i, const PassShape& shape) {
             double* c = storage;
-            double* s = storage + shape.entries;
-            storage += 2 * static_cast<std::size_t>(shape.entries);
+            double* s = storage + shape.run.count;
+            storage += 2 * static_cast<std::size_t>(shape.run.count);
             tables.pass_c[i] = c;
             tables.pass_s[i] = s;
-            if (shape.factor == 2) {
-                capture_factor2_pairs(shape.d, shape.e, shape.entries, c, s);
-            } else if (shape.factor == 4) {
-                capture_factor4_pairs(shape.d, shape.e, shape.entries, c, s);
-            } else {
-                capture_rotation_bases(shape.d, shape.e, shape.entries + 1, c, s);
-            }
+            recurrence_from(shape.run.first, shape.d, shape.e).write(shape.run.count, c, s);
         });
         return storage;
     }

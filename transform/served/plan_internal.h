@@ -48,11 +48,6 @@ void release_record(mixedradix_plan* plan);
 void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
                  int16_t step);
 
-// Captures of the recurrences, in the order the passes consume them.
-void capture_factor2_pairs(double d, double e, int32_t distinct, double* c_out, double* s_out);
-void capture_factor4_pairs(double d, double e, int32_t offsets, double* c_out, double* s_out);
-void capture_rotation_bases(double d, double e, int32_t offsets, double* c_out, double* s_out);
-
 }  // namespace engine
 
 struct mixedradix_plan {

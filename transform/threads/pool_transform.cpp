@@ -185,7 +185,7 @@ void share_remaining_passes(const Crew& crew, TransformState& st, const PlanTabl
             for (;;) {
                 const int32_t f = record.factors[record.factor_index - 1];
                 run_pass(record, tables, real_part, imag_part, direction, share);
-                if (record.passes_done == 1) break;
+                if (record.passes_finished) break;
                 begin_pass(record, tables);
                 share.group_begin *= f;
                 share.group_end *= f;
@@ -280,7 +280,7 @@ void share_columns(const Crew& crew, TransformState& st, const PlanTables* table
         do {
             begin_pass(record, tables);
             run_pass(record, tables, re, im, direction, share);
-        } while (record.passes_done != 1);
+        } while (!record.passes_finished);
         // The exchanges of these columns alone (one block: a unit is a column).
         const auto only_these = [](void* range, int64_t, int64_t, void* body_context, ShareRunner::Body body) {
             const int64_t* bounds = static_cast<const int64_t*>(range);
@@ -345,7 +345,7 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
             break;
         }
         share_pass(crew, st, tables, real_part, imag_part, direction);
-    } while (st.passes_done != 1);
+    } while (!st.passes_finished);
     const ShareRunner runner{crew.pool, run_reorder_shares};
     // Served: never refused.
     reorder_result(st, total_count, length, real_part, imag_part, crew.pool == nullptr ? nullptr : &runner);

@@ -17,7 +17,8 @@ struct PreparedRecord {
     double full_turn, cos72, sin72, sin120;
     int32_t total_extent, variable_extent, span, last_start, unit_step;
     double base_angle;
-    int32_t factor_index, table_factor, passes_done, factor_count, square_factor_count;
+    int32_t factor_index, table_factor, factor_count, square_factor_count;
+    bool passes_finished;
     int32_t factors[factor_capacity];
 };
 
@@ -39,7 +40,7 @@ void copy_setup_fields(To& to, const From& from) {
     to.base_angle = from.base_angle;
     to.factor_index = from.factor_index;
     to.table_factor = from.table_factor;
-    to.passes_done = from.passes_done;
+    to.passes_finished = from.passes_finished;
     to.factor_count = from.factor_count;
     to.square_factor_count = from.square_factor_count;
     for (int32_t i = 0; i < from.factor_count; ++i) to.factors[i] = from.factors[i];

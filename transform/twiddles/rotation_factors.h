@@ -1,0 +1,154 @@
+// The rotation factors of one pass, from the source its call has, chosen
+// once per pass: offset j of a pass over L points is turned by powers of
+// w^j = exp(i * phi * j), phi = -+2*pi/L, and w^j comes from
+//
+//   RecurrenceFactors  the recurrence, offset after offset (the direct entry),
+//   CapturedFactors    the very pairs of that recurrence, captured by a
+//                      faithful plan (the same bits, read from its table),
+//   ExactFactors       an accurate plan's correctly rounded half table,
+//                      which also holds every multiple w^(jm) exactly.
+//
+// The passes are written once over the view type: each_pair hands out w^j
+// offset by offset; the faithful views derive multiples from w^j by each
+// pass's own expressions, the exact view reads them (pair_of_multiple).
+#ifndef MIXEDRADIX_ROTATION_FACTORS_H
+#define MIXEDRADIX_ROTATION_FACTORS_H
+
+#include <cstdint>
+
+#include "transform/engine_internal.h"
+#include "transform/twiddles/plan_tables.h"
+#include "transform/twiddles/rotation_step.h"
+
+namespace engine {
+
+// The offsets whose pairs a pass takes from its run of the recurrence, and
+// so what a faithful plan captures for it: first .. first + count - 1.
+// `offsets` is span / unit_step once the pass has narrowed the span.
+struct CapturedRun {
+    int32_t first;
+    int32_t count;
+};
+inline CapturedRun captured_run(int32_t factor, int32_t offsets, bool last_pass) {
+    if (factor == 2) return {1, offsets / 2};             // 1 .. L/4; their mirrors L/2 - j share them
+    if (factor == 4) return {0, offsets};                 // 0 .. L/4 - 1
+    return {1, last_pass ? 0 : offsets - 1};              // the rotation after the pass: 1 .. L/f - 1
+}
+
+// Every view has
+//   each_pair(first, count, visit): visit(b, c, s) with w^(first + b), b = 0 .. count - 1;
+//   pairs(first, count, block_c, block_s, c, s): the same pairs as arrays c[b], s[b],
+//     pointers into a captured table or written to the block.
+// The recurrence hands out the offsets that follow on from the last call
+// (from the pass's first offset on): a pass with the recurrence runs whole
+// (see WorkShare), its blocks in offset order.
+struct RecurrenceFactors {
+    static constexpr bool exact = false;
+    RotationRecurrence recurrence;  // at the next offset
+
+    template <typename Visit>
+    void each_pair(int32_t, int32_t count, Visit&& visit) {
+        recurrence.run(count, visit);
+    }
+    void pairs(int32_t, int32_t count, double* block_c, double* block_s, const double*& c, const double*& s) {
+        recurrence.write(count, block_c, block_s);
+        c = block_c;
+        s = block_s;
+    }
+};
+
+struct CapturedFactors {
+    static constexpr bool exact = false;
+    const double* c;  // offset j at index j - first
+    const double* s;
+    int32_t first;
+
+    template <typename Visit>
+    void each_pair(int32_t first_offset, int32_t count, Visit&& visit) const {
+        const double* pc = c + (first_offset - first);
+        const double* ps = s + (first_offset - first);
+        for (int32_t b = 0; b < count; ++b) visit(b, pc[b], ps[b]);
+    }
+    void pairs(int32_t first_offset, int32_t, double*, double*, const double*& pc, const double*& ps) const {
+        pc = c + (first_offset - first);
+        ps = s + (first_offset - first);
+    }
+};
+
+struct ExactFactors {
+    static constexpr bool exact = true;
+    const PlanTables* tables;
+    int64_t scale;  // N / L: the half table's entries per turn of the pass
+
+    // w^multiple, w = exp(i * phi), any 0 <= multiple < L.
+    void pair_of_multiple(int64_t multiple, double& c, double& s) const {
+        tables->exact_pair(multiple * scale, c, s);
+    }
+    template <typename Visit>
+    void each_pair(int32_t first_offset, int32_t count, Visit&& visit) const {
+        for (int32_t b = 0; b < count; ++b) {
+            double c = 0.0;
+            double s = 0.0;
+            pair_of_multiple(first_offset + b, c, s);
+            visit(b, c, s);
+        }
+    }
+    void pairs(int32_t first_offset, int32_t count, double* block_c, double* block_s, const double*& c,
+               const double*& s) const {
+        for (int32_t b = 0; b < count; ++b) pair_of_multiple(first_offset + b, block_c[b], block_s[b]);
+        c = block_c;
+        s = block_s;
+    }
+};
+
+// Calls body(view) with the rotation factors of the pass whose factor sits
+// at the record's factor_index (from 1) and covers `points` points: the
+// recurrence from the record's step for the direct entry, else the plan's
+// tables. `first` is the first offset the pass takes (captured_run).
+template <typename Body>
+void with_pass_factors(const TransformState& st, const PlanTables* tables, int32_t points, int32_t first,
+                       Body&& body) {
+    if (tables == nullptr) {
+        RecurrenceFactors factors{recurrence_from(first, st.step_cos_defect, st.step_sin)};
+        body(factors);
+    } else if (!tables->accurate) {
+        CapturedFactors factors{tables->pass_c[st.factor_index - 1], tables->pass_s[st.factor_index - 1], first};
+        body(factors);
+    } else {
+        ExactFactors factors{tables, tables->exact_n / points};
+        body(factors);
+    }
+}
+
+// The factors of the rotation between passes for offsets first .. first +
+// count - 1 (first >= 1): entry m * member_stride + b is member m + 1 of
+// offset first + b, w^((first + b)(m + 1)). Faithful views form each member
+// from the one before by a complex product; the exact view reads them.
+template <typename View>
+void fill_member_factors(View& view, int32_t members, int32_t first, int32_t count, int32_t member_stride,
+                         double* member_c, double* member_s) {
+    if constexpr (View::exact) {
+        for (int32_t b = 0; b < count; ++b) {
+            const int64_t j = first + b;
+            for (int32_t m = 0; m < members; ++m) {
+                view.pair_of_multiple(j * (m + 1), member_c[m * member_stride + b], member_s[m * member_stride + b]);
+            }
+        }
+    } else {
+        view.each_pair(first, count, [=](int32_t b, double bc, double bs) {
+            double rc = bc;
+            double rs = bs;
+            for (int32_t m = 0; m < members; ++m) {
+                member_c[m * member_stride + b] = rc;
+                member_s[m * member_stride + b] = rs;
+                const double x = bs * rs;
+                rs = bs * rc + bc * rs;
+                rc = bc * rc - x;
+            }
+        });
+    }
+}
+
+}  // namespace engine
+
+#endif
