@@ -7,12 +7,15 @@ complex transform of the full series.
 """
 import operator
 import os
-import warnings
 
 import numpy as np
 from numpy.core.multiarray import normalize_axis_index
 
 from . import _core
+from ._dtypes import COMPLEX as _COMPLEX128
+from ._dtypes import complex_input as _as_complex
+from ._dtypes import numeric_input as _as_numeric
+from ._dtypes import real_input as _real_input
 
 __all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn",
            "rfft2", "irfft2", "rfftn", "irfftn", "next_fast_len"]
@@ -22,8 +25,6 @@ INVERSE = 1
 _MODES = {"accurate": True, "faithful": False}
 _NORMS = (None, "backward", "ortho", "forward")
 _SWAPPED_NORM = {None: "forward", "backward": "forward", "ortho": "ortho", "forward": "backward"}
-_NUMERIC_KINDS = "biufcO"
-_COMPLEX128 = np.dtype(np.complex128)
 # Asked once: the count is slow to get on some systems.
 _CORES = os.cpu_count() or 1
 
@@ -79,14 +80,6 @@ def _workers(workers):
     return workers
 
 
-def _as_numeric(a, dtype):
-    """a as an array of the given dtype, or TypeError for data that is not numbers."""
-    a = np.asarray(a)
-    if a.dtype.kind not in _NUMERIC_KINDS:
-        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
-    return a.astype(dtype, copy=False) if a.dtype != dtype else a
-
-
 def _length(n, name="n"):
     """n as an integer, or TypeError."""
     try:
@@ -137,18 +130,6 @@ def _transform(out, axes, direction, factor, mode, workers):
     return out
 
 
-def _as_complex(a):
-    """(a as complex128, whether that array is a new one of this call's own:
-    C-contiguous, converted from another dtype); TypeError for data that is
-    not numbers."""
-    a = np.asarray(a)
-    if a.dtype == _COMPLEX128:
-        return a, False
-    if a.dtype.kind not in _NUMERIC_KINDS:
-        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
-    return a.astype(_COMPLEX128, order="C"), True
-
-
 def _working_array(a, own, n_by_axis, overwrite_x):
     """The C-contiguous complex128 array the engine transforms in place: a
     itself when it is this call's own or overwrite_x allows it (contiguous,
@@ -197,18 +178,6 @@ def fft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwri
 def ifft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
     """One-dimensional inverse discrete Fourier transform, as numpy.fft.ifft."""
     return _complex_1d(a, n, axis, norm, INVERSE, mode, workers, overwrite_x)
-
-
-def _real_input(a):
-    """a as float64; complex input loses its imaginary part with numpy's ComplexWarning."""
-    a = np.asarray(a)
-    if a.dtype.kind not in _NUMERIC_KINDS:
-        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
-    if a.dtype.kind == "c":
-        warnings.warn("Casting complex values to real discards the imaginary part", np.ComplexWarning,
-                      stacklevel=3)
-        a = a.real
-    return a.astype(np.float64, copy=False)
 
 
 def _half_spectrum(out, axis):
