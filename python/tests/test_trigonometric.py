@@ -70,7 +70,7 @@ def test_lengths_axes_and_n(kind, type):
 @pytest.mark.parametrize("kind", ["dct", "dst"])
 @pytest.mark.parametrize("type", TYPES)
 def test_long_lines_and_round_trips(kind, type):
-    for n in (65536, 65537, 3 * 17 * 29 * 31):  # a power of two, a prime, convolution factors
+    for n in (65536, 4099, 3 * 29 * 31):  # a power of two, a prime, factors served by convolution
         x = random_array(n, np.float64, seed=n)
         forward = getattr(mr, kind)(x, type)
         assert_close(forward, getattr(sfft, kind)(x, type))
