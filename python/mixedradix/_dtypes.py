@@ -22,7 +22,10 @@ REAL = np.dtype(np.float64)
 # bool, integers, floats, complex, and objects that hold numbers.
 NUMERIC_KINDS = "biufcO"
 _SINGLE = {"c": np.dtype(np.complex64), "f": np.dtype(np.float32)}
-_LONG_DOUBLES = (np.dtype(np.longdouble), np.dtype(np.clongdouble))
+# The type characters of long double and complex long double.
+_LONG_DOUBLE_CHARS = "gG"
+# The type characters of float16, float32 and complex64.
+_SINGLE_CHARS = "efF"
 # Precisions of scipy_precision.
 DOUBLE = "double"
 SINGLE = "single"
@@ -71,14 +74,14 @@ def input_dtype(x):
 def engine_serves(dtype):
     """Whether the engine keeps the precision of this input dtype: not for
     long double, which it would compute in double precision only."""
-    return dtype not in _LONG_DOUBLES
+    return dtype.char not in _LONG_DOUBLE_CHARS
 
 
 def scipy_precision(dtype):
     """The precision scipy.fft computes and returns for input of this dtype:
     SINGLE for float16, float32 and complex64, DOUBLE otherwise (long double
     too: the engine's result is not rounded to more digits than it has)."""
-    return SINGLE if dtype.kind in "fc" and dtype.itemsize <= (4 if dtype.kind == "f" else 8) else DOUBLE
+    return SINGLE if dtype.char in _SINGLE_CHARS else DOUBLE
 
 
 def in_precision(result, precision):

@@ -13,6 +13,7 @@ from numpy.core.multiarray import normalize_axis_index
 
 from . import _core
 from ._dtypes import COMPLEX as _COMPLEX128
+from ._dtypes import REAL as _FLOAT64
 from ._dtypes import complex_input as _as_complex
 from ._dtypes import numeric_input as _as_numeric
 from ._dtypes import real_input as _real_input
@@ -202,28 +203,40 @@ def _real_forward(a, n, axis, factor, mode, workers):
     out = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
     samples = out.view(np.float64)
     kept = min(n, a.shape[-1])
-    samples[..., :kept] = a[..., :kept]
+    if factor == 1:  # the plan gives 2 X: the samples halved instead (exactly)
+        np.multiply(a[..., :kept], 0.5, out=samples[..., :kept])
+    else:
+        samples[..., :kept] = a[..., :kept]
     samples[..., kept:] = 0
     if not _core.real_series_lines(out, half, FORWARD, _accurate(mode), workers):
         return None
-    samples *= 0.5 * factor  # the plan gives 2 X
+    if factor != 1:
+        samples *= 0.5 * factor
     return _swap_last(out, axis)
 
 
-def _real_inverse(a, n, axis, factor, mode, workers):
-    """irfft through the engine's real-series plan (n even), or None when the
-    engine has no such plan."""
+def _real_inverse(a, n, axis, factor, mode, workers, conjugate=False):
+    """irfft (of the conjugate of a, if asked) through the engine's
+    real-series plan (n even), or None when the engine has no such plan."""
     a = _swap_last(a, axis)
     half = n // 2
-    spectrum = np.zeros(a.shape[:-1] + (half + 1,), dtype=np.complex128)
+    spectrum = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
     kept = min(half + 1, a.shape[-1])
-    spectrum[..., :kept] = a[..., :kept]
+    if conjugate:
+        np.conjugate(a[..., :kept], out=spectrum[..., :kept])
+    else:
+        spectrum[..., :kept] = a[..., :kept]
+    spectrum[..., kept:] = 0
     # A real series' zero and middle frequencies are real: their imaginary parts are ignored.
     spectrum[..., 0].imag = 0
     spectrum[..., half].imag = 0
     if not _core.real_series_lines(spectrum, half, INVERSE, _accurate(mode), workers):
         return None
     samples = spectrum.view(np.float64)[..., :n]  # from X the plan gives n x
+    if samples.ndim == 1:  # one line: its samples are contiguous, scaled where they are
+        if factor != 1:
+            samples *= factor
+        return samples
     return _swap_last(samples * factor if factor != 1 else np.array(samples, order="C"), axis)
 
 
@@ -233,6 +246,13 @@ def _uses_real_plan(n):
 
 def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     """Transform of a real series, the n // 2 + 1 non-negative frequencies, as numpy.fft.rfft."""
+    # The most common call, float64 lines of an even length along the last
+    # axis with the default n and norm, goes straight to the real-series plan.
+    if (type(a) is np.ndarray and a.dtype == _FLOAT64 and n is None and norm is None and type(axis) is int
+            and axis == -1 and a.ndim > 0 and _uses_real_plan(a.shape[-1]) and a.shape[-1] <= _LONGEST_REAL):
+        out = _real_forward(a, a.shape[-1], a.ndim - 1, 1, mode, _workers(workers))
+        if out is not None:
+            return out
     a = _real_input(a)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
@@ -277,28 +297,30 @@ def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     return _irfft_last_step(a, n, axis, factor, mode, _workers(workers))
 
 
-def _irfft_last_step(a, n, axis, factor, mode, workers):
-    """The n real values along axis whose half spectrum a holds, scaled by factor."""
+def _irfft_last_step(a, n, axis, factor, mode, workers, conjugate=False):
+    """The n real values along axis whose half spectrum a (or its conjugate) holds, scaled by factor."""
     if _uses_real_plan(n):
-        out = _real_inverse(a, n, axis, factor, mode, workers)
+        out = _real_inverse(a, n, axis, factor, mode, workers, conjugate)
         if out is not None:
             return out
-    full = _hermitian_full(a, n, axis)
+    full = _hermitian_full(np.conjugate(a) if conjugate else a, n, axis)
     return _real_part(_transform(full, (axis,), INVERSE, factor, mode, workers))
 
 
 def hfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     """Transform of a Hermitian-symmetric series (a real spectrum), as numpy.fft.hfft."""
     a = _as_numeric(a, np.complex128)
-    if n is None:
-        n = (a.shape[normalize_axis_index(_length(axis, "axis"), a.ndim)] - 1) * 2
-    return irfft(np.conjugate(a), n, axis, norm=_SWAPPED_NORM[_check_norm(norm)], mode=mode, workers=workers)
+    axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
+    n = (a.shape[axis] - 1) * 2 if n is None else _length(n)
+    factor = _scale(n, _SWAPPED_NORM[_check_norm(norm)], INVERSE, _LONGEST_REAL)
+    return _irfft_last_step(a, n, axis, factor, mode, _workers(workers), conjugate=True)
 
 
 def ihfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     """Inverse of hfft, as numpy.fft.ihfft."""
     swapped = _SWAPPED_NORM[_check_norm(norm)]
-    return np.conjugate(rfft(a, n, axis, norm=swapped, mode=mode, workers=workers))
+    out = rfft(a, n, axis, norm=swapped, mode=mode, workers=workers)  # an array of this call's own
+    return np.conjugate(out, out=out)
 
 
 def _axes_and_lengths(a, s, axes, inverse_real=False):

@@ -32,7 +32,7 @@ import sys
 import numpy as np
 from numpy.fft import fftfreq, fftshift, ifftshift, rfftfreq
 
-from .. import _config, _functions
+from .. import _config, _functions, _transforms
 from .._docs import COMPLEX_1D, COMPLEX_2D, REAL_1D, REAL_2D, SCIPY_DTYPES, compared, documented, real_input, real_output
 from .._dtypes import engine_serves, in_precision, input_dtype, scipy_precision
 from .._functions import check_plan, next_fast_len
@@ -82,23 +82,33 @@ def _document(name, function, data, overrides=None, raises=("transform", "plan")
 
 
 def _complex_1d(name):
-    implementation = getattr(_functions, name)
+    """fft, ifft (their input may be overwritten), irfft and hfft: numpy's functions."""
+    implementation = getattr(_transforms, name)
+    overwrites = name in ("fft", "ifft")
 
     def transform(x, n=None, axis=-1, norm=None, overwrite_x=False, workers=None, *, plan=None):
-        check_plan(plan)
-        precision = scipy_precision(input_dtype(x))
-        return in_precision(implementation(x, n, axis, norm, overwrite_x, _workers(workers)), precision)
+        if plan is not None:
+            check_plan(plan)
+        precision = scipy_precision(x.dtype if type(x) is np.ndarray else input_dtype(x))
+        workers = _workers(workers)
+        if overwrites:
+            result = implementation(x, n, axis, norm, workers=workers, overwrite_x=overwrite_x)
+        else:
+            result = implementation(x, n, axis, norm, workers=workers)
+        return in_precision(result, precision)
 
-    return _document(name, transform, COMPLEX_1D, real_output() if name in ("irfft", "hfft") else None)
+    return _document(name, transform, COMPLEX_1D, None if overwrites else real_output())
 
 
 def _real_1d(name):
-    implementation = getattr(_functions, name)
+    """rfft and ihfft: numpy's functions on real input only."""
+    implementation = getattr(_transforms, name)
 
     def transform(x, n=None, axis=-1, norm=None, overwrite_x=False, workers=None, *, plan=None):
-        check_plan(plan)
+        if plan is not None:
+            check_plan(plan)
         x = _real_only(x)
-        return in_precision(implementation(x, n, axis, norm, False, _workers(workers)), scipy_precision(x.dtype))
+        return in_precision(implementation(x, n, axis, norm, workers=_workers(workers)), scipy_precision(x.dtype))
 
     return _document(name, transform, REAL_1D, real_input(), ("transform", "plan", "real_input"))
 
@@ -310,10 +320,8 @@ def ifht(A, dln, mu, offset=0.0, bias=0.0):
 _SERVED = {name: globals()[name] for name in __all__[:28]}
 
 
-def _data(args, kwargs):
-    """The array argument of a dispatched call (x, or a / A of the Hankel transforms)."""
-    if args:
-        return args[0]
+def _data(kwargs):
+    """The array argument of a dispatched call given by keyword (x, or a / A of the Hankel transforms)."""
     for name in ("x", "a", "A"):
         if name in kwargs:
             return kwargs[name]
@@ -327,8 +335,8 @@ def __ua_function__(method, args, kwargs):
     function = _SERVED.get(method.__name__)
     if function is None:
         return NotImplemented
-    data = _data(args, kwargs)
-    if data is not None and not engine_serves(input_dtype(data)):
+    data = args[0] if args else _data(kwargs)
+    if data is not None and not engine_serves(data.dtype if type(data) is np.ndarray else input_dtype(data)):
         return NotImplemented
     if function in (fht, ifht) and _fftlog(method.__name__) is None:
         return NotImplemented
