@@ -43,7 +43,7 @@ def configure():
     tests and benchmarks off) and returns the project's version."""
     arguments = ["cmake", "-S", repo, "-B", cmake_tree, "-DCMAKE_BUILD_TYPE=Release",
                  "-DMIXEDRADIX_BUILD_PYTHON=ON", "-DBUILD_TESTING=OFF", "-DPULSEBENCH_BUILD_DRIVER=OFF",
-                 "-DPULSEBENCH_BUILD_BENCHMARKS=OFF", "-DMIXEDRADIX_BUILD_MPI=OFF",
+                 "-DPULSEBENCH_BUILD_BENCHMARKS=OFF", "-DMIXEDRADIX_BUILD_MPI=OFF", "-DMIXEDRADIX_INSTALL=OFF",
                  f"-DPython_EXECUTABLE={sys.executable}"]
     found = pybind11_cmake_dir()
     if found:
