@@ -14,7 +14,6 @@ from ._docs import COMPLEX_2D as _COMPLEX_2D
 from ._docs import NUMPY_DTYPES, documented, real_input, real_output
 from ._docs import REAL_2D as _REAL_2D
 from ._docs import compared as _compared
-from ._dtypes import COMPLEX, numeric_input
 from ._transforms import _SWAPPED_NORM, _check_norm
 
 __all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn", "rfft2", "irfft2",
@@ -162,13 +161,14 @@ def irfftn(x, s=None, axes=None, norm=None, overwrite_x=False, workers=None, *, 
 def _hermitian_nd(x, s, axes, norm, mode, workers):
     """hfftn: the inverse real transform of the conjugate, the norm's direction swapped."""
     swapped = _SWAPPED_NORM[_check_norm(norm)]
-    return _transforms.irfftn(np.conjugate(numeric_input(x, COMPLEX)), s, axes, swapped, mode=mode, workers=workers)
+    return _transforms._irfftn(x, s, axes, swapped, mode, workers, conjugate=True)
 
 
 def _inverse_hermitian_nd(x, s, axes, norm, mode, workers):
     """ihfftn: the conjugate of the real transform, the norm's direction swapped."""
     swapped = _SWAPPED_NORM[_check_norm(norm)]
-    return np.conjugate(_transforms.rfftn(x, s, axes, swapped, mode=mode, workers=workers))
+    out = _transforms.rfftn(x, s, axes, swapped, mode=mode, workers=workers)  # an array of this call's own
+    return np.conjugate(out, out=out)
 
 
 @documented("Compute the two-dimensional transform of a Hermitian-symmetric array (a real spectrum).",

@@ -200,8 +200,9 @@ def _type3(x, n, scale, ortho, accurate, workers, sine):
     return y
 
 
-def _type4(x, n, scale, accurate, workers, sine):
-    """DCT-IV (DST-IV) of each line of x (n points)."""
+def _type4(x, n, scale, ortho, accurate, workers, sine):
+    """DCT-IV (DST-IV) of each line of x (n points); orthogonal already,
+    whatever `ortho` says."""
     lead = x.shape[:-1]
     if n % 2:
         source = x[..., ::-1] if sine else x
@@ -235,7 +236,8 @@ def _type4(x, n, scale, accurate, workers, sine):
 
 
 def _type1(x, n, scale, ortho, accurate, workers, sine):
-    """DCT-I (DST-I) of each line of x (n points)."""
+    """DCT-I (DST-I) of each line of x (n points); the DST-I is orthogonal
+    already, whatever `ortho` says."""
     lead = x.shape[:-1]
     if sine:  # the odd extension 0, x, 0, -x reversed
         def fill(samples):
@@ -262,35 +264,35 @@ def _type1(x, n, scale, ortho, accurate, workers, sine):
     return y
 
 
-def _lines(kind, type, x, n, norm, inverse, orthogonalize, accurate, workers):
-    """The transform of each line along the last axis of the float64 array x,
-    cropped or zero-padded to n points: a new float64 array."""
+# Each type's transform of lines: (x, n, scale, ortho, accurate, workers, sine) -> y.
+_LINES = {1: _type1, 2: _type2, 3: _type3, 4: _type4}
+
+
+def _setting(kind, inverse, type, n, norm, orthogonalize):
+    """(the lines' transform, its scale, whether orthogonalized) of a forward
+    or inverse transform of this type over n points; ValueError for a length
+    it has no value for or an unknown norm."""
     if inverse:
         type = _INVERSE_TYPE[type]
+    _check_length(kind, type, n)
     scale = _scale(norm, inverse, _logical_length(kind, type, n))
     ortho = (norm == "ortho") if orthogonalize is None else bool(orthogonalize)
-    x = _fitted(x, n)
-    sine = kind == SINE
-    if type == 2:
-        return _type2(x, n, scale, ortho, accurate, workers, sine)
-    if type == 3:
-        return _type3(x, n, scale, ortho, accurate, workers, sine)
-    if type == 4:
-        return _type4(x, n, scale, accurate, workers, sine)
-    return _type1(x, n, scale, ortho and not sine, accurate, workers, sine)
+    return _LINES[type], scale, ortho
 
 
-def _along(kind, type, x, n, axis, norm, inverse, orthogonalize, accurate, workers):
-    """The transform along one axis of the float64 array x."""
-    moved = x if axis == x.ndim - 1 else np.swapaxes(x, axis, -1)
-    y = _lines(kind, type, moved, n, norm, inverse, orthogonalize, accurate, workers)
-    return y if axis == x.ndim - 1 else np.swapaxes(y, axis, -1)
+def _along(setting, x, n, axis, accurate, workers, sine):
+    """The transform along one axis of the float64 array x, cropped or
+    zero-padded to n points: a new float64 array."""
+    lines, scale, ortho = setting
+    last = axis == x.ndim - 1
+    moved = _fitted(x if last else np.swapaxes(x, axis, -1), n)
+    y = lines(moved, n, scale, ortho, accurate, workers, sine)
+    return y if last else np.swapaxes(y, axis, -1)
 
 
 def _parts(transform, x):
-    """transform(x) on the real and imaginary parts of x apart when it is
-    complex; on x as float64 otherwise."""
-    x = np.asarray(x)
+    """transform(x) on the real and imaginary parts of the array x apart when
+    it is complex; on x as float64 otherwise."""
     if x.dtype.kind != "c":
         return transform(numeric_input(x, REAL))
     x = numeric_input(x, COMPLEX)
@@ -303,13 +305,15 @@ def _parts(transform, x):
 def _one_d(kind, inverse, x, type, n, axis, norm, orthogonalize, mode, workers):
     type = _check_type(type)
     accurate = _accurate(mode)
-    _check_norm(norm)
     workers = _workers(workers)
-    shape = np.shape(x)
-    axis = normalize_axis_index(operator.index(axis), len(shape))
-    n = shape[axis] if n is None else operator.index(n)
-    _check_length(kind, _INVERSE_TYPE[type] if inverse else type, n)
-    return _parts(lambda part: _along(kind, type, part, n, axis, norm, inverse, orthogonalize, accurate, workers), x)
+    x = np.asarray(x)
+    axis = normalize_axis_index(operator.index(axis), x.ndim)
+    n = x.shape[axis] if n is None else operator.index(n)
+    setting = _setting(kind, inverse, type, n, norm, orthogonalize)
+    sine = kind == SINE
+    if x.dtype == REAL:  # the common case, without the parts' dispatch
+        return _along(setting, x, n, axis, accurate, workers, sine)
+    return _parts(lambda part: _along(setting, part, n, axis, accurate, workers, sine), x)
 
 
 def _n_d(kind, inverse, x, type, s, axes, norm, orthogonalize, mode, workers):
@@ -321,12 +325,12 @@ def _n_d(kind, inverse, x, type, s, axes, norm, orthogonalize, mode, workers):
     lengths, axes = shape_and_axes(x.shape, s, axes)
     if not axes:
         return x
-    for n in lengths:
-        _check_length(kind, _INVERSE_TYPE[type] if inverse else type, n)
+    settings = [_setting(kind, inverse, type, n, norm, orthogonalize) for n in lengths]
+    sine = kind == SINE
 
     def transform(part):
-        for axis, n in zip(axes, lengths):
-            part = _along(kind, type, part, n, axis, norm, inverse, orthogonalize, accurate, workers)
+        for axis, n, setting in zip(axes, lengths, settings):
+            part = _along(setting, part, n, axis, accurate, workers, sine)
         return part
 
     return _parts(transform, x)

@@ -215,18 +215,23 @@ def _real_forward(a, n, axis, factor, mode, workers):
     return _swap_last(out, axis)
 
 
-def _real_inverse(a, n, axis, factor, mode, workers, conjugate=False):
+def _real_inverse(a, n, axis, factor, mode, workers, conjugate=False, own=False):
     """irfft (of the conjugate of a, if asked) through the engine's
-    real-series plan (n even), or None when the engine has no such plan."""
+    real-series plan (n even), or None when the engine has no such plan. An
+    array of the caller's own (`own`) with the half spectrum's length along
+    a last axis is transformed where it is."""
     a = _swap_last(a, axis)
     half = n // 2
-    spectrum = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
-    kept = min(half + 1, a.shape[-1])
-    if conjugate:
-        np.conjugate(a[..., :kept], out=spectrum[..., :kept])
+    if own and not conjugate and a.flags.c_contiguous and a.shape[-1] == half + 1:
+        spectrum = a
     else:
-        spectrum[..., :kept] = a[..., :kept]
-    spectrum[..., kept:] = 0
+        spectrum = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
+        kept = min(half + 1, a.shape[-1])
+        if conjugate:
+            np.conjugate(a[..., :kept], out=spectrum[..., :kept])
+        else:
+            spectrum[..., :kept] = a[..., :kept]
+        spectrum[..., kept:] = 0
     # A real series' zero and middle frequencies are real: their imaginary parts are ignored.
     spectrum[..., 0].imag = 0
     spectrum[..., half].imag = 0
@@ -297,10 +302,11 @@ def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     return _irfft_last_step(a, n, axis, factor, mode, _workers(workers))
 
 
-def _irfft_last_step(a, n, axis, factor, mode, workers, conjugate=False):
-    """The n real values along axis whose half spectrum a (or its conjugate) holds, scaled by factor."""
+def _irfft_last_step(a, n, axis, factor, mode, workers, conjugate=False, own=False):
+    """The n real values along axis whose half spectrum a (or its conjugate)
+    holds, scaled by factor; `own`: a is the caller's, to be used as work space."""
     if _uses_real_plan(n):
-        out = _real_inverse(a, n, axis, factor, mode, workers, conjugate)
+        out = _real_inverse(a, n, axis, factor, mode, workers, conjugate, own)
         if out is not None:
             return out
     full = _hermitian_full(np.conjugate(a) if conjugate else a, n, axis)
@@ -408,7 +414,9 @@ def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
         return a
     if _uses_real_plan(lengths[-1]):
         others = dict(zip(axes[:-1], lengths[:-1]))
-        out = _real_forward(_resized(a, others, np.float64), lengths[-1], axes[-1], 1, mode, workers)
+        # The packing copies the samples: a itself when no other axis changes length.
+        source = a if all(a.shape[x] == n for x, n in others.items()) else _resized(a, others, np.float64)
+        out = _real_forward(source, lengths[-1], axes[-1], 1, mode, workers)
         if out is not None:
             out = np.ascontiguousarray(out)
             return _transform(out, axes[-2::-1], FORWARD, factor, mode, workers)
@@ -418,6 +426,11 @@ def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
 
 def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     """Inverse of rfftn, as numpy.fft.irfftn."""
+    return _irfftn(a, s, axes, norm, mode, workers)
+
+
+def _irfftn(a, s, axes, norm, mode, workers, conjugate=False):
+    """irfftn of a, or of its conjugate."""
     a = _as_numeric(a, np.complex128)
     axes, lengths = _axes_and_lengths(a, s, axes, inverse_real=True)
     if not axes:
@@ -427,16 +440,21 @@ def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
         factor *= _scale(n, norm, INVERSE, _LONGEST_REAL if i == len(lengths) - 1 else _LONGEST)
     workers = _workers(workers)
     if _repeats(axes):  # numpy's order: the other axes from the first on, then the last
+        if conjugate:
+            a = np.conjugate(a)
         for axis, n in zip(axes[:-1], lengths[:-1]):
             a = ifft(a, n, axis, norm, mode=mode, workers=workers)
         return irfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
     last, n_last = axes[-1], lengths[-1]
     others = dict(zip(axes[:-1], lengths[:-1]))
     others[last] = min(a.shape[last], n_last // 2 + 1)
-    # The other axes first, on the half spectrum; then each line along the
-    # last axis is completed by its own conjugate mirror.
-    half = _transform(_resized(a, others), axes[-2::-1], INVERSE, 1, mode, workers)
-    return _irfft_last_step(half, n_last, last, factor, mode, workers)
+    # The other axes first, on the half spectrum (a copy of this call's own);
+    # then each line along the last axis is completed by its own conjugate mirror.
+    half = _resized(a, others)
+    if conjugate:
+        np.conjugate(half, out=half)
+    half = _transform(half, axes[-2::-1], INVERSE, 1, mode, workers)
+    return _irfft_last_step(half, n_last, last, factor, mode, workers, own=True)
 
 
 def rfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None):

@@ -9,7 +9,6 @@ import pytest
 from conftest import assert_close, random_array
 
 import mixedradix as mr
-from mixedradix import _config
 from mixedradix.interfaces import scipy_fft
 
 sfft = pytest.importorskip("scipy.fft")
@@ -182,7 +181,8 @@ def test_positional_order_plan_none_and_overwrite():
     x = random_array((3, 16))
     # scipy's order: x, n, axis, norm, overwrite_x, workers; plan=None accepted.
     assert_close(mr.fft(x, 16, 1, "ortho", False, 2, plan=None), sfft.fft(x, 16, 1, "ortho"))
-    assert_close(mr.dct(x.real, 3, 10, 0, "forward", False, -1, True), sfft.dct(x.real, 3, 10, 0, "forward", False, 1, True))
+    expected = sfft.dct(x.real, 3, 10, 0, "forward", False, 1, True)
+    assert_close(mr.dct(x.real, 3, 10, 0, "forward", False, -1, True), expected)
     assert_close(scipy_fft.irfft2(x, (4, 6), (0, 1), None, True, 1, plan=None), sfft.irfft2(x, (4, 6), (0, 1)))
     y = x.copy()
     assert scipy_fft.fft(y, overwrite_x=True) is y
@@ -219,7 +219,12 @@ def test_workers_from_the_contexts():
 def test_hankel_transforms_run_on_this_backend(monkeypatch):
     calls = []
     real_rfft = scipy_fft.rfft
-    monkeypatch.setattr(scipy_fft, "_SERVED", {**scipy_fft._SERVED, "rfft": lambda *a, **k: calls.append(1) or real_rfft(*a, **k)})
+
+    def counted_rfft(*args, **kwargs):
+        calls.append(1)
+        return real_rfft(*args, **kwargs)
+
+    monkeypatch.setattr(scipy_fft, "_SERVED", {**scipy_fft._SERVED, "rfft": counted_rfft})
     a = np.exp(-np.logspace(-2, 2, 32))
     assert_close(scipy_fft.fht(a, 0.3, 0.5), sfft.fht(a, 0.3, 0.5))
     assert calls  # scipy's FFTLog code called this module's rfft

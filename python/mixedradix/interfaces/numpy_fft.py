@@ -8,7 +8,8 @@ accurate mode. A call runs on the number of threads of the innermost
 from numpy.fft import fftfreq, fftshift, ifftshift, rfftfreq
 
 from .. import _config, _functions, _transforms
-from .._docs import COMPLEX_1D, COMPLEX_2D, NUMPY_DTYPES, REAL_1D, REAL_2D, compared, documented, real_input, real_output
+from .._docs import COMPLEX_1D, COMPLEX_2D, NUMPY_DTYPES, REAL_1D, REAL_2D, compared, documented, real_input
+from .._docs import real_output
 
 __all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn", "rfft2", "irfft2",
            "rfftn", "irfftn", "fftfreq", "rfftfreq", "fftshift", "ifftshift"]

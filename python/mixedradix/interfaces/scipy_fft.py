@@ -32,8 +32,9 @@ import sys
 import numpy as np
 from numpy.fft import fftfreq, fftshift, ifftshift, rfftfreq
 
-from .. import _config, _functions, _transforms
-from .._docs import COMPLEX_1D, COMPLEX_2D, REAL_1D, REAL_2D, SCIPY_DTYPES, compared, documented, real_input, real_output
+from .. import _config, _functions, _realtransforms, _transforms
+from .._docs import COMPLEX_1D, COMPLEX_2D, REAL_1D, REAL_2D, SCIPY_DTYPES, compared, documented, real_input
+from .._docs import real_output
 from .._dtypes import engine_serves, in_precision, input_dtype, scipy_precision
 from .._functions import check_plan, next_fast_len
 from .._scipy_axes import shape_and_axes
@@ -50,6 +51,7 @@ get_workers = _config.get_workers
 
 _IMPORTS = "import scipy.fft\n        >>> from mixedradix.interfaces import scipy_fft"
 _REAL_SEQUENCE = "x must be a real sequence"
+_ACCURATE = "accurate"
 
 
 def _workers(workers):
@@ -165,22 +167,22 @@ def _hermitian_nd(name, default_axes):
 
 
 def _trigonometric_1d(name):
-    implementation = getattr(_functions, name)
+    implementation = getattr(_realtransforms, name)
 
     def transform(x, type=2, n=None, axis=-1, norm=None, overwrite_x=False, workers=None, orthogonalize=None):
-        precision = scipy_precision(input_dtype(x))
-        result = implementation(x, type, n, axis, norm, overwrite_x, _workers(workers), orthogonalize)
+        precision = scipy_precision(input_dtype(x))  # (type is the transform's here)
+        result = implementation(x, type, n, axis, norm, orthogonalize, _ACCURATE, _workers(workers))
         return in_precision(result, precision)
 
     return _document(name, transform, REAL_1D, raises=("transform", "r2r"))
 
 
 def _trigonometric_nd(name):
-    implementation = getattr(_functions, name)
+    implementation = getattr(_realtransforms, name)
 
     def transform(x, type=2, s=None, axes=None, norm=None, overwrite_x=False, workers=None, *, orthogonalize=None):
         precision = scipy_precision(input_dtype(x))
-        result = implementation(x, type, s, axes, norm, overwrite_x, _workers(workers), orthogonalize=orthogonalize)
+        result = implementation(x, type, s, axes, norm, orthogonalize, _ACCURATE, _workers(workers))
         return in_precision(result, precision)
 
     return _document(name, transform, REAL_2D, raises=("transform", "r2r"))
