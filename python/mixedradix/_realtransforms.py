@@ -65,15 +65,18 @@ def _logical_length(kind, type, n):
 
 
 def _check_length(kind, type, n):
-    """ValueError for lengths the transform has no value for, or whose work
-    exceeds the engine's longest transform."""
+    """ValueError for lengths the transform has no value for, or whose
+    engine transform (a real series, or complex points for type 4) exceeds
+    the engine's longest."""
     if n < 1:
         raise ValueError(f"invalid number of data points ({n}) specified")
     if kind == COSINE and type == 1 and n < 2:
         raise ValueError("mixedradix: a DCT of type 1 needs at least 2 points")
-    work = _logical_length(kind, type, n)
-    complex_work = type == 4 and n % 2 == 1  # 2n complex points
-    if work > (_LONGEST if complex_work else _LONGEST_REAL):
+    if type == 4:
+        exceeds = (2 * n if n % 2 else n // 2) > _LONGEST
+    else:
+        exceeds = (_logical_length(kind, type, n) if type == 1 else n) > _LONGEST_REAL
+    if exceeds:
         raise ValueError(f"mixedradix: a transform of {n} points exceeds the longest the engine serves")
 
 
