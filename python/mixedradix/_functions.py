@@ -6,7 +6,6 @@ norm, overwrite_x, workers; type first for the DCT and DST), a keyword
 `plan` that must be None, and a keyword `mode`; `workers=None` takes the
 number of the innermost `set_workers` context.
 """
-import numpy as np
 
 from . import _config, _realtransforms, _transforms
 from ._docs import COMPLEX_1D as _COMPLEX_1D
@@ -166,9 +165,7 @@ def _hermitian_nd(x, s, axes, norm, mode, workers):
 
 def _inverse_hermitian_nd(x, s, axes, norm, mode, workers):
     """ihfftn: the conjugate of the real transform, the norm's direction swapped."""
-    swapped = _SWAPPED_NORM[_check_norm(norm)]
-    out = _transforms.rfftn(x, s, axes, swapped, mode=mode, workers=workers)  # an array of this call's own
-    return np.conjugate(out, out=out)
+    return _transforms._rfftn(x, s, axes, _SWAPPED_NORM[_check_norm(norm)], mode, workers, conjugate=True)
 
 
 @documented("Compute the two-dimensional transform of a Hermitian-symmetric array (a real spectrum).",

@@ -111,12 +111,15 @@ def _resized(a, lengths, dtype=np.complex128):
     return out
 
 
-def _scale_in_place(out, factor):
-    """out *= factor on the real and imaginary parts apart (out C-contiguous
-    complex128): a complex product would turn inf * 0 into NaN, an infinite
-    component into a NaN in the other one."""
-    parts = out.view(np.float64)
-    parts *= factor
+def _scale_in_place(out, factor, conjugate=False):
+    """out *= factor (and conjugated, if asked) on the real and imaginary
+    parts apart (out C-contiguous complex128): a complex product would turn
+    inf * 0 into NaN, an infinite component into a NaN in the other one."""
+    if conjugate:
+        np.conjugate(out, out=out)
+    if factor != 1:
+        parts = out.view(np.float64)
+        parts *= factor
 
 
 def _transform(out, axes, direction, factor, mode, workers):
@@ -194,24 +197,25 @@ def _swap_last(a, axis):
     return a if axis == a.ndim - 1 else a.swapaxes(axis, -1)
 
 
-def _real_forward(a, n, axis, factor, mode, workers):
-    """rfft through the engine's real-series plan (n even): the samples go
-    where the N + 1 output values will be, packed two to a complex element.
-    None when the engine has no such plan."""
+def _real_forward(a, n, axis, factor, mode, workers, conjugate=False):
+    """rfft (conjugated, if asked) through the engine's real-series plan (n
+    even): the samples go where the N + 1 output values will be, packed two
+    to a complex element. None when the engine has no such plan."""
     a = _swap_last(a, axis)
     half = n // 2
     out = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
     samples = out.view(np.float64)
     kept = min(n, a.shape[-1])
-    if factor == 1:  # the plan gives 2 X: the samples halved instead (exactly)
+    halved = factor == 1 and not conjugate
+    if halved:  # the plan gives 2 X: the samples halved instead (exactly)
         np.multiply(a[..., :kept], 0.5, out=samples[..., :kept])
     else:
         samples[..., :kept] = a[..., :kept]
     samples[..., kept:] = 0
     if not _core.real_series_lines(out, half, FORWARD, _accurate(mode), workers):
         return None
-    if factor != 1:
-        samples *= 0.5 * factor
+    if not halved:
+        _scale_in_place(out, 0.5 * factor, conjugate)
     return _swap_last(out, axis)
 
 
@@ -258,17 +262,23 @@ def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
         out = _real_forward(a, a.shape[-1], a.ndim - 1, 1, mode, _workers(workers))
         if out is not None:
             return out
-    a = _real_input(a)
+    return _rfft(a, n, axis, norm, mode, workers)
+
+
+def _rfft(a, n, axis, norm, mode, workers, conjugate=False):
+    """rfft of a, conjugated if asked."""
+    a = _real_input(a, stacklevel=4)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
     factor = _scale(n, norm, FORWARD, _LONGEST_REAL)
     workers = _workers(workers)
     if _uses_real_plan(n):
-        out = _real_forward(a, n, axis, factor, mode, workers)
+        out = _real_forward(a, n, axis, factor, mode, workers, conjugate)
         if out is not None:
             return out
     out = _transform(_resized(a, {axis: n}), (axis,), FORWARD, factor, mode, workers)
-    return _half_spectrum(out, axis)
+    out = _half_spectrum(out, axis)
+    return np.conjugate(out, out=out) if conjugate else out
 
 
 def _hermitian_full(a, n, axis):
@@ -324,9 +334,7 @@ def hfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
 
 def ihfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     """Inverse of hfft, as numpy.fft.ihfft."""
-    swapped = _SWAPPED_NORM[_check_norm(norm)]
-    out = rfft(a, n, axis, norm=swapped, mode=mode, workers=workers)  # an array of this call's own
-    return np.conjugate(out, out=out)
+    return _rfft(a, n, axis, _SWAPPED_NORM[_check_norm(norm)], mode, workers, conjugate=True)
 
 
 def _axes_and_lengths(a, s, axes, inverse_real=False):
@@ -399,7 +407,12 @@ def ifft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None,
 
 def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     """N-dimensional transform of real data, half the last axis, as numpy.fft.rfftn."""
-    a = _real_input(a)
+    return _rfftn(a, s, axes, norm, mode, workers)
+
+
+def _rfftn(a, s, axes, norm, mode, workers, conjugate=False):
+    """rfftn of a, conjugated if asked."""
+    a = _real_input(a, stacklevel=4)
     axes, lengths = _axes_and_lengths(a, s, axes)
     if not axes:
         raise ValueError("mixedradix: rfftn needs at least one axis (the last one given is the real one)")
@@ -411,17 +424,20 @@ def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
         a = rfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
         for axis, n in zip(axes[:-1], lengths[:-1]):
             a = fft(a, n, axis, norm, mode=mode, workers=workers)
-        return a
+        return np.conjugate(a, out=a) if conjugate else a
     if _uses_real_plan(lengths[-1]):
         others = dict(zip(axes[:-1], lengths[:-1]))
         # The packing copies the samples: a itself when no other axis changes length.
         source = a if all(a.shape[x] == n for x, n in others.items()) else _resized(a, others, np.float64)
         out = _real_forward(source, lengths[-1], axes[-1], 1, mode, workers)
         if out is not None:
-            out = np.ascontiguousarray(out)
-            return _transform(out, axes[-2::-1], FORWARD, factor, mode, workers)
+            out = _transform(np.ascontiguousarray(out), axes[-2::-1], FORWARD, 1, mode, workers)
+            if factor != 1 or conjugate:  # one pass for both
+                _scale_in_place(out, factor, conjugate)
+            return out
     out = _transform(_resized(a, dict(zip(axes, lengths))), axes[::-1], FORWARD, factor, mode, workers)
-    return _half_spectrum(out, axes[-1])
+    out = _half_spectrum(out, axes[-1])
+    return np.conjugate(out, out=out) if conjugate else out
 
 
 def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
