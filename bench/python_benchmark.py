@@ -16,14 +16,24 @@ page faults into every call of 64 Ki points and more (two to three times its
 time here). A long-running process that once freed a large array has moved
 glibc's thresholds past these sizes; the benchmark starts in that state by
 allocating and freeing one 30 MiB array first (--fresh-allocator leaves the
-allocator as it starts). Usage:
+allocator as it starts).
+
+--backend times scipy.fft's functions through mixedradix.interfaces.scipy_fft
+(scipy.fft.set_backend) against scipy.fft's own: the 1-D functions at 1024,
+65536 and 2^20 points, the 2-D ones at 1024x1024, DCT-II and its inverse at
+1024 and 2^20 points, on one worker and on --workers (default 6). The two
+run in alternating batches; each cell gives the median time of --repeats
+batches and its spread (the smallest to the largest, in percent of the
+median). On a shared machine pin the run, e.g. taskset -c 0-5. Usage:
     python3 bench/python_benchmark.py [--quick] [--workers N] [--fresh-allocator] [--csv FILE]
+    python3 bench/python_benchmark.py --backend [--workers N] [--repeats R] [--quick]
 --quick runs a few sizes; --workers adds a column for mixedradix (and
 scipy.fft) with N threads (-1: every core); --csv also writes every time as
 CSV (kind,size,points,function,best_us: what scripts/plots.sh draws).
 """
 import argparse
 import csv
+import contextlib
 import os
 import platform
 import time
@@ -33,6 +43,7 @@ import scipy
 import scipy.fft
 
 import mixedradix
+from mixedradix.interfaces import scipy_fft as backend
 
 LENGTHS_1D = [720, 1000, 1024, 4096, 14641, 16807, 59049, 65536, 215040, 279841, 390625, 1000000, 1048576]
 SHAPES_2D = [(64, 64), (256, 256), (512, 512), (1024, 1024), (720, 1000)]
@@ -117,12 +128,97 @@ def accuracy_table(lengths, shapes, rng):
     return "\n".join(lines)
 
 
+BACKEND_1D = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft"]
+BACKEND_2D = ["fft2", "ifft2", "rfft2", "irfft2", "hfft2", "ihfft2"]
+BACKEND_TRIG = ["dct", "idct"]
+BACKEND_SIZES = [(BACKEND_1D, [1024, 65536, 1 << 20]), (BACKEND_2D, [(1024, 1024)]), (BACKEND_TRIG, [1024, 1 << 20])]
+QUICK_BACKEND_SIZES = [(BACKEND_1D, [1024]), (BACKEND_TRIG, [1024])]
+
+
+def batch_count(call):
+    """Calls per batch: enough for BATCH_SECONDS (after one warm-up call)."""
+    call()
+    count = 1
+    while True:
+        start = time.perf_counter()
+        for _ in range(count):
+            call()
+        if time.perf_counter() - start >= BATCH_SECONDS:
+            return count
+        count *= 2
+
+
+def alternating_seconds(calls, repeats):
+    """Per (call, context) pair, the seconds per call of each of `repeats`
+    batches, each batch run inside its context, the pairs' batches in turn."""
+    counts = []
+    for call, context in calls:
+        with context():
+            counts.append(batch_count(call))
+    seconds = [[] for _ in calls]
+    for _ in range(repeats):
+        for (call, context), count, times in zip(calls, counts, seconds):
+            with context():
+                start = time.perf_counter()
+                for _ in range(count):
+                    call()
+                times.append((time.perf_counter() - start) / count)
+    return seconds
+
+
+def median_and_spread(times):
+    """The median and (largest - smallest) / median in percent."""
+    middle = float(np.median(times))
+    return middle, 100 * (max(times) - min(times)) / middle
+
+
+def backend_input(name, size, rng):
+    """The input of a function at this size: for the real-output ones the
+    half spectrum of a real series of that size."""
+    shape = (size,) if isinstance(size, int) else size
+    if name in ("irfft", "hfft", "irfft2", "hfft2"):
+        shape = shape[:-1] + (shape[-1] // 2 + 1,)
+    x = rng.standard_normal(shape)
+    real = name in ("rfft", "ihfft", "rfft2", "ihfft2", "dct", "idct")
+    return x if real else x + 1j * rng.standard_normal(shape)
+
+
+def backend_table(sizes, worker_counts, repeats, rng):
+    """Prints scipy.fft's functions through the backend against scipy.fft's own, per worker count."""
+    columns = []
+    for workers in worker_counts:
+        columns += [f"scipy w={workers}", f"backend w={workers}", f"scipy ÷ backend w={workers}"]
+    print("| function | size | " + " | ".join(columns) + " |\n|---|---:|" + "---:|" * len(columns))
+    for names, lengths in sizes:
+        for size in lengths:
+            for name in names:
+                x = backend_input(name, size, rng)
+                scipys = getattr(scipy.fft, name)
+                n = {"s": size} if name in ("irfft2", "hfft2") else {"n": size} if name in ("irfft", "hfft") else {}
+                cells = []
+                for workers in worker_counts:
+                    def call():
+                        return scipys(x, workers=workers, **n)
+
+                    own_times, served_times = alternating_seconds(
+                        [(call, contextlib.nullcontext), (call, lambda: scipy.fft.set_backend(backend, only=True))],
+                        repeats)
+                    (own_median, own_spread), (served_median, served_spread) = \
+                        median_and_spread(own_times), median_and_spread(served_times)
+                    cells += [f"{own_median * 1e6:.1f} ±{own_spread:.0f}%",
+                              f"{served_median * 1e6:.1f} ±{served_spread:.0f}%", f"{own_median / served_median:.2f}"]
+                label = str(size) if isinstance(size, int) else "×".join(map(str, size))
+                print(f"| {name} | {label} | " + " | ".join(cells) + " |", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--workers", type=int, default=None)
     parser.add_argument("--fresh-allocator", action="store_true")
     parser.add_argument("--csv", metavar="FILE", default=None)
+    parser.add_argument("--backend", action="store_true")
+    parser.add_argument("--repeats", type=int, default=REPEATS)
     args = parser.parse_args()
     # Opened first, so that a bad path fails before anything is timed.
     csv_file = open(args.csv, "w", newline="", encoding="utf-8") if args.csv else None
@@ -139,6 +235,12 @@ def main():
           f"allocator {'fresh' if args.fresh_allocator else 'warmed'}; "
           f"complex128 forward transforms, best of {REPEATS}, µs per call; "
           "numpy ÷ mixedradix above 1: mixedradix is faster")
+    if args.backend:
+        workers = [1] if args.quick else sorted({1, args.workers or 6})
+        print(f"\nscipy.fft's functions, µs per call: scipy.fft's own and through mixedradix's backend, "
+              f"median of {args.repeats} alternating batches ± their spread; above 1: the backend is faster\n")
+        backend_table(QUICK_BACKEND_SIZES if args.quick else BACKEND_SIZES, workers, args.repeats, rng)
+        return
     lengths = QUICK_1D if args.quick else LENGTHS_1D
     shapes = QUICK_2D if args.quick else SHAPES_2D
     for kind, sizes in (("1-D", lengths), ("2-D", shapes)):

@@ -7,12 +7,16 @@ complex transform of the full series.
 """
 import operator
 import os
-import warnings
 
 import numpy as np
 from numpy.core.multiarray import normalize_axis_index
 
 from . import _core
+from ._dtypes import COMPLEX as _COMPLEX128
+from ._dtypes import REAL as _FLOAT64
+from ._dtypes import complex_input as _as_complex
+from ._dtypes import numeric_input as _as_numeric
+from ._dtypes import real_input as _real_input
 
 __all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn",
            "rfft2", "irfft2", "rfftn", "irfftn", "next_fast_len"]
@@ -22,8 +26,6 @@ INVERSE = 1
 _MODES = {"accurate": True, "faithful": False}
 _NORMS = (None, "backward", "ortho", "forward")
 _SWAPPED_NORM = {None: "forward", "backward": "forward", "ortho": "ortho", "forward": "backward"}
-_NUMERIC_KINDS = "biufcO"
-_COMPLEX128 = np.dtype(np.complex128)
 # Asked once: the count is slow to get on some systems.
 _CORES = os.cpu_count() or 1
 
@@ -79,14 +81,6 @@ def _workers(workers):
     return workers
 
 
-def _as_numeric(a, dtype):
-    """a as an array of the given dtype, or TypeError for data that is not numbers."""
-    a = np.asarray(a)
-    if a.dtype.kind not in _NUMERIC_KINDS:
-        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
-    return a.astype(dtype, copy=False) if a.dtype != dtype else a
-
-
 def _length(n, name="n"):
     """n as an integer, or TypeError."""
     try:
@@ -117,12 +111,15 @@ def _resized(a, lengths, dtype=np.complex128):
     return out
 
 
-def _scale_in_place(out, factor):
-    """out *= factor on the real and imaginary parts apart (out C-contiguous
-    complex128): a complex product would turn inf * 0 into NaN, an infinite
-    component into a NaN in the other one."""
-    parts = out.view(np.float64)
-    parts *= factor
+def _scale_in_place(out, factor, conjugate=False):
+    """out *= factor (and conjugated, if asked) on the real and imaginary
+    parts apart (out C-contiguous complex128): a complex product would turn
+    inf * 0 into NaN, an infinite component into a NaN in the other one."""
+    if conjugate:
+        np.conjugate(out, out=out)
+    if factor != 1:
+        parts = out.view(np.float64)
+        parts *= factor
 
 
 def _transform(out, axes, direction, factor, mode, workers):
@@ -135,18 +132,6 @@ def _transform(out, axes, direction, factor, mode, workers):
     if factor != 1:
         _scale_in_place(out, factor)
     return out
-
-
-def _as_complex(a):
-    """(a as complex128, whether that array is a new one of this call's own:
-    C-contiguous, converted from another dtype); TypeError for data that is
-    not numbers."""
-    a = np.asarray(a)
-    if a.dtype == _COMPLEX128:
-        return a, False
-    if a.dtype.kind not in _NUMERIC_KINDS:
-        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
-    return a.astype(_COMPLEX128, order="C"), True
 
 
 def _working_array(a, own, n_by_axis, overwrite_x):
@@ -199,18 +184,6 @@ def ifft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwr
     return _complex_1d(a, n, axis, norm, INVERSE, mode, workers, overwrite_x)
 
 
-def _real_input(a):
-    """a as float64; complex input loses its imaginary part with numpy's ComplexWarning."""
-    a = np.asarray(a)
-    if a.dtype.kind not in _NUMERIC_KINDS:
-        raise TypeError(f"mixedradix: cannot transform an array of dtype {a.dtype} (not numeric)")
-    if a.dtype.kind == "c":
-        warnings.warn("Casting complex values to real discards the imaginary part", np.ComplexWarning,
-                      stacklevel=3)
-        a = a.real
-    return a.astype(np.float64, copy=False)
-
-
 def _half_spectrum(out, axis):
     """The first n // 2 + 1 values of out along axis, as a new contiguous array."""
     n = out.shape[axis]
@@ -224,37 +197,55 @@ def _swap_last(a, axis):
     return a if axis == a.ndim - 1 else a.swapaxes(axis, -1)
 
 
-def _real_forward(a, n, axis, factor, mode, workers):
-    """rfft through the engine's real-series plan (n even): the samples go
-    where the N + 1 output values will be, packed two to a complex element.
-    None when the engine has no such plan."""
+def _real_forward(a, n, axis, factor, mode, workers, conjugate=False):
+    """rfft (conjugated, if asked) through the engine's real-series plan (n
+    even): the samples go where the N + 1 output values will be, packed two
+    to a complex element. None when the engine has no such plan."""
     a = _swap_last(a, axis)
     half = n // 2
     out = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
     samples = out.view(np.float64)
     kept = min(n, a.shape[-1])
-    samples[..., :kept] = a[..., :kept]
+    halved = factor == 1 and not conjugate
+    if halved:  # the plan gives 2 X: the samples halved instead (exactly)
+        np.multiply(a[..., :kept], 0.5, out=samples[..., :kept])
+    else:
+        samples[..., :kept] = a[..., :kept]
     samples[..., kept:] = 0
     if not _core.real_series_lines(out, half, FORWARD, _accurate(mode), workers):
         return None
-    samples *= 0.5 * factor  # the plan gives 2 X
+    if not halved:
+        _scale_in_place(out, 0.5 * factor, conjugate)
     return _swap_last(out, axis)
 
 
-def _real_inverse(a, n, axis, factor, mode, workers):
-    """irfft through the engine's real-series plan (n even), or None when the
-    engine has no such plan."""
+def _real_inverse(a, n, axis, factor, mode, workers, conjugate=False, own=False):
+    """irfft (of the conjugate of a, if asked) through the engine's
+    real-series plan (n even), or None when the engine has no such plan. An
+    array of the caller's own (`own`) with the half spectrum's length along
+    a last axis is transformed where it is."""
     a = _swap_last(a, axis)
     half = n // 2
-    spectrum = np.zeros(a.shape[:-1] + (half + 1,), dtype=np.complex128)
-    kept = min(half + 1, a.shape[-1])
-    spectrum[..., :kept] = a[..., :kept]
+    if own and not conjugate and a.flags.c_contiguous and a.shape[-1] == half + 1:
+        spectrum = a
+    else:
+        spectrum = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
+        kept = min(half + 1, a.shape[-1])
+        if conjugate:
+            np.conjugate(a[..., :kept], out=spectrum[..., :kept])
+        else:
+            spectrum[..., :kept] = a[..., :kept]
+        spectrum[..., kept:] = 0
     # A real series' zero and middle frequencies are real: their imaginary parts are ignored.
     spectrum[..., 0].imag = 0
     spectrum[..., half].imag = 0
     if not _core.real_series_lines(spectrum, half, INVERSE, _accurate(mode), workers):
         return None
     samples = spectrum.view(np.float64)[..., :n]  # from X the plan gives n x
+    if samples.ndim == 1:  # one line: its samples are contiguous, scaled where they are
+        if factor != 1:
+            samples *= factor
+        return samples
     return _swap_last(samples * factor if factor != 1 else np.array(samples, order="C"), axis)
 
 
@@ -264,17 +255,30 @@ def _uses_real_plan(n):
 
 def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     """Transform of a real series, the n // 2 + 1 non-negative frequencies, as numpy.fft.rfft."""
-    a = _real_input(a)
+    # The most common call, float64 lines of an even length along the last
+    # axis with the default n and norm, goes straight to the real-series plan.
+    if (type(a) is np.ndarray and a.dtype == _FLOAT64 and n is None and norm is None and type(axis) is int
+            and axis == -1 and a.ndim > 0 and _uses_real_plan(a.shape[-1]) and a.shape[-1] <= _LONGEST_REAL):
+        out = _real_forward(a, a.shape[-1], a.ndim - 1, 1, mode, _workers(workers))
+        if out is not None:
+            return out
+    return _rfft(a, n, axis, norm, mode, workers)
+
+
+def _rfft(a, n, axis, norm, mode, workers, conjugate=False):
+    """rfft of a, conjugated if asked."""
+    a = _real_input(a, stacklevel=4)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
     factor = _scale(n, norm, FORWARD, _LONGEST_REAL)
     workers = _workers(workers)
     if _uses_real_plan(n):
-        out = _real_forward(a, n, axis, factor, mode, workers)
+        out = _real_forward(a, n, axis, factor, mode, workers, conjugate)
         if out is not None:
             return out
     out = _transform(_resized(a, {axis: n}), (axis,), FORWARD, factor, mode, workers)
-    return _half_spectrum(out, axis)
+    out = _half_spectrum(out, axis)
+    return np.conjugate(out, out=out) if conjugate else out
 
 
 def _hermitian_full(a, n, axis):
@@ -308,28 +312,29 @@ def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     return _irfft_last_step(a, n, axis, factor, mode, _workers(workers))
 
 
-def _irfft_last_step(a, n, axis, factor, mode, workers):
-    """The n real values along axis whose half spectrum a holds, scaled by factor."""
+def _irfft_last_step(a, n, axis, factor, mode, workers, conjugate=False, own=False):
+    """The n real values along axis whose half spectrum a (or its conjugate)
+    holds, scaled by factor; `own`: a is the caller's, to be used as work space."""
     if _uses_real_plan(n):
-        out = _real_inverse(a, n, axis, factor, mode, workers)
+        out = _real_inverse(a, n, axis, factor, mode, workers, conjugate, own)
         if out is not None:
             return out
-    full = _hermitian_full(a, n, axis)
+    full = _hermitian_full(np.conjugate(a) if conjugate else a, n, axis)
     return _real_part(_transform(full, (axis,), INVERSE, factor, mode, workers))
 
 
 def hfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     """Transform of a Hermitian-symmetric series (a real spectrum), as numpy.fft.hfft."""
     a = _as_numeric(a, np.complex128)
-    if n is None:
-        n = (a.shape[normalize_axis_index(_length(axis, "axis"), a.ndim)] - 1) * 2
-    return irfft(np.conjugate(a), n, axis, norm=_SWAPPED_NORM[_check_norm(norm)], mode=mode, workers=workers)
+    axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
+    n = (a.shape[axis] - 1) * 2 if n is None else _length(n)
+    factor = _scale(n, _SWAPPED_NORM[_check_norm(norm)], INVERSE, _LONGEST_REAL)
+    return _irfft_last_step(a, n, axis, factor, mode, _workers(workers), conjugate=True)
 
 
 def ihfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
     """Inverse of hfft, as numpy.fft.ihfft."""
-    swapped = _SWAPPED_NORM[_check_norm(norm)]
-    return np.conjugate(rfft(a, n, axis, norm=swapped, mode=mode, workers=workers))
+    return _rfft(a, n, axis, _SWAPPED_NORM[_check_norm(norm)], mode, workers, conjugate=True)
 
 
 def _axes_and_lengths(a, s, axes, inverse_real=False):
@@ -402,7 +407,12 @@ def ifft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None,
 
 def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     """N-dimensional transform of real data, half the last axis, as numpy.fft.rfftn."""
-    a = _real_input(a)
+    return _rfftn(a, s, axes, norm, mode, workers)
+
+
+def _rfftn(a, s, axes, norm, mode, workers, conjugate=False):
+    """rfftn of a, conjugated if asked."""
+    a = _real_input(a, stacklevel=4)
     axes, lengths = _axes_and_lengths(a, s, axes)
     if not axes:
         raise ValueError("mixedradix: rfftn needs at least one axis (the last one given is the real one)")
@@ -414,19 +424,29 @@ def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
         a = rfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
         for axis, n in zip(axes[:-1], lengths[:-1]):
             a = fft(a, n, axis, norm, mode=mode, workers=workers)
-        return a
+        return np.conjugate(a, out=a) if conjugate else a
     if _uses_real_plan(lengths[-1]):
         others = dict(zip(axes[:-1], lengths[:-1]))
-        out = _real_forward(_resized(a, others, np.float64), lengths[-1], axes[-1], 1, mode, workers)
+        # The packing copies the samples: a itself when no other axis changes length.
+        source = a if all(a.shape[x] == n for x, n in others.items()) else _resized(a, others, np.float64)
+        out = _real_forward(source, lengths[-1], axes[-1], 1, mode, workers)
         if out is not None:
-            out = np.ascontiguousarray(out)
-            return _transform(out, axes[-2::-1], FORWARD, factor, mode, workers)
+            out = _transform(np.ascontiguousarray(out), axes[-2::-1], FORWARD, 1, mode, workers)
+            if factor != 1 or conjugate:  # one pass for both
+                _scale_in_place(out, factor, conjugate)
+            return out
     out = _transform(_resized(a, dict(zip(axes, lengths))), axes[::-1], FORWARD, factor, mode, workers)
-    return _half_spectrum(out, axes[-1])
+    out = _half_spectrum(out, axes[-1])
+    return np.conjugate(out, out=out) if conjugate else out
 
 
 def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
     """Inverse of rfftn, as numpy.fft.irfftn."""
+    return _irfftn(a, s, axes, norm, mode, workers)
+
+
+def _irfftn(a, s, axes, norm, mode, workers, conjugate=False):
+    """irfftn of a, or of its conjugate."""
     a = _as_numeric(a, np.complex128)
     axes, lengths = _axes_and_lengths(a, s, axes, inverse_real=True)
     if not axes:
@@ -436,16 +456,21 @@ def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
         factor *= _scale(n, norm, INVERSE, _LONGEST_REAL if i == len(lengths) - 1 else _LONGEST)
     workers = _workers(workers)
     if _repeats(axes):  # numpy's order: the other axes from the first on, then the last
+        if conjugate:
+            a = np.conjugate(a)
         for axis, n in zip(axes[:-1], lengths[:-1]):
             a = ifft(a, n, axis, norm, mode=mode, workers=workers)
         return irfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
     last, n_last = axes[-1], lengths[-1]
     others = dict(zip(axes[:-1], lengths[:-1]))
     others[last] = min(a.shape[last], n_last // 2 + 1)
-    # The other axes first, on the half spectrum; then each line along the
-    # last axis is completed by its own conjugate mirror.
-    half = _transform(_resized(a, others), axes[-2::-1], INVERSE, 1, mode, workers)
-    return _irfft_last_step(half, n_last, last, factor, mode, workers)
+    # The other axes first, on the half spectrum (a copy of this call's own);
+    # then each line along the last axis is completed by its own conjugate mirror.
+    half = _resized(a, others)
+    if conjugate:
+        np.conjugate(half, out=half)
+    half = _transform(half, axes[-2::-1], INVERSE, 1, mode, workers)
+    return _irfft_last_step(half, n_last, last, factor, mode, workers, own=True)
 
 
 def rfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None):
