@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 constexpr int most_threads = 256;  // participants a plan may run on
-constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
+constexpr unsigned known_flags = MIXEDRADIX_FAITHFUL | MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
 constexpr int32_t fifth_turns = 5;
 
 // One pass of the sequence run_passes makes: what its table holds.
@@ -219,12 +219,25 @@ int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int3
 // are free, belong to this process (not a parent before fork()) and the
 // transform is large enough, otherwise on the caller alone.
 void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step) {
+    ThreadPool* pool = plan.pool;
+    if (pool != nullptr && (!pool_pays(plan.total_count) || !pool->try_acquire())) pool = nullptr;
+    run_planned(plan, real_part, imag_part, step, pool, nullptr);
+    if (pool != nullptr) pool->release();
+}
+
+}  // namespace
+
+void run_planned(const mixedradix_plan& plan, double* real_part, double* imag_part, int step, ThreadPool* pool,
+                 double* work) {
+    if (plan.chirp != nullptr) {
+        execute_any_length(&plan, real_part, imag_part, step, work);
+        return;
+    }
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
     const bool interleaved = step == 2;
-    ThreadPool* pool = plan.pool;
-    if (pool != nullptr && (!pool_pays(plan.total_count) || !pool->try_acquire())) pool = nullptr;
+    if (pool != nullptr && !pool_pays(plan.total_count)) pool = nullptr;
     if (plan.kind == plan_kind::complex) {
         transform_on_pool(pool, tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
                           interleaved);
@@ -235,14 +248,27 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
         real_series_on_pool(pool, real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
         transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);
     }
-    if (pool != nullptr) pool->release();
 }
 
-}  // namespace
+int create_strided_plan(mixedradix_plan** plan, int32_t total_count, int32_t length, int32_t span_count,
+                        int16_t direction, unsigned flags) {
+    if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+    *plan = nullptr;
+    const int status = plan_status(total_count, length, span_count, direction, flags);
+    if (status != MIXEDRADIX_OK) return status;
+    flags &= ~static_cast<unsigned>(MIXEDRADIX_FAITHFUL);
+    if (runs_as_chirp(total_count, length, span_count, direction, flags)) {
+        return build_chirp_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
+    }
+    return build_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
+}
 
 int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                 unsigned flags) {
     if ((flags & ~known_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
+    // The faithful bit names the default of these plans; with the accurate bit it contradicts itself.
+    if ((flags & MIXEDRADIX_FAITHFUL) != 0 && (flags & MIXEDRADIX_ACCURATE) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
+    flags &= ~static_cast<unsigned>(MIXEDRADIX_FAITHFUL);
     if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) {
         return any_length_status(total_count, length, span_count, direction, flags & ~MIXEDRADIX_ANY_LENGTH);
     }
@@ -263,8 +289,18 @@ int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t
 
 using engine::plan_kind;
 
+namespace {
+
+// The plans of the 1.x calls take a sign, not a stride: a direction other
+// than -1 and +1 is refused (run_transform keeps reading its magnitude as
+// the stride).
+bool is_sign(int16_t direction) { return direction == -1 || direction == 1; }
+
+}  // namespace
+
 extern "C" int mixedradix_check(int32_t total_count, int32_t length, int32_t span_count,
                                 int16_t direction, unsigned flags) {
+    if (!is_sign(direction)) return MIXEDRADIX_ERROR_ARGUMENTS;
     return engine::plan_status(total_count, length, span_count, direction, flags);
 }
 
@@ -272,12 +308,8 @@ extern "C" int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_coun
                                       int32_t span_count, int16_t direction, unsigned flags) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
     *plan = nullptr;
-    const int status = engine::plan_status(total_count, length, span_count, direction, flags);
-    if (status != MIXEDRADIX_OK) return status;
-    if (engine::runs_as_chirp(total_count, length, span_count, direction, flags)) {
-        return engine::build_chirp_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
-    }
-    return engine::build_plan(plan, plan_kind::complex, total_count, length, span_count, direction, flags);
+    if (!is_sign(direction)) return MIXEDRADIX_ERROR_ARGUMENTS;
+    return engine::create_strided_plan(plan, total_count, length, span_count, direction, flags);
 }
 
 extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_length, int16_t direction,
@@ -287,6 +319,7 @@ extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
     const int status = engine::plan_status(half_length, half_length, half_length, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
+    flags &= ~static_cast<unsigned>(MIXEDRADIX_FAITHFUL);
     if (engine::runs_as_chirp(half_length, half_length, half_length, direction, flags)) {
         return engine::build_chirp_plan(plan, plan_kind::real, half_length, half_length, half_length, direction,
                                         flags);
@@ -295,7 +328,7 @@ extern "C" int mixedradix_plan_create_real(mixedradix_plan** plan, int32_t half_
 }
 
 extern "C" void mixedradix_execute(const mixedradix_plan* plan, double* real_part, double* imag_part) {
-    if (plan == nullptr) return;
+    if (plan == nullptr || plan->layered != nullptr) return;
     if (plan->chirp != nullptr) {
         engine::execute_any_length(plan, real_part, imag_part, 1, nullptr);
         return;
@@ -304,7 +337,7 @@ extern "C" void mixedradix_execute(const mixedradix_plan* plan, double* real_par
 }
 
 extern "C" void mixedradix_execute_interleaved(const mixedradix_plan* plan, double* data) {
-    if (plan == nullptr || !plan->serves_interleaved) return;
+    if (plan == nullptr || plan->layered != nullptr || !plan->serves_interleaved) return;
     if (plan->chirp != nullptr) {
         engine::execute_any_length(plan, data, data + 1, 2, nullptr);
         return;
@@ -321,7 +354,8 @@ extern "C" int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan) {
 extern "C" size_t mixedradix_plan_bytes(const mixedradix_plan* plan) {
     if (plan == nullptr) return 0;
     return sizeof(mixedradix_plan) + plan->storage_doubles * sizeof(double) +
-           (plan->chirp == nullptr ? 0 : engine::chirp_bytes(plan->chirp));
+           (plan->chirp == nullptr ? 0 : engine::chirp_bytes(plan->chirp)) +
+           (plan->layered == nullptr ? 0 : engine::layered_bytes(*plan->layered));
 }
 
 extern "C" int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads) {
@@ -341,6 +375,7 @@ extern "C" int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads) {
 extern "C" void mixedradix_plan_destroy(mixedradix_plan* plan) {
     if (plan == nullptr) return;
     engine::ThreadPool::stop(plan->pool);
+    engine::layered_destroy(plan->layered);
     engine::chirp_destroy(plan->chirp);
     delete[] plan->storage;
     delete plan;
@@ -353,9 +388,10 @@ extern "C" const char* mixedradix_status_message(int status) {
         case MIXEDRADIX_ERROR_LENGTH:
             return "the transform length must be at least 2 (at least 1 with MIXEDRADIX_ANY_LENGTH)";
         case MIXEDRADIX_ERROR_ARGUMENTS:
-            return "invalid transform arguments: the direction must be nonzero and above -32768, "
+            return "invalid transform arguments: the direction must be -1 or +1, "
                    "span_count a positive multiple of the length, total_count a positive multiple of "
-                   "span_count, stride * (total_count + span_count) at most 2^31 - 1, only known flags, and "
+                   "span_count, total_count + span_count at most 2^31 - 1, only known flags (not both "
+                   "MIXEDRADIX_FAITHFUL and MIXEDRADIX_ACCURATE), and "
                    "with MIXEDRADIX_ANY_LENGTH a length of at most 516,560,652";
         case MIXEDRADIX_ERROR_PRIME_FACTOR:
             return "the length has a prime factor above 23";
@@ -363,6 +399,17 @@ extern "C" const char* mixedradix_status_message(int status) {
             return "the square-free factors of the length multiply to more than 210";
         case MIXEDRADIX_ERROR_MEMORY:
             return "the plan's tables could not be allocated";
+        case MIXEDRADIX_ERROR_LAYOUT:
+            return "invalid layout: the rank must be 1 to 16 and the batch rank 0 to 16, every length and "
+                   "count at least 1, an output stride 0 only for a length of 1, and the pointers not null";
+        case MIXEDRADIX_ERROR_SIGN:
+            return "the sign must be MIXEDRADIX_FORWARD (-1) or MIXEDRADIX_BACKWARD (+1)";
+        case MIXEDRADIX_ERROR_FLAGS:
+            return "unknown flags, or MIXEDRADIX_FAITHFUL together with MIXEDRADIX_ACCURATE";
+        case MIXEDRADIX_ERROR_TOO_LARGE:
+            return "too large: a transform length beyond the engine's (536,870,911 for the lengths the passes "
+                   "serve, 516,560,652 for the others; twice that for an even real length), or an array or "
+                   "a stride's reach beyond 2^62 elements";
         default:
             return "unknown status";
     }

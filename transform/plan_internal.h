@@ -14,9 +14,30 @@ namespace engine {
 
 enum class plan_kind { complex, real };
 
-// The status that plan creation returns for these arguments.
+// The status that plan creation returns for these arguments; the
+// direction's magnitude is the stride, as run_transform reads it.
 int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                 unsigned flags);
+
+// Builds the plan of run_transform(..., total_count, length, span_count,
+// direction) for any stride |direction| (the 1.x entry allows only 1); the
+// engine plans of the rank-n plans are made here.
+int create_strided_plan(mixedradix_plan** plan, int32_t total_count, int32_t length, int32_t span_count,
+                        int16_t direction, unsigned flags);
+
+class ThreadPool;  // the plan's worker threads (thread_pool.h)
+
+// Executes an engine plan (complex, real or any-length) on parts whose
+// positions are `step` doubles apart (1 split, 2 interleaved), on `pool`
+// (already acquired by the caller, or null: the calling thread alone) when
+// the transform is large enough; work: mixedradix_plan_work_size doubles or
+// null (the plan's own buffer, locked).
+void run_planned(const mixedradix_plan& plan, double* real_part, double* imag_part, int step, ThreadPool* pool,
+                 double* work);
+
+struct layered_plan;  // a rank-n plan's program (plan_v2/layered_plan.h)
+std::size_t layered_bytes(const layered_plan& plan);
+void layered_destroy(layered_plan* plan);
 
 // run_transform for arguments already found served, with rotation factors
 // from the tables (null: from the recurrence); never ends the process.
@@ -34,8 +55,6 @@ void prepare_record(TransformState& st, const PlanTables* tables, int32_t total_
 void begin_pass(TransformState& st, const PlanTables* tables);
 void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               int16_t direction, const WorkShare& share);
-
-class ThreadPool;  // the plan's worker threads (thread_pool.h)
 
 // When the plan's threads take part: transforms of at least minimum_elements
 // elements, tasks of at least units_per_task inner units of a pass,
@@ -85,6 +104,7 @@ struct mixedradix_plan {
     std::size_t storage_doubles;
     engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
     engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
+    engine::layered_plan* layered;  // a rank-n plan (mixedradix_plan_dft and its kin); null for the 1.x plans
 };
 
 #endif

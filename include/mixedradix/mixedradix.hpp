@@ -94,7 +94,9 @@ inline void checked_interleaved_transform(std::span<std::complex<double>> values
     const int16_t sign = sign_of(direction);
     throw_unless_ok(mixedradix_check(total, length, span_count, sign, MIXEDRADIX_FAITHFUL), length);
     const auto strided = static_cast<int16_t>(interleaved_stride * sign);
-    if (mixedradix_check(total, length, span_count, strided, MIXEDRADIX_FAITHFUL) != MIXEDRADIX_OK) {
+    // The length is served (checked above), so run_transform's only refusal
+    // left at stride 2 is the extent.
+    if (check_transform(total, length, span_count, strided) != 0) {
         throw std::invalid_argument("interleaved data of " + std::to_string(total) +
                                     " values exceed the engine's extent: 2 * (total + span) doubles must "
                                     "stay within 2^31 - 1");
