@@ -160,28 +160,29 @@ TEST(RankPlans, EveryLayoutGivesFftwResults) {
     std::printf("worst relative error against FFTW: %.3g\n", worst);
 }
 
-// The engine's extent, its stride and the gathered blocks made small: the
-// batches run in several calls, dimensions whose blocks pass the extent or
-// whose stride passes the limit through buffered blocks of a few lines, the
-// last block partly empty. (Lines of more than a quarter of the extent
+// The engine's extent, its stride, the gathered blocks and the calls made
+// small: the batches run in many calls, dimensions whose blocks pass the
+// extent or whose stride passes the limit through buffered blocks of a few
+// lines, the last block partly empty. (Lines of more than a quarter of the extent
 // cannot be served at all.)
 TEST(RankPlans, ChunkedCallsAndBufferedLinesGiveFftwResults) {
     const engine::layered::LayeredTuning saved = engine::layered::layered_tuning;
     const int64_t extent = 1 << 15;
-    engine::layered::layered_tuning = {extent, 16, 200};
+    engine::layered::layered_tuning = {extent, 16, 200, 64};
     expect_fftw_results(0, extent / 4);
     engine::layered::layered_tuning = saved;
 }
 
 // Faithful rank-n plans on contiguous arrays are run_transform dimension by
-// dimension, first dimension first, on the whole batch at once: bit for bit.
+// dimension, first dimension first, on the whole batch at once: bit for bit,
+// though the plan runs a batch of short lines a few lines a call.
 TEST(RankPlans, FaithfulPlansAreRunTransformDimensionByDimension) {
     struct Shape {
         std::vector<int64_t> n;
         int64_t howmany;
     };
     for (const Shape& s : {Shape{{1024}, 1}, Shape{{12, 30}, 3}, Shape{{6, 10, 14}, 2}, Shape{{64, 64}, 1},
-                           Shape{{16, 9, 25}, 1}, Shape{{30}, 7}}) {
+                           Shape{{16, 9, 25}, 1}, Shape{{30}, 7}, Shape{{64}, 200}, Shape{{32, 48}, 8}}) {
         for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
             int64_t elements = s.howmany;
             for (int64_t d : s.n) elements *= d;

@@ -29,8 +29,13 @@ struct Shape {
 
 std::string describe(const Shape& s, bool in_place) {
     std::string text = in_place ? "in place, shape" : "out of place, shape";
-    for (int64_t d : s.n) text += " " + std::to_string(d);
-    return text + ", batch " + std::to_string(s.howmany);
+    for (int64_t d : s.n) {
+        text += ' ';
+        text += std::to_string(d);
+    }
+    text += ", batch ";
+    text += std::to_string(s.howmany);
+    return text;
 }
 
 std::vector<Shape> shapes() {
@@ -175,7 +180,7 @@ TEST(RankRealPlans, FaithfulPlansGiveFftwResults) {
 
 TEST(RankRealPlans, ChunkedRowsAndSmallBlocksGiveFftwResults) {
     const engine::layered::LayeredTuning saved = engine::layered::layered_tuning;
-    engine::layered::layered_tuning = {1 << 19, 16, 100};
+    engine::layered::layered_tuning = {1 << 19, 16, 100, 40};
     expect_fftw_results(0, fftw_agreement);
     engine::layered::layered_tuning = saved;
 }

@@ -221,25 +221,26 @@ int build_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int3
 void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step) {
     ThreadPool* pool = plan.pool;
     if (pool != nullptr && (!pool_pays(plan.total_count) || !pool->try_acquire())) pool = nullptr;
-    run_planned(plan, real_part, imag_part, step, pool, nullptr);
+    run_planned(plan, real_part, imag_part, step, pool, nullptr, 0);
     if (pool != nullptr) pool->release();
 }
 
 }  // namespace
 
 void run_planned(const mixedradix_plan& plan, double* real_part, double* imag_part, int step, ThreadPool* pool,
-                 double* work) {
+                 double* work, int32_t total_count) {
     if (plan.chirp != nullptr) {
         execute_any_length(&plan, real_part, imag_part, step, work);
         return;
     }
+    if (total_count == 0 || plan.kind != plan_kind::complex) total_count = plan.total_count;
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
     const bool interleaved = step == 2;
-    if (pool != nullptr && !pool_pays(plan.total_count)) pool = nullptr;
+    if (pool != nullptr && !pool_pays(total_count)) pool = nullptr;
     if (plan.kind == plan_kind::complex) {
-        transform_on_pool(pool, tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
+        transform_on_pool(pool, tables, real_part, imag_part, total_count, n, plan.span_count, direction,
                           interleaved);
     } else if (plan.direction < 0) {
         transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);

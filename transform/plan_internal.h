@@ -31,9 +31,11 @@ class ThreadPool;  // the plan's worker threads (thread_pool.h)
 // positions are `step` doubles apart (1 split, 2 interleaved), on `pool`
 // (already acquired by the caller, or null: the calling thread alone) when
 // the transform is large enough; work: mixedradix_plan_work_size doubles or
-// null (the plan's own buffer, locked).
+// null (the plan's own buffer, locked). A complex plan the passes serve may
+// be run on its first total_count elements only (a multiple of its span; 0:
+// all of them), as its threads run shares of its blocks: the same bits.
 void run_planned(const mixedradix_plan& plan, double* real_part, double* imag_part, int step, ThreadPool* pool,
-                 double* work);
+                 double* work, int32_t total_count = 0);
 
 struct layered_plan;  // a rank-n plan's program (plan_v2/layered_plan.h)
 std::size_t layered_bytes(const layered_plan& plan);

@@ -26,14 +26,19 @@ constexpr int most_dims = 2 * MIXEDRADIX_MAX_RANK;
 // The engine's limits as the layer keeps to them: doubles one engine call
 // may reach (stride * (total + span), interleaved: twice the elements) and
 // the largest element stride of an interleaved call. Elements a gathered
-// block holds (lines times length; at least one line): a few hundred KiB,
-// so that a block stays in a core's cache between gather, transform and
-// scatter. Tests lower them to reach the chunked and buffered paths on small
-// arrays; set them before any plan is made.
+// block holds (lines times length; at least one line), so that a block stays
+// in a core's first-level cache between gather, transform and scatter (16
+// KiB). Elements one engine call on the calling thread takes at most (whole
+// blocks; a block at least): every pass of a call sweeps all its blocks, so
+// a batch of short lines runs fastest a few lines at a time (64 KiB of
+// interleaved data). Both measured with bench/rank_plans_timing. Tests lower them to
+// reach the chunked and buffered paths on small arrays; set them before any
+// plan is made (call_elements before any execute).
 struct LayeredTuning {
     int64_t extent_limit;
     int64_t stride_limit;
     int64_t block_elements;
+    int64_t call_elements;
 };
 extern LayeredTuning layered_tuning;
 
@@ -62,15 +67,16 @@ struct Layout {
 };
 
 // Engine calls over `blocks` consecutive blocks of `span` elements at element
-// stride `stride`: per_call blocks a call through `full`, the remaining
-// blocks % per_call through `rest` (null when none remain).
+// stride `stride`, through `plan`, made for per_call blocks: the most one
+// call may take (any fewer too; one for a plan of the convolution, which
+// runs its blocks line by line anyway). Null plan: lines of one point,
+// nothing to do.
 struct BlockRun {
     int64_t blocks = 0;
     int64_t span = 0;
     int64_t stride = 1;
     int64_t per_call = 0;
-    const mixedradix_plan* full = nullptr;
-    const mixedradix_plan* rest = nullptr;
+    const mixedradix_plan* plan = nullptr;
 };
 
 // One transformed dimension of a program.
@@ -80,9 +86,9 @@ struct Step {
     // Direct: the blocks of the nested dimensions around `dim` (run.span =
     // its length times the faster ones), once per index of the other
     // dimensions, the loop dimensions.
-    // Buffered: lines_per_block lines of `dim` gathered as the columns of a
-    // block [n][lines_per_block] in the work buffer; run.full transforms one
-    // block (run.blocks = 1).
+    // Buffered: lines_per_block lines of `dim` gathered one after another
+    // into a block in the work buffer, transformed by run (lines_per_block
+    // blocks of one line) and scattered back.
     BlockRun run;
     int loop_count = 0;
     int loop_dims[most_dims] = {};

@@ -18,7 +18,7 @@ namespace engine {
 namespace layered {
 
 LayeredTuning layered_tuning{std::numeric_limits<int32_t>::max(), std::numeric_limits<int16_t>::max() / 2,
-                             16384};
+                             1024, 4096};
 
 int engine_plan_for(std::vector<mixedradix_plan*>& owned, int64_t total, int64_t length, int64_t span,
                     int64_t stride, int sign, unsigned engine_flags, const mixedradix_plan** made) {
@@ -60,25 +60,30 @@ int make_block_run(BlockRun& run, std::vector<mixedradix_plan*>& owned, int64_t 
     run.span = span;
     run.stride = stride;
     run.per_call = std::min(blocks, most_blocks);
-    int status = engine_plan_for(owned, run.per_call * span, length, span, stride, sign, engine_flags, &run.full);
-    const int64_t remaining = blocks % run.per_call;
-    if (status == MIXEDRADIX_OK && remaining != 0) {
-        status = engine_plan_for(owned, remaining * span, length, span, stride, sign, engine_flags, &run.rest);
+    int status = engine_plan_for(owned, run.per_call * span, length, span, stride, sign, engine_flags, &run.plan);
+    if (status == MIXEDRADIX_OK && run.plan->chirp != nullptr && run.per_call > 1) {
+        // The convolution runs all the blocks of its plan: one a call.
+        run.per_call = 1;
+        status = engine_plan_for(owned, span, length, span, stride, sign, engine_flags, &run.plan);
     }
     return status;
 }
 
-void run_blocks(const BlockRun& run, Parts at, ThreadPool* pool, double* work) {
-    if (run.full == nullptr) return;  // nothing to transform: lines of one point
-    const int64_t step = run.per_call * run.span * run.stride;
-    int64_t done = 0;
-    for (; done + run.per_call <= run.blocks; done += run.per_call) {
-        const Parts here = at.at(done / run.per_call * step);
-        run_planned(*run.full, here.re, here.im, static_cast<int>(at.scale), pool, work);
-    }
-    if (done < run.blocks) {
-        const Parts here = at.at(done * run.span * run.stride);
-        run_planned(*run.rest, here.re, here.im, static_cast<int>(at.scale), pool, work);
+void run_blocks(const BlockRun& run, Parts at, ThreadPool* pool, double* work, int64_t blocks) {
+    if (run.plan == nullptr) return;  // nothing to transform: lines of one point
+    if (blocks < 0) blocks = run.blocks;
+    const int step = static_cast<int>(at.scale);
+    const int64_t block_elements = run.span * run.stride;
+    // One call over many blocks makes every pass sweep all of them: on one
+    // thread the blocks go a cache's worth a call, on the plan's threads the
+    // largest calls, which the engine shares out among them. The same bits
+    // either way: a call on some of a plan's blocks is how its threads run.
+    int64_t per_call = std::clamp<int64_t>(layered_tuning.call_elements / run.span, 1, run.per_call);
+    if (pool != nullptr && pool_pays(static_cast<int32_t>(run.per_call * run.span))) per_call = run.per_call;
+    for (int64_t done = 0; done < blocks; done += per_call) {
+        const int64_t count = std::min(per_call, blocks - done);
+        const Parts here = at.at(done * block_elements);
+        run_planned(*run.plan, here.re, here.im, step, pool, work, static_cast<int32_t>(count * run.span));
     }
 }
 
@@ -169,7 +174,7 @@ bool try_direct(Step& step, const Layout& l, int dim, int sign, unsigned engine_
 }
 
 // A buffered step: as many lines a block as fit layered_tuning.block_elements
-// (at least one) and the engine's extent.
+// (at least one), lines back to back in the block.
 int make_buffered(Step& step, const Layout& l, int dim, int sign, unsigned engine_flags,
                   std::vector<mixedradix_plan*>& owned) {
     const int64_t n = l.n[dim];
@@ -177,14 +182,10 @@ int make_buffered(Step& step, const Layout& l, int dim, int sign, unsigned engin
     for (int k = 0; k < l.count; ++k) {
         if (k != dim) lines *= l.n[k];
     }
-    int64_t per_block = std::clamp<int64_t>(layered_tuning.block_elements / n, 1, lines);
-    // A block of n * per_block interleaved elements reaches 4 * n * per_block doubles.
-    per_block = std::min(per_block, layered_tuning.extent_limit / (4 * n));
-    if (per_block < 1) return MIXEDRADIX_ERROR_TOO_LARGE;
     step.buffered = true;
-    step.lines_per_block = per_block;
+    step.lines_per_block = std::clamp<int64_t>(layered_tuning.block_elements / n, 1, lines);
     step.loop_count = others_by_stride(l, dim, nullptr, step.loop_dims);
-    return make_block_run(step.run, owned, 1, n, n * per_block, 1, sign, engine_flags);
+    return make_block_run(step.run, owned, step.lines_per_block, n, n, 1, sign, engine_flags);
 }
 
 }  // namespace
@@ -233,37 +234,30 @@ void run_direct(const Step& step, const Layout& l, Parts out, ThreadPool* pool, 
     } while (od.advance());
 }
 
-// Gathers the lines of one block into `block` ([n][per_block] interleaved),
-// zero lines past the last; the odometer moves past the block's lines.
-void gather(Odometer& od, int64_t count, int64_t per_block, int64_t n, ConstParts in, int64_t in_stride,
-            double* block) {
+// Gathers `count` lines into `block` (interleaved, line after line); the
+// odometer moves past them.
+void gather(Odometer& od, int64_t count, int64_t n, ConstParts in, int64_t in_stride, double* block) {
     for (int64_t b = 0; b < count; ++b, od.advance()) {
-        const int64_t base = od.offset_a();
+        const double* re = in.re + od.offset_a() * in.scale;
+        const double* im = in.im + od.offset_a() * in.scale;
+        const int64_t step = in_stride * in.scale;
+        double* to = block + 2 * b * n;
         for (int64_t j = 0; j < n; ++j) {
-            const int64_t at = (base + j * in_stride) * in.scale;
-            double* to = block + 2 * (j * per_block + b);
-            to[0] = in.re[at];
-            to[1] = in.im[at];
-        }
-    }
-    for (int64_t b = count; b < per_block; ++b) {
-        for (int64_t j = 0; j < n; ++j) {
-            double* to = block + 2 * (j * per_block + b);
-            to[0] = 0.0;
-            to[1] = 0.0;
+            to[2 * j] = re[j * step];
+            to[2 * j + 1] = im[j * step];
         }
     }
 }
 
-void scatter(Odometer& od, int64_t count, int64_t per_block, int64_t n, const double* block, Parts out,
-             int64_t out_stride) {
+void scatter(Odometer& od, int64_t count, int64_t n, const double* block, Parts out, int64_t out_stride) {
     for (int64_t b = 0; b < count; ++b, od.advance()) {
-        const int64_t base = od.offset_b();
+        double* re = out.re + od.offset_b() * out.scale;
+        double* im = out.im + od.offset_b() * out.scale;
+        const int64_t step = out_stride * out.scale;
+        const double* from = block + 2 * b * n;
         for (int64_t j = 0; j < n; ++j) {
-            const int64_t at = (base + j * out_stride) * out.scale;
-            const double* from = block + 2 * (j * per_block + b);
-            out.re[at] = from[0];
-            out.im[at] = from[1];
+            re[j * step] = from[2 * j];
+            im[j * step] = from[2 * j + 1];
         }
     }
 }
@@ -280,9 +274,9 @@ void run_buffered(const Step& step, const Layout& l, ConstParts in, const int64_
     for (int64_t first = 0; first < lines; first += step.lines_per_block) {
         const int64_t count = std::min(step.lines_per_block, lines - first);
         Odometer at_block = od;
-        gather(od, count, step.lines_per_block, n, in, in_strides[dim], work);
-        run_planned(*step.run.full, work, work + 1, 2, nullptr, line_work);
-        scatter(at_block, count, step.lines_per_block, n, work, out, l.os[dim]);
+        gather(od, count, n, in, in_strides[dim], work);
+        run_blocks(step.run, Parts{work, work + 1, 2}, nullptr, line_work, count);
+        scatter(at_block, count, n, work, out, l.os[dim]);
     }
 }
 

@@ -27,10 +27,11 @@ int engine_plan_for(std::vector<mixedradix_plan*>& owned, int64_t total, int64_t
 int make_block_run(BlockRun& run, std::vector<mixedradix_plan*>& owned, int64_t blocks, int64_t length,
                    int64_t span, int64_t stride, int sign, unsigned engine_flags);
 
-// Transforms the blocks of the run from element 0 of `at` on (pool: already
-// acquired, or null; work: the any-length lines' work, or null). A run
-// never set up (lines of one point) does nothing.
-void run_blocks(const BlockRun& run, Parts at, ThreadPool* pool, double* work);
+// Transforms the first `blocks` blocks of the run (run.blocks when
+// negative) from element 0 of `at` on (pool: already acquired, or null;
+// work: the any-length lines' work, or null). A run never set up (lines of
+// one point) does nothing.
+void run_blocks(const BlockRun& run, Parts at, ThreadPool* pool, double* work, int64_t blocks = -1);
 
 // Doubles of work the engine plans among `owned` need (any-length lines).
 std::size_t engine_work_doubles(const std::vector<mixedradix_plan*>& owned);

@@ -111,8 +111,6 @@ int build_real(layered_plan& plan, int rank, const int64_t* n, int64_t howmany, 
             plan.spectra_doubles = 2 * static_cast<std::size_t>(plan.rows_per_block * shape.half);
         }
     } else {
-        plan.rows_per_block = std::min(plan.rows_per_block, layered_tuning.extent_limit / (4 * length));
-        if (plan.rows_per_block < 1) return MIXEDRADIX_ERROR_TOO_LARGE;
         if (length > 1) {
             status = make_block_run(plan.row_run, owned, plan.rows_per_block, length, length, 1, sign, engine_flags);
             if (status != MIXEDRADIX_OK) return status;
@@ -188,13 +186,15 @@ void odd_rows_forward(const layered_plan& plan, const double* in, int64_t in_pit
     const int64_t per_block = plan.rows_per_block;
     for (int64_t first = 0; first < plan.real.rows; first += per_block) {
         const int64_t count = std::min(per_block, plan.real.rows - first);
-        std::fill(w.rows, w.rows + 2 * per_block * length, 0.0);
         for (int64_t b = 0; b < count; ++b) {
             double* to = w.rows + 2 * b * length;
             const double* from = in + (first + b) * in_pitch;
-            for (int64_t j = 0; j < length; ++j) to[2 * j] = from[j];
+            for (int64_t j = 0; j < length; ++j) {
+                to[2 * j] = from[j];
+                to[2 * j + 1] = 0.0;
+            }
         }
-        run_blocks(plan.row_run, interleaved(w.rows), pool, w.lines);
+        run_blocks(plan.row_run, interleaved(w.rows), pool, w.lines, count);
         for (int64_t b = 0; b < count; ++b) {
             std::memcpy(out + (first + b) * out_pitch, w.rows + 2 * b * length,
                         sizeof(double) * static_cast<std::size_t>(out_pitch));
@@ -212,12 +212,8 @@ void odd_rows_backward(const layered_plan& plan, const double* in, int64_t count
     const int64_t per_block = plan.rows_per_block;
     for (int64_t first = 0; first < count_rows; first += per_block) {
         const int64_t count = std::min(per_block, count_rows - first);
-        for (int64_t b = 0; b < per_block; ++b) {
+        for (int64_t b = 0; b < count; ++b) {
             double* to = w.rows + 2 * b * length;
-            if (b >= count) {
-                std::fill(to, to + 2 * length, 0.0);
-                continue;
-            }
             const double* from = in + (first + b) * in_pitch;
             to[0] = from[0];
             to[1] = 0.0;
@@ -228,7 +224,7 @@ void odd_rows_backward(const layered_plan& plan, const double* in, int64_t count
                 to[2 * (length - k) + 1] = -from[2 * k + 1];
             }
         }
-        run_blocks(plan.row_run, interleaved(w.rows), pool, w.lines);
+        run_blocks(plan.row_run, interleaved(w.rows), pool, w.lines, count);
         for (int64_t b = 0; b < count; ++b) {
             double* row = out + (first + b) * out_pitch;
             const double* from = w.rows + 2 * b * length;
@@ -259,7 +255,7 @@ void run_r2c(const layered_plan& plan, const double* in, double* out, ThreadPool
         } else {
             std::memcpy(out, in, sizeof(double) * static_cast<std::size_t>(shape.rows * shape.length));
         }
-        if (plan.row_run.full != nullptr) run_blocks(plan.row_run, interleaved(out), pool, w.lines);
+        run_blocks(plan.row_run, interleaved(out), pool, w.lines);
         repitch_rows(out, shape.rows, shape.length, shape.length, pitch);
         step_rows(plan, out, shape.rows, -1, pool);
     } else {
@@ -279,7 +275,7 @@ void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool
         if (even) {
             step_rows(plan, out, shape.rows, 1, pool);
             repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
-            if (plan.row_run.full != nullptr) run_blocks(plan.row_run, interleaved(out), pool, w.lines);
+            run_blocks(plan.row_run, interleaved(out), pool, w.lines);
             repitch_rows(out, shape.rows, shape.length, shape.length, pitch);
         } else {
             odd_rows_backward(plan, out, shape.rows, out, pitch, pool, w);
@@ -316,7 +312,7 @@ void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool
         }
         if (!even) return;
     }
-    if (plan.row_run.full != nullptr) run_blocks(plan.row_run, interleaved(out), pool, w.lines);
+    run_blocks(plan.row_run, interleaved(out), pool, w.lines);
 }
 
 }  // namespace layered
