@@ -7,6 +7,7 @@
 #include <new>
 
 #include "transform/plan_v2/layered_plan.h"
+#include "transform/plan_v2/odometer.h"
 #include "transform/plan_v2/program.h"
 #include "transform/plan_v2/real_plan.h"
 #include "transform/thread_pool.h"
@@ -233,7 +234,7 @@ const layered_plan* layered_of(const mixedradix_plan* plan, Kind kind) {
 void contiguous_strides(const Layout& l, int64_t* strides) {
     int order[most_dims];
     for (int k = 0; k < l.count; ++k) order[k] = k;
-    std::stable_sort(order, order + l.count, [&](int a, int b) { return magnitude(l.os[a]) > magnitude(l.os[b]); });
+    order_by_stride(order, l.count, l.os);
     int64_t stride = 1;
     for (int i = l.count - 1; i >= 0; --i) {
         strides[order[i]] = stride;

@@ -11,6 +11,20 @@ namespace engine {
 
 namespace layered {
 
+// Orders dimension numbers by the magnitude of their strides, largest first,
+// equal ones in their given order (a few dozen at most: insertion). Written
+// out rather than std::stable_sort, whose instantiation the shared library
+// would export.
+inline void order_by_stride(int* order, int count, const int64_t* strides) {
+    const auto magnitude = [](int64_t s) { return s < 0 ? -s : s; };
+    for (int i = 1; i < count; ++i) {
+        const int moving = order[i];
+        int j = i;
+        for (; j > 0 && magnitude(strides[order[j - 1]]) < magnitude(strides[moving]); --j) order[j] = order[j - 1];
+        order[j] = moving;
+    }
+}
+
 class Odometer {
 public:
     void add(int64_t n, int64_t stride_a, int64_t stride_b) {

@@ -148,11 +148,7 @@ int others_by_stride(const Layout& l, int dim, const bool* skip, int* out) {
     for (int k = 0; k < l.count; ++k) {
         if (k != dim && (skip == nullptr || !skip[k])) out[count++] = k;
     }
-    std::stable_sort(out, out + count, [&](int a, int b) {
-        const int64_t sa = l.os[a] < 0 ? -l.os[a] : l.os[a];
-        const int64_t sb = l.os[b] < 0 ? -l.os[b] : l.os[b];
-        return sa > sb;
-    });
+    order_by_stride(out, count, l.os);
     return count;
 }
 
@@ -289,11 +285,7 @@ void copy_layout(const Layout& layout, ConstParts in, const int64_t* in_strides,
     int order[most_dims];
     int count = 0;
     for (int k = 0; k < layout.count; ++k) order[count++] = k;
-    std::stable_sort(order, order + count, [&](int a, int b) {
-        const int64_t sa = out_strides[a] < 0 ? -out_strides[a] : out_strides[a];
-        const int64_t sb = out_strides[b] < 0 ? -out_strides[b] : out_strides[b];
-        return sa > sb;
-    });
+    order_by_stride(order, count, out_strides);
     int64_t n[most_dims], a[most_dims], b[most_dims];
     int merged = 0;
     for (int i = 0; i < count; ++i) {
