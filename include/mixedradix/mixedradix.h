@@ -141,7 +141,8 @@ MIXEDRADIX_API void mixedradix_execute_interleaved(const mixedradix_plan* plan, 
 /* 1 when mixedradix_execute_interleaved serves the plan, otherwise 0. */
 MIXEDRADIX_API int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan);
 /*
- * Work memory of any-length plans. A plan whose length runs as a convolution
+ * Work memory of any-length 1.x plans (0 for rank-n plans, which hold their
+ * own). A plan whose length runs as a convolution
  * needs 2m doubles of work per call (m = the padded length; 0 for other
  * plans and for length 1). It owns one such buffer: mixedradix_execute and
  * mixedradix_execute_interleaved use it under the plan's lock, so they never
@@ -158,8 +159,9 @@ MIXEDRADIX_API void mixedradix_execute_interleaved_with_work(const mixedradix_pl
                                                              double* work);
 
 /*
- * Lets every later execute of the plan share its work among `threads`
- * threads (1 to 256): the calling thread and threads - 1 workers the plan
+ * Lets every later execute of the plan (either kind: a rank-n plan shares
+ * its large engine calls, a transform of at least 32768 elements) share its
+ * work among `threads` threads (1 to 256): the calling thread and threads - 1 workers the plan
  * starts now and keeps, parked between calls, until the next call of this
  * function or mixedradix_plan_destroy (no thread is started per call). 1
  * (the default) stops them. The results are bit for bit those of one
@@ -185,10 +187,10 @@ MIXEDRADIX_API void mixedradix_execute_interleaved_with_work(const mixedradix_pl
  */
 MIXEDRADIX_API int mixedradix_plan_set_threads(mixedradix_plan* plan, int threads);
 
-/* Heap bytes the plan holds (its tables and work memory). */
+/* Heap bytes the plan holds (its tables and work memory); either kind. */
 MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);
 
-/* Releases the plan (NULL is allowed). */
+/* Releases the plan, either kind (NULL is allowed). */
 MIXEDRADIX_API void mixedradix_plan_destroy(mixedradix_plan* plan);
 
 /* A fixed English sentence for a status; "unknown status" for other values. */
@@ -201,11 +203,12 @@ MIXEDRADIX_API const char* mixedradix_status_message(int status);
  * consecutive elements along it in the input (is) and the output (os).
  * Strides count complex elements for interleaved data (mixedradix_execute_dft,
  * the complex side of the real transforms) and doubles for split data
- * (mixedradix_execute_split); any sign, 0 only for a length of 1.
+ * (mixedradix_execute_split); any sign.
  */
 typedef struct {
     int64_t n, is, os;
 } mixedradix_iodim;
+/* (Strides of 0 are taken on the input side, for a length of 1 on the output side.) */
 
 /* The sign of the exponent: X[k] = sum_j x[j] exp(sign * 2 pi i j k / n). */
 enum { MIXEDRADIX_FORWARD = -1, MIXEDRADIX_BACKWARD = +1 };
@@ -278,6 +281,8 @@ MIXEDRADIX_API int mixedradix_plan_dft_c2r(mixedradix_plan** plan, int rank, con
  * needs work memory owns one buffer, and a caller that finds it taken
  * allocates its own (or waits, when that fails).
  */
+/* (In place with output strides other than the input's, the execute copies
+   the array first; should that copy not be had, the data are left untouched.) */
 MIXEDRADIX_API void mixedradix_execute_dft(const mixedradix_plan* plan, const double* in, double* out);
 MIXEDRADIX_API void mixedradix_execute_split(const mixedradix_plan* plan, const double* in_re,
                                              const double* in_im, double* out_re, double* out_im);
