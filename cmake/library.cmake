@@ -36,6 +36,9 @@ add_library(mixedradix_objects OBJECT
   transform/plan/plan_batch.cpp
   transform/threads/thread_pool.cpp
   transform/threads/pool_transform.cpp
+  transform/plan_v2/program.cpp
+  transform/plan_v2/real_plan.cpp
+  transform/plan_v2/entries.cpp
   realseries/real_series_step.cpp
 )
 set_target_properties(mixedradix_objects PROPERTIES

@@ -97,8 +97,9 @@ pc() {
     PKG_CONFIG_PATH=$(dirname "$(find "$work/$kind" -name mixedradix.pc)") pkg-config "$@" mixedradix
 }
 
-# A C and a C++17 program (and the C example on the version 1.0 paths),
-# built with the flags pkg-config gives, run with no library path set.
+# A C and a C++17 program, the C examples and a C program on the version
+# 1.0 paths, built with the flags pkg-config gives, run with no library path
+# set.
 pkg_config_programs() {
     local kind=$1 static_flag=${2:-}
     local out=$work/pc-$kind$static_flag
@@ -110,10 +111,18 @@ pkg_config_programs() {
     c++ -std=c++17 -Wall -Wextra -Werror -o "$out/c_api_cxx17" "$consumer_dir/c_api_cxx17.cpp" \
         $(pc "$kind" --cflags --libs $static_flag)
     # shellcheck disable=SC2046,SC2086
-    cc -std=c11 -Wall -Wextra -o "$out/example_c" examples/transform_c.c $(pc "$kind" --cflags --libs $static_flag)
+    # shellcheck disable=SC2046,SC2086
+    cc -std=c11 -Wall -Wextra -o "$out/legacy_paths" "$consumer_dir/legacy_paths.c" \
+        $(pc "$kind" --cflags --libs $static_flag)
+    for task in one_dimension image batch real_signal; do
+        # shellcheck disable=SC2046,SC2086
+        cc -std=c11 -Wall -Wextra -Werror -o "$out/example_$task" "examples/c/$task.c" \
+            $(pc "$kind" --cflags --libs $static_flag) -lm
+    done
     env -u LD_LIBRARY_PATH "$out/c_api" | grep -Fx "mixedradix $(pc "$kind" --modversion): ok"
     env -u LD_LIBRARY_PATH "$out/c_api_cxx17"
-    env -u LD_LIBRARY_PATH "$out/example_c"
+    env -u LD_LIBRARY_PATH "$out/legacy_paths"
+    for task in one_dimension image batch real_signal; do env -u LD_LIBRARY_PATH "$out/example_$task"; done
     # The shared install links the shared library, the static one copies it in.
     if [ "$kind" = shared ]; then
         readelf -d "$out/c_api" | grep -F 'Shared library: [libmixedradix.so.'
@@ -136,7 +145,11 @@ find_package_programs() {
     cmake -S "$consumer_dir/find_package" -B "$out" -DCMAKE_PREFIX_PATH="$work/$kind" \
         -DEXAMPLES_DIR="$source_dir/examples"
     cmake --build "$out" -j "$jobs"
-    for program in consumer_c consumer_cxx17 example_cpp example_c; do env -u LD_LIBRARY_PATH "$out/$program"; done
+    for program in consumer_c consumer_cxx17 legacy_paths; do env -u LD_LIBRARY_PATH "$out/$program"; done
+    for task in one_dimension image batch real_signal; do
+        env -u LD_LIBRARY_PATH "$out/example_c_$task"
+        env -u LD_LIBRARY_PATH "$out/example_cpp_$task"
+    done
 }
 
 # The parent is configured without CMAKE_BUILD_TYPE; its install must not

@@ -17,6 +17,7 @@
 #include "mixedradix.hpp"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
+#include "transform/plan/engine_plan.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ constexpr unsigned any_length = MIXEDRADIX_ANY_LENGTH;
 struct Plan {
     mixedradix_plan* handle = nullptr;
     Plan(int32_t total, int32_t length, int32_t span, int16_t direction, unsigned flags = any_length) {
-        EXPECT_EQ(mixedradix_plan_create(&handle, total, length, span, direction, flags), MIXEDRADIX_OK)
+        // Strided plans are the engine's: the 1.x entry takes a sign only.
+        EXPECT_EQ(engine::create_strided_plan(&handle, total, length, span, direction, flags), MIXEDRADIX_OK)
             << "length " << length;
     }
     Plan(const Plan&) = delete;

@@ -9,7 +9,7 @@ import sys
 # Top to bottom. realseries/ (the real-series step) sits between the threads
 # that share it and the rotation recurrence it runs; the root of transform/
 # holds the working record that every layer shares.
-LAYERS = ["api", "plan", "convolution", "served", "threads", "realseries", "loop",
+LAYERS = ["api", "plan_v2", "plan", "convolution", "served", "threads", "realseries", "loop",
           "kernels", "reorder", "simd", "twiddles", "root"]
 # Rooms at the same height that must not include each other either.
 PEERS = [{"kernels", "reorder"}, {"simd", "twiddles"}]

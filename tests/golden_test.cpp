@@ -56,11 +56,14 @@ struct GoldenCase {
 };
 
 // How a case is run: the direct entries, or plans (split or interleaved)
-// with the given flags.
+// with the given flags: the 1.x plans, one per dimension, or one rank-n plan
+// for all of them (rank_n). The 1.x plans take no stride: strided cases run
+// through the rank-n plan in both.
 struct Runner {
     bool plans;
     unsigned flags;
     bool interleaved;
+    bool rank_n = false;
 };
 constexpr Runner direct_entries{false, 0, false};
 
@@ -80,6 +83,38 @@ void run_plan(const Runner& runner, mixedradix_plan* plan, std::vector<double>& 
         re[k] = pairs[2 * k];
         im[k] = pairs[2 * k + 1];
     }
+}
+
+// The case's dimensions, every one transformed, as one rank-n plan on the
+// strided elements: the whole transform in one execute, in place.
+void run_rank_n(const GoldenCase& c, const Runner& runner, int32_t stride, std::vector<double>& re,
+                std::vector<double>& im) {
+    std::vector<mixedradix_iodim> dims(c.dims.size());
+    int64_t inner = stride;
+    for (std::size_t d = c.dims.size(); d-- > 0;) {
+        dims[d] = mixedradix_iodim{c.dims[d], inner, inner};
+        inner *= c.dims[d];
+    }
+    mixedradix_plan* plan = nullptr;
+    const int sign = c.direction < 0 ? MIXEDRADIX_FORWARD : MIXEDRADIX_BACKWARD;
+    const unsigned flags = runner.flags == MIXEDRADIX_ACCURATE ? 0u : runner.flags;  // accurate: the default
+    EXPECT_EQ(mixedradix_plan_guru(&plan, static_cast<int>(dims.size()), dims.data(), 0, nullptr, sign, flags),
+              MIXEDRADIX_OK);
+    if (!runner.interleaved) {
+        mixedradix_execute_split(plan, re.data(), im.data(), re.data(), im.data());
+    } else {
+        std::vector<double> pairs(2 * re.size());
+        for (std::size_t k = 0; k < re.size(); ++k) {
+            pairs[2 * k] = re[k];
+            pairs[2 * k + 1] = im[k];
+        }
+        mixedradix_execute_dft(plan, pairs.data(), pairs.data());
+        for (std::size_t k = 0; k < re.size(); ++k) {
+            re[k] = pairs[2 * k];
+            im[k] = pairs[2 * k + 1];
+        }
+    }
+    mixedradix_plan_destroy(plan);
 }
 
 uint64_t run_case(const GoldenCase& c, const Runner& runner = direct_entries) {
@@ -102,6 +137,10 @@ uint64_t run_case(const GoldenCase& c, const Runner& runner = direct_entries) {
             real_series_step(re.data(), im.data(), n, +1);
             run_transform(re.data(), im.data(), total, total, total, +1);
         }
+        return hash(re, im);
+    }
+    if (runner.plans && (runner.rank_n || stride != 1)) {
+        run_rank_n(c, runner, stride, re, im);
         return hash(re, im);
     }
     int32_t inner = total;
@@ -192,6 +231,18 @@ TEST(Golden, EveryOutputBitAsRecorded) { expect_recorded(direct_entries, recorde
 TEST(Golden, FaithfulPlansGiveTheRecordedBits) {
     expect_recorded(Runner{true, MIXEDRADIX_FAITHFUL, false}, recorded_hashes);
     expect_recorded(Runner{true, MIXEDRADIX_FAITHFUL, true}, recorded_hashes);
+}
+
+// A faithful rank-n plan is run_transform dimension by dimension, first
+// dimension first: the recorded bits, strided too; the accurate one (the
+// default of rank-n plans) has the accurate plans' bits. (The real-series
+// cases run through the 1.x real plans: their packed layout is not one of the
+// rank-n real plans'.)
+TEST(Golden, RankNPlansGiveTheRecordedBits) {
+    expect_recorded(Runner{true, MIXEDRADIX_FAITHFUL, false, true}, recorded_hashes);
+    expect_recorded(Runner{true, MIXEDRADIX_FAITHFUL, true, true}, recorded_hashes);
+    expect_recorded(Runner{true, MIXEDRADIX_ACCURATE, false, true}, recorded_accurate_hashes);
+    expect_recorded(Runner{true, MIXEDRADIX_ACCURATE, true, true}, recorded_accurate_hashes);
 }
 
 // Accurate plans have results of their own, the same on every machine (the

@@ -13,6 +13,7 @@
 
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
+#include "transform/plan/engine_plan.h"
 #include "transform/simd/lanes.h"
 
 namespace {
@@ -38,7 +39,7 @@ Series run_case(const LaneCase& c, Runner runner) {
     }
     const bool accurate = runner == Runner::accurate_split || runner == Runner::accurate_interleaved;
     mixedradix_plan* plan = nullptr;
-    EXPECT_EQ(mixedradix_plan_create(&plan, c.total, c.length, c.span, c.direction,
+    EXPECT_EQ(engine::create_strided_plan(&plan, c.total, c.length, c.span, c.direction,
                                      accurate ? MIXEDRADIX_ACCURATE : MIXEDRADIX_FAITHFUL),
               MIXEDRADIX_OK);
     if (runner == Runner::faithful_split || runner == Runner::accurate_split) {

@@ -15,6 +15,7 @@
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "transform/convolution/chirp_nonfinite.h"
+#include "transform/plan/engine_plan.h"
 #include "transform/twiddles/exact_rotation.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(NonFinite, ConvolutionLengthsGiveTheDirectTransformsPattern) {
         const Series x = with_entries(c.n, c.entries);
         const Series want = direct_transform(x, c.direction);
         mixedradix_plan* plan = nullptr;
-        ASSERT_EQ(mixedradix_plan_create(&plan, c.n, c.n, c.n, c.direction, MIXEDRADIX_ANY_LENGTH), MIXEDRADIX_OK);
+        ASSERT_EQ(engine::create_strided_plan(&plan, c.n, c.n, c.n, c.direction, MIXEDRADIX_ANY_LENGTH), MIXEDRADIX_OK);
         Series split = x;
         mixedradix_execute(plan, split.re.data(), split.im.data());
         expect_like(split, want, label + ", split");
@@ -160,7 +161,7 @@ TEST(NonFinite, LinesOfAStridedCallEachMatchTheDirectTransform) {
     x.re[2 * (4 * inner + 1)] = inf;   // line 1, point 4
     x.im[2 * (29 * inner + 2)] = nan;  // line 2, point 29
     mixedradix_plan* plan = nullptr;
-    ASSERT_EQ(mixedradix_plan_create(&plan, total, n, total, direction, MIXEDRADIX_ANY_LENGTH), MIXEDRADIX_OK);
+    ASSERT_EQ(engine::create_strided_plan(&plan, total, n, total, direction, MIXEDRADIX_ANY_LENGTH), MIXEDRADIX_OK);
     Series got = x;
     mixedradix_execute(plan, got.re.data(), got.im.data());
     mixedradix_plan_destroy(plan);

@@ -17,7 +17,7 @@
 
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
-#include "transform/served/plan_internal.h"
+#include "transform/plan/engine_plan.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ void expect_blocked_equals_unblocked(const Case& c, unsigned flags) {
     const std::string label = std::string(c.what) + (flags == MIXEDRADIX_ACCURATE ? ", accurate" : ", faithful");
     const Series input = oracle::random_series(static_cast<std::size_t>(c.total) * stride_of(c.direction), 41);
     mixedradix_plan* plan = nullptr;
-    ASSERT_EQ(mixedradix_plan_create(&plan, c.total, c.length, c.span, c.direction, flags), MIXEDRADIX_OK) << label;
+    ASSERT_EQ(engine::create_strided_plan(&plan, c.total, c.length, c.span, c.direction, flags), MIXEDRADIX_OK) << label;
     Results want;
     {
         const Tuning whole(unblocked);

@@ -15,12 +15,15 @@
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "served_lengths.h"
+#include "transform/plan/engine_plan.h"
 
 namespace {
 
 using oracle::Series;
 
 // The plan's result and run_transform's on the same data, compared bitwise.
+// Strided plans are the engine's (the 1.x entry takes a sign only; the
+// rank-n plans make the strided ones).
 void expect_plan_equals_run_transform(int32_t total, int32_t length, int32_t span, int16_t direction,
                                       uint32_t seed) {
     const int32_t stride = direction < 0 ? -direction : direction;
@@ -29,7 +32,7 @@ void expect_plan_equals_run_transform(int32_t total, int32_t length, int32_t spa
     run_transform(want.re.data(), want.im.data(), total, length, span, direction);
 
     mixedradix_plan* plan = nullptr;
-    ASSERT_EQ(mixedradix_plan_create(&plan, total, length, span, direction, MIXEDRADIX_FAITHFUL),
+    ASSERT_EQ(engine::create_strided_plan(&plan, total, length, span, direction, MIXEDRADIX_FAITHFUL),
               MIXEDRADIX_OK)
         << length;
     Series got = original;
@@ -99,7 +102,7 @@ TEST(Plans, TiledReorderingOnStridedData) {
                 strided.im[static_cast<std::size_t>(k) * stride] = contiguous_input.im[k];
             }
             mixedradix_plan* plan = nullptr;
-            ASSERT_EQ(mixedradix_plan_create(&plan, n, n, n, static_cast<int16_t>(-stride), 0), MIXEDRADIX_OK);
+            ASSERT_EQ(engine::create_strided_plan(&plan, n, n, n, static_cast<int16_t>(-stride), 0), MIXEDRADIX_OK);
             mixedradix_execute(plan, strided.re.data(), strided.im.data());
             mixedradix_plan_destroy(plan);
             double worst = 0.0;

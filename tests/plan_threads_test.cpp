@@ -17,7 +17,7 @@
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "served_lengths.h"
-#include "transform/served/plan_internal.h"
+#include "transform/plan/engine_plan.h"
 #include "transform/threads/thread_start_hook.h"
 
 namespace {
@@ -93,7 +93,8 @@ void expect_shape(const Shape& s, unsigned flags, const std::vector<int>& thread
                               (flags == MIXEDRADIX_ACCURATE ? " accurate" : " faithful");
     expect_threads_equal_one_thread(
         [&](mixedradix_plan** plan) {
-            return mixedradix_plan_create(plan, s.total, s.length, s.span, s.direction, flags);
+            // Strided plans are the engine's: the 1.x entry takes a sign only.
+            return engine::create_strided_plan(plan, s.total, s.length, s.span, s.direction, flags);
         },
         static_cast<std::size_t>(s.total) * stride_of(s.direction), thread_counts, label);
 }

@@ -7,8 +7,14 @@
  * direction > 0 the same with exp(+2*pi*i*j*k/n). Nothing is scaled: a
  * forward and an inverse transform return n times the input.
  *
- * Two kinds of entry:
- *   - Plans (mixedradix_plan_*, mixedradix_execute*): everything that does
+ * Three kinds of entry:
+ *   - Rank-n plans, the 2.0 calls (mixedradix_plan_dft, _guru, _dft_r2c,
+ *     _dft_c2r and mixedradix_execute_dft, _split, _r2c, _c2r; see "Rank-n
+ *     plans" below): any rank, any strides, in or out of place, real
+ *     transforms in the common half-spectrum layout, every length, and the
+ *     accurate arithmetic unless asked otherwise. The calls new code wants.
+ *   - One-dimension plans, the 1.x calls (mixedradix_plan_create and
+ *     mixedradix_execute*): everything that does
  *     not depend on the data is decided and tabulated once, at creation; a
  *     refusal is a status, never a message or an end of the process. A plan
  *     is immutable after creation but for its thread count
@@ -75,22 +81,37 @@ enum {
     MIXEDRADIX_ERROR_ARGUMENTS = 2,    /* direction, counts, extents or flags not valid */
     MIXEDRADIX_ERROR_PRIME_FACTOR = 3, /* a prime factor above 23 */
     MIXEDRADIX_ERROR_SQUARE_FREE = 4,  /* square-free factors multiply to more than 210 */
-    MIXEDRADIX_ERROR_MEMORY = 5        /* the plan's tables could not be allocated */
+    MIXEDRADIX_ERROR_MEMORY = 5,       /* the plan's tables could not be allocated */
+    /* Statuses of the rank-n plans only: */
+    MIXEDRADIX_ERROR_LAYOUT = 6,       /* rank, lengths, counts or pointers not valid */
+    MIXEDRADIX_ERROR_SIGN = 7,         /* sign neither MIXEDRADIX_FORWARD nor MIXEDRADIX_BACKWARD */
+    MIXEDRADIX_ERROR_FLAGS = 8,        /* an unknown flag, or MIXEDRADIX_FAITHFUL with MIXEDRADIX_ACCURATE */
+    MIXEDRADIX_ERROR_TOO_LARGE = 9     /* a length beyond the engine's, or an array beyond 2^62 elements */
 };
 
-/* Flags of plan creation, or-ed together. */
+/*
+ * Flags of plan creation, or-ed together. 0 means different things to the
+ * two kinds of plan: the 1.x calls (mixedradix_plan_create, _create_real,
+ * mixedradix_check) keep their default, the faithful arithmetic; the rank-n
+ * plans default to the accurate arithmetic and every length.
+ */
 enum {
-    MIXEDRADIX_FAITHFUL = 0,        /* rotation factors exactly as run_transform forms them */
-    MIXEDRADIX_ACCURATE = 1u << 0,  /* every rotation factor correctly rounded */
-    MIXEDRADIX_ANY_LENGTH = 1u << 1 /* every length >= 1, unsupported ones through a convolution */
+    MIXEDRADIX_ACCURATE = 1u << 0,   /* every rotation factor correctly rounded (the rank-n default) */
+    MIXEDRADIX_ANY_LENGTH = 1u << 1, /* every length >= 1, unsupported ones through a convolution */
+    MIXEDRADIX_FAITHFUL = 1u << 2    /* rotation factors exactly as run_transform forms them (the 1.x
+                                        default); a rank-n plan then serves the lengths run_transform
+                                        serves, the others too with MIXEDRADIX_ANY_LENGTH */
 };
 
 /*
  * Plans the transform that run_transform(re, im, total_count, length,
- * span_count, direction) performs: one dimension of length points, stride
- * |direction|, span_count = length times the faster-varying dimensions,
- * total_count = all elements. On success *plan holds the plan and the
- * status is MIXEDRADIX_OK; otherwise *plan is NULL.
+ * span_count, direction) performs at stride 1: one dimension of length
+ * points, span_count = length times the faster-varying dimensions,
+ * total_count = all elements; direction is the sign, -1 or +1 (other values,
+ * which run_transform reads as a stride, are refused with
+ * MIXEDRADIX_ERROR_ARGUMENTS: strides are the rank-n plans' business). On
+ * success *plan holds the plan and the status is MIXEDRADIX_OK; otherwise
+ * *plan is NULL.
  */
 MIXEDRADIX_API int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_count, int32_t length,
                                           int32_t span_count, int16_t direction, unsigned flags);
@@ -130,7 +151,8 @@ MIXEDRADIX_API void mixedradix_execute_interleaved(const mixedradix_plan* plan, 
 /* 1 when mixedradix_execute_interleaved serves the plan, otherwise 0. */
 MIXEDRADIX_API int mixedradix_plan_serves_interleaved(const mixedradix_plan* plan);
 /*
- * Work memory of any-length plans. A plan whose length runs as a convolution
+ * Work memory of any-length 1.x plans (0 for rank-n plans, which hold their
+ * own). A plan whose length runs as a convolution
  * needs 2m doubles of work per call (m = the padded length; 0 for other
  * plans and for length 1). It owns one such buffer: mixedradix_execute and
  * mixedradix_execute_interleaved use it under the plan's lock, so they never
@@ -147,8 +169,9 @@ MIXEDRADIX_API void mixedradix_execute_interleaved_with_work(const mixedradix_pl
                                                              double* work);
 
 /*
- * Lets every later execute of the plan share its work among `threads`
- * threads (1 to 256): the calling thread and threads - 1 workers the plan
+ * Lets every later execute of the plan (either kind: a rank-n plan shares
+ * its large engine calls, a transform of at least 32768 elements) share its
+ * work among `threads` threads (1 to 256): the calling thread and threads - 1 workers the plan
  * starts now and keeps, parked between calls, until the next call of this
  * function or mixedradix_plan_destroy (no thread is started per call). 1
  * (the default) stops them. The results are bit for bit those of one
@@ -196,14 +219,107 @@ MIXEDRADIX_API void mixedradix_execute_batch(const mixedradix_plan* plan, double
 MIXEDRADIX_API void mixedradix_execute_batch_interleaved(const mixedradix_plan* plan, double* data,
                                                          int64_t count, int64_t distance, double* work);
 
-/* Heap bytes the plan holds (its tables and work memory). */
+/* Heap bytes the plan holds (its tables and work memory); either kind. */
 MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);
 
-/* Releases the plan (NULL is allowed). */
+/* Releases the plan, either kind (NULL is allowed). */
 MIXEDRADIX_API void mixedradix_plan_destroy(mixedradix_plan* plan);
 
 /* A fixed English sentence for a status; "unknown status" for other values. */
 MIXEDRADIX_API const char* mixedradix_status_message(int status);
+
+/* ---- Rank-n plans (the 2.0 calls) -------------------------------------- */
+
+/*
+ * One dimension of a layout: its length n and the distance between
+ * consecutive elements along it in the input (is) and the output (os).
+ * Strides count complex elements for interleaved data (mixedradix_execute_dft,
+ * the complex side of the real transforms) and doubles for split data
+ * (mixedradix_execute_split); any sign.
+ */
+typedef struct {
+    int64_t n, is, os;
+} mixedradix_iodim;
+/* (Strides of 0 are taken on the input side, for a length of 1 on the output side.) */
+
+/* The sign of the exponent: X[k] = sum_j x[j] exp(sign * 2 pi i j k / n). */
+enum { MIXEDRADIX_FORWARD = -1, MIXEDRADIX_BACKWARD = +1 };
+
+/* Dimensions a rank-n plan takes, of the transform and of the batch each. */
+#define MIXEDRADIX_MAX_RANK 16
+
+/*
+ * Plans howmany transforms of rank dimensions n[0] x ... x n[rank - 1]:
+ * contiguous row-major arrays, one after another (the i-th at element
+ * i * n[0] * ... * n[rank - 1]). Unscaled. Every length >= 1 is served (a
+ * length the passes do not serve runs through a convolution of ones they
+ * do); 1 <= rank <= MIXEDRADIX_MAX_RANK, howmany >= 1.
+ * Flags: 0 (or MIXEDRADIX_ACCURATE) for correctly rounded rotation factors;
+ * MIXEDRADIX_FAITHFUL for run_transform's arithmetic, dimension by
+ * dimension, first dimension first (bit for bit run_transform's results on
+ * contiguous arrays), served lengths only unless MIXEDRADIX_ANY_LENGTH is
+ * or-ed in.
+ * Statuses: MIXEDRADIX_OK (*plan set) or a refusal (*plan NULL):
+ * MIXEDRADIX_ERROR_LAYOUT, _SIGN, _FLAGS, _TOO_LARGE, _MEMORY, and with
+ * MIXEDRADIX_FAITHFUL alone _PRIME_FACTOR and _SQUARE_FREE.
+ */
+MIXEDRADIX_API int mixedradix_plan_dft(mixedradix_plan** plan, int rank, const int64_t* n, int64_t howmany,
+                                       int sign, unsigned flags);
+
+/*
+ * The general layout: rank transform dimensions and howmany_rank batch
+ * dimensions (0 to MIXEDRADIX_MAX_RANK), element (k, b) of the transform
+ * dimensions' and batch dimensions' indices at sum k[d] * dims[d].is +
+ * sum b[e] * howmany_dims[e].is in the input, the same with os in the
+ * output. Output elements must not share a place; input and output arrays
+ * must not overlap unless they are the same (in place; is and os may then
+ * differ, at the cost of a copy of the array made by the execute).
+ */
+MIXEDRADIX_API int mixedradix_plan_guru(mixedradix_plan** plan, int rank, const mixedradix_iodim* dims,
+                                        int howmany_rank, const mixedradix_iodim* howmany_dims, int sign,
+                                        unsigned flags);
+
+/*
+ * Real transforms: n real values per array -> n[0] x ... x n[rank - 2] x
+ * (n[rank - 1]/2 + 1) complex values (interleaved), the rest of the
+ * spectrum being their conjugates; forward (sign -1), unscaled: every
+ * coefficient as the complex transform gives it. Any n >= 1, odd included.
+ * The arrays follow one another: a real array of n[0] x ... x n[rank - 1]
+ * doubles and a complex one of n[0] x ... x (n[rank - 1]/2 + 1) values. In
+ * place (out == in), each real row takes the room of its complex row:
+ * 2 * (n[rank - 1]/2 + 1) doubles, the last one or two unused.
+ */
+MIXEDRADIX_API int mixedradix_plan_dft_r2c(mixedradix_plan** plan, int rank, const int64_t* n, int64_t howmany,
+                                           unsigned flags);
+/*
+ * The inverse (sign +1), unscaled: the product of the n's times the real
+ * arrays come back from their half spectra. The imaginary parts that a real
+ * array's spectrum cannot have (coefficient 0 of the last dimension, and
+ * n[rank - 1]/2 for even lengths) are ignored. Out of place the input is
+ * left as it was; in place the layout of mixedradix_plan_dft_r2c.
+ */
+MIXEDRADIX_API int mixedradix_plan_dft_c2r(mixedradix_plan** plan, int rank, const int64_t* n, int64_t howmany,
+                                           unsigned flags);
+
+/*
+ * Execute a rank-n plan: complex interleaved data (re, im pairs: a
+ * double[2] or C99 double complex per element), split data (strides in
+ * doubles), real to complex, complex to real. In place when out == in (for
+ * split data out_re == in_re and out_im == in_im), out of place when the
+ * arrays are distinct. A NULL pointer, a plan of another kind (a 1.x plan
+ * included) or split parts of which one is in place and the other not leave
+ * the data untouched; so do the 1.x execute calls given a rank-n plan. Many
+ * threads may execute one plan at once on different arrays; a plan that
+ * needs work memory owns one buffer, and a caller that finds it taken
+ * allocates its own (or waits, when that fails).
+ */
+/* (In place with output strides other than the input's, the execute copies
+   the array first; should that copy not be had, the data are left untouched.) */
+MIXEDRADIX_API void mixedradix_execute_dft(const mixedradix_plan* plan, const double* in, double* out);
+MIXEDRADIX_API void mixedradix_execute_split(const mixedradix_plan* plan, const double* in_re,
+                                             const double* in_im, double* out_re, double* out_im);
+MIXEDRADIX_API void mixedradix_execute_r2c(const mixedradix_plan* plan, const double* in, double* out);
+MIXEDRADIX_API void mixedradix_execute_c2r(const mixedradix_plan* plan, const double* in, double* out);
 
 /* ---- Direct entries ---------------------------------------------------- */
 

@@ -1,13 +1,24 @@
 // C++ calls of the transform over std::span (C++20). Nothing here ends the
-// process: every refusal throws std::invalid_argument with a sentence that
-// says why. The arrays are transformed in place; no scaling (a forward and an
-// inverse transform return n times the input). Split data (two spans of
-// doubles) and interleaved data (one span of std::complex<double>) give the
-// same bits.
+// process: every refusal throws std::invalid_argument (mixedradix::error for
+// the rank-n plans, which carries the status) with a sentence that says why;
+// a plan whose memory cannot be had throws std::bad_alloc. No scaling (a
+// forward and an inverse transform return n times the input). Split data
+// (two spans of doubles) and interleaved data (one span of
+// std::complex<double>) give the same bits.
 //
-//   mixedradix::plan p(n, mixedradix::Direction::forward);   // tables built once
-//   p.execute(re, im);                                        // as often as needed
-//   p.execute(values);                                        // std::complex<double> values
+// Rank-n plans (the 2.0 calls: any rank, strides, batches, out of place,
+// real transforms; accurate and any length by default):
+//   const std::size_t shape[] = {rows, columns};
+//   mixedradix::plan p(shape, mixedradix::Direction::forward);     // a 2-D transform
+//   p.execute(in, out);                                             // spans of std::complex<double>
+//   p.execute(values);                                              // in place
+//   mixedradix::plan r = mixedradix::plan::r2c(shape);             // real in, half spectrum out
+//   r.execute(samples, spectrum);                                   // doubles -> std::complex<double>
+//   p.set_threads(4);
+//
+// One-dimension plans (the 1.x calls, faithful by default) and one-off calls:
+//   mixedradix::plan q(n, mixedradix::Direction::forward);   // tables built once
+//   q.execute(re, im);                                        // in place, as often as needed
 //   mixedradix::transform(re, im, mixedradix::Direction::forward);  // one-off, no plan
 #ifndef MIXEDRADIX_HPP
 #define MIXEDRADIX_HPP
@@ -19,11 +30,14 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "mixedradix/mixedradix.h"
 
@@ -31,10 +45,13 @@ namespace mixedradix {
 
 enum class Direction : int16_t { forward = -1, inverse = 1 };
 
-// Plan flags: faithful (the default) reproduces run_transform bit for bit;
-// any_length, or-ed with either, also serves the lengths the passes do not
-// (Mode::accurate | Mode::any_length), through a convolution that needs
-// work memory (plan::work_size); infinities and NaN as mixedradix.h says.
+// Plan flags. One-dimension plans: faithful (their default) reproduces
+// run_transform bit for bit; any_length, or-ed with either, also serves the
+// lengths the passes do not (Mode::accurate | Mode::any_length), through a
+// convolution that needs work memory (plan::work_size). Rank-n plans:
+// accurate and every length by default; faithful asks for run_transform's
+// arithmetic (served lengths only, unless or-ed with any_length).
+// Infinities and NaN as mixedradix.h says.
 enum class Mode : unsigned {
     faithful = MIXEDRADIX_FAITHFUL,
     accurate = MIXEDRADIX_ACCURATE,
@@ -44,6 +61,20 @@ enum class Mode : unsigned {
 constexpr Mode operator|(Mode a, Mode b) noexcept {
     return static_cast<Mode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
+
+// One dimension of a rank-n layout: length n, input stride is, output stride
+// os (complex elements for interleaved data, doubles for split data).
+using iodim = mixedradix_iodim;
+
+// A refusal of a rank-n plan: the status's sentence, and the status.
+class error : public std::invalid_argument {
+public:
+    explicit error(int status) : std::invalid_argument(mixedradix_status_message(status)), status_(status) {}
+    int status() const noexcept { return status_; }
+
+private:
+    int status_;
+};
 
 namespace detail {
 
@@ -94,7 +125,9 @@ inline void checked_interleaved_transform(std::span<std::complex<double>> values
     const int16_t sign = sign_of(direction);
     throw_unless_ok(mixedradix_check(total, length, span_count, sign, MIXEDRADIX_FAITHFUL), length);
     const auto strided = static_cast<int16_t>(interleaved_stride * sign);
-    if (mixedradix_check(total, length, span_count, strided, MIXEDRADIX_FAITHFUL) != MIXEDRADIX_OK) {
+    // The length is served (checked above), so run_transform's only refusal
+    // left at stride 2 is the extent.
+    if (check_transform(total, length, span_count, strided) != 0) {
         throw std::invalid_argument("interleaved data of " + std::to_string(total) +
                                     " values exceed the engine's extent: 2 * (total + span) doubles must "
                                     "stay within 2^31 - 1");
@@ -122,6 +155,70 @@ inline ShapeCounts shape_counts(std::span<const std::size_t> shape, std::size_t 
         if (d >= axis) from_axis = total;
     }
     return {static_cast<int32_t>(total), static_cast<int32_t>(from_axis)};
+}
+
+// The part of an array that a rank-n layout addresses on one side (or both):
+// `elements` from the lowest offset to the highest, the origin (index 0 of
+// every dimension) at index `origin` among them.
+struct Reach {
+    std::size_t elements = 0;
+    std::size_t origin = 0;
+};
+
+enum class Side { input, output, both };
+
+inline Reach reach_of(std::span<const iodim> dims, std::span<const iodim> howmany, Side side) {
+    int64_t low = 0;
+    int64_t high = 0;
+    for (Side one : {Side::input, Side::output}) {
+        if (side != Side::both && side != one) continue;
+        int64_t side_low = 0;
+        int64_t side_high = 0;
+        for (std::span<const iodim> list : {dims, howmany}) {
+            for (const iodim& d : list) {
+                const int64_t reach = (d.n - 1) * (one == Side::input ? d.is : d.os);
+                if (reach < 0) side_low += reach;
+                if (reach > 0) side_high += reach;
+            }
+        }
+        low = low < side_low ? low : side_low;
+        high = high > side_high ? high : side_high;
+    }
+    return {static_cast<std::size_t>(high - low + 1), static_cast<std::size_t>(-low)};
+}
+
+// Throws the refusal of a rank-n plan, if any.
+inline void throw_rank_n(int status) {
+    if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != MIXEDRADIX_OK) throw error(status);
+}
+
+// A shape's lengths as the C calls take them.
+inline std::vector<int64_t> lengths_of(std::span<const std::size_t> shape) {
+    std::vector<int64_t> n;
+    for (std::size_t d : shape) {
+        if (d > static_cast<std::size_t>(std::numeric_limits<int64_t>::max())) throw error(MIXEDRADIX_ERROR_TOO_LARGE);
+        n.push_back(static_cast<int64_t>(d));
+    }
+    return n;
+}
+
+inline int rank_of(std::span<const std::size_t> shape) {
+    return shape.size() > static_cast<std::size_t>(MIXEDRADIX_MAX_RANK) ? MIXEDRADIX_MAX_RANK + 1
+                                                                        : static_cast<int>(shape.size());
+}
+
+inline int64_t count_of64(std::size_t n) {
+    if (n > static_cast<std::size_t>(std::numeric_limits<int64_t>::max())) throw error(MIXEDRADIX_ERROR_TOO_LARGE);
+    return static_cast<int64_t>(n);
+}
+
+// True when [a, a + a_size) and [b, b + b_size) share a byte.
+inline bool overlap(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
+    const std::less<const void*> before;
+    const auto* a_begin = static_cast<const unsigned char*>(a);
+    const auto* b_begin = static_cast<const unsigned char*>(b);
+    return before(a_begin, b_begin + b_bytes) && before(b_begin, a_begin + a_bytes);
 }
 
 }  // namespace detail
@@ -176,10 +273,133 @@ inline void real_series(std::span<double> re, std::span<double> im, Direction di
 
 // An immutable, shareable plan: the tables of one transform built once. Any
 // number of threads may execute one plan at once on different arrays (an
-// any-length plan whose length runs as a convolution serialises execute(re,
-// im) on its own work buffer; execute(re, im, work) does not).
+// any-length one-dimension plan whose length runs as a convolution
+// serialises execute(re, im) on its own work buffer; execute(re, im, work)
+// does not). Two kinds: rank-n plans (the first constructors and r2c, c2r)
+// and one-dimension plans (the others), which transform in place.
 class plan {
 public:
+    // ---- Rank-n plans --------------------------------------------------
+    // `howmany` transforms of the row-major shape, the arrays back to back.
+    // Spans given to execute hold exactly howmany times the shape's product.
+    plan(std::span<const std::size_t> shape, Direction direction, std::size_t howmany = 1,
+         Mode mode = Mode::accurate) {
+        const std::vector<int64_t> n = detail::lengths_of(shape);
+        detail::throw_rank_n(mixedradix_plan_dft(&handle_, detail::rank_of(shape), n.data(),
+                                                 detail::count_of64(howmany), detail::sign_of(direction),
+                                                 static_cast<unsigned>(mode)));
+        kind_ = kind::complex;
+        exact_ = true;
+        extent_ = howmany;
+        for (std::size_t d : shape) extent_ *= d;
+        in_ = out_ = both_ = detail::Reach{extent_, 0};
+    }
+
+    // The general layout: dims transformed, howmany the batch, each with its
+    // input and output stride (see mixedradix_plan_guru). A span given to
+    // execute holds at least every element its side addresses; with negative
+    // strides the origin (index 0 everywhere) is not its first element but
+    // the one after all elements that lie before the origin. In place, the
+    // span covers both sides, the origin found the same way.
+    plan(std::span<const iodim> dims, std::span<const iodim> howmany, Direction direction,
+         Mode mode = Mode::accurate) {
+        detail::throw_rank_n(mixedradix_plan_guru(&handle_, static_cast<int>(dims.size()), dims.data(),
+                                                  static_cast<int>(howmany.size()), howmany.data(),
+                                                  detail::sign_of(direction), static_cast<unsigned>(mode)));
+        kind_ = kind::complex;
+        in_ = detail::reach_of(dims, howmany, detail::Side::input);
+        out_ = detail::reach_of(dims, howmany, detail::Side::output);
+        both_ = detail::reach_of(dims, howmany, detail::Side::both);
+        extent_ = both_.elements;
+    }
+
+    // Real to complex: howmany real arrays of the shape (doubles) to their
+    // half spectra (std::complex<double>, shape[last]/2 + 1 along the last
+    // dimension), unscaled; out of place.
+    static plan r2c(std::span<const std::size_t> shape, std::size_t howmany = 1, Mode mode = Mode::accurate) {
+        return real_plan(kind::r2c, shape, howmany, mode);
+    }
+    // The inverse, unscaled (the shape's product times the arrays); out of
+    // place, the input left as it was.
+    static plan c2r(std::span<const std::size_t> shape, std::size_t howmany = 1, Mode mode = Mode::accurate) {
+        return real_plan(kind::c2r, shape, howmany, mode);
+    }
+
+    // Complex data out of place (in place when both spans are the same
+    // array); the arrays must not overlap otherwise.
+    void execute(std::span<const std::complex<double>> in, std::span<std::complex<double>> out) const {
+        require(kind::complex, "a complex plan");
+        const double* from = reinterpret_cast<const double*>(in.data());
+        double* to = reinterpret_cast<double*>(out.data());
+        if (from == to) {
+            check_size(in.size(), both_.elements, "the array");
+            mixedradix_execute_dft(handle_, to + 2 * both_.origin, to + 2 * both_.origin);
+            return;
+        }
+        check_size(in.size(), in_.elements, "the input");
+        check_size(out.size(), out_.elements, "the output");
+        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        mixedradix_execute_dft(handle_, from + 2 * in_.origin, to + 2 * out_.origin);
+    }
+
+    // Split data out of place (strides in doubles); in place when each part
+    // is given as its own output.
+    void execute(std::span<const double> in_re, std::span<const double> in_im, std::span<double> out_re,
+                 std::span<double> out_im) const {
+        require(kind::complex, "a complex plan");
+        const bool in_place = in_re.data() == out_re.data() && in_im.data() == out_im.data();
+        const detail::Reach& from = in_place ? both_ : in_;
+        const detail::Reach& to = in_place ? both_ : out_;
+        check_size(in_re.size(), from.elements, "the input's real part");
+        check_size(in_im.size(), from.elements, "the input's imaginary part");
+        check_size(out_re.size(), to.elements, "the output's real part");
+        check_size(out_im.size(), to.elements, "the output's imaginary part");
+        if (!in_place) {
+            // The parts of one side may share an array (pairs at stride 2); the sides may not.
+            for (std::span<const double> a : {in_re, in_im}) {
+                for (std::span<double> b : {out_re, out_im}) check_apart(a.data(), a.size_bytes(), b.data(), b.size_bytes());
+            }
+        }
+        mixedradix_execute_split(handle_, in_re.data() + from.origin, in_im.data() + from.origin,
+                                 out_re.data() + to.origin, out_im.data() + to.origin);
+    }
+
+    // Real to complex (an r2c plan): exactly the plan's reals in, its half
+    // spectra out.
+    void execute(std::span<const double> in, std::span<std::complex<double>> out) const {
+        require(kind::r2c, "a real-to-complex plan (plan::r2c)");
+        check_exact(in.size(), in_.elements, "the real input");
+        check_exact(out.size(), out_.elements, "the half spectra");
+        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        mixedradix_execute_r2c(handle_, in.data(), reinterpret_cast<double*>(out.data()));
+    }
+
+    // Complex to real (a c2r plan): exactly the plan's half spectra in, its
+    // reals out; the input is left as it was.
+    void execute(std::span<const std::complex<double>> in, std::span<double> out) const {
+        require(kind::c2r, "a complex-to-real plan (plan::c2r)");
+        check_exact(in.size(), in_.elements, "the half spectra");
+        check_exact(out.size(), out_.elements, "the real output");
+        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        mixedradix_execute_c2r(handle_, reinterpret_cast<const double*>(in.data()), out.data());
+    }
+
+    // Elements each side's span must hold (rank-n plans; exactly, for plans
+    // of a shape), in place for a complex plan both.
+    std::size_t input_size() const noexcept { return kind_ == kind::one_dimension ? extent_ : in_.elements; }
+    std::size_t output_size() const noexcept { return kind_ == kind::one_dimension ? extent_ : out_.elements; }
+
+    // ---- Either kind ---------------------------------------------------
+    // Shares every later execute among `threads` threads (1 to 256; see
+    // mixedradix_plan_set_threads). Not while the plan executes.
+    void set_threads(int threads) {
+        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        const int status = mixedradix_plan_set_threads(handle_, threads);
+        if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+        if (status != MIXEDRADIX_OK) throw std::invalid_argument("the thread count must be 1 to 256");
+    }
+
+    // ---- One-dimension plans ---------------------------------------------
     // One-dimensional transform of n points.
     plan(std::size_t n, Direction direction, Mode mode = Mode::faithful)
         : plan(n, n, n, 1, direction, mode) {}
@@ -204,21 +424,24 @@ public:
 
     plan(const plan&) = delete;
     plan& operator=(const plan&) = delete;
-    plan(plan&& other) noexcept
-        : handle_(std::exchange(other.handle_, nullptr)), extent_(std::exchange(other.extent_, 0)) {}
+    plan(plan&& other) noexcept { take(other); }
     plan& operator=(plan&& other) noexcept {
         if (this != &other) {
             mixedradix_plan_destroy(handle_);
-            handle_ = std::exchange(other.handle_, nullptr);
-            extent_ = std::exchange(other.extent_, 0);
+            take(other);
         }
         return *this;
     }
     ~plan() { mixedradix_plan_destroy(handle_); }
 
-    // Transforms re and im in place; each must hold exactly size() values.
+    // Transforms re and im in place; each must hold exactly size() values (a
+    // rank-n complex plan: split data in place, sizes as for its execute).
     void execute(std::span<double> re, std::span<double> im) const {
         if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        if (kind_ != kind::one_dimension) {
+            execute(std::span<const double>(re), std::span<const double>(im), re, im);
+            return;
+        }
         if (re.size() != extent_ || im.size() != extent_) {
             throw std::invalid_argument("the arrays must hold " + std::to_string(extent_) +
                                         " values each for this plan");
@@ -232,6 +455,10 @@ public:
     // n <= 536,870,911).
     void execute(std::span<std::complex<double>> values) const {
         if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        if (kind_ != kind::one_dimension) {
+            execute(std::span<const std::complex<double>>(values), values);
+            return;
+        }
         if (mixedradix_plan_serves_interleaved(handle_) == 0) {
             throw std::invalid_argument("this plan's extent is too large for interleaved data");
         }
@@ -246,6 +473,10 @@ public:
     // doubles: no lock, so threads sharing the plan each pass their own.
     void execute(std::span<double> re, std::span<double> im, std::span<double> work) const {
         if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        if (kind_ != kind::one_dimension) {  // rank-n plans bring their own work
+            execute(re, im);
+            return;
+        }
         if (re.size() != extent_ || im.size() != extent_) {
             throw std::invalid_argument("the arrays must hold " + std::to_string(extent_) +
                                         " values each for this plan");
@@ -260,7 +491,8 @@ public:
     // Doubles of work memory one execute needs (0 for plans that need none).
     std::size_t work_size() const noexcept { return mixedradix_plan_work_size(handle_); }
 
-    // Values each array must hold.
+    // Values each array must hold (rank-n plans: the input's, or for a
+    // complex plan in place the array's).
     std::size_t size() const noexcept { return extent_; }
     // Heap bytes of the plan's tables and work memory.
     std::size_t bytes() const noexcept { return mixedradix_plan_bytes(handle_); }
@@ -268,7 +500,65 @@ public:
     const mixedradix_plan* handle() const noexcept { return handle_; }
 
 private:
+    enum class kind { one_dimension, complex, r2c, c2r };
+
     plan() = default;
+
+    void take(plan& other) noexcept {
+        handle_ = std::exchange(other.handle_, nullptr);
+        extent_ = std::exchange(other.extent_, 0);
+        kind_ = other.kind_;
+        exact_ = other.exact_;
+        in_ = other.in_;
+        out_ = other.out_;
+        both_ = other.both_;
+    }
+
+    static plan real_plan(kind k, std::span<const std::size_t> shape, std::size_t howmany, Mode mode) {
+        plan made;
+        const std::vector<int64_t> n = detail::lengths_of(shape);
+        const int rank = detail::rank_of(shape);
+        const int64_t count = detail::count_of64(howmany);
+        const unsigned flags = static_cast<unsigned>(mode);
+        detail::throw_rank_n(k == kind::r2c ? mixedradix_plan_dft_r2c(&made.handle_, rank, n.data(), count, flags)
+                                            : mixedradix_plan_dft_c2r(&made.handle_, rank, n.data(), count, flags));
+        made.kind_ = k;
+        made.exact_ = true;
+        std::size_t reals = howmany;
+        for (std::size_t d : shape) reals *= d;
+        const std::size_t spectra = reals / shape.back() * (shape.back() / 2 + 1);
+        made.in_ = detail::Reach{k == kind::r2c ? reals : spectra, 0};
+        made.out_ = detail::Reach{k == kind::r2c ? spectra : reals, 0};
+        made.both_ = made.in_;
+        made.extent_ = made.in_.elements;
+        return made;
+    }
+
+    void require(kind k, const char* what) const {
+        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        if (kind_ != k) throw std::invalid_argument(std::string("this call needs ") + what);
+    }
+
+    // Plans of a shape take exactly their sizes, guru plans at least theirs.
+    void check_size(std::size_t given, std::size_t needed, const char* what) const {
+        if (exact_) {
+            check_exact(given, needed, what);
+        } else if (given < needed) {
+            throw std::invalid_argument(std::string(what) + " must hold at least " + std::to_string(needed) +
+                                        " values for this plan");
+        }
+    }
+    static void check_exact(std::size_t given, std::size_t needed, const char* what) {
+        if (given != needed) {
+            throw std::invalid_argument(std::string(what) + " must hold " + std::to_string(needed) +
+                                        " values for this plan");
+        }
+    }
+    static void check_apart(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
+        if (detail::overlap(a, a_bytes, b, b_bytes)) {
+            throw std::invalid_argument("out of place, the input and output arrays must not overlap");
+        }
+    }
 
     plan(std::size_t total, std::size_t length, std::size_t span_count, int, Direction direction, Mode mode) {
         create(detail::count_of(total, "the series"), detail::count_of(length, "the series"),
@@ -284,6 +574,9 @@ private:
 
     mixedradix_plan* handle_ = nullptr;
     std::size_t extent_ = 0;
+    kind kind_ = kind::one_dimension;
+    bool exact_ = false;
+    detail::Reach in_, out_, both_;
 };
 
 }  // namespace mixedradix

@@ -1,7 +1,7 @@
 /* A C program on the installed headers: plans on split and interleaved data
- * against run_transform, bit for bit; the statuses of refused lengths; a real
- * plan's round trip. Prints the headers' version and ends with status 0 when
- * everything holds. */
+ * against run_transform, bit for bit (a rank-n plan too); the statuses of
+ * refused lengths; a real plan's round trip. Prints the headers' version and
+ * ends with status 0 when everything holds. */
 #include <mixedradix/mixedradix.h>
 
 #include <stdio.h>
@@ -36,6 +36,25 @@ static int plans_equal_run_transform(void) {
         }
     }
     return 1;
+}
+
+/* A faithful rank-n plan, out of place, gives run_transform's bits; a sign
+ * that is a stride is refused by the 1.x plan. */
+static int rank_n_plan_equals_run_transform(void) {
+    double re[n], im[n], pairs[2 * n], out[2 * n];
+    fill(re, im, pairs);
+    run_transform(re, im, n, n, n, 1);
+    const int64_t length = n;
+    mixedradix_plan* plan = NULL;
+    if (mixedradix_plan_dft(&plan, 1, &length, 1, MIXEDRADIX_BACKWARD, MIXEDRADIX_FAITHFUL) != MIXEDRADIX_OK) return 0;
+    mixedradix_execute_dft(plan, pairs, out);
+    mixedradix_plan_destroy(plan);
+    for (int k = 0; k < n; ++k) {
+        if (memcmp(&out[2 * k], &re[k], sizeof re[k]) != 0 || memcmp(&out[2 * k + 1], &im[k], sizeof im[k]) != 0) {
+            return 0;
+        }
+    }
+    return mixedradix_plan_create(&plan, n, n, n, 2, 0) == MIXEDRADIX_ERROR_ARGUMENTS && plan == NULL;
 }
 
 /* Refusals are statuses; the direct check agrees. */
@@ -80,7 +99,8 @@ static int real_round_trip(void) {
 }
 
 int main(void) {
-    const int ok = plans_equal_run_transform() && refusals_are_statuses() && real_round_trip() &&
+    const int ok = plans_equal_run_transform() && rank_n_plan_equals_run_transform() && refusals_are_statuses() &&
+                   real_round_trip() &&
                    MIXEDRADIX_VERSION_NUMBER ==
                        MIXEDRADIX_VERSION_MAJOR * 10000 + MIXEDRADIX_VERSION_MINOR * 100 + MIXEDRADIX_VERSION_PATCH;
     printf("mixedradix %s: %s\n", MIXEDRADIX_VERSION, ok ? "ok" : "FAILED");

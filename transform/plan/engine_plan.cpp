@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 constexpr int most_threads = 256;  // participants a plan may run on
-constexpr unsigned known_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
+constexpr unsigned known_flags = MIXEDRADIX_FAITHFUL | MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
 
 // Runs a plan on parts whose positions are `step` doubles apart (1: split
 // arrays, 2: interleaved pairs), on the plan's threads when it has some, they
@@ -29,6 +29,8 @@ void execute_plan(const mixedradix_plan& plan, double* real_part, double* imag_p
 int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                 unsigned flags) {
     if ((flags & ~known_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
+    // The faithful bit names the default of these plans; with the accurate bit it contradicts itself.
+    if ((flags & MIXEDRADIX_FAITHFUL) != 0 && (flags & MIXEDRADIX_ACCURATE) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
     if ((flags & MIXEDRADIX_ANY_LENGTH) != 0) return any_length_status(total_count, length, span_count, direction);
     return served_status(total_count, length, span_count, direction);
 }
@@ -38,10 +40,26 @@ int create_plan(mixedradix_plan** made, plan_kind kind, int32_t total_count, int
     *made = nullptr;
     const int status = plan_status(total_count, length, span_count, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
+    flags &= ~static_cast<unsigned>(MIXEDRADIX_FAITHFUL);
     if (runs_as_chirp(total_count, length, span_count, direction, flags)) {
         return build_chirp_plan(made, kind, total_count, length, span_count, direction, flags);
     }
     return build_served_plan(made, kind, total_count, length, span_count, direction, flags);
+}
+
+int create_strided_plan(mixedradix_plan** made, int32_t total_count, int32_t length, int32_t span_count,
+                        int16_t direction, unsigned flags) {
+    return create_plan(made, plan_kind::complex, total_count, length, span_count, direction, flags);
+}
+
+void run_planned(const mixedradix_plan& plan, double* real_part, double* imag_part, int step, ThreadPool* pool,
+                 double* work, int32_t total_count) {
+    if (plan.chirp != nullptr) {
+        execute_any_length(&plan, real_part, imag_part, step, work);
+        return;
+    }
+    if (pool != nullptr && !pool_pays(total_count == 0 ? plan.total_count : total_count)) pool = nullptr;
+    run_plan_on(pool, plan, real_part, imag_part, static_cast<int16_t>(step), total_count);
 }
 
 void execute(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, double* work) {

@@ -28,6 +28,20 @@ int plan_status(int32_t total_count, int32_t length, int32_t span_count, int16_t
 int create_plan(mixedradix_plan** made, plan_kind kind, int32_t total_count, int32_t length,
                 int32_t span_count, int16_t direction, unsigned flags);
 
+// The complex plan of run_transform(..., total_count, length, span_count,
+// direction) for any stride |direction| (the 1.x entries take only a sign):
+// the engine plans of the rank-n plans.
+int create_strided_plan(mixedradix_plan** made, int32_t total_count, int32_t length, int32_t span_count,
+                        int16_t direction, unsigned flags);
+
+// Runs an engine plan (complex, real or any-length) on parts whose
+// positions are `step` doubles apart, on `pool` (already held by the
+// caller, or null: the calling thread alone) when the transform is large
+// enough; work as for execute. A complex plan the passes serve may run on
+// its first total_count elements only (0: all of them).
+void run_planned(const mixedradix_plan& plan, double* real_part, double* imag_part, int step, ThreadPool* pool,
+                 double* work, int32_t total_count = 0);
+
 // Transforms the data in place: parts whose positions are `step` doubles
 // apart (1: split arrays, 2: interleaved pairs, which the plan must serve).
 // A convolution uses `work` (plan_work_doubles doubles, the caller's), or

@@ -202,13 +202,14 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
 }
 
 void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
-                 int16_t step) {
+                 int16_t step, int32_t total_count) {
+    if (total_count == 0 || plan.kind != plan_kind::complex) total_count = plan.total_count;
     const int32_t n = plan.length;
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
     const bool interleaved = step == 2;
     if (plan.kind == plan_kind::complex) {
-        transform_on_pool(pool, tables, real_part, imag_part, plan.total_count, n, plan.span_count, direction,
+        transform_on_pool(pool, tables, real_part, imag_part, total_count, n, plan.span_count, direction,
                           interleaved);
     } else if (plan.direction < 0) {
         transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);

@@ -17,6 +17,7 @@ namespace engine {
 
 enum class plan_kind { complex, real };
 
+struct layered_plan;  // a rank-n plan's program (plan_v2/layered_plan.h)
 struct chirp_plan;  // a convolution for lengths the passes do not serve (chirp_plan.h)
 
 // The status of arguments for the passes alone (no flags): MIXEDRADIX_OK
@@ -39,14 +40,14 @@ std::size_t record_bytes(const mixedradix_plan& plan);
 // threads, if any, are already gone.
 void release_record(mixedradix_plan* plan);
 
-
-
 // Runs a plan whose passes serve its length (no chirp plan) on parts whose
 // positions are `step` doubles apart (1: split arrays, 2: interleaved
 // pairs), on the pool's threads (null: on the calling thread alone). The
-// caller holds the pool.
+// caller holds the pool. A complex plan may run on its first total_count
+// elements only (a multiple of its span; 0: all of them), as its threads
+// run shares of its blocks: the same bits.
 void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
-                 int16_t step);
+                 int16_t step, int32_t total_count = 0);
 
 }  // namespace engine
 
@@ -65,6 +66,7 @@ struct mixedradix_plan {
     std::size_t storage_doubles;
     engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
     engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
+    engine::layered_plan* layered;  // a rank-n plan (mixedradix_plan_dft and its kin); null for the 1.x plans
 };
 
 #endif

@@ -1,5 +1,7 @@
-/* A forward and an inverse transform of 12 points from C; prints the round
- * trip's largest error (the inverse returns 12 times the input). */
+/* The version 1.0 header paths (transform/transform.h, realseries/realseries.h)
+ * still give the direct entries: a forward and an inverse transform of 12
+ * points; prints the round trip's largest error (the inverse returns 12
+ * times the input). */
 #include <math.h>
 #include <stdio.h>
 
