@@ -10,7 +10,8 @@
 
 namespace mixedradix_mpi {
 
-// Dimensions of at least 2 points: more than 30 of them exceed the 2^31 - 1 elements.
+// The most dimensions: far beyond any use, and it bounds the one message in
+// which the processes compare their arguments.
 constexpr int largest_rank = 30;
 
 // The status of plan creation's arguments on every process of comm: the

@@ -48,9 +48,9 @@ int swap_to_blocks(const mixedradix_mpi_plan& plan, double* x) {
         if (peer < 0) continue;
         const int64_t doubles = part_doubles(plan, peer);  // the same both ways
         if (doubles == 0) continue;
-        const int code = MPI_Sendrecv(x, 1, plan.slab_part_types[static_cast<std::size_t>(peer)], peer,
-                                      exchange_tag, plan.buffer, static_cast<int>(doubles), MPI_DOUBLE, peer,
-                                      exchange_tag, plan.comm, MPI_STATUS_IGNORE);
+        const auto at = static_cast<std::size_t>(peer);
+        const int code = MPI_Sendrecv(x, 1, plan.slab_part_types[at], peer, exchange_tag, plan.buffer, 1,
+                                      plan.packed_part_types[at], peer, exchange_tag, plan.comm, MPI_STATUS_IGNORE);
         if (code != MPI_SUCCESS) return code;
         unpack(plan, peer, plan.buffer, x);
     }
@@ -63,9 +63,9 @@ int swap_to_slab(const mixedradix_mpi_plan& plan, double* x) {
         const int64_t doubles = part_doubles(plan, peer);
         if (doubles == 0) continue;
         pack(plan, peer, x, plan.buffer);
-        const int code = MPI_Sendrecv(plan.buffer, static_cast<int>(doubles), MPI_DOUBLE, peer, exchange_tag, x, 1,
-                                      plan.slab_part_types[static_cast<std::size_t>(peer)], peer, exchange_tag,
-                                      plan.comm, MPI_STATUS_IGNORE);
+        const auto at = static_cast<std::size_t>(peer);
+        const int code = MPI_Sendrecv(plan.buffer, 1, plan.packed_part_types[at], peer, exchange_tag, x, 1,
+                                      plan.slab_part_types[at], peer, exchange_tag, plan.comm, MPI_STATUS_IGNORE);
         if (code != MPI_SUCCESS) return code;
     }
     return MPI_SUCCESS;

@@ -2,6 +2,9 @@
 // first, the exchange that makes the first dimension local (in place, or
 // all-to-all through a buffer), the transform along it, and the exchange
 // back to the slab distribution.
+#include <cstdlib>
+
+#include "mpi/agreement.h"
 #include "mpi/plan_internal.h"
 
 namespace mixedradix_mpi {
@@ -50,17 +53,31 @@ int in_place(const mixedradix_mpi_plan& plan, double* re, double* im) {
     return MIXEDRADIX_OK;
 }
 
-// One plane of the slab along dimensions rank-1 .. 2 in place, then along
-// the second dimension.
+// One plane of the slab along dimensions rank-1 .. 1 in place: each
+// dimension either a few whole blocks per call or column by column.
 void transform_plane(const mixedradix_mpi_plan& plan, double* re, double* im) {
     const int64_t plane = plan.n1 * plan.inner;
     for (const mixedradix_mpi_plan::slab_dimension& dimension : plan.slab_dimensions) {
-        int64_t at = 0;
-        for (; at + dimension.chunk_doubles <= plane; at += dimension.chunk_doubles)
-            mixedradix_execute(dimension.chunk, re + at, im + at);
-        if (dimension.tail != nullptr) mixedradix_execute(dimension.tail, re + at, im + at);
+        if (dimension.columns.n == 0) {
+            int64_t at = 0;
+            for (; at + dimension.chunk_doubles <= plane; at += dimension.chunk_doubles)
+                mixedradix_execute(dimension.chunk, re + at, im + at);
+            if (dimension.tail != nullptr) mixedradix_execute(dimension.tail, re + at, im + at);
+            continue;
+        }
+        int64_t* run_starts = plan.run_starts;
+        for (int64_t block = 0; block < plane; block += dimension.span) {
+            for (int64_t i = 0; i < dimension.columns.n; ++i) run_starts[i] = block + i * dimension.columns.inner;
+            transform_columns(plan, dimension.columns, dimension.column_plan, run_starts, re, im);
+        }
     }
-    transform_second_dimension(plan, re, im);
+}
+
+// The exchange buffer, allocated on first use; false when it cannot be.
+bool has_buffer(const mixedradix_mpi_plan& plan) {
+    if (plan.buffer_doubles == 0 || plan.buffer != nullptr) return true;
+    plan.buffer = static_cast<double*>(std::malloc(plan.buffer_doubles * sizeof(double)));
+    return plan.buffer != nullptr;
 }
 
 }  // namespace
@@ -69,11 +86,16 @@ void transform_plane(const mixedradix_mpi_plan& plan, double* re, double* im) {
 
 extern "C" int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
-    // Every process learns whether any process lacks its arrays before any is touched.
-    int arrays_present = plan->slab_count == 0 || (re != nullptr && im != nullptr);
-    if (MPI_Allreduce(MPI_IN_PLACE, &arrays_present, 1, MPI_INT, MPI_MIN, plan->comm) != MPI_SUCCESS)
-        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    if (!arrays_present) return MIXEDRADIX_ERROR_ARGUMENTS;
+    // Every process learns whether any process lacks its arrays or its
+    // exchange buffer before any data is touched.
+    int status = MIXEDRADIX_OK;
+    if (plan->slab_count > 0 && (re == nullptr || im == nullptr)) {
+        status = MIXEDRADIX_ERROR_ARGUMENTS;
+    } else if (!mixedradix_mpi::has_buffer(*plan)) {
+        status = MIXEDRADIX_ERROR_MEMORY;
+    }
+    status = mixedradix_mpi::agree_on_status(plan->comm, status);
+    if (status != MIXEDRADIX_OK) return status;
 
     const int64_t plane = plan->n1 * plan->inner;
     for (int64_t a = 0; a < plan->local_n0; ++a) mixedradix_mpi::transform_plane(*plan, re + a * plane, im + a * plane);

@@ -15,10 +15,14 @@ namespace mixedradix_mpi {
 namespace {
 
 // The engine's element numbers are 32-bit: a local transform is served when
-// total_count + span_count stays within this.
+// total_count + span_count stays within this. Each local call keeps to it;
+// the array as a whole may be far larger.
 constexpr int64_t extent_limit = 2147483647;
-// The widest column of the second and first dimensions' transforms, in
-// doubles: the engine's passes over columns up to this width stay in cache.
+// The most elements the distributed array may hold: 16 bytes each, so that
+// every byte offset fits a signed 64-bit integer (8 EiB of data).
+constexpr int64_t largest_elements = int64_t{1} << 59;
+// The widest column of a dimension transformed on columns, in doubles: the
+// engine's passes over columns up to this width stay in cache.
 constexpr int64_t max_piece = 8;
 // The neighbouring pieces of a run read at once, in doubles, each into its
 // own column: reading 32 doubles of each of the n runs per visit instead of
@@ -29,7 +33,11 @@ constexpr int64_t max_gathered = 32;
 // block when a block is larger). Short transforms gain most: at 256 points
 // four per call take 3.3 ns a point, a whole 256 x 256 plane per call 8.3.
 constexpr int64_t chunk_elements = 1024;
-
+// A dimension after the second runs on whole blocks when a block holds at
+// most this many elements, or when its length is a power of two; otherwise on
+// gathered columns. One block of 300 x 1024 elements per call took 45 ns a
+// point, gathered columns 8.5 ns; for 256 x 1024 blocks took 6.6, columns 8.3.
+constexpr int64_t whole_block_elements = 32768;
 // The status of the arguments as this process sees them, before any
 // communication: pointers, rank, direction.
 int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
@@ -42,15 +50,17 @@ int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, 
 }
 
 // The status of the shape and flags, the same on every process once the
-// processes agree on them: lengths first, then the extent, then factors.
+// processes agree on them: lengths first, then the size (of the array, and of
+// each dimension as one local transform), then factors.
 int shape_status(int rank, const int32_t* sizes, unsigned flags) {
     for (int d = 0; d < rank; ++d) {
         if (sizes[d] < 2) return MIXEDRADIX_ERROR_LENGTH;
     }
     int64_t elements = 1;
     for (int d = 0; d < rank; ++d) {
+        if (elements > largest_elements / sizes[d]) return MIXEDRADIX_MPI_ERROR_SIZE;
         elements *= sizes[d];
-        if (elements > extent_limit) return MIXEDRADIX_MPI_ERROR_SIZE;
+        if (2 * static_cast<int64_t>(sizes[d]) > extent_limit) return MIXEDRADIX_MPI_ERROR_SIZE;
     }
     for (int d = 0; d < rank; ++d) {
         const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags);
@@ -59,9 +69,8 @@ int shape_status(int rank, const int32_t* sizes, unsigned flags) {
     return MIXEDRADIX_OK;
 }
 
-// One local plan, added to the list when it holds any data. Every local
-// transform spans at most the whole array, so the element limit already
-// keeps total + span within the extent; the check guards that reasoning.
+// One local plan, added to the list when it holds any data. The plan's
+// choices keep every call within the engine's extent; the check guards that.
 int add_plan(mixedradix_plan** made, int64_t total, int64_t length, int64_t span, int16_t direction,
              unsigned flags) {
     if (total + span > extent_limit) return MIXEDRADIX_MPI_ERROR_SIZE;
@@ -82,20 +91,47 @@ bool shares_proportional(int64_t n0, int64_t n1, int processes) {
     return true;
 }
 
-// The largest divisor of inner up to max_piece.
-int64_t piece_of(int64_t inner) {
-    for (int64_t piece = max_piece; piece > 1; --piece) {
-        if (inner % piece == 0) return piece;
+// The columns of a dimension of length n over inner faster elements: piece
+// the largest divisor of inner up to max_piece that keeps one column within
+// the engine's extent, and the most pieces, up to max_gathered doubles
+// together, that divide inner.
+column_shape columns_of(int64_t n, int64_t inner) {
+    column_shape shape;
+    shape.n = n;
+    shape.inner = inner;
+    const int64_t widest = std::min(max_piece, extent_limit / (2 * n));
+    for (int64_t piece = widest; piece > 1; --piece) {
+        if (inner % piece == 0) {
+            shape.piece = piece;
+            break;
+        }
     }
-    return 1;
+    for (int64_t pieces = max_gathered / shape.piece; pieces > 1; --pieces) {
+        if (inner % (shape.piece * pieces) == 0) {
+            shape.pieces = pieces;
+            break;
+        }
+    }
+    return shape;
 }
 
-// The most pieces, up to max_gathered doubles together, that divide inner.
-int64_t gathered_pieces_of(int64_t inner, int64_t piece) {
-    for (int64_t pieces = max_gathered / piece; pieces > 1; --pieces) {
-        if (inner % (piece * pieces) == 0) return pieces;
-    }
-    return 1;
+bool power_of_two(int64_t n) { return (n & (n - 1)) == 0; }
+
+// Whether dimension d (of length n, inner faster elements, span = n * inner)
+// runs on whole blocks of a plane rather than on gathered columns: the
+// second dimension when a plane is at most max_piece wide, a later one when
+// its blocks are small or its length a power of two (see
+// whole_block_elements); always within the engine's extent.
+bool on_whole_blocks(int d, int64_t n, int64_t inner) {
+    const int64_t span = n * inner;
+    if (2 * span > extent_limit) return false;
+    if (inner <= max_piece) return true;
+    return d >= 2 && (span <= whole_block_elements || power_of_two(n));
+}
+
+// The doubles the column buffer needs for shape (both components).
+std::size_t column_doubles_of(const column_shape& shape) {
+    return static_cast<std::size_t>(2 * shape.n * shape.piece * shape.pieces);
 }
 
 // malloc for count elements of T; null for none.
@@ -104,11 +140,34 @@ T* allocate(std::size_t count) {
     return count == 0 ? nullptr : static_cast<T*>(std::malloc(count * sizeof(T)));
 }
 
-// The local plans, the buffer and the exchange types of an agreed shape.
+// The plan of one dimension of a plane: whole blocks, a few per call, or
+// gathered columns.
+int plan_dimension(mixedradix_mpi_plan::slab_dimension& made, int d, int64_t n, int64_t inner, int64_t plane,
+                   int16_t direction, unsigned flags) {
+    made.span = n * inner;
+    if (!on_whole_blocks(d, n, inner)) {
+        made.columns = columns_of(n, inner);
+        const int64_t column = n * made.columns.piece;
+        return add_plan(&made.column_plan, column, n, column, direction, flags);
+    }
+    const int64_t blocks = plane / made.span;
+    const int64_t chunk_blocks = std::min(blocks, std::max<int64_t>(1, chunk_elements / made.span));
+    made.chunk_doubles = chunk_blocks * made.span;
+    int status = add_plan(&made.chunk, made.chunk_doubles, n, made.span, direction, flags);
+    if (status == MIXEDRADIX_OK && blocks % chunk_blocks != 0)
+        status = add_plan(&made.tail, (blocks % chunk_blocks) * made.span, n, made.span, direction, flags);
+    return status;
+}
+
+// The local plans, the column buffer and the exchange types of an agreed
+// shape; the exchange buffer's size (the first execute allocates it).
 int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t direction, unsigned flags) {
     plan.n0 = sizes[0];
     plan.n1 = sizes[1];
-    for (int d = 2; d < rank; ++d) plan.inner *= sizes[d];
+    for (int d = 2; d < rank; ++d) {
+        plan.inner *= sizes[d];
+        plan.inner_sizes.push_back(sizes[d]);
+    }
     const block planes = block_of(plan.n0, plan.processes, plan.self);
     const block columns = block_of(plan.n1, plan.processes, plan.self);
     plan.local_n0 = planes.count;
@@ -120,40 +179,32 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     plan.block_count = plan.n0 * plan.local_n1 * plan.inner;
     plan.in_place = shares_proportional(plan.n0, plan.n1, plan.processes);
 
-    plan.piece = piece_of(plan.inner);
-    plan.gathered_pieces = gathered_pieces_of(plan.inner, plan.piece);
-
+    std::size_t column_doubles = 0;
+    int64_t longest = 0;
     if (plan.slab_count > 0) {
         // Plane by plane: each plane stays in cache through all its
-        // dimensions; within a plane, a few blocks per call.
-        int64_t span = 1;
-        for (int d = rank - 1; d >= 2; --d) {
-            span *= sizes[d];
-            const int64_t blocks = plane / span;
-            const int64_t chunk_blocks = std::min(blocks, std::max<int64_t>(1, chunk_elements / span));
-            mixedradix_mpi_plan::slab_dimension dimension;
-            dimension.chunk_doubles = chunk_blocks * span;
-            plan.slab_dimensions.push_back(dimension);
+        // dimensions; within a plane, a few blocks per call or columns.
+        int64_t inner = 1;
+        for (int d = rank - 1; d >= 1; --d) {
+            plan.slab_dimensions.emplace_back();
             mixedradix_mpi_plan::slab_dimension& made = plan.slab_dimensions.back();
-            int status = add_plan(&made.chunk, made.chunk_doubles, sizes[d], span, direction, flags);
-            if (status == MIXEDRADIX_OK && blocks % chunk_blocks != 0)
-                status = add_plan(&made.tail, (blocks % chunk_blocks) * span, sizes[d], span, direction, flags);
+            const int status = plan_dimension(made, d, sizes[d], inner, plane, direction, flags);
             if (status != MIXEDRADIX_OK) return status;
+            column_doubles = std::max(column_doubles, column_doubles_of(made.columns));
+            longest = std::max(longest, made.columns.n);
+            inner *= sizes[d];
         }
-        const int64_t column = plan.n1 * plan.piece;
-        const int status = add_plan(&plan.second_dimension_plan, column, plan.n1, column, direction, flags);
-        if (status != MIXEDRADIX_OK) return status;
     }
     if (plan.block_count > 0) {
-        const int64_t column = plan.n0 * plan.piece;
+        plan.first_columns = columns_of(plan.n0, plan.inner);
+        const int64_t column = plan.n0 * plan.first_columns.piece;
         const int status = add_plan(&plan.first_dimension_plan, column, plan.n0, column, direction, flags);
         if (status != MIXEDRADIX_OK) return status;
+        column_doubles = std::max(column_doubles, column_doubles_of(plan.first_columns));
+        longest = std::max(longest, plan.n0);
     }
-
-    const int64_t longest = std::max(plan.block_count > 0 ? plan.n0 : 0,
-                                     plan.slab_count > 0 && plan.piece < plan.inner ? plan.n1 : 0);
     if (longest > 0) {
-        plan.column_doubles = static_cast<std::size_t>(2 * longest * plan.piece * plan.gathered_pieces);
+        plan.column_doubles = column_doubles;
         plan.run_start_count = static_cast<std::size_t>(longest);
         plan.column = allocate<double>(plan.column_doubles);
         plan.run_starts = allocate<int64_t>(plan.run_start_count);
@@ -170,8 +221,6 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
         plan.imag_in_buffer = plan.block_count > plan.slab_count;
         plan.buffer_doubles = static_cast<std::size_t>(plan.block_count * (plan.imag_in_buffer ? 2 : 1));
     }
-    plan.buffer = allocate<double>(plan.buffer_doubles);
-    if (plan.buffer_doubles > 0 && plan.buffer == nullptr) return MIXEDRADIX_ERROR_MEMORY;
     try {
         if (build_exchange_types(plan) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     } catch (const std::bad_alloc&) {
@@ -185,8 +234,8 @@ void release(mixedradix_mpi_plan* plan) {
     for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions) {
         mixedradix_plan_destroy(dimension.chunk);
         mixedradix_plan_destroy(dimension.tail);
+        mixedradix_plan_destroy(dimension.column_plan);
     }
-    mixedradix_plan_destroy(plan->second_dimension_plan);
     mixedradix_plan_destroy(plan->first_dimension_plan);
     std::free(plan->buffer);
     std::free(plan->column);
@@ -272,15 +321,18 @@ extern "C" int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm c
 extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     if (plan == nullptr) return 0;
     std::size_t bytes = sizeof(mixedradix_mpi_plan);
-    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions)
-        bytes += mixedradix_plan_bytes(dimension.chunk) + mixedradix_plan_bytes(dimension.tail);
-    bytes += mixedradix_plan_bytes(plan->second_dimension_plan);
+    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions) {
+        bytes += mixedradix_plan_bytes(dimension.chunk) + mixedradix_plan_bytes(dimension.tail) +
+                 mixedradix_plan_bytes(dimension.column_plan);
+    }
     bytes += mixedradix_plan_bytes(plan->first_dimension_plan);
     bytes += plan->buffer_doubles * sizeof(double);
     bytes += plan->column_doubles * sizeof(double) + plan->run_start_count * sizeof(int64_t);
     bytes += plan->partners.capacity() * sizeof(int);
     bytes += plan->slab_dimensions.capacity() * sizeof(mixedradix_mpi_plan::slab_dimension);
-    bytes += (plan->slab_part_types.capacity() + plan->block_part_types.capacity()) * sizeof(MPI_Datatype);
+    bytes += (plan->slab_part_types.capacity() + plan->packed_part_types.capacity() +
+              plan->block_part_types.capacity()) * sizeof(MPI_Datatype);
+    bytes += plan->inner_sizes.capacity() * sizeof(int64_t);
     bytes += (plan->slab_part_counts.capacity() + plan->block_part_counts.capacity() +
               plan->zero_displacements.capacity()) * sizeof(int);
     return bytes;
@@ -307,7 +359,8 @@ extern "C" const char* mixedradix_mpi_status_message(int status) {
             return "the rank, sizes, direction or flags differ between processes: every process of the "
                    "communicator must pass the same ones";
         case MIXEDRADIX_MPI_ERROR_SIZE:
-            return "the distributed array holds more than 2^31 - 1 elements";
+            return "the distributed array holds more than 2^59 elements, or one of its dimensions more than "
+                   "2^30 - 1 (the longest one transform of this engine takes)";
         case MIXEDRADIX_MPI_ERROR_RANK:
             return "the distributed array must have 2 to 30 dimensions (the rank argument)";
         default:

@@ -8,6 +8,18 @@
 
 #include "mixedradix/mixedradix_mpi.h"
 
+// Columns of a dimension of length n whose faster dimensions hold inner
+// elements: a piece is `piece` consecutive elements of the inner ones (piece
+// divides inner), a column the n pieces at one inner position, gathered as an
+// n x piece array; `pieces` neighbouring columns are gathered at once, each
+// into its own n x piece array. n = 0: no columns.
+struct column_shape {
+    int64_t n = 0;
+    int64_t inner = 1;
+    int64_t piece = 1;
+    int64_t pieces = 1;
+};
+
 struct mixedradix_mpi_plan {
     MPI_Comm comm = MPI_COMM_NULL;  // a duplicate of the caller's, returning errors
     int processes = 1;
@@ -30,43 +42,42 @@ struct mixedradix_mpi_plan {
     // all-to-all exchange into a buffer laid n0 x local_n1 x inner.
     bool in_place = true;
 
-    // A piece: the largest divisor of inner up to max_piece doubles. The
-    // second and first dimensions are transformed on columns of n x piece
-    // gathered into the column buffer, so that their passes stay in cache.
-    int64_t piece = 1;
-    // Pieces gathered at once: neighbouring pieces of every run are read
-    // together, each into a column of its own.
-    int64_t gathered_pieces = 1;
+    // The first dimension, transformed on narrow columns gathered into the
+    // column buffer, so that its passes stay in cache.
+    column_shape first_columns;
 
     // Transforms of one plane of the local slab along dimensions rank-1 down
-    // to 2, in the array's layout (empty for 2-D arrays or an empty slab):
-    // per dimension, a plane is a row of blocks of span doubles (the
-    // dimension's length times the faster ones), transformed a few blocks
-    // per call so that each call's data stay in the first-level cache;
-    // then along the second dimension on one column of n1 x piece; along
-    // the first on one column of n0 x piece. Null when there is nothing to
-    // transform.
+    // to 1, in the array's layout (empty for an empty slab). Per dimension,
+    // a plane is a row of blocks of span elements (the dimension's length
+    // times the faster ones): either transformed a few whole blocks per call
+    // (chunk, tail), so that each call's data stay in the first-level cache,
+    // or on gathered columns (columns set, then `column_plan` transforms one
+    // column). Then along the first dimension on one column of n0 x piece.
     struct slab_dimension {
         mixedradix_plan* chunk = nullptr;  // `chunk_doubles / span` blocks
         mixedradix_plan* tail = nullptr;   // the blocks of a plane after the last whole chunk, if any
         int64_t chunk_doubles = 0;
+        mixedradix_plan* column_plan = nullptr;
+        column_shape columns;  // n = 0 when the dimension runs on whole blocks
+        int64_t span = 0;      // the dimension's length times the faster ones
     };
     std::vector<slab_dimension> slab_dimensions;
-    mixedradix_plan* second_dimension_plan = nullptr;
     mixedradix_plan* first_dimension_plan = nullptr;
 
     // Room for the gathered columns of both components
-    // (2 * max(n0, n1) * piece * gathered_pieces doubles) and the starts of
-    // their max(n0, n1) runs.
+    // (2 * n * piece * pieces doubles for the largest column shape) and the
+    // starts of their n runs.
     double* column = nullptr;
     int64_t* run_starts = nullptr;
     std::size_t column_doubles = 0;
     std::size_t run_start_count = 0;
 
-    // The exchange buffer. In place: one peer's part of one component.
-    // Otherwise: the exchanged block's real parts, and its imaginary parts
-    // at buffer + block_count when they do not fit in the caller's real array.
-    double* buffer = nullptr;
+    // The exchange buffer, allocated by the first execute (so that a plan
+    // costs little memory until it runs). In place: one peer's part of one
+    // component. Otherwise: the exchanged block's real parts, and its
+    // imaginary parts at buffer + block_count when they do not fit in the
+    // caller's real array.
+    mutable double* buffer = nullptr;
     std::size_t buffer_doubles = 0;
     bool imag_in_buffer = false;
 
@@ -76,9 +87,13 @@ struct mixedradix_mpi_plan {
     // Per peer: the part of the local slab that goes to it, and (all-to-all
     // only) the part of the exchanged block that comes from it, as datatypes
     // over one array of doubles (offsets included); counts are 1, or 0 for
-    // an empty part.
+    // an empty part. In place: the part as it lies, packed, in the buffer.
     std::vector<MPI_Datatype> slab_part_types;
+    std::vector<MPI_Datatype> packed_part_types;
     std::vector<MPI_Datatype> block_part_types;
+    // The run of one index of the second dimension (inner doubles).
+    MPI_Datatype run_type = MPI_DATATYPE_NULL;
+    std::vector<int64_t> inner_sizes;  // the sizes after the second
     std::vector<int> slab_part_counts;
     std::vector<int> block_part_counts;
     std::vector<int> zero_displacements;
@@ -98,8 +113,11 @@ void free_exchange_types(mixedradix_mpi_plan& plan);
 int swap_to_blocks(const mixedradix_mpi_plan& plan, double* x);
 int swap_to_slab(const mixedradix_mpi_plan& plan, double* x);
 
-// One plane along the second dimension, column by column.
-void transform_second_dimension(const mixedradix_mpi_plan& plan, double* re, double* im);
+// Transforms the columns of `shape` whose n runs start at run_starts[0 .. n-1]
+// in re and im (each run `shape.inner` doubles), through the plan's column
+// buffer, one column per call of column_plan.
+void transform_columns(const mixedradix_mpi_plan& plan, const column_shape& shape,
+                       const mixedradix_plan* column_plan, const int64_t* run_starts, double* re, double* im);
 
 // The exchanged block along the first dimension, column by column.
 void transform_first_dimension(const mixedradix_mpi_plan& plan, double* re, double* im);

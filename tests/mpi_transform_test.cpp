@@ -120,6 +120,7 @@ const std::vector<Shape>& shapes() {
         {4, 6, 11},      // inner doubles without a divisor up to 8: columns of 1
         {4, 300, 5, 2},  // planes transformed a few blocks per call, with a shorter last call
         {3, 2, 48},      // gathered columns: 8 doubles wide, three at once
+        {3, 2, 96, 350}, // the third dimension on gathered columns (blocks of 33600 elements, 96 not 2^k)
     };
     return table;
 }
@@ -142,6 +143,31 @@ TEST(MpiTransform, ReportsTheBalancedSlabs) {
         }
         EXPECT_EQ(next, shape[0]);
         mixedradix_mpi_plan_destroy(made.plan);
+    }
+}
+
+// Arrays beyond 2^31 - 1 elements are planned (the engine's limit holds for
+// each local call only) and report their slabs; creating the plan allocates
+// no data-sized memory, so one machine plans what it could never hold.
+TEST(MpiTransform, PlansArraysBeyond2To31ElementsWithoutTheirData) {
+    const int p = processes();
+    const Shape table[] = {
+        {2048, 1024, 1024},                // 2^31 elements
+        {65536, 65536},                    // 2^32 in two dimensions
+        {3, 1024, 1024, 1024},             // 1.5 * 2^31 with fewer planes than 4 or 6 processes
+        {2048, 2048, 2048, 2048, 2048, 16} // 2^59, the largest: the third dimension's blocks beyond 2^31
+    };
+    for (const Shape& shape : table) {
+        for (int16_t direction : {-1, 1}) {
+            Distributed made = plan_for(shape, direction);
+            ASSERT_EQ(largest_over_processes(made.status), MIXEDRADIX_OK) << ::testing::PrintToString(shape);
+            const int64_t want_count = shape[0] / p + (self() < shape[0] % p ? 1 : 0);
+            const int64_t want_start = int64_t{shape[0] / p} * self() + std::min<int64_t>(self(), shape[0] % p);
+            EXPECT_EQ(largest_over_processes(made.local_n0 != want_count || made.local_start0 != want_start), 0)
+                << ::testing::PrintToString(shape);
+            EXPECT_GT(mixedradix_mpi_plan_bytes(made.plan), 0u);
+            mixedradix_mpi_plan_destroy(made.plan);
+        }
     }
 }
 
@@ -305,9 +331,11 @@ TEST(MpiTransform, RefusalsAreTheSameStatusAndSentenceOnEveryProcess) {
         {{29, 8}, 2, -1, 0, MIXEDRADIX_ERROR_PRIME_FACTOR, "prime factor above 23"},
         {{8, 8, 31}, 3, 1, 0, MIXEDRADIX_ERROR_PRIME_FACTOR, "prime factor above 23"},
         {{221, 4}, 2, -1, 0, MIXEDRADIX_ERROR_SQUARE_FREE, "square-free"},
-        {{65536, 65536}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},  // 2^32 elements
-        {{2, 1 << 30}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},    // one past the limit
-        {{29, 65536, 65536}, 3, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},  // size before factors
+        {{2, 1 << 30}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^30 - 1"},  // a dimension past one transform's limit
+        {{1 << 30, 2}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^30 - 1"},
+        {{2048, 2048, 2048, 2048, 2048, 32}, 6, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^59 elements"},  // 2^60
+        {Shape(30, 65536), 30, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^59 elements"},  // beyond 64 bits
+        {{29, 1 << 30}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^30 - 1"},  // size before factors
     };
     for (const Case& c : cases) {
         mixedradix_mpi_plan* plan = reinterpret_cast<mixedradix_mpi_plan*>(&plan);  // must become null

@@ -10,14 +10,20 @@
  * (n0 mod P) processes hold floor(n0 / P) + 1 planes and the others
  * floor(n0 / P) (a process may hold none when n0 < P). Its arrays hold
  * local_n0 * n1 * n2 * ... elements each, in the array's own row-major order.
+ * The array may hold up to 2^59 elements; the engine's limit of 2^31 - 1
+ * elements holds for each local transform only, and every local transform
+ * is one dimension of a plane or a narrow column, so only a dimension longer
+ * than 2^30 - 1 is refused.
  *
  * The transform: X[k] = sum_j x[j] * exp(direction * 2*pi*i * sum_d j_d k_d / n_d),
  * unscaled (forward then inverse returns n0 * n1 * ... times the input), in
  * place, the output in the same distribution as the input (natural layout,
  * never transposed). It runs: on each plane of the local slab, the
  * transforms along dimensions rank-1 down to 2 in place (a few of a
- * dimension's blocks per call, about 1024 elements), then along the
- * second dimension; an exchange that gives each process all n0 planes of a
+ * dimension's blocks per call, about 1024 elements; on narrow columns as
+ * below when a block holds more than 32768 elements and the dimension's
+ * length is not a power of two, or a call would pass the engine's limit),
+ * then along the second dimension; an exchange that gives each process all n0 planes of a
  * block of the second dimension (the first (n1 mod P) processes hold
  * floor(n1 / P) + 1 indices of it, the others floor(n1 / P)); the transform
  * along the first dimension there; the exchange back. The second and first
@@ -45,11 +51,15 @@
  *     parts in the caller's real array, free by then, when T <= L, else in
  *     the buffer too. Exchange buffer: 8 * T bytes when T <= L, 16 * T
  *     bytes when T > L.
- * Beside the exchange buffer, the column buffer: 16 * n * width bytes and
- * 8 * n bytes of run starts, n the larger of n0 (when T > 0) and n1 (when
- * L > 0 and piece < inner), at most 520 * max(n0, n1) bytes. For
- * 256 x 256 x 256 on 4 processes: 8 MiB + 130 KiB beside 64 MiB of data.
- * mixedradix_mpi_plan_bytes reports all of it, with the local plans.
+ * Beside the exchange buffer, the column buffer: 16 * n * width bytes for
+ * the largest of the transforms on columns (n the dimension's length: n0
+ * when T > 0, n1 when L > 0 and piece < inner, a later dimension's on
+ * columns) and 8 * n bytes of run starts for the longest, at most
+ * 520 * max(n0, n1, ...) bytes. For 256 x 256 x 256 on 4 processes:
+ * 8 MiB + 130 KiB beside 64 MiB of data. The first execute allocates the
+ * exchange buffer (and keeps it); creating a plan takes the column buffer,
+ * the local plans and the datatypes only. mixedradix_mpi_plan_bytes reports
+ * all of it, the exchange buffer included before it is allocated.
  *
  * Collective calls: mixedradix_mpi_plan_create, mixedradix_mpi_execute and
  * mixedradix_mpi_plan_destroy are called by every process of the
@@ -94,7 +104,7 @@ typedef struct mixedradix_mpi_plan mixedradix_mpi_plan;
 enum {
     MIXEDRADIX_MPI_ERROR_COMMUNICATION = 16, /* an MPI call failed */
     MIXEDRADIX_MPI_ERROR_DISAGREEMENT = 17,  /* rank, sizes, direction or flags differ between processes */
-    MIXEDRADIX_MPI_ERROR_SIZE = 18,          /* more than 2^31 - 1 elements in the array */
+    MIXEDRADIX_MPI_ERROR_SIZE = 18,          /* more than 2^59 elements, or a dimension above 2^30 - 1 */
     MIXEDRADIX_MPI_ERROR_RANK = 19           /* fewer than 2 or more than 30 dimensions */
 };
 
@@ -103,8 +113,9 @@ enum {
  * (rank >= 2, each size a length this engine serves), spread over comm,
  * direction -1 (forward, exp(-...)) or +1 (inverse, exp(+...)). flags are
  * those of the local plans (MIXEDRADIX_FAITHFUL or MIXEDRADIX_ACCURATE).
- * The array holds at most 2^31 - 1 elements (MIXEDRADIX_MPI_ERROR_SIZE
- * beyond), in 2 to 30 dimensions (MIXEDRADIX_MPI_ERROR_RANK otherwise). A
+ * The array holds at most 2^59 elements, each dimension at most 2^30 - 1
+ * (MIXEDRADIX_MPI_ERROR_SIZE beyond), in 2 to 30 dimensions
+ * (MIXEDRADIX_MPI_ERROR_RANK otherwise). A
  * process's own refusal (the largest, when several processes refuse) comes
  * before a disagreement between processes, which comes before the checks of
  * the shape: lengths, size, factors. On success *plan holds the plan,
@@ -120,12 +131,13 @@ int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int ra
  * holds no plane) in place, as planned. MIXEDRADIX_OK, or
  * MIXEDRADIX_ERROR_ARGUMENTS on every process when a process passed a null
  * plan or null arrays (then no data are touched; a process with a null plan
- * cannot tell the others, which then wait), or
- * MIXEDRADIX_MPI_ERROR_COMMUNICATION.
+ * cannot tell the others, which then wait), MIXEDRADIX_ERROR_MEMORY on every
+ * process when a process could not allocate its exchange buffer (the first
+ * execute does; no data are touched), or MIXEDRADIX_MPI_ERROR_COMMUNICATION.
  */
 int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im);
 
-/* Heap bytes the plan holds on this process: its exchange buffer and local plans. */
+/* Heap bytes the plan holds on this process once it has run: its exchange buffer and local plans. */
 size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan);
 
 /* Releases the plan (NULL is allowed); before MPI_Finalize. */
