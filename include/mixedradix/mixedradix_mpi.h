@@ -88,6 +88,19 @@
 
 #include "mixedradix/mixedradix.h"
 
+/*
+ * Marks the entries the shared library libmixedradix_mpi exports; it is
+ * compiled with hidden visibility, and MIXEDRADIX_MPI_BUILDING_LIBRARY is
+ * defined only while it is.
+ */
+#ifndef MIXEDRADIX_MPI_API
+#if defined(MIXEDRADIX_MPI_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
+#define MIXEDRADIX_MPI_API __attribute__((visibility("default")))
+#else
+#define MIXEDRADIX_MPI_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -122,8 +135,9 @@ enum {
  * *local_n0 and *local_start0 the extent and first plane of this process's
  * slab; otherwise *plan is NULL and the two are 0.
  */
-int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank, const int32_t* sizes,
-                               int16_t direction, unsigned flags, int32_t* local_n0, int32_t* local_start0);
+MIXEDRADIX_MPI_API int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                                  const int32_t* sizes, int16_t direction, unsigned flags,
+                                                  int32_t* local_n0, int32_t* local_start0);
 
 /*
  * Transforms the local slab (real parts in re, imaginary parts in im,
@@ -135,13 +149,13 @@ int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int ra
  * process when a process could not allocate its exchange buffer (the first
  * execute does; no data are touched), or MIXEDRADIX_MPI_ERROR_COMMUNICATION.
  */
-int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im);
+MIXEDRADIX_MPI_API int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im);
 
 /* Heap bytes the plan holds on this process once it has run: its exchange buffer and local plans. */
-size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan);
+MIXEDRADIX_MPI_API size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan);
 
 /* Releases the plan (NULL is allowed); before MPI_Finalize. */
-void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan);
+MIXEDRADIX_MPI_API void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan);
 
 /*
  * A fixed English sentence for a status: the distributed transform's own
@@ -149,7 +163,7 @@ void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan);
  * MIXEDRADIX_ERROR_ARGUMENTS (whose rules differ here), mixedradix.h's for
  * the others.
  */
-const char* mixedradix_mpi_status_message(int status);
+MIXEDRADIX_MPI_API const char* mixedradix_mpi_status_message(int status);
 
 #ifdef __cplusplus
 }
