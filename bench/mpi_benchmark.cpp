@@ -5,13 +5,13 @@
 // process.
 //
 //   mpirun -np P mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate]
-//                              [--transposed] [--shape n0xn1xn2 | --size n] [--grid p0xp1]
-//                              [--threads t] [--runs r]
+//                              [--transposed] [--low-memory] [--shape n0xn1xn2 | --size n]
+//                              [--grid p0xp1] [--threads t] [--runs r]
 //
 // --transposed: this engine's MIXEDRADIX_MPI_TRANSPOSED_OUT, FFTW's
-// FFTW_MPI_TRANSPOSED_OUT (--fftw-transposed-out is the same). --grid and
-// --threads: this engine's process grid (default: the plan's choice) and
-// threads per process.
+// FFTW_MPI_TRANSPOSED_OUT (--fftw-transposed-out is the same). --low-memory,
+// --grid and --threads: this engine's MIXEDRADIX_MPI_LOW_MEMORY, process grid
+// (default: the plan's choice) and threads per process.
 //
 // One engine per run, so each process's peak (VmHWM) is that engine's alone.
 // Method: plan, one warm-up transform, then r timed forward transforms, each
@@ -44,6 +44,7 @@ struct Options {
     std::string engine = "mixedradix";
     unsigned fftw_flags = FFTW_MEASURE;
     bool transposed = false;
+    bool low_memory = false;
     int32_t shape[3] = {default_size, default_size, default_size};
     int grid[2] = {0, 0};
     int threads = 1;
@@ -113,9 +114,11 @@ struct Outcome {
 Outcome run_mixedradix(const Options& options, int self) {
     Outcome outcome;
     outcome.name = std::string("mixedradix") + (options.transposed ? ", transposed out" : "") +
+                   (options.low_memory ? ", low memory" : "") +
                    (options.threads > 1 ? ", " + std::to_string(options.threads) + " threads" : "");
     mixedradix_mpi_plan* plan = nullptr;
-    const unsigned flags = options.transposed ? unsigned{MIXEDRADIX_MPI_TRANSPOSED_OUT} : unsigned{MIXEDRADIX_FAITHFUL};
+    const unsigned flags = (options.transposed ? unsigned{MIXEDRADIX_MPI_TRANSPOSED_OUT} : 0u) |
+                           (options.low_memory ? unsigned{MIXEDRADIX_MPI_LOW_MEMORY} : 0u);
     const double start = MPI_Wtime();
     int status = mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, options.shape, -1, flags, options.grid);
     if (status == MIXEDRADIX_OK && options.threads > 1) status = mixedradix_mpi_plan_set_threads(plan, options.threads);
@@ -209,6 +212,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.fftw_flags = plan == "measure" ? FFTW_MEASURE : FFTW_ESTIMATE;
         } else if (arg == "--transposed" || arg == "--fftw-transposed-out") {
             options.transposed = true;
+        } else if (arg == "--low-memory") {
+            options.low_memory = true;
         } else if (arg == "--size" && has_value) {
             const int n = std::atoi(argv[++a]);
             if (n < 2) return false;
@@ -243,7 +248,7 @@ int main(int argc, char** argv) {
         if (self == 0)
             std::fprintf(stderr,
                          "usage: mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate] "
-                         "[--transposed] [--shape n0xn1xn2 | --size n] [--grid p0xp1] [--threads t] "
+                         "[--transposed] [--low-memory] [--shape n0xn1xn2 | --size n] [--grid p0xp1] [--threads t] "
                          "[--runs r]\n");
         MPI_Finalize();
         return 2;

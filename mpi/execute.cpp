@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "mpi/agreement.h"
+#include "mpi/low_memory.h"
 #include "mpi/plan_internal.h"
 
 namespace mixedradix_mpi {
@@ -11,8 +12,8 @@ namespace {
 
 // The exchange buffer, allocated on first use; false when it cannot be.
 bool has_buffer(const mixedradix_mpi_plan& plan) {
-    if (plan.buffer_elements == 0 || plan.buffer != nullptr) return true;
-    plan.buffer = static_cast<double*>(std::malloc(static_cast<std::size_t>(2 * plan.buffer_elements) * sizeof(double)));
+    if (plan.buffer_doubles == 0 || plan.buffer != nullptr) return true;
+    plan.buffer = static_cast<double*>(std::malloc(static_cast<std::size_t>(plan.buffer_doubles) * sizeof(double)));
     return plan.buffer != nullptr;
 }
 
@@ -29,9 +30,14 @@ arrays arrays_of(const mixedradix_mpi_plan& plan, place where, double* re, doubl
 
 int run_operations(const mixedradix_mpi_plan& plan, double* re, double* im) {
     for (const operation& op : plan.operations) {
-        if (op.is_exchange) {
+        if (op.kind == operation_kind::exchange) {
             exchange& made = plan.exchanges[static_cast<std::size_t>(op.index)];
             if (run_exchange(plan, made, op.forward, re, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+            continue;
+        }
+        if (op.kind == operation_kind::low_memory) {
+            if (run_low_memory(plan, *plan.low_memory, plan.stages.back(), re, im) != MPI_SUCCESS)
+                return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
             continue;
         }
         const arrays from = arrays_of(plan, op.from, re, im);

@@ -39,9 +39,10 @@ constexpr int64_t chunk_elements = 1024;
 // point, gathered columns 8.5 ns; for 256 x 1024 blocks took 6.6, columns 8.3.
 constexpr int64_t whole_block_elements = 32768;
 
-// The columns of a dimension of length n over inner faster elements: piece
-// the largest divisor of inner up to max_piece that keeps one column within
-// the engine's extent, and the most pieces, up to max_gathered doubles
+}  // namespace
+
+// Piece: the largest divisor of inner up to max_piece that keeps one column
+// within the engine's extent; pieces: the most, up to max_gathered doubles
 // together, that divide inner.
 column_shape columns_of(int64_t n, int64_t inner) {
     column_shape shape;
@@ -62,6 +63,8 @@ column_shape columns_of(int64_t n, int64_t inner) {
     }
     return shape;
 }
+
+namespace {
 
 bool power_of_two(int64_t n) { return (n & (n - 1)) == 0; }
 

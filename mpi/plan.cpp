@@ -8,6 +8,7 @@
 
 #include "mpi/agreement.h"
 #include "mpi/block_split.h"
+#include "mpi/low_memory.h"
 #include "mpi/plan_internal.h"
 #include "mpi/worker_pool.h"
 
@@ -25,6 +26,7 @@ constexpr int64_t longest_dimension = 1073741823;
 // every byte offset fits a signed 64-bit integer (8 EiB of data).
 constexpr int64_t largest_elements = int64_t{1} << 59;
 constexpr unsigned transposed_flags = MIXEDRADIX_MPI_TRANSPOSED_OUT | MIXEDRADIX_MPI_TRANSPOSED_IN;
+constexpr unsigned distributed_flags = transposed_flags | MIXEDRADIX_MPI_LOW_MEMORY;
 
 // The status of the arguments as this process sees them, before any
 // communication: pointers, rank, direction, flags, grid.
@@ -34,7 +36,10 @@ int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, 
     if (rank < 2 || rank > largest_rank) return MIXEDRADIX_MPI_ERROR_RANK;
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
     if ((flags & transposed_flags) == transposed_flags) return MIXEDRADIX_ERROR_ARGUMENTS;
+    const bool low_memory = (flags & MIXEDRADIX_MPI_LOW_MEMORY) != 0;
+    if (low_memory && (flags & transposed_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
     if (grid != nullptr && !(grid[0] == 0 && grid[1] == 0)) {
+        if (low_memory && grid[1] != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
         if (grid[0] < 1 || grid[1] < 1 || static_cast<int64_t>(grid[0]) * grid[1] != processes)
             return MIXEDRADIX_ERROR_ARGUMENTS;
         if (rank == 2 && grid[1] != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
@@ -55,7 +60,7 @@ int shape_status(int rank, const int32_t* sizes, unsigned flags) {
         elements *= sizes[d];
     }
     for (int d = 0; d < rank; ++d) {
-        const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags & ~transposed_flags);
+        const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags & ~distributed_flags);
         if (status != MIXEDRADIX_OK) return status;
     }
     return MIXEDRADIX_OK;
@@ -165,8 +170,10 @@ void build_operations(mixedradix_mpi_plan& plan) {
     const bool out = (plan.flags & MIXEDRADIX_MPI_TRANSPOSED_OUT) != 0;
     const bool in = (plan.flags & MIXEDRADIX_MPI_TRANSPOSED_IN) != 0;
     std::vector<operation> sequence;
-    auto stage_op = [](int s) { return operation{false, s, true, place::caller, place::caller}; };
-    auto exchange_op = [](int e, bool forward) { return operation{true, e, forward, place::caller, place::caller}; };
+    auto stage_op = [](int s) { return operation{operation_kind::stage, s, true, place::caller, place::caller}; };
+    auto exchange_op = [](int e, bool forward) {
+        return operation{operation_kind::exchange, e, forward, place::caller, place::caller};
+    };
     if (!in) {
         for (int s = 0; s < stage_count; ++s) {
             sequence.push_back(stage_op(s));
@@ -195,7 +202,7 @@ void build_operations(mixedradix_mpi_plan& plan) {
     };
     for (operation& op : sequence) {
         op.from = at;
-        if (op.is_exchange) {
+        if (op.kind == operation_kind::exchange) {
             op.to = other(at);
             exchange& made = plan.exchanges[static_cast<std::size_t>(op.index)];
             const std::size_t from_side = op.forward ? 0 : 1;
@@ -214,8 +221,37 @@ void build_operations(mixedradix_mpi_plan& plan) {
     holds(place::caller, plan.output);
     plan.caller_elements = caller_elements;
     plan.buffer_elements = buffer_elements;
+    plan.buffer_doubles = 2 * buffer_elements;
     plan.operations = sequence;
 }
+
+// The memory-lean slabs: the planes, then the exchange with dimension 0
+// between (low_memory.h); the data stay in the caller's arrays.
+int build_low_memory_plan(mixedradix_mpi_plan& plan, int16_t direction, unsigned flags) {
+    plan.low_memory = std::make_unique<low_memory_exchange>();
+    const int status = build_low_memory(plan, *plan.low_memory, direction, flags, &plan.buffer_doubles,
+                                        &plan.buffer_elements);
+    if (status != MIXEDRADIX_OK) return status;
+    plan.operations = {operation{operation_kind::stage, 0, true, place::caller, place::caller},
+                       operation{operation_kind::low_memory, 0, true, place::caller, place::caller}};
+    plan.caller_elements = plan.boxes[input_layout].elements(plan.shape.rest);
+    return MIXEDRADIX_OK;
+}
+
+}  // namespace
+
+// The doubles of one column space: the stages' columns, and those of
+// dimension 0 where the low-memory exchange leaves it.
+std::size_t column_doubles_of(const mixedradix_mpi_plan& plan) {
+    std::size_t doubles = column_doubles_of(plan.stages);
+    if (plan.low_memory) {
+        const column_shape& shape = plan.low_memory->columns;
+        doubles = std::max(doubles, static_cast<std::size_t>(2 * shape.n * shape.piece * shape.pieces));
+    }
+    return doubles;
+}
+
+namespace {
 
 // The grid, layouts, stages, exchanges and operations of an agreed shape;
 // the exchange buffer's size (the first execute allocates it).
@@ -226,7 +262,10 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     plan.shape = fold(rank, sizes);
     plan.flags = flags;
     const bool given = grid != nullptr && !(grid[0] == 0 && grid[1] == 0);
-    plan.grid = given ? std::array<int, 2>{grid[0], grid[1]} : chosen_grid(plan.processes, rank, plan.shape);
+    const bool low_memory = (flags & MIXEDRADIX_MPI_LOW_MEMORY) != 0;
+    plan.grid = given        ? std::array<int, 2>{grid[0], grid[1]}
+                : low_memory ? std::array<int, 2>{plan.processes, 1}
+                             : chosen_grid(plan.processes, rank, plan.shape);
     plan.coordinates = {plan.self / plan.grid[1], plan.self % plan.grid[1]};
     for (const layout_name layout : {input_layout, middle_layout, output_layout}) {
         plan.boxes[layout] =
@@ -235,17 +274,21 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     plan.input = (flags & MIXEDRADIX_MPI_TRANSPOSED_IN) != 0 ? output_layout : input_layout;
     plan.output = (flags & MIXEDRADIX_MPI_TRANSPOSED_OUT) != 0 ? output_layout : input_layout;
 
-    int status = build_stages(plan, direction, flags & ~transposed_flags);
+    const unsigned local_flags = flags & ~distributed_flags;
+    int status = build_stages(plan, direction, local_flags);
     if (status != MIXEDRADIX_OK) return status;
-    status = build_exchanges(plan);
-    if (status != MIXEDRADIX_OK) return status;
-    build_operations(plan);
-
-    plan.spaces.assign(1, column_space{});
-    plan.spaces[0].column.assign(column_doubles_of(plan.stages), 0.0);
-    if (plan.exchanges.empty()) return MIXEDRADIX_OK;
     std::vector<int64_t> rest_sizes(plan.sizes.begin() + std::min(rank, 3), plan.sizes.end());
-    if (run_type_of(rest_sizes, &plan.run_type) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (plan.processes > 1 && run_type_of(rest_sizes, &plan.run_type) != MPI_SUCCESS)
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (low_memory && plan.processes > 1) {
+        status = build_low_memory_plan(plan, direction, local_flags);
+    } else {
+        status = build_exchanges(plan);
+        if (status == MIXEDRADIX_OK) build_operations(plan);
+    }
+    if (status != MIXEDRADIX_OK) return status;
+    plan.spaces.assign(1, column_space{});
+    plan.spaces[0].column.assign(column_doubles_of(plan), 0.0);
     for (exchange& made : plan.exchanges) {
         if (build_exchange(plan, made) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     }
@@ -259,6 +302,7 @@ void release(mixedradix_mpi_plan* plan) {
     std::free(plan->buffer);
     int finalized = 0;
     MPI_Finalized(&finalized);
+    if (plan->low_memory) release_low_memory(*plan->low_memory, !finalized);
     if (!finalized) {
         for (exchange& made : plan->exchanges) release_exchange(made, plan->comm);
         if (plan->run_type != MPI_DATATYPE_NULL) MPI_Type_free(&plan->run_type);
@@ -388,7 +432,7 @@ extern "C" int mixedradix_mpi_plan_set_threads(mixedradix_mpi_plan* plan, int th
     try {
         plan->spaces.resize(static_cast<std::size_t>(threads));
         for (mixedradix_mpi::column_space& space : plan->spaces)
-            space.column.resize(mixedradix_mpi::column_doubles_of(plan->stages));
+            space.column.resize(mixedradix_mpi::column_doubles_of(*plan));
         if (threads > 1) plan->workers = std::make_unique<mixedradix_mpi::worker_pool>(threads);
     } catch (...) {
         plan->workers.reset();
@@ -403,7 +447,8 @@ extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     if (plan == nullptr) return 0;
     std::size_t bytes = sizeof(mixedradix_mpi_plan);
     for (const mixedradix_mpi::local_stage& stage : plan->stages) bytes += mixedradix_mpi::stage_bytes(stage);
-    bytes += static_cast<std::size_t>(2 * plan->buffer_elements) * sizeof(double);
+    bytes += static_cast<std::size_t>(plan->buffer_doubles) * sizeof(double);
+    if (plan->low_memory) bytes += sizeof(mixedradix_mpi::low_memory_exchange) + low_memory_bytes(*plan->low_memory);
     for (const mixedradix_mpi::column_space& space : plan->spaces) bytes += space.column.capacity() * sizeof(double);
     bytes += plan->spaces.capacity() * sizeof(mixedradix_mpi::column_space);
     bytes += plan->sizes.capacity() * sizeof(int64_t);
@@ -431,8 +476,8 @@ extern "C" const char* mixedradix_mpi_status_message(int status) {
             return "every dimension of the distributed array must be at least 2";
         case MIXEDRADIX_ERROR_ARGUMENTS:
             return "invalid arguments to the distributed transform: it takes a direction -1 or +1, only known "
-                   "flags and at most one of the transposed ones, a grid of as many processes as the "
-                   "communicator has (p x 1 for two dimensions) or none, pointers that are not null (the arrays "
+                   "flags and at most one of the transposed ones (none with the low-memory one), a grid of as many processes as the "
+                   "communicator has (p x 1 for two dimensions and with the low-memory flag) or none, pointers that are not null (the arrays "
                    "only on a process whose part is empty), an intra-communicator while MPI runs, and with "
                    "MIXEDRADIX_ANY_LENGTH dimensions of at most 516,560,652";
         case MIXEDRADIX_MPI_ERROR_COMMUNICATION:

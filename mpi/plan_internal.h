@@ -17,6 +17,7 @@
 namespace mixedradix_mpi {
 
 class worker_pool;
+struct low_memory_exchange;
 
 // Columns of a dimension of length n whose faster dimensions hold inner
 // elements: a piece is `piece` consecutive elements of the inner ones (piece
@@ -80,10 +81,13 @@ struct exchange {
     std::vector<int> zero_displacements;
 };
 
-// One step of the plan: a local stage (index into stages) or an exchange
-// (index into exchanges, forward or backward), from one place to another.
+// One step of the plan: a local stage (index into stages), an exchange
+// (index into exchanges, forward or backward), from one place to another, or
+// the memory-lean exchange of slabs with dimension 0 between (low_memory.h).
+enum class operation_kind { stage, exchange, low_memory };
+
 struct operation {
-    bool is_exchange = false;
+    operation_kind kind = operation_kind::stage;
     int index = 0;
     bool forward = true;
     place from = place::caller;
@@ -117,12 +121,16 @@ struct mixedradix_mpi_plan {
     mixedradix_mpi::layout_name stage_layout[3]{};  // the layout each stage works on
 
     // The elements each caller array must hold (the largest layout that lies
-    // there) and the elements of one component in the buffer.
+    // there), the offset of the imaginary parts in the buffer and the
+    // buffer's doubles.
     int64_t caller_elements = 0;
     int64_t buffer_elements = 0;
-    // The exchange buffer, both components (real parts first), allocated by
-    // the first execute, so that a plan costs little memory until it runs.
+    int64_t buffer_doubles = 0;
+    // The exchange buffer (real parts first), allocated by the first
+    // execute, so that a plan costs little memory until it runs.
     mutable double* buffer = nullptr;
+    // The memory-lean exchange (MIXEDRADIX_MPI_LOW_MEMORY), when it is used.
+    std::unique_ptr<mixedradix_mpi::low_memory_exchange> low_memory;
 
     // The run of one index of dimension 2 (rest doubles), the element of
     // every exchanged part.
@@ -157,8 +165,14 @@ void release_stage(local_stage& stage);
 // Heap bytes of a stage's local plans.
 std::size_t stage_bytes(const local_stage& stage);
 
-// The doubles one column space needs for the stages (both components).
+// The columns of a dimension of length n over inner faster elements, as the
+// stages take them (see local_stages.cpp).
+column_shape columns_of(int64_t n, int64_t inner);
+
+// The doubles one column space needs for the stages (both components), and
+// for the whole plan.
 std::size_t column_doubles_of(const std::vector<local_stage>& stages);
+std::size_t column_doubles_of(const mixedradix_mpi_plan& plan);
 
 // Runs a stage from (from_re, from_im) into (to_re, to_im) (the same arrays
 // or other ones, of the same layout), shared among the plan's workers.

@@ -1,6 +1,7 @@
 // The distributed transform on every grid of the process count (the plan's
 // choice, slabs, every pencil grid) and in every layout (natural, transposed
-// output, transposed input), both directions: each process's output box
+// output, transposed input; the low-memory exchange on slabs), both
+// directions: each process's output box
 // against FFTW in long double on the whole array, and bit for bit against
 // the same transform in one process; round trips through the transposed
 // layouts; threads inside each process giving the same bits.
@@ -21,6 +22,9 @@ const std::vector<Shape>& shapes() {
     static const std::vector<Shape> table = {
         {12, 10},          // two dimensions: slabs only
         {7, 9},            // uneven
+        {5, 4},            // low memory: the exchanged block larger than the slab (2 processes)
+        {10, 10, 3},       // n0 = n1: low memory exchanges in place on every process count
+        {3, 3, 4},         // in place with processes that hold nothing (4 and 6 processes)
         {6, 5, 4},         // 3-D
         {5, 7, 3},         // 3-D, uneven everywhere
         {2, 12, 8},        // fewer planes than processes: the chosen grid takes pencils from 3 on
@@ -43,7 +47,11 @@ const Layout layouts[] = {
     {0, "natural"},
     {MIXEDRADIX_MPI_TRANSPOSED_OUT, "transposed output"},
     {MIXEDRADIX_MPI_TRANSPOSED_IN, "transposed input"},
+    {MIXEDRADIX_MPI_LOW_MEMORY, "natural, low memory"},
 };
+
+// The low-memory exchange serves slabs alone.
+bool serves(const Layout& layout, Grid grid) { return layout.flags != MIXEDRADIX_MPI_LOW_MEMORY || grid[1] <= 1; }
 
 std::string describe(const Shape& shape, Grid grid, const char* layout, int16_t direction) {
     return ::testing::PrintToString(shape) + " grid " + std::to_string(grid[0]) + "x" + std::to_string(grid[1]) +
@@ -74,6 +82,7 @@ TEST(MpiDecomposition, EveryGridAndLayoutAgreesWithFftwAndGivesOneProcessBits) {
                 const unsigned reference_flags = layout.flags & MIXEDRADIX_MPI_TRANSPOSED_IN;
                 const Series same = one_process(whole, shape, direction, reference_flags);
                 for (const Grid& grid : grids_for(rank, processes())) {
+                    if (!serves(layout, grid)) continue;
                     const Plan made(shape, direction, layout.flags, grid);
                     ASSERT_TRUE(everywhere(made.status == MIXEDRADIX_OK)) << describe(shape, grid, layout.name, direction);
                     int status = -1;
@@ -146,6 +155,7 @@ TEST(MpiDecomposition, ThreadsInsideAProcessGiveTheSameBits) {
         const Series whole = oracle::random_series(static_cast<std::size_t>(elements(shape)), 11);
         for (const Grid& grid : grids_for(rank, processes())) {
             for (const Layout& layout : layouts) {
+                if (!serves(layout, grid)) continue;
                 const Plan single(shape, -1, layout.flags, grid);
                 Plan threaded(shape, -1, layout.flags, grid);
                 ASSERT_TRUE(everywhere(single.status == MIXEDRADIX_OK && threaded.status == MIXEDRADIX_OK));

@@ -275,6 +275,37 @@ TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
         EXPECT_LT(bytes, stated + bookkeeping_bytes + 256 * static_cast<std::size_t>(p))
             << ::testing::PrintToString(shape);
         mixedradix_mpi_plan_destroy(made.plan);
+
+        // Low memory: with shares of n0 proportional to those of n1, both
+        // components of one part (2 x local_n0 x ceil(n1 / P) x inner
+        // doubles; none with one process), otherwise 8 * T bytes, or 16 * T
+        // when the exchanged block (T elements) is larger than the slab.
+        mixedradix_mpi_plan* lean = nullptr;
+        const std::array<int, 2> slabs{static_cast<int>(p), 1};
+        ASSERT_EQ(smallest_over_processes(
+                      mixedradix_mpi_plan_create_grid(&lean, MPI_COMM_WORLD, static_cast<int>(shape.size()),
+                                                      shape.data(), -1, MIXEDRADIX_MPI_LOW_MEMORY, slabs.data()) ==
+                      MIXEDRADIX_OK),
+                  1);
+        bool proportional = true;
+        for (int64_t q = 0; q < p; ++q)
+            proportional = proportional && share(shape[0], q) * share(shape[1], 0) == share(shape[0], 0) * share(shape[1], q);
+        const int64_t slab = made.local_n0 * plane_of(shape);
+        // Dimension 0 in place runs on columns over runs of inner doubles.
+        int64_t lean_columns = column_doubles;
+        if (p > 1 && proportional && block > 0)
+            lean_columns = std::max(lean_columns, 2 * shape[0] * width_of(inner));
+        std::size_t lean_stated = static_cast<std::size_t>(8 * lean_columns);
+        if (p > 1 && proportional) {
+            lean_stated += static_cast<std::size_t>(16 * made.local_n0 * share(shape[1], 0) * inner);
+        } else if (p > 1) {
+            lean_stated += static_cast<std::size_t>(block * (block > slab ? 16 : 8));
+        }
+        const std::size_t lean_bytes = mixedradix_mpi_plan_bytes(lean);
+        EXPECT_GE(lean_bytes, lean_stated) << "low memory " << ::testing::PrintToString(shape);
+        EXPECT_LT(lean_bytes, lean_stated + bookkeeping_bytes + 256 * static_cast<std::size_t>(p))
+            << "low memory " << ::testing::PrintToString(shape);
+        mixedradix_mpi_plan_destroy(lean);
     }
     EXPECT_EQ(mixedradix_mpi_plan_bytes(nullptr), 0u);
 }
@@ -424,6 +455,22 @@ TEST(MpiTransform, GridsAndQueriesRefuseBadArguments) {
         {{8, 8}, {1, p}, p == 1 ? MIXEDRADIX_OK : MIXEDRADIX_ERROR_ARGUMENTS, "p x 1 for two dimensions"},
         {{8, 8, 8}, {1, p}, MIXEDRADIX_OK, ""},
     };
+    const int low_memory_grid[] = {1, p};
+    const int32_t cube[] = {8, 8, 8};
+    for (const unsigned transposed : {0u, unsigned{MIXEDRADIX_MPI_TRANSPOSED_OUT}, unsigned{MIXEDRADIX_MPI_TRANSPOSED_IN}}) {
+        // Low memory: slabs in the natural layout only.
+        mixedradix_mpi_plan* plan = nullptr;
+        const int status = mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, cube, -1,
+                                                           MIXEDRADIX_MPI_LOW_MEMORY | transposed,
+                                                           transposed == 0 ? low_memory_grid : nullptr);
+        if (transposed == 0 && p == 1) {
+            EXPECT_EQ(smallest_over_processes(status == MIXEDRADIX_OK), 1);
+        } else {
+            EXPECT_TRUE(every_process_got(status, MIXEDRADIX_ERROR_ARGUMENTS, "none with the low-memory one"))
+                << transposed << ": " << mixedradix_mpi_status_message(status);
+        }
+        mixedradix_mpi_plan_destroy(plan);
+    }
     for (const Case& c : cases) {
         mixedradix_mpi_plan* plan = nullptr;
         const int status = mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, static_cast<int>(c.sizes.size()),

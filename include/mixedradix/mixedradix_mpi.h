@@ -133,7 +133,8 @@ enum {
 /* Flags of the distributed plan, beside those of the local plans. */
 enum {
     MIXEDRADIX_MPI_TRANSPOSED_OUT = 1u << 24, /* the output in the transposed distribution */
-    MIXEDRADIX_MPI_TRANSPOSED_IN = 1u << 25   /* the input in the transposed distribution */
+    MIXEDRADIX_MPI_TRANSPOSED_IN = 1u << 25,  /* the input in the transposed distribution */
+    MIXEDRADIX_MPI_LOW_MEMORY = 1u << 26      /* slabs, natural: exchanges in place (see above) */
 };
 
 /* Which box mixedradix_mpi_local_box reports. */
