@@ -33,10 +33,13 @@ constexpr int64_t max_gathered = 32;
 // larger). Short transforms gain most: at 256 points four per call take
 // 3.3 ns a point, a whole 256 x 256 plane per call 8.3.
 constexpr int64_t chunk_elements = 1024;
-// A dimension after the second runs on whole blocks when a block holds at
-// most this many elements, or when its length is a power of two; otherwise on
-// gathered columns. One block of 300 x 1024 elements per call took 45 ns a
-// point, gathered columns 8.5 ns; for 256 x 1024 blocks took 6.6, columns 8.3.
+// A dimension runs on whole blocks (one engine call over blocks of its
+// length times the faster elements) when a block holds at most this many
+// elements, or when its length is a power of two; otherwise on gathered
+// columns. Measured: one block of 300 x 1024 elements per call took 45 ns a
+// point, gathered columns 8.5 ns; for 256 x 16384 (dimension 0 of 256^3 on 4
+// processes) blocks took 7.8 ns, columns 10.8, and the whole 256^3 transform
+// on 4 processes went from 0.19 s to 0.12 s.
 constexpr int64_t whole_block_elements = 32768;
 
 }  // namespace
@@ -69,14 +72,13 @@ namespace {
 bool power_of_two(int64_t n) { return (n & (n - 1)) == 0; }
 
 // Whether a dimension runs on whole blocks rather than on gathered columns:
-// the first and second dimensions when a block is at most max_piece wide, a
-// later one also when its blocks are small or its length a power of two
-// (see whole_block_elements); always within the engine's extent.
+// when a block is at most max_piece wide, holds few elements or has a length
+// that is a power of two (see whole_block_elements); always within the
+// engine's extent.
 bool on_whole_blocks(const step_shape& shape) {
     const int64_t span = shape.n * shape.inner;
     if (2 * span > extent_limit) return false;
-    if (shape.inner <= max_piece) return true;
-    return shape.dimension >= 2 && (span <= whole_block_elements || power_of_two(shape.n));
+    return shape.inner <= max_piece || span <= whole_block_elements || power_of_two(shape.n);
 }
 
 // One local plan. The stage's choices keep every call within the engine's

@@ -85,7 +85,7 @@ int build_stages(mixedradix_mpi_plan& plan, int16_t direction, unsigned flags) {
     auto later_steps = [&](int last) {
         std::vector<step_shape> steps;
         for (int d = rank - 1; d >= last; --d)
-            steps.push_back({d, sizes[static_cast<std::size_t>(d)], product_from(sizes, d + 1)});
+            steps.push_back({sizes[static_cast<std::size_t>(d)], product_from(sizes, d + 1)});
         if (reverse) std::reverse(steps.begin(), steps.end());
         return steps;
     };
@@ -106,14 +106,14 @@ int build_stages(mixedradix_mpi_plan& plan, int16_t direction, unsigned flags) {
         plan.stage_layout[0] = input_layout;
         const int64_t inner1 = middle.dimension[2].count * rest;
         if (status == MIXEDRADIX_OK)
-            status = build_stage(plan.stages[1], {{1, plan.shape.n[1], inner1}}, plan.shape.n[1] * inner1,
+            status = build_stage(plan.stages[1], {{plan.shape.n[1], inner1}}, plan.shape.n[1] * inner1,
                                  middle.dimension[0].count, direction, flags);
         plan.stage_layout[1] = middle_layout;
     }
     const std::size_t last = plan.stages.size() - 1;
     const int64_t inner0 = out.dimension[1].count * out.dimension[2].count * rest;
     if (status == MIXEDRADIX_OK)
-        status = build_stage(plan.stages[last], {{0, plan.shape.n[0], inner0}}, plan.shape.n[0] * inner0, 1,
+        status = build_stage(plan.stages[last], {{plan.shape.n[0], inner0}}, plan.shape.n[0] * inner0, 1,
                              direction, flags);
     plan.stage_layout[last] = output_layout;
     return status;

@@ -146,10 +146,9 @@ struct mixedradix_mpi_plan {
 
 namespace mixedradix_mpi {
 
-// One dimension of a stage: its index in the array, length, and the
-// elements of the faster dimensions in the stage's layout.
+// One dimension of a stage: its length and the elements of the faster
+// dimensions in the stage's layout.
 struct step_shape {
-    int dimension;
     int64_t n;
     int64_t inner;
 };

@@ -194,7 +194,7 @@ run_mpi_programs() {
     local out=$1 version=$2
     mpi_run 3 "$out/consumer_mpi_c" | grep -Fx "mixedradix_mpi $version: ok"
     mpi_run 3 "$out/consumer_mpi_cxx17" | grep -Fx "mixedradix_mpi $version: ok"
-    mpi_run 2 "$out/example_mpi" 16 | grep -F 'round trip error'
+    mpi_run 2 "$out/example_mpi" 16 12 10 | grep -F 'round trip error'
 }
 
 # Built with the flags pkg-config gives mixedradix_mpi (a plain compiler,

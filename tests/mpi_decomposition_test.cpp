@@ -33,6 +33,7 @@ const std::vector<Shape>& shapes() {
         {4, 6, 11},        // inner doubles without a divisor up to 8: columns of 1
         {3, 4, 5, 2},      // 4-D: a run of 2 doubles in every exchanged part
         {2, 3, 96, 350},   // the third dimension on gathered columns (blocks of 33600, 96 not 2^k)
+        {3, 5, 7000},      // dimensions 0 and 1 on gathered columns (blocks beyond 32768, lengths not 2^k)
         {4, 3, 300, 5, 2}  // 5-D: rows transformed a few blocks per call, with a shorter last call
     };
     return table;

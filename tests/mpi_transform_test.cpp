@@ -255,17 +255,20 @@ TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
         const int64_t inner = plane_of(shape) / shape[1];
         const int64_t block = shape[0] * share(shape[1], self()) * inner;
         std::size_t stated = p == 1 ? 0 : static_cast<std::size_t>(16 * block);
-        // The columns: dimension 1 within the planes (when a plane is wider
-        // than 8), dimension 0 over the transposed box, a later dimension
-        // whose blocks are large and whose length is not a power of two.
+        // The columns: a dimension whose blocks (its length n times the
+        // faster elements, `faster`: more than 8) hold more than 32768
+        // elements and whose length is not a power of two; dimension 0 over
+        // the transposed box, the others within the planes.
+        auto on_columns = [](int64_t n, int64_t faster) {
+            return faster > 8 && n * faster > 32768 && (n & (n - 1)) != 0;
+        };
         int64_t column_doubles = 0;
-        if (made.local_n0 > 0 && inner > 8) column_doubles = 2 * shape[1] * width_of(inner);
-        if (block > 0 && block / shape[0] > 8)
-            column_doubles = std::max(column_doubles, 2 * shape[0] * width_of(block / shape[0]));
+        if (block > 0 && on_columns(shape[0], block / shape[0]))
+            column_doubles = 2 * shape[0] * width_of(block / shape[0]);
         int64_t faster = 1;
-        for (std::size_t d = shape.size() - 1; d >= 2; --d) {
+        for (std::size_t d = shape.size() - 1; d >= 1; --d) {
             const int64_t n = shape[d];
-            if (made.local_n0 > 0 && faster > 8 && n * faster > 32768 && (n & (n - 1)) != 0)
+            if (made.local_n0 > 0 && on_columns(n, faster))
                 column_doubles = std::max(column_doubles, 2 * n * width_of(faster));
             faster *= n;
         }

@@ -68,6 +68,23 @@
  * included before it is allocated; creating a plan allocates no memory of
  * the data's size.
  *
+ * MIXEDRADIX_MPI_LOW_MEMORY (slabs in the natural layout only) trades the
+ * one collective for a buffer of about one peer's part. With L = local_n0 *
+ * n1 * inner (the slab's elements, inner = n2 * n3 * ...) and T = n0 *
+ * local_n1 * inner (the transposed box):
+ *   - when every process's share of n0 is proportional to its share of n1
+ *     (P divides n0 and n1, or n0 = n1, or one process): in P - 1 rounds
+ *     each way, each process swaps with one partner the parts of the slab
+ *     meant for each other, both components in one message, through a buffer
+ *     of 16 * local_n0 * ceil(n1 / P) * inner bytes, laying the part it
+ *     receives over the places of the part it sent; dimension 0 is
+ *     transformed where the pieces lie;
+ *   - otherwise one MPI_Alltoallw per component into a block laid
+ *     n0 x local_n1 x inner: its real parts in the buffer, its imaginary
+ *     parts in the caller's real array, free by then, when T <= L (buffer:
+ *     8 * T bytes), else in the buffer too (16 * T bytes).
+ * For 256 x 256 x 256 on 4 processes: 16 MiB beside 64 MiB of data.
+ *
  * Collective calls: plan creation, mixedradix_mpi_execute and
  * mixedradix_mpi_plan_destroy are called by every process of the
  * communicator, creation with the same arguments (rank, sizes, direction,
@@ -118,8 +135,9 @@ typedef struct mixedradix_mpi_plan mixedradix_mpi_plan;
 /*
  * Statuses: those of mixedradix.h (MIXEDRADIX_OK, MIXEDRADIX_ERROR_LENGTH for
  * a dimension below 2, MIXEDRADIX_ERROR_ARGUMENTS for null pointers, a
- * direction other than -1 or +1, unknown flags, both transposed flags, a
- * grid that is not P processes (or not p x 1 for two dimensions), a null or
+ * direction other than -1 or +1, unknown flags, two of the transposed and
+ * low-memory flags, a grid that is not P processes (or not p x 1 for two
+ * dimensions or low memory), a null or
  * inter-communicator or MPI not running, MIXEDRADIX_ERROR_PRIME_FACTOR,
  * MIXEDRADIX_ERROR_SQUARE_FREE, MIXEDRADIX_ERROR_MEMORY) and these.
  */
@@ -148,7 +166,8 @@ enum { MIXEDRADIX_MPI_INPUT = 0, MIXEDRADIX_MPI_OUTPUT = 1 };
  * when grid is NULL or {0, 0}; direction -1 (forward, exp(-...)) or +1
  * (inverse, exp(+...)). flags: those of the local plans
  * (MIXEDRADIX_FAITHFUL or MIXEDRADIX_ACCURATE, MIXEDRADIX_ANY_LENGTH) and at
- * most one of MIXEDRADIX_MPI_TRANSPOSED_OUT and _IN. The array holds at
+ * most one of MIXEDRADIX_MPI_TRANSPOSED_OUT, _IN and _LOW_MEMORY (the last
+ * on slabs: a grid p x 1, or the plan's choice, which is then slabs). The array holds at
  * most 2^59 elements, each dimension at most 2^30 - 1
  * (MIXEDRADIX_MPI_ERROR_SIZE beyond), in 2 to 30 dimensions
  * (MIXEDRADIX_MPI_ERROR_RANK otherwise). A process's own refusal (the

@@ -3,7 +3,8 @@
  * plans a 6 x 4 x 5 transform over MPI_COMM_WORLD, puts a unit impulse at
  * (1, 2, 3) in its slab, and checks that its planes of the result are the
  * plane wave exp(-2 pi i (k0/6 + 2 k1/4 + 3 k2/5)); the inverse returns 120
- * times the impulse; a refused shape gets the same status on every process.
+ * times the impulse; a pencil plan reports its boxes; a refused shape gets
+ * the same status on every process.
  * Process 0 prints the version and "ok" when every process found it so. */
 #include <mixedradix/mixedradix_mpi.h>
 
@@ -74,6 +75,31 @@ static int transforms_right(void) {
     return right;
 }
 
+/* The grid entry and the queries: pencils of one row (1 x P, valid for any
+ * P) with the output transposed, on two threads; the input box is this
+ * process's share of n1, all of n0 and n2; the arrays hold the larger box. */
+static int reports_boxes(void) {
+    int processes = 1, self = 0;
+    MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    MPI_Comm_rank(MPI_COMM_WORLD, &self);
+    const int32_t sizes[3] = {n0, n1, n2};
+    const int grid[2] = {1, processes};
+    mixedradix_mpi_plan* plan = NULL;
+    if (mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, sizes, -1, MIXEDRADIX_MPI_TRANSPOSED_OUT, grid) !=
+        MIXEDRADIX_OK)
+        return 0;
+    int64_t starts[3], counts[3];
+    int got[2] = {0, 0};
+    const int64_t share = n1 / processes + (self < n1 % processes ? 1 : 0);
+    int right = mixedradix_mpi_local_box(plan, MIXEDRADIX_MPI_INPUT, starts, counts) == MIXEDRADIX_OK &&
+                counts[0] == n0 && counts[1] == share && counts[2] == n2 && starts[0] == 0 && starts[2] == 0 &&
+                mixedradix_mpi_plan_grid(plan, got) == MIXEDRADIX_OK && got[0] == 1 && got[1] == processes &&
+                mixedradix_mpi_local_size(plan) >= counts[0] * counts[1] * counts[2] &&
+                mixedradix_mpi_plan_set_threads(plan, 2) == MIXEDRADIX_OK;
+    mixedradix_mpi_plan_destroy(plan);
+    return right;
+}
+
 static int refuses_everywhere(void) {
     const int32_t sizes[2] = {29, 8}; /* 29: a prime factor above 23 */
     mixedradix_mpi_plan* plan = NULL;
@@ -83,8 +109,9 @@ static int refuses_everywhere(void) {
 }
 
 int main(int argc, char** argv) {
-    MPI_Init(&argc, &argv);
-    int right = transforms_right() && refuses_everywhere();
+    int provided = 0;
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+    int right = transforms_right() && reports_boxes() && refuses_everywhere();
     int everywhere = 0;
     MPI_Allreduce(&right, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
     int self = 0;
