@@ -34,15 +34,35 @@ int64_t largest_box(const folded_shape& shape, int p0, int p1) {
     return largest;
 }
 
-std::array<int, 2> chosen_grid(int processes, int rank, const folded_shape& shape) {
+namespace {
+
+// An exchange of the data costs about this share of the local transforms
+// along all dimensions, per element of the largest box: measured 0.2 for
+// 256^3 on 4 processes, 0.4 for 512 x 512 x 128 on 6 (where slabs took
+// 0.21 s and the 3 x 2 pencils, with their smaller boxes, 0.30 s).
+constexpr double exchange_weight = 0.3;
+
+// The estimated time of a grid, in units of the local transforms of one
+// element: its largest box times the transforms and the exchanges it runs
+// (two per sub-communicator of more than one process, one with a
+// transposed layout).
+double cost_of(const folded_shape& shape, int p0, int p1, bool transposed) {
+    const int exchanges = (p0 > 1 ? 1 : 0) + (p1 > 1 ? 1 : 0);
+    const int runs = transposed ? exchanges : 2 * exchanges;
+    return static_cast<double>(largest_box(shape, p0, p1)) * (1.0 + exchange_weight * runs);
+}
+
+}  // namespace
+
+std::array<int, 2> chosen_grid(int processes, int rank, const folded_shape& shape, bool transposed) {
     std::array<int, 2> best{processes, 1};
     if (rank < 3) return best;
-    int64_t best_box = largest_box(shape, processes, 1);
+    double best_cost = cost_of(shape, processes, 1, transposed);
     for (int p0 = processes - 1; p0 >= 1; --p0) {
         if (processes % p0 != 0) continue;
-        const int64_t elements = largest_box(shape, p0, processes / p0);
-        if (elements < best_box) {
-            best_box = elements;
+        const double cost = cost_of(shape, p0, processes / p0, transposed);
+        if (cost < best_cost) {
+            best_cost = cost;
             best = {p0, processes / p0};
         }
     }

@@ -45,9 +45,10 @@ int64_t largest_box(const folded_shape& shape, int p0, int p1);
 
 // The grid the plan takes for `processes` when the caller leaves the choice
 // (see mixedradix_mpi.h): slabs (processes x 1) for two dimensions; else the
-// p0 x p1 = processes whose largest box is smallest, the one with the larger
-// p0 among equals.
-std::array<int, 2> chosen_grid(int processes, int rank, const folded_shape& shape);
+// p0 x p1 = processes of the smallest estimated time, its largest box times
+// the local transforms and its exchanges (fewer with a transposed layout),
+// the one with the larger p0 among equals.
+std::array<int, 2> chosen_grid(int processes, int rank, const folded_shape& shape, bool transposed);
 
 }  // namespace mixedradix_mpi
 

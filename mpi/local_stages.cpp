@@ -205,6 +205,27 @@ int build_stage(local_stage& stage, const std::vector<step_shape>& steps, int64_
     return MIXEDRADIX_OK;
 }
 
+int share_with_engine(local_stage& stage, int threads) {
+    for (dimension_step& step : stage.steps) {
+        if (step.columns.n > 0) continue;
+        const int64_t chunk_blocks = step.chunk_doubles / step.span;
+        const int64_t blocks = stage.unit / step.span;
+        const int64_t calls = stage.units * ((blocks + chunk_blocks - 1) / chunk_blocks);
+        const bool engine = threads > 1 && calls < threads;
+        const int count = engine ? threads : 1;
+        int status = mixedradix_plan_set_threads(step.chunk, count);
+        if (status == MIXEDRADIX_OK && step.tail != nullptr) status = mixedradix_plan_set_threads(step.tail, count);
+        if (status != MIXEDRADIX_OK) {
+            mixedradix_plan_set_threads(step.chunk, 1);
+            if (step.tail != nullptr) mixedradix_plan_set_threads(step.tail, 1);
+            step.engine_threads = false;
+            return status;
+        }
+        step.engine_threads = engine;
+    }
+    return MIXEDRADIX_OK;
+}
+
 void release_stage(local_stage& stage) {
     for (const dimension_step& step : stage.steps) {
         mixedradix_plan_destroy(step.chunk);
@@ -236,7 +257,8 @@ std::size_t column_doubles_of(const std::vector<local_stage>& stages) {
 
 // Units are shared among the workers when there are enough of them, each
 // unit going through all steps at once (it stays in cache); otherwise each
-// step's blocks and columns are shared, step after step.
+// step's blocks and columns are shared, step after step, or a step of fewer
+// whole-block calls than workers runs on the engine's threads.
 void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const double* from_re,
                const double* from_im, double* to_re, double* to_im) {
     if (stage.units == 0) return;
@@ -267,6 +289,12 @@ void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const 
         const bool first_step = s == 0;
         const double* step_re = first_step ? from_re : to_re;
         const double* step_im = first_step ? from_im : to_im;
+        if (stage.steps[s].engine_threads) {
+            for (int64_t u = 0; u < stage.units; ++u)
+                run_step_part(stage.steps[s], stage.unit, u * stage.unit, 0, 1, step_re, step_im, to_re, to_im,
+                              plan.spaces[0]);
+            continue;
+        }
         plan.workers->run([&](int w, int count) {
             column_space& space = plan.spaces[static_cast<std::size_t>(w)];
             for (int64_t u = 0; u < stage.units; ++u)

@@ -161,9 +161,10 @@ place other(place p) { return p == place::caller ? place::buffer : place::caller
 
 // The operations in order, and where each reads and writes: the data start
 // and end in the caller's arrays, every exchange moves them to the other
-// place; with an odd number of exchanges the stage of dimension 0 moves them
-// too (the last stage for a transposed output, the first for a transposed
-// input). Records each layout's place and the sizes both places need.
+// place; with an odd number of exchanges the stage of the planes or rows
+// moves them too (the first stage for a transposed output, the last for a
+// transposed input): its calls are small, so each copies data that are in
+// cache anyway, where dimension 0's one large block would be copied whole. Records each layout's place and the sizes both places need.
 void build_operations(mixedradix_mpi_plan& plan) {
     const int stage_count = static_cast<int>(plan.stages.size());
     const int exchange_count = static_cast<int>(plan.exchanges.size());
@@ -189,7 +190,7 @@ void build_operations(mixedradix_mpi_plan& plan) {
         }
     }
     const bool odd = (out || in) && exchange_count % 2 == 1;
-    const int moving_stage = stage_count - 1;  // dimension 0's
+    const int moving_stage = 0;  // the planes or rows
 
     place at = place::caller;
     int64_t caller_elements = 0;
@@ -265,7 +266,7 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     const bool low_memory = (flags & MIXEDRADIX_MPI_LOW_MEMORY) != 0;
     plan.grid = given        ? std::array<int, 2>{grid[0], grid[1]}
                 : low_memory ? std::array<int, 2>{plan.processes, 1}
-                             : chosen_grid(plan.processes, rank, plan.shape);
+                             : chosen_grid(plan.processes, rank, plan.shape, (flags & transposed_flags) != 0);
     plan.coordinates = {plan.self / plan.grid[1], plan.self % plan.grid[1]};
     for (const layout_name layout : {input_layout, middle_layout, output_layout}) {
         plan.boxes[layout] =
@@ -429,17 +430,23 @@ extern "C" int mixedradix_mpi_plan_set_threads(mixedradix_mpi_plan* plan, int th
     constexpr int most_threads = 256;
     if (plan == nullptr || threads < 1 || threads > most_threads) return MIXEDRADIX_ERROR_ARGUMENTS;
     plan->workers.reset();
+    auto one_thread = [plan] {
+        plan->workers.reset();
+        plan->spaces.resize(1);
+        for (mixedradix_mpi::local_stage& stage : plan->stages) mixedradix_mpi::share_with_engine(stage, 1);
+        return MIXEDRADIX_ERROR_MEMORY;
+    };
     try {
         plan->spaces.resize(static_cast<std::size_t>(threads));
         for (mixedradix_mpi::column_space& space : plan->spaces)
             space.column.resize(mixedradix_mpi::column_doubles_of(*plan));
         if (threads > 1) plan->workers = std::make_unique<mixedradix_mpi::worker_pool>(threads);
     } catch (...) {
-        plan->workers.reset();
-        plan->spaces.resize(1);
-        return MIXEDRADIX_ERROR_MEMORY;
+        return one_thread();
     }
-    plan->spaces.resize(static_cast<std::size_t>(threads));
+    for (mixedradix_mpi::local_stage& stage : plan->stages) {
+        if (mixedradix_mpi::share_with_engine(stage, plan->workers ? threads : 1) != MIXEDRADIX_OK) return one_thread();
+    }
     return MIXEDRADIX_OK;
 }
 

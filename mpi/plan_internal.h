@@ -46,6 +46,10 @@ struct dimension_step {
     int64_t chunk_doubles = 0;
     column_shape columns;
     mixedradix_plan* column_plan = nullptr;
+    // With threads: a step of fewer whole-block calls than threads runs on
+    // the engine's own threads (its chunk and tail plans), from the calling
+    // thread alone.
+    bool engine_threads = false;
 };
 
 // The transforms of a layout: `units` consecutive units of `unit` elements
@@ -157,6 +161,10 @@ struct step_shape {
 // steps in order; MIXEDRADIX_OK or a status.
 int build_stage(local_stage& stage, const std::vector<step_shape>& steps, int64_t unit, int64_t units,
                 int16_t direction, unsigned flags);
+
+// Lets a stage's steps that have fewer whole-block calls than `threads` run
+// on as many engine threads (1: none); MIXEDRADIX_OK or the engine's status.
+int share_with_engine(local_stage& stage, int threads);
 
 // Releases a stage's local plans.
 void release_stage(local_stage& stage);

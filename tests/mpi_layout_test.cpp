@@ -98,11 +98,15 @@ TEST(MpiLayout, TheChosenGridKeepsEveryProcessAtWork) {
         {{3, 16}, 4, {4, 1}},           // slabs even when a process has no plane
         {{256, 256, 256}, 4, {4, 1}},   // slabs share as well as pencils: slabs
         {{256, 256, 256}, 6, {6, 1}},
-        {{16, 256, 256}, 6, {2, 3}},    // more processes than slabs could feed evenly
+        {{16, 256, 256}, 6, {1, 6}},    // 3 planes beside 2: 1 x 6 shares evenly with as few exchanges
         {{16, 256, 256}, 4, {4, 1}},
-        {{3, 16, 16}, 4, {1, 4}},       // n0 < P: split dimensions 1 and 2 only
+        {{3, 16, 16}, 4, {1, 4}},       // n0 < P: split dimensions 1 and 2 only, one exchange
+        {{4, 512, 512}, 6, {1, 6}},
         {{2, 12, 8}, 3, {1, 3}},
-        {{2, 12, 8}, 6, {2, 3}},
+        {{2, 12, 8}, 6, {1, 6}},
+        {{6, 12, 8}, 6, {6, 1}},
+        {{8, 4, 4, 2}, 6, {6, 1}},      // pencils would share no better: slabs, which exchange half as often
+        {{2, 3, 64}, 6, {2, 3}},        // 2 x 3, where slabs and 1 x 6 leave processes idle
     };
     for (const Case& c : cases) {
         if (c.processes != processes()) continue;

@@ -38,29 +38,38 @@
  * column of the grid that makes dimension 0 whole and splits dimension 1;
  * dimension 0; the exchanges back unless the output is transposed. A
  * transposed input runs it all in reverse (dimension 0 first, rank-1 last).
+ * With an odd number of exchanges (slabs, or a grid 1 x p1) and a
+ * transposed layout, the planes or rows are transformed between the
+ * caller's arrays and the buffer.
  * Each exchange is one MPI_Alltoallw carrying both components. Along a
- * dimension, the engine's plans take a few whole blocks per call (about
- * 1024 elements), or narrow columns (n x piece, piece the largest divisor
- * of the faster dimensions' product up to 8 doubles, neighbouring columns
- * up to 32 doubles gathered together) for dimensions 0 and 1, and for a
- * later one whose blocks hold more than 32768 elements and whose length is
- * not a power of two. Every one-dimensional transform gives the same bits
- * in any layout, so the result is the same bits for every process count
- * and grid (a transposed input, whose dimensions go in the reverse order,
- * gives bits of its own, the same for every process count and grid).
+ * dimension, the engine's plans take whole blocks (the dimension's length
+ * times the faster elements; a few per call, about 1024 elements, when they
+ * are small), or, for a dimension whose blocks hold more than 32768 elements
+ * and whose length is not a power of two, narrow columns (n x piece, piece
+ * the largest divisor of the faster elements up to 8 doubles, neighbouring
+ * columns up to 32 doubles gathered together). Every one-dimensional
+ * transform gives the same bits in any layout, so the result is the same
+ * bits for every process count and grid (a transposed input, whose
+ * dimensions go in the reverse order, gives bits of its own, the same for
+ * every process count and grid).
  *
- * Grid chosen by the plan (mixedradix_mpi_plan_create, or grid NULL or
- * {0, 0}): slabs for two dimensions; otherwise, of the grids p0 x p1 = P,
- * the one whose largest box over processes and distributions is smallest,
- * the one with the larger p0 among equals (slabs when they share the work
- * as well as pencils do: P <= n0 and P <= n1, evenly).
+ * Grid chosen by the plan (mixedradix_mpi_plan_create_grid with grid NULL
+ * or {0, 0}): slabs for two dimensions; otherwise, of the grids p0 x p1 = P,
+ * the one of the smallest estimated time: its largest box (over the
+ * processes and the three distributions) times 1 + 0.3 x the exchanges it
+ * runs (two for each grid dimension of more than one process, one with a
+ * transposed layout), the larger p0 among equals. Slabs for 256^3 and
+ * 512 x 512 x 128 on 1 to 6 processes; 1 x 6 (n1 and n2 split, one
+ * exchange) for 16 x 256 x 256 and 4 x 512 x 512 on 6; 2 x 3 for
+ * 2 x 3 x 64 on 6.
  *
  * Memory per process, beyond the caller's two arrays of
  * mixedradix_mpi_local_size elements each: the exchange buffer, both
  * components of the largest layout that lies there (slabs: the transposed
- * box; pencils: the box of the middle distribution, n0 shared by p0, n1
- * whole, n2 shared by p1), 16 bytes an element, allocated by the first
- * execute and kept; the column buffer of 16 * n * width bytes for the
+ * box, or the natural one with a transposed layout; pencils: the box of the
+ * middle distribution, n0 shared by p0, n1 whole, n2 shared by p1, and the
+ * natural one for a grid 1 x p1 with a transposed layout), 16 bytes an
+ * element, allocated by the first execute and kept; the column buffer of 16 * n * width bytes for the
  * largest transform on columns (n its length, width the doubles gathered of
  * each run, at most 32) per thread; the local plans and MPI datatypes.
  * For 256 x 256 x 256 on 4 processes: 64 MiB of buffer beside 64 MiB of
