@@ -1,24 +1,32 @@
-// Times the distributed 3-D transform of this engine or FFTW's MPI transform
-// (interleaved, in place, natural output layout unless asked otherwise) on
-// an n x n x n complex double array spread over the processes it is started
-// on, and reports the peak resident memory of each process.
+// Times the distributed 3-D transform of this engine (split arrays) or
+// FFTW's MPI transform (interleaved), in place, natural output layout unless
+// asked otherwise, on an n0 x n1 x n2 complex double array spread over the
+// processes it is started on, and reports the peak resident memory of each
+// process.
 //
 //   mpirun -np P mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate]
-//                              [--fftw-transposed-out] [--size n] [--runs r]
+//                              [--transposed] [--low-memory] [--shape n0xn1xn2 | --size n]
+//                              [--grid p0xp1] [--threads t] [--runs r]
+//
+// --transposed: this engine's MIXEDRADIX_MPI_TRANSPOSED_OUT, FFTW's
+// FFTW_MPI_TRANSPOSED_OUT (--fftw-transposed-out is the same). --low-memory,
+// --grid and --threads: this engine's MIXEDRADIX_MPI_LOW_MEMORY, process grid
+// (default: the plan's choice) and threads per process.
 //
 // One engine per run, so each process's peak (VmHWM) is that engine's alone.
 // Method: plan, one warm-up transform, then r timed forward transforms, each
 // on freshly filled data between barriers; a run's time is the slowest
-// process's. Prints one Markdown table row: engine, processes, n, planning
-// seconds, best and median seconds, the largest VmHWM over the processes and
-// the largest resident size after MPI_Init (before any data), in MiB, and
-// the local data of the first process in MiB.
+// process's. Prints one Markdown table row: engine, processes, shape, layout
+// and grid, planning seconds, best, median and worst seconds, the largest
+// VmHWM over the processes and the largest resident size after MPI_Init
+// (before any data), in MiB, and the largest local data in MiB.
 #include <fftw3-mpi.h>
 #include <mpi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -35,8 +43,11 @@ constexpr int default_runs = 5;
 struct Options {
     std::string engine = "mixedradix";
     unsigned fftw_flags = FFTW_MEASURE;
-    bool fftw_transposed_out = false;
-    int size = default_size;
+    bool transposed = false;
+    bool low_memory = false;
+    int32_t shape[3] = {default_size, default_size, default_size};
+    int grid[2] = {0, 0};
+    int threads = 1;
     int runs = default_runs;
 };
 
@@ -93,6 +104,7 @@ std::vector<double> timed_runs(int runs, Refill refill, Transform transform) {
 
 struct Outcome {
     std::string name;
+    std::string grid = "-";
     double plan_seconds = 0;
     std::vector<double> seconds;
     double local_bytes = 0;
@@ -101,23 +113,32 @@ struct Outcome {
 
 Outcome run_mixedradix(const Options& options, int self) {
     Outcome outcome;
-    outcome.name = "mixedradix";
-    const int32_t sizes[] = {options.size, options.size, options.size};
+    outcome.name = std::string("mixedradix") + (options.transposed ? ", transposed out" : "") +
+                   (options.low_memory ? ", low memory" : "") +
+                   (options.threads > 1 ? ", " + std::to_string(options.threads) + " threads" : "");
     mixedradix_mpi_plan* plan = nullptr;
-    int32_t local_n0 = 0;
-    int32_t local_start0 = 0;
+    const unsigned flags = (options.transposed ? unsigned{MIXEDRADIX_MPI_TRANSPOSED_OUT} : 0u) |
+                           (options.low_memory ? unsigned{MIXEDRADIX_MPI_LOW_MEMORY} : 0u);
     const double start = MPI_Wtime();
-    const int status =
-        mixedradix_mpi_plan_create(&plan, MPI_COMM_WORLD, 3, sizes, -1, MIXEDRADIX_FAITHFUL, &local_n0, &local_start0);
+    int status = mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, options.shape, -1, flags, options.grid);
+    if (status == MIXEDRADIX_OK && options.threads > 1) status = mixedradix_mpi_plan_set_threads(plan, options.threads);
     outcome.plan_seconds = largest(MPI_Wtime() - start);
     if (status != MIXEDRADIX_OK) {
         if (self == 0) std::fprintf(stderr, "plan: %s\n", mixedradix_mpi_status_message(status));
+        mixedradix_mpi_plan_destroy(plan);
         return outcome;
     }
-    const auto count = static_cast<std::ptrdiff_t>(local_n0) * options.size * options.size;
-    std::vector<double> re(static_cast<std::size_t>(count));
-    std::vector<double> im(static_cast<std::size_t>(count));
-    outcome.local_bytes = 2.0 * static_cast<double>(count) * sizeof(double);
+    int grid[2] = {0, 0};
+    mixedradix_mpi_plan_grid(plan, grid);
+    outcome.grid = std::to_string(grid[0]) + "x" + std::to_string(grid[1]);
+    int64_t starts[3];
+    int64_t counts[3];
+    mixedradix_mpi_local_box(plan, MIXEDRADIX_MPI_INPUT, starts, counts);
+    const auto count = static_cast<std::ptrdiff_t>(counts[0] * counts[1] * counts[2]);
+    const auto room = static_cast<std::size_t>(std::max<int64_t>(mixedradix_mpi_local_size(plan), 1));
+    std::vector<double> re(room);
+    std::vector<double> im(room);
+    outcome.local_bytes = largest(2.0 * static_cast<double>(room) * sizeof(double));
     int failures = 0;
     outcome.seconds = timed_runs(
         options.runs, [&] { fill(re.data(), im.data(), count, 1, 17u + static_cast<unsigned>(self)); },
@@ -130,24 +151,31 @@ Outcome run_mixedradix(const Options& options, int self) {
 Outcome run_fftw(const Options& options, int self) {
     Outcome outcome;
     outcome.name = std::string("FFTW MPI ") + (options.fftw_flags == FFTW_MEASURE ? "measure" : "estimate") +
-                   (options.fftw_transposed_out ? ", transposed out" : "");
+                   (options.transposed ? ", transposed out" : "");
     fftw_mpi_init();
-    const ptrdiff_t n = options.size;
+    const ptrdiff_t n0 = options.shape[0];
+    const ptrdiff_t n1 = options.shape[1];
+    const ptrdiff_t n2 = options.shape[2];
     ptrdiff_t local_n0 = 0;
     ptrdiff_t local_start0 = 0;
-    const ptrdiff_t allocated = fftw_mpi_local_size_3d(n, n, n, MPI_COMM_WORLD, &local_n0, &local_start0);
+    ptrdiff_t local_n1 = 0;
+    ptrdiff_t local_start1 = 0;
+    const ptrdiff_t allocated =
+        options.transposed ? fftw_mpi_local_size_3d_transposed(n0, n1, n2, MPI_COMM_WORLD, &local_n0, &local_start0,
+                                                               &local_n1, &local_start1)
+                           : fftw_mpi_local_size_3d(n0, n1, n2, MPI_COMM_WORLD, &local_n0, &local_start0);
     fftw_complex* data = fftw_alloc_complex(static_cast<std::size_t>(std::max<ptrdiff_t>(allocated, 1)));
-    const unsigned flags = options.fftw_flags | (options.fftw_transposed_out ? FFTW_MPI_TRANSPOSED_OUT : 0u);
+    const unsigned flags = options.fftw_flags | (options.transposed ? FFTW_MPI_TRANSPOSED_OUT : 0u);
     const double start = MPI_Wtime();
-    fftw_plan plan = fftw_mpi_plan_dft_3d(n, n, n, data, data, MPI_COMM_WORLD, FFTW_FORWARD, flags);
+    fftw_plan plan = fftw_mpi_plan_dft_3d(n0, n1, n2, data, data, MPI_COMM_WORLD, FFTW_FORWARD, flags);
     outcome.plan_seconds = largest(MPI_Wtime() - start);
     if (plan == nullptr) {
         if (self == 0) std::fprintf(stderr, "FFTW MPI made no plan\n");
         fftw_free(data);
         return outcome;
     }
-    const std::ptrdiff_t count = local_n0 * n * n;
-    outcome.local_bytes = static_cast<double>(allocated) * sizeof(fftw_complex);
+    const std::ptrdiff_t count = local_n0 * n1 * n2;
+    outcome.local_bytes = largest(static_cast<double>(allocated) * sizeof(fftw_complex));
     outcome.seconds = timed_runs(
         options.runs, [&] { fill(&data[0][0], &data[0][1], count, 2, 17u + static_cast<unsigned>(self)); },
         [&] { fftw_execute(plan); });
@@ -156,6 +184,20 @@ Outcome run_fftw(const Options& options, int self) {
     fftw_mpi_cleanup();
     outcome.ok = true;
     return outcome;
+}
+
+// "AxB" or "AxBxC" into values; false unless every part is a positive number.
+bool parse_product(const std::string& text, int parts, int* values) {
+    std::size_t at = 0;
+    for (int p = 0; p < parts; ++p) {
+        const std::size_t end = p + 1 < parts ? text.find('x', at) : text.size();
+        if (end == std::string::npos || end == at) return false;
+        const int value = std::atoi(text.substr(at, end - at).c_str());
+        if (value < 1) return false;
+        values[p] = value;
+        at = end + 1;
+    }
+    return true;
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -168,17 +210,29 @@ bool parse(int argc, char** argv, Options& options) {
             const std::string plan = argv[++a];
             if (plan != "measure" && plan != "estimate") return false;
             options.fftw_flags = plan == "measure" ? FFTW_MEASURE : FFTW_ESTIMATE;
-        } else if (arg == "--fftw-transposed-out") {
-            options.fftw_transposed_out = true;
+        } else if (arg == "--transposed" || arg == "--fftw-transposed-out") {
+            options.transposed = true;
+        } else if (arg == "--low-memory") {
+            options.low_memory = true;
         } else if (arg == "--size" && has_value) {
-            options.size = std::atoi(argv[++a]);
+            const int n = std::atoi(argv[++a]);
+            if (n < 2) return false;
+            options.shape[0] = options.shape[1] = options.shape[2] = n;
+        } else if (arg == "--shape" && has_value) {
+            int values[3];
+            if (!parse_product(argv[++a], 3, values)) return false;
+            for (int d = 0; d < 3; ++d) options.shape[d] = values[d];
+        } else if (arg == "--grid" && has_value) {
+            if (!parse_product(argv[++a], 2, options.grid)) return false;
+        } else if (arg == "--threads" && has_value) {
+            options.threads = std::atoi(argv[++a]);
         } else if (arg == "--runs" && has_value) {
             options.runs = std::atoi(argv[++a]);
         } else {
             return false;
         }
     }
-    return (options.engine == "mixedradix" || options.engine == "fftw") && options.size >= 2 && options.runs >= 1;
+    return (options.engine == "mixedradix" || options.engine == "fftw") && options.runs >= 1 && options.threads >= 1;
 }
 
 }  // namespace
@@ -194,7 +248,8 @@ int main(int argc, char** argv) {
         if (self == 0)
             std::fprintf(stderr,
                          "usage: mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate] "
-                         "[--fftw-transposed-out] [--size n] [--runs r]\n");
+                         "[--transposed] [--low-memory] [--shape n0xn1xn2 | --size n] [--grid p0xp1] [--threads t] "
+                         "[--runs r]\n");
         MPI_Finalize();
         return 2;
     }
@@ -202,10 +257,11 @@ int main(int argc, char** argv) {
     const Outcome outcome = options.engine == "fftw" ? run_fftw(options, self) : run_mixedradix(options, self);
     const double peak = largest(status_bytes("VmHWM:"));
     if (self == 0 && outcome.ok) {
-        std::printf("| %s | %d | %d | %.3f | %.4f | %.4f | %.1f | %.1f | %.1f |\n", outcome.name.c_str(), processes,
-                    options.size, outcome.plan_seconds, outcome.seconds.front(),
-                    outcome.seconds[outcome.seconds.size() / 2], peak / mebibyte, baseline / mebibyte,
-                    outcome.local_bytes / mebibyte);
+        std::printf("| %s | %d | %dx%dx%d | %s | %.3f | %.4f | %.4f | %.4f | %.1f | %.1f | %.1f |\n",
+                    outcome.name.c_str(), processes, options.shape[0], options.shape[1], options.shape[2],
+                    outcome.grid.c_str(), outcome.plan_seconds, outcome.seconds.front(),
+                    outcome.seconds[outcome.seconds.size() / 2], outcome.seconds.back(), peak / mebibyte,
+                    baseline / mebibyte, outcome.local_bytes / mebibyte);
     }
     MPI_Finalize();
     return outcome.ok ? 0 : 1;

@@ -11,10 +11,11 @@ namespace mixedradix_mpi {
 namespace {
 
 // The fields compared: the refusals found (one bit per status), rank,
-// direction, flags, then the sizes (zero beyond the rank).
+// direction, flags, the grid's two sizes, then the sizes (zero beyond the
+// rank).
 constexpr int refusal_field = 0;
 constexpr int first_argument_field = 1;
-constexpr int first_size_field = 4;
+constexpr int first_size_field = 6;
 constexpr int field_count = first_size_field + largest_rank;
 
 // The largest status is a bit of the refusal field.
@@ -25,16 +26,17 @@ uint64_t bits_of(int64_t value) { return static_cast<uint64_t>(value); }
 
 }  // namespace
 
-int agree_on_arguments(MPI_Comm comm, int local_status, int rank, const int32_t* sizes, int16_t direction,
-                       unsigned flags) {
+int agree_on_arguments(MPI_Comm comm, int local_status, const shared_arguments& arguments) {
     // values[f] is field f, values[field_count + f] its complement.
     uint64_t values[2 * field_count] = {};
     values[refusal_field] = uint64_t{1} << local_status;
-    values[first_argument_field] = bits_of(rank);
-    values[first_argument_field + 1] = bits_of(direction);
-    values[first_argument_field + 2] = static_cast<uint64_t>(flags);
+    values[first_argument_field] = bits_of(arguments.rank);
+    values[first_argument_field + 1] = bits_of(arguments.direction);
+    values[first_argument_field + 2] = static_cast<uint64_t>(arguments.flags);
+    values[first_argument_field + 3] = bits_of(arguments.grid[0]);
+    values[first_argument_field + 4] = bits_of(arguments.grid[1]);
     if (local_status == MIXEDRADIX_OK) {
-        for (int d = 0; d < rank; ++d) values[first_size_field + d] = bits_of(sizes[d]);
+        for (int d = 0; d < arguments.rank; ++d) values[first_size_field + d] = bits_of(arguments.sizes[d]);
     }
     for (int f = 0; f < field_count; ++f) values[field_count + f] = ~values[f];
     if (MPI_Allreduce(MPI_IN_PLACE, values, 2 * field_count, MPI_UINT64_T, MPI_BAND, comm) != MPI_SUCCESS)

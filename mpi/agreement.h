@@ -10,17 +10,26 @@
 
 namespace mixedradix_mpi {
 
-// Dimensions of at least 2 points: more than 30 of them exceed the 2^31 - 1 elements.
+// The most dimensions: far beyond any use, and it bounds the one message in
+// which the processes compare their arguments.
 constexpr int largest_rank = 30;
+
+// The arguments of plan creation that every process must pass alike.
+struct shared_arguments {
+    int rank;
+    const int32_t* sizes;  // read only where the local status is MIXEDRADIX_OK
+    int16_t direction;
+    unsigned flags;
+    int grid[2];  // {0, 0} when the plan chooses
+};
 
 // The status of plan creation's arguments on every process of comm: the
 // largest refusal any process found in its own arguments (local_status),
 // else MIXEDRADIX_MPI_ERROR_DISAGREEMENT when rank, sizes[0 .. rank-1],
-// direction or flags differ in any bit between processes, else
+// direction, flags or grid differ in any bit between processes, else
 // MIXEDRADIX_OK. sizes is read only where local_status is MIXEDRADIX_OK
 // (then 2 <= rank <= largest_rank and sizes is not null).
-int agree_on_arguments(MPI_Comm comm, int local_status, int rank, const int32_t* sizes, int16_t direction,
-                       unsigned flags);
+int agree_on_arguments(MPI_Comm comm, int local_status, const shared_arguments& arguments);
 
 // The largest status over all processes of comm.
 int agree_on_status(MPI_Comm comm, int status);

@@ -1,200 +1,312 @@
 // Plan creation for the distributed transform: the arguments checked and
-// agreed on by every process, the slab shares, the local plans, the exchange
-// buffer and datatypes; every refusal a status returned by all processes.
+// agreed on by every process, the grid and layouts, the local stages, the
+// exchanges and the list of operations; every refusal a status returned by
+// all processes.
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "mpi/agreement.h"
 #include "mpi/block_split.h"
-#include "mpi/pair_schedule.h"
+#include "mpi/low_memory.h"
 #include "mpi/plan_internal.h"
+#include "mpi/worker_pool.h"
+
+mixedradix_mpi_plan::mixedradix_mpi_plan() = default;
+mixedradix_mpi_plan::~mixedradix_mpi_plan() = default;
 
 namespace mixedradix_mpi {
 
 namespace {
 
-// The engine's element numbers are 32-bit: a local transform is served when
-// total_count + span_count stays within this.
-constexpr int64_t extent_limit = 2147483647;
-// The widest column of the second and first dimensions' transforms, in
-// doubles: the engine's passes over columns up to this width stay in cache.
-constexpr int64_t max_piece = 8;
-// The neighbouring pieces of a run read at once, in doubles, each into its
-// own column: reading 32 doubles of each of the n runs per visit instead of
-// 8 took the first dimension at 256^3 on 4 processes from 0.070 s to 0.048 s.
-constexpr int64_t max_gathered = 32;
-// The elements of one call along a dimension of the slab's planes: a few
-// blocks of the dimension, together in the first-level cache (one call per
-// block when a block is larger). Short transforms gain most: at 256 points
-// four per call take 3.3 ns a point, a whole 256 x 256 plane per call 8.3.
-constexpr int64_t chunk_elements = 1024;
+// The engine's limit on one transform: a dimension of more than this many
+// points is refused.
+constexpr int64_t longest_dimension = 1073741823;
+// The most elements the distributed array may hold: 16 bytes each, so that
+// every byte offset fits a signed 64-bit integer (8 EiB of data).
+constexpr int64_t largest_elements = int64_t{1} << 59;
+constexpr unsigned transposed_flags = MIXEDRADIX_MPI_TRANSPOSED_OUT | MIXEDRADIX_MPI_TRANSPOSED_IN;
+constexpr unsigned distributed_flags = transposed_flags | MIXEDRADIX_MPI_LOW_MEMORY;
 
 // The status of the arguments as this process sees them, before any
-// communication: pointers, rank, direction.
+// communication: pointers, rank, direction, flags, grid.
 int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
-                    const int32_t* local_n0, const int32_t* local_start0) {
-    if (plan == nullptr || sizes == nullptr || local_n0 == nullptr || local_start0 == nullptr)
-        return MIXEDRADIX_ERROR_ARGUMENTS;
+                    unsigned flags, const int* grid, int processes) {
+    if (plan == nullptr || sizes == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
     if (rank < 2 || rank > largest_rank) return MIXEDRADIX_MPI_ERROR_RANK;
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if ((flags & transposed_flags) == transposed_flags) return MIXEDRADIX_ERROR_ARGUMENTS;
+    const bool low_memory = (flags & MIXEDRADIX_MPI_LOW_MEMORY) != 0;
+    if (low_memory && (flags & transposed_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (grid != nullptr && !(grid[0] == 0 && grid[1] == 0)) {
+        if (low_memory && grid[1] != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
+        if (grid[0] < 1 || grid[1] < 1 || static_cast<int64_t>(grid[0]) * grid[1] != processes)
+            return MIXEDRADIX_ERROR_ARGUMENTS;
+        if (rank == 2 && grid[1] != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
+    }
     return MIXEDRADIX_OK;
 }
 
 // The status of the shape and flags, the same on every process once the
-// processes agree on them: lengths first, then the extent, then factors.
+// processes agree on them: lengths first, then the size (of the array, and of
+// each dimension as one local transform), then factors.
 int shape_status(int rank, const int32_t* sizes, unsigned flags) {
     for (int d = 0; d < rank; ++d) {
         if (sizes[d] < 2) return MIXEDRADIX_ERROR_LENGTH;
     }
     int64_t elements = 1;
     for (int d = 0; d < rank; ++d) {
+        if (sizes[d] > longest_dimension || elements > largest_elements / sizes[d]) return MIXEDRADIX_MPI_ERROR_SIZE;
         elements *= sizes[d];
-        if (elements > extent_limit) return MIXEDRADIX_MPI_ERROR_SIZE;
     }
     for (int d = 0; d < rank; ++d) {
-        const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags);
+        const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags & ~distributed_flags);
         if (status != MIXEDRADIX_OK) return status;
     }
     return MIXEDRADIX_OK;
 }
 
-// One local plan, added to the list when it holds any data. Every local
-// transform spans at most the whole array, so the element limit already
-// keeps total + span within the extent; the check guards that reasoning.
-int add_plan(mixedradix_plan** made, int64_t total, int64_t length, int64_t span, int16_t direction,
-             unsigned flags) {
-    if (total + span > extent_limit) return MIXEDRADIX_MPI_ERROR_SIZE;
-    return mixedradix_plan_create(made, static_cast<int32_t>(total), static_cast<int32_t>(length),
-                                  static_cast<int32_t>(span), direction, flags);
+// The elements of the sizes from `first` on.
+int64_t product_from(const std::vector<int64_t>& sizes, int first) {
+    int64_t product = 1;
+    for (std::size_t d = static_cast<std::size_t>(first); d < sizes.size(); ++d) product *= sizes[d];
+    return product;
 }
 
-// True when every process's share of the first dimension is proportional to
-// its share of the second: then each pair of processes exchanges parts of
-// one size, and the exchange can run within the caller's arrays.
-bool shares_proportional(int64_t n0, int64_t n1, int processes) {
-    const block first0 = block_of(n0, processes, 0);
-    const block first1 = block_of(n1, processes, 0);
-    for (int p = 1; p < processes; ++p) {
-        if (block_of(n0, processes, p).count * first1.count != first0.count * block_of(n1, processes, p).count)
-            return false;
-    }
-    return true;
-}
-
-// The largest divisor of inner up to max_piece.
-int64_t piece_of(int64_t inner) {
-    for (int64_t piece = max_piece; piece > 1; --piece) {
-        if (inner % piece == 0) return piece;
-    }
-    return 1;
-}
-
-// The most pieces, up to max_gathered doubles together, that divide inner.
-int64_t gathered_pieces_of(int64_t inner, int64_t piece) {
-    for (int64_t pieces = max_gathered / piece; pieces > 1; --pieces) {
-        if (inner % (piece * pieces) == 0) return pieces;
-    }
-    return 1;
-}
-
-// malloc for count elements of T; null for none.
-template <typename T>
-T* allocate(std::size_t count) {
-    return count == 0 ? nullptr : static_cast<T*>(std::malloc(count * sizeof(T)));
-}
-
-// The local plans, the buffer and the exchange types of an agreed shape.
-int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t direction, unsigned flags) {
-    plan.n0 = sizes[0];
-    plan.n1 = sizes[1];
-    for (int d = 2; d < rank; ++d) plan.inner *= sizes[d];
-    const block planes = block_of(plan.n0, plan.processes, plan.self);
-    const block columns = block_of(plan.n1, plan.processes, plan.self);
-    plan.local_n0 = planes.count;
-    plan.start0 = planes.start;
-    plan.local_n1 = columns.count;
-    plan.start1 = columns.start;
-    const int64_t plane = plan.n1 * plan.inner;
-    plan.slab_count = plan.local_n0 * plane;
-    plan.block_count = plan.n0 * plan.local_n1 * plan.inner;
-    plan.in_place = shares_proportional(plan.n0, plan.n1, plan.processes);
-
-    plan.piece = piece_of(plan.inner);
-    plan.gathered_pieces = gathered_pieces_of(plan.inner, plan.piece);
-
-    if (plan.slab_count > 0) {
-        // Plane by plane: each plane stays in cache through all its
-        // dimensions; within a plane, a few blocks per call.
-        int64_t span = 1;
-        for (int d = rank - 1; d >= 2; --d) {
-            span *= sizes[d];
-            const int64_t blocks = plane / span;
-            const int64_t chunk_blocks = std::min(blocks, std::max<int64_t>(1, chunk_elements / span));
-            mixedradix_mpi_plan::slab_dimension dimension;
-            dimension.chunk_doubles = chunk_blocks * span;
-            plan.slab_dimensions.push_back(dimension);
-            mixedradix_mpi_plan::slab_dimension& made = plan.slab_dimensions.back();
-            int status = add_plan(&made.chunk, made.chunk_doubles, sizes[d], span, direction, flags);
-            if (status == MIXEDRADIX_OK && blocks % chunk_blocks != 0)
-                status = add_plan(&made.tail, (blocks % chunk_blocks) * span, sizes[d], span, direction, flags);
-            if (status != MIXEDRADIX_OK) return status;
-        }
-        const int64_t column = plan.n1 * plan.piece;
-        const int status = add_plan(&plan.second_dimension_plan, column, plan.n1, column, direction, flags);
-        if (status != MIXEDRADIX_OK) return status;
-    }
-    if (plan.block_count > 0) {
-        const int64_t column = plan.n0 * plan.piece;
-        const int status = add_plan(&plan.first_dimension_plan, column, plan.n0, column, direction, flags);
-        if (status != MIXEDRADIX_OK) return status;
-    }
-
-    const int64_t longest = std::max(plan.block_count > 0 ? plan.n0 : 0,
-                                     plan.slab_count > 0 && plan.piece < plan.inner ? plan.n1 : 0);
-    if (longest > 0) {
-        plan.column_doubles = static_cast<std::size_t>(2 * longest * plan.piece * plan.gathered_pieces);
-        plan.run_start_count = static_cast<std::size_t>(longest);
-        plan.column = allocate<double>(plan.column_doubles);
-        plan.run_starts = allocate<int64_t>(plan.run_start_count);
-        if (plan.column == nullptr || plan.run_starts == nullptr) return MIXEDRADIX_ERROR_MEMORY;
-    }
-    if (plan.processes == 1) return MIXEDRADIX_OK;  // the whole array is here: no exchange
-
-    if (plan.in_place) {
-        // The largest part: this process's planes by the widest share of columns.
-        plan.buffer_doubles =
-            static_cast<std::size_t>(plan.local_n0 * block_of(plan.n1, plan.processes, 0).count * plan.inner);
-        plan.partners = pair_schedule(plan.processes, plan.self);
+// The stages, in the order of the natural transform: the planes of the
+// slabs (dimensions rank-1 .. 1) or the rows of the pencils (rank-1 .. 2) and
+// dimension 1 on the middle layout; dimension 0 on the output layout. A
+// transposed input takes every stage's dimensions in the reverse order.
+int build_stages(mixedradix_mpi_plan& plan, int16_t direction, unsigned flags) {
+    const bool reverse = (plan.flags & MIXEDRADIX_MPI_TRANSPOSED_IN) != 0;
+    const bool slabs = plan.grid[1] == 1;
+    const int rank = plan.rank;
+    const std::vector<int64_t>& sizes = plan.sizes;
+    auto later_steps = [&](int last) {
+        std::vector<step_shape> steps;
+        for (int d = rank - 1; d >= last; --d)
+            steps.push_back({sizes[static_cast<std::size_t>(d)], product_from(sizes, d + 1)});
+        if (reverse) std::reverse(steps.begin(), steps.end());
+        return steps;
+    };
+    const box& in = plan.boxes[input_layout];
+    const box& middle = plan.boxes[middle_layout];
+    const box& out = plan.boxes[output_layout];
+    const int64_t rest = plan.shape.rest;
+    plan.stages.resize(slabs ? 2 : 3);
+    int status = MIXEDRADIX_OK;
+    if (slabs) {
+        const int64_t plane = product_from(sizes, 1);
+        status = build_stage(plan.stages[0], later_steps(1), plane, in.dimension[0].count, direction, flags);
+        plan.stage_layout[0] = input_layout;
     } else {
-        plan.imag_in_buffer = plan.block_count > plan.slab_count;
-        plan.buffer_doubles = static_cast<std::size_t>(plan.block_count * (plan.imag_in_buffer ? 2 : 1));
+        const int64_t row = plan.shape.n[2] * rest;
+        status = build_stage(plan.stages[0], later_steps(2), row, in.dimension[0].count * in.dimension[1].count,
+                             direction, flags);
+        plan.stage_layout[0] = input_layout;
+        const int64_t inner1 = middle.dimension[2].count * rest;
+        if (status == MIXEDRADIX_OK)
+            status = build_stage(plan.stages[1], {{plan.shape.n[1], inner1}}, plan.shape.n[1] * inner1,
+                                 middle.dimension[0].count, direction, flags);
+        plan.stage_layout[1] = middle_layout;
     }
-    plan.buffer = allocate<double>(plan.buffer_doubles);
-    if (plan.buffer_doubles > 0 && plan.buffer == nullptr) return MIXEDRADIX_ERROR_MEMORY;
-    try {
-        if (build_exchange_types(plan) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-    } catch (const std::bad_alloc&) {
-        return MIXEDRADIX_ERROR_MEMORY;
+    const std::size_t last = plan.stages.size() - 1;
+    const int64_t inner0 = out.dimension[1].count * out.dimension[2].count * rest;
+    if (status == MIXEDRADIX_OK)
+        status = build_stage(plan.stages[last], {{plan.shape.n[0], inner0}}, plan.shape.n[0] * inner0, 1,
+                             direction, flags);
+    plan.stage_layout[last] = output_layout;
+    return status;
+}
+
+// A sub-communicator of the grid: the processes of this one's row
+// (rows = true: same r0, ranked by r1) or column (same r1, ranked by r0).
+int grid_line(const mixedradix_mpi_plan& plan, bool rows, MPI_Comm* line) {
+    const int color = rows ? plan.coordinates[0] : plan.coordinates[1];
+    const int key = rows ? plan.coordinates[1] : plan.coordinates[0];
+    return MPI_Comm_split(plan.comm, color, key, line);
+}
+
+// The exchanges: pencils, A inside the rows (I <-> M, gathering dimension 1)
+// and B inside the columns (M <-> O, gathering dimension 0); slabs, B inside
+// the whole communicator (I <-> O). One of a single process moves nothing
+// and is left out.
+int build_exchanges(mixedradix_mpi_plan& plan) {
+    const bool slabs = plan.grid[1] == 1;
+    if (!slabs) {
+        exchange row;
+        row.size = plan.grid[1];
+        row.gathered = 1;
+        row.sides = {input_layout, middle_layout};
+        plan.exchanges.push_back(row);
+        if (grid_line(plan, true, &plan.exchanges.back().comm) != MPI_SUCCESS)
+            return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    }
+    if (plan.grid[0] > 1) {
+        exchange column;
+        column.size = plan.grid[0];
+        column.gathered = 0;
+        column.sides = {slabs ? input_layout : middle_layout, output_layout};
+        plan.exchanges.push_back(column);
+        if (slabs) {
+            plan.exchanges.back().comm = plan.comm;
+        } else if (grid_line(plan, false, &plan.exchanges.back().comm) != MPI_SUCCESS) {
+            return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+        }
+    }
+    return MIXEDRADIX_OK;
+}
+
+place other(place p) { return p == place::caller ? place::buffer : place::caller; }
+
+// The operations in order, and where each reads and writes: the data start
+// and end in the caller's arrays, every exchange moves them to the other
+// place; with an odd number of exchanges the stage of the planes or rows
+// moves them too (the first stage for a transposed output, the last for a
+// transposed input): its calls are small, so each copies data that are in
+// cache anyway, where dimension 0's one large block would be copied whole. Records each layout's place and the sizes both places need.
+void build_operations(mixedradix_mpi_plan& plan) {
+    const int stage_count = static_cast<int>(plan.stages.size());
+    const int exchange_count = static_cast<int>(plan.exchanges.size());
+    const bool out = (plan.flags & MIXEDRADIX_MPI_TRANSPOSED_OUT) != 0;
+    const bool in = (plan.flags & MIXEDRADIX_MPI_TRANSPOSED_IN) != 0;
+    std::vector<operation> sequence;
+    auto stage_op = [](int s) { return operation{operation_kind::stage, s, true, place::caller, place::caller}; };
+    auto exchange_op = [](int e, bool forward) {
+        return operation{operation_kind::exchange, e, forward, place::caller, place::caller};
+    };
+    if (!in) {
+        for (int s = 0; s < stage_count; ++s) {
+            sequence.push_back(stage_op(s));
+            if (s < exchange_count) sequence.push_back(exchange_op(s, true));
+        }
+        if (!out) {
+            for (int e = exchange_count - 1; e >= 0; --e) sequence.push_back(exchange_op(e, false));
+        }
+    } else {
+        for (int s = stage_count - 1; s >= 0; --s) {
+            sequence.push_back(stage_op(s));
+            if (s > 0 && s - 1 < exchange_count) sequence.push_back(exchange_op(s - 1, false));
+        }
+    }
+    const bool odd = (out || in) && exchange_count % 2 == 1;
+    const int moving_stage = 0;  // the planes or rows
+
+    place at = place::caller;
+    int64_t caller_elements = 0;
+    int64_t buffer_elements = 0;
+    const int64_t rest = plan.shape.rest;
+    auto holds = [&](place p, layout_name layout) {
+        const int64_t elements = plan.boxes[layout].elements(rest);
+        int64_t& largest = p == place::caller ? caller_elements : buffer_elements;
+        largest = std::max(largest, elements);
+    };
+    for (operation& op : sequence) {
+        op.from = at;
+        if (op.kind == operation_kind::exchange) {
+            op.to = other(at);
+            exchange& made = plan.exchanges[static_cast<std::size_t>(op.index)];
+            const std::size_t from_side = op.forward ? 0 : 1;
+            made.places[from_side] = op.from;
+            made.places[1 - from_side] = op.to;
+            holds(op.from, made.sides[from_side]);
+            holds(op.to, made.sides[1 - from_side]);
+        } else {
+            op.to = odd && op.index == moving_stage ? other(at) : at;
+            holds(op.from, plan.stage_layout[op.index]);
+            holds(op.to, plan.stage_layout[op.index]);
+        }
+        at = op.to;
+    }
+    holds(place::caller, plan.input);
+    holds(place::caller, plan.output);
+    plan.caller_elements = caller_elements;
+    plan.buffer_elements = buffer_elements;
+    plan.buffer_doubles = 2 * buffer_elements;
+    plan.operations = sequence;
+}
+
+// The memory-lean slabs: the planes, then the exchange with dimension 0
+// between (low_memory.h); the data stay in the caller's arrays.
+int build_low_memory_plan(mixedradix_mpi_plan& plan, int16_t direction, unsigned flags) {
+    plan.low_memory = std::make_unique<low_memory_exchange>();
+    const int status = build_low_memory(plan, *plan.low_memory, direction, flags, &plan.buffer_doubles,
+                                        &plan.buffer_elements);
+    if (status != MIXEDRADIX_OK) return status;
+    plan.operations = {operation{operation_kind::stage, 0, true, place::caller, place::caller},
+                       operation{operation_kind::low_memory, 0, true, place::caller, place::caller}};
+    plan.caller_elements = plan.boxes[input_layout].elements(plan.shape.rest);
+    return MIXEDRADIX_OK;
+}
+
+}  // namespace
+
+// The doubles of one column space: the stages' columns, and those of
+// dimension 0 where the low-memory exchange leaves it.
+std::size_t column_doubles_of(const mixedradix_mpi_plan& plan) {
+    std::size_t doubles = column_doubles_of(plan.stages);
+    if (plan.low_memory) {
+        const column_shape& shape = plan.low_memory->columns;
+        doubles = std::max(doubles, static_cast<std::size_t>(2 * shape.n * shape.piece * shape.pieces));
+    }
+    return doubles;
+}
+
+namespace {
+
+// The grid, layouts, stages, exchanges and operations of an agreed shape;
+// the exchange buffer's size (the first execute allocates it).
+int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t direction, unsigned flags,
+          const int* grid) {
+    plan.rank = rank;
+    plan.sizes.assign(sizes, sizes + rank);
+    plan.shape = fold(rank, sizes);
+    plan.flags = flags;
+    const bool given = grid != nullptr && !(grid[0] == 0 && grid[1] == 0);
+    const bool low_memory = (flags & MIXEDRADIX_MPI_LOW_MEMORY) != 0;
+    plan.grid = given        ? std::array<int, 2>{grid[0], grid[1]}
+                : low_memory ? std::array<int, 2>{plan.processes, 1}
+                             : chosen_grid(plan.processes, rank, plan.shape, (flags & transposed_flags) != 0);
+    plan.coordinates = {plan.self / plan.grid[1], plan.self % plan.grid[1]};
+    for (const layout_name layout : {input_layout, middle_layout, output_layout}) {
+        plan.boxes[layout] =
+            box_of(layout, plan.shape, plan.grid[0], plan.grid[1], plan.coordinates[0], plan.coordinates[1]);
+    }
+    plan.input = (flags & MIXEDRADIX_MPI_TRANSPOSED_IN) != 0 ? output_layout : input_layout;
+    plan.output = (flags & MIXEDRADIX_MPI_TRANSPOSED_OUT) != 0 ? output_layout : input_layout;
+
+    const unsigned local_flags = flags & ~distributed_flags;
+    int status = build_stages(plan, direction, local_flags);
+    if (status != MIXEDRADIX_OK) return status;
+    std::vector<int64_t> rest_sizes(plan.sizes.begin() + std::min(rank, 3), plan.sizes.end());
+    if (plan.processes > 1 && run_type_of(rest_sizes, &plan.run_type) != MPI_SUCCESS)
+        return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+    if (low_memory && plan.processes > 1) {
+        status = build_low_memory_plan(plan, direction, local_flags);
+    } else {
+        status = build_exchanges(plan);
+        if (status == MIXEDRADIX_OK) build_operations(plan);
+    }
+    if (status != MIXEDRADIX_OK) return status;
+    plan.spaces.assign(1, column_space{});
+    plan.spaces[0].column.assign(column_doubles_of(plan), 0.0);
+    for (exchange& made : plan.exchanges) {
+        if (build_exchange(plan, made) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     }
     return MIXEDRADIX_OK;
 }
 
 // Releases what the plan holds, then the plan.
 void release(mixedradix_mpi_plan* plan) {
-    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions) {
-        mixedradix_plan_destroy(dimension.chunk);
-        mixedradix_plan_destroy(dimension.tail);
-    }
-    mixedradix_plan_destroy(plan->second_dimension_plan);
-    mixedradix_plan_destroy(plan->first_dimension_plan);
+    plan->workers.reset();
+    for (local_stage& stage : plan->stages) release_stage(stage);
     std::free(plan->buffer);
-    std::free(plan->column);
-    std::free(plan->run_starts);
     int finalized = 0;
     MPI_Finalized(&finalized);
+    if (plan->low_memory) release_low_memory(*plan->low_memory, !finalized);
     if (!finalized) {
-        free_exchange_types(*plan);
+        for (exchange& made : plan->exchanges) release_exchange(made, plan->comm);
+        if (plan->run_type != MPI_DATATYPE_NULL) MPI_Type_free(&plan->run_type);
         if (plan->comm != MPI_COMM_NULL) MPI_Comm_free(&plan->comm);
     }
     delete plan;
@@ -202,9 +314,13 @@ void release(mixedradix_mpi_plan* plan) {
 
 // The whole creation once the communicator is duplicated.
 int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
-              unsigned flags, int32_t* local_n0, int32_t* local_start0) {
-    const int local_status = argument_status(plan, rank, sizes, direction, local_n0, local_start0);
-    int status = agree_on_arguments(comm, local_status, rank, sizes, direction, flags);
+              unsigned flags, const int* grid) {
+    int processes = 1;
+    MPI_Comm_size(comm, &processes);
+    const int local_status = argument_status(plan, rank, sizes, direction, flags, grid, processes);
+    shared_arguments arguments{rank, sizes, direction, flags, {0, 0}};
+    if (grid != nullptr) arguments.grid[0] = grid[0], arguments.grid[1] = grid[1];
+    int status = agree_on_arguments(comm, local_status, arguments);
     if (status != MIXEDRADIX_OK) return status;
     status = shape_status(rank, sizes, flags);
     if (status != MIXEDRADIX_OK) return status;
@@ -213,10 +329,10 @@ int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t
     status = made == nullptr ? MIXEDRADIX_ERROR_MEMORY : MIXEDRADIX_OK;
     if (made != nullptr) {
         made->comm = comm;
-        MPI_Comm_size(comm, &made->processes);
+        made->processes = processes;
         MPI_Comm_rank(comm, &made->self);
         try {
-            status = build(*made, rank, sizes, direction, flags);
+            status = build(*made, rank, sizes, direction, flags, grid);
         } catch (const std::bad_alloc&) {
             status = MIXEDRADIX_ERROR_MEMORY;
         }
@@ -230,9 +346,6 @@ int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t
         return status;
     }
     *plan = made;
-    const block planes = block_of(made->n0, made->processes, made->self);
-    *local_n0 = static_cast<int32_t>(planes.count);
-    *local_start0 = static_cast<int32_t>(planes.start);
     return MIXEDRADIX_OK;
 }
 
@@ -240,12 +353,10 @@ int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t
 
 }  // namespace mixedradix_mpi
 
-extern "C" int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
-                                          const int32_t* sizes, int16_t direction, unsigned flags,
-                                          int32_t* local_n0, int32_t* local_start0) {
+extern "C" int mixedradix_mpi_plan_create_grid(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                               const int32_t* sizes, int16_t direction, unsigned flags,
+                                               const int* grid) {
     if (plan != nullptr) *plan = nullptr;
-    if (local_n0 != nullptr) *local_n0 = 0;
-    if (local_start0 != nullptr) *local_start0 = 0;
     int initialized = 0;
     int finalized = 0;
     MPI_Initialized(&initialized);
@@ -263,26 +374,100 @@ extern "C" int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm c
         MPI_Comm_free(&own);
         return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     }
-    const int status =
-        mixedradix_mpi::create_on(own, plan, rank, sizes, direction, flags, local_n0, local_start0);
+    const int status = mixedradix_mpi::create_on(own, plan, rank, sizes, direction, flags, grid);
     if (status != MIXEDRADIX_OK) MPI_Comm_free(&own);
     return status;
+}
+
+extern "C" int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                          const int32_t* sizes, int16_t direction, unsigned flags,
+                                          int32_t* local_n0, int32_t* local_start0) {
+    if (local_n0 != nullptr) *local_n0 = 0;
+    if (local_start0 != nullptr) *local_start0 = 0;
+    int processes = 1;
+    if (comm != MPI_COMM_NULL) {
+        int initialized = 0;
+        MPI_Initialized(&initialized);
+        if (initialized) MPI_Comm_size(comm, &processes);
+    }
+    // Missing outputs are this process's refusal, which every process then returns.
+    mixedradix_mpi_plan** target = local_n0 == nullptr || local_start0 == nullptr ? nullptr : plan;
+    if (target == nullptr && plan != nullptr) *plan = nullptr;
+    const int slabs[2] = {processes, 1};
+    const int status = mixedradix_mpi_plan_create_grid(target, comm, rank, sizes, direction, flags, slabs);
+    if (status != MIXEDRADIX_OK) return status;
+    const mixedradix_mpi::box& in = (*plan)->boxes[(*plan)->input];
+    *local_n0 = static_cast<int32_t>(in.dimension[0].count);
+    *local_start0 = static_cast<int32_t>(in.dimension[0].start);
+    return MIXEDRADIX_OK;
+}
+
+extern "C" int mixedradix_mpi_local_box(const mixedradix_mpi_plan* plan, int which, int64_t* starts,
+                                        int64_t* counts) {
+    if (plan == nullptr || starts == nullptr || counts == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (which != MIXEDRADIX_MPI_INPUT && which != MIXEDRADIX_MPI_OUTPUT) return MIXEDRADIX_ERROR_ARGUMENTS;
+    const mixedradix_mpi::box& shown = plan->boxes[which == MIXEDRADIX_MPI_INPUT ? plan->input : plan->output];
+    for (int d = 0; d < plan->rank; ++d) {
+        const auto at = static_cast<std::size_t>(d);
+        starts[d] = d < 3 ? shown.dimension[at].start : 0;
+        counts[d] = d < 3 ? shown.dimension[at].count : plan->sizes[at];
+    }
+    return MIXEDRADIX_OK;
+}
+
+extern "C" int64_t mixedradix_mpi_local_size(const mixedradix_mpi_plan* plan) {
+    return plan == nullptr ? 0 : plan->caller_elements;
+}
+
+extern "C" int mixedradix_mpi_plan_grid(const mixedradix_mpi_plan* plan, int* grid) {
+    if (plan == nullptr || grid == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+    grid[0] = plan->grid[0];
+    grid[1] = plan->grid[1];
+    return MIXEDRADIX_OK;
+}
+
+extern "C" int mixedradix_mpi_plan_set_threads(mixedradix_mpi_plan* plan, int threads) {
+    constexpr int most_threads = 256;
+    if (plan == nullptr || threads < 1 || threads > most_threads) return MIXEDRADIX_ERROR_ARGUMENTS;
+    plan->workers.reset();
+    auto one_thread = [plan] {
+        plan->workers.reset();
+        plan->spaces.resize(1);
+        for (mixedradix_mpi::local_stage& stage : plan->stages) mixedradix_mpi::share_with_engine(stage, 1);
+        return MIXEDRADIX_ERROR_MEMORY;
+    };
+    try {
+        plan->spaces.resize(static_cast<std::size_t>(threads));
+        for (mixedradix_mpi::column_space& space : plan->spaces)
+            space.column.resize(mixedradix_mpi::column_doubles_of(*plan));
+        if (threads > 1) plan->workers = std::make_unique<mixedradix_mpi::worker_pool>(threads);
+    } catch (...) {
+        return one_thread();
+    }
+    for (mixedradix_mpi::local_stage& stage : plan->stages) {
+        if (mixedradix_mpi::share_with_engine(stage, plan->workers ? threads : 1) != MIXEDRADIX_OK) return one_thread();
+    }
+    return MIXEDRADIX_OK;
 }
 
 extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     if (plan == nullptr) return 0;
     std::size_t bytes = sizeof(mixedradix_mpi_plan);
-    for (const mixedradix_mpi_plan::slab_dimension& dimension : plan->slab_dimensions)
-        bytes += mixedradix_plan_bytes(dimension.chunk) + mixedradix_plan_bytes(dimension.tail);
-    bytes += mixedradix_plan_bytes(plan->second_dimension_plan);
-    bytes += mixedradix_plan_bytes(plan->first_dimension_plan);
-    bytes += plan->buffer_doubles * sizeof(double);
-    bytes += plan->column_doubles * sizeof(double) + plan->run_start_count * sizeof(int64_t);
-    bytes += plan->partners.capacity() * sizeof(int);
-    bytes += plan->slab_dimensions.capacity() * sizeof(mixedradix_mpi_plan::slab_dimension);
-    bytes += (plan->slab_part_types.capacity() + plan->block_part_types.capacity()) * sizeof(MPI_Datatype);
-    bytes += (plan->slab_part_counts.capacity() + plan->block_part_counts.capacity() +
-              plan->zero_displacements.capacity()) * sizeof(int);
+    for (const mixedradix_mpi::local_stage& stage : plan->stages) bytes += mixedradix_mpi::stage_bytes(stage);
+    bytes += static_cast<std::size_t>(plan->buffer_doubles) * sizeof(double);
+    if (plan->low_memory) bytes += sizeof(mixedradix_mpi::low_memory_exchange) + low_memory_bytes(*plan->low_memory);
+    for (const mixedradix_mpi::column_space& space : plan->spaces) bytes += space.column.capacity() * sizeof(double);
+    bytes += plan->spaces.capacity() * sizeof(mixedradix_mpi::column_space);
+    bytes += plan->sizes.capacity() * sizeof(int64_t);
+    bytes += plan->operations.capacity() * sizeof(mixedradix_mpi::operation);
+    bytes += plan->exchanges.capacity() * sizeof(mixedradix_mpi::exchange);
+    for (const mixedradix_mpi::exchange& made : plan->exchanges) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            bytes += (made.parts[side].capacity() + made.both[side].capacity()) * sizeof(MPI_Datatype);
+            bytes += made.counts[side].capacity() * sizeof(int);
+        }
+        bytes += made.zero_displacements.capacity() * sizeof(int);
+    }
     return bytes;
 }
 
@@ -298,16 +483,18 @@ extern "C" const char* mixedradix_mpi_status_message(int status) {
             return "every dimension of the distributed array must be at least 2";
         case MIXEDRADIX_ERROR_ARGUMENTS:
             return "invalid arguments to the distributed transform: it takes a direction -1 or +1, only known "
-                   "flags, pointers that are not null (the arrays only on a process that holds no plane), "
-                   "an intra-communicator while MPI runs, and with MIXEDRADIX_ANY_LENGTH dimensions of at "
-                   "most 516,560,652";
+                   "flags and at most one of the transposed ones (none with the low-memory one), a grid of as many processes as the "
+                   "communicator has (p x 1 for two dimensions and with the low-memory flag) or none, pointers that are not null (the arrays "
+                   "only on a process whose part is empty), an intra-communicator while MPI runs, and with "
+                   "MIXEDRADIX_ANY_LENGTH dimensions of at most 516,560,652";
         case MIXEDRADIX_MPI_ERROR_COMMUNICATION:
             return "an MPI call of the distributed transform failed";
         case MIXEDRADIX_MPI_ERROR_DISAGREEMENT:
-            return "the rank, sizes, direction or flags differ between processes: every process of the "
+            return "the rank, sizes, direction, flags or grid differ between processes: every process of the "
                    "communicator must pass the same ones";
         case MIXEDRADIX_MPI_ERROR_SIZE:
-            return "the distributed array holds more than 2^31 - 1 elements";
+            return "the distributed array holds more than 2^59 elements, or one of its dimensions more than "
+                   "2^30 - 1 (the longest one transform of this engine takes)";
         case MIXEDRADIX_MPI_ERROR_RANK:
             return "the distributed array must have 2 to 30 dimensions (the rank argument)";
         default:

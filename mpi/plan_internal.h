@@ -1,108 +1,205 @@
 // The record behind the opaque mixedradix_mpi_plan, and the pieces that
-// build and run it.
+// build and run it. A plan is a list of operations, each a local stage (the
+// transforms along some dimensions of a layout) or an exchange (from one
+// layout to the next, inside a sub-communicator of the process grid), each
+// reading from and writing to the caller's arrays or the plan's buffer.
 #ifndef MIXEDRADIX_MPI_PLAN_INTERNAL_H
 #define MIXEDRADIX_MPI_PLAN_INTERNAL_H
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mixedradix/mixedradix_mpi.h"
+#include "mpi/decomposition.h"
+
+namespace mixedradix_mpi {
+
+class worker_pool;
+struct low_memory_exchange;
+
+// Columns of a dimension of length n whose faster dimensions hold inner
+// elements: a piece is `piece` consecutive elements of the inner ones (piece
+// divides inner), a column the n pieces at one inner position, gathered as an
+// n x piece array; `pieces` neighbouring columns are gathered at once, each
+// into its own n x piece array. n = 0: no columns.
+struct column_shape {
+    int64_t n = 0;
+    int64_t inner = 1;
+    int64_t piece = 1;
+    int64_t pieces = 1;
+};
+
+// The transform along one dimension of length n inside a unit of a stage,
+// over blocks of span = n * inner elements (inner: the elements of the
+// faster dimensions in the layout): either a few whole blocks per call
+// (chunk, then tail for the blocks after the last whole chunk), so that each
+// call's data stay in the first-level cache, or column by column through
+// the column buffer (columns.n > 0; column_plan transforms one column).
+struct dimension_step {
+    int64_t n = 0;
+    int64_t inner = 1;
+    int64_t span = 0;
+    mixedradix_plan* chunk = nullptr;
+    mixedradix_plan* tail = nullptr;
+    int64_t chunk_doubles = 0;
+    column_shape columns;
+    mixedradix_plan* column_plan = nullptr;
+    // With threads: a step of fewer whole-block calls than threads runs on
+    // the engine's own threads (its chunk and tail plans), from the calling
+    // thread alone.
+    bool engine_threads = false;
+};
+
+// The transforms of a layout: `units` consecutive units of `unit` elements
+// (the planes of a slab, the rows of a pencil, ...), each along `steps` in
+// order. No units: nothing to do on this process.
+struct local_stage {
+    int64_t unit = 0;
+    int64_t units = 0;
+    std::vector<dimension_step> steps;
+};
+
+// Where an operation's data lie.
+enum class place { caller, buffer };
+
+// An exchange between two layouts inside a sub-communicator of `size`
+// processes: forward, dimension `gathered` becomes whole and dimension
+// gathered + 1 is split; backward, the reverse. Per peer, the part of the
+// box of each side that goes to (comes from) it, as a type over one
+// component (a subarray of the box's runs), and count 1, or 0 for an empty
+// part. The types over both components: fixed offsets on the buffer's side,
+// the caller's addresses (rebuilt when they change) on the caller's.
+struct exchange {
+    MPI_Comm comm = MPI_COMM_NULL;  // owned unless it is the plan's
+    int size = 1;
+    int gathered = 0;
+    std::array<layout_name, 2> sides{};  // before, after (forward)
+    std::array<std::vector<MPI_Datatype>, 2> parts;
+    std::array<std::vector<int>, 2> counts;
+    std::array<std::vector<MPI_Datatype>, 2> both;  // over both components, committed
+    std::array<place, 2> places{};                  // where each side lies
+    std::array<const double*, 2> caller_re{};       // the addresses caller-side types were built for
+    std::array<const double*, 2> caller_im{};
+    std::vector<int> zero_displacements;
+};
+
+// One step of the plan: a local stage (index into stages), an exchange
+// (index into exchanges, forward or backward), from one place to another, or
+// the memory-lean exchange of slabs with dimension 0 between (low_memory.h).
+enum class operation_kind { stage, exchange, low_memory };
+
+struct operation {
+    operation_kind kind = operation_kind::stage;
+    int index = 0;
+    bool forward = true;
+    place from = place::caller;
+    place to = place::caller;
+};
+
+// Room for one worker's gathered columns of both components.
+struct column_space {
+    std::vector<double> column;
+};
+
+}  // namespace mixedradix_mpi
 
 struct mixedradix_mpi_plan {
     MPI_Comm comm = MPI_COMM_NULL;  // a duplicate of the caller's, returning errors
     int processes = 1;
     int self = 0;
+    int rank = 0;
+    std::vector<int64_t> sizes;
+    mixedradix_mpi::folded_shape shape{};
+    std::array<int, 2> grid{1, 1};
+    std::array<int, 2> coordinates{0, 0};  // (r0, r1)
+    unsigned flags = 0;
+    std::array<mixedradix_mpi::box, 3> boxes{};  // this process's box of I, M, O
+    mixedradix_mpi::layout_name input = mixedradix_mpi::input_layout;
+    mixedradix_mpi::layout_name output = mixedradix_mpi::input_layout;
 
-    int64_t n0 = 0;           // first dimension
-    int64_t n1 = 0;           // second dimension
-    int64_t inner = 1;        // product of the dimensions after the second
-    int64_t local_n0 = 0;     // planes of the first dimension held here
-    int64_t start0 = 0;       // the first of them
-    int64_t local_n1 = 0;     // indices of the second dimension held here after the exchange
-    int64_t start1 = 0;       // the first of them
-    int64_t slab_count = 0;   // L = local_n0 * n1 * inner
-    int64_t block_count = 0;  // T = n0 * local_n1 * inner
+    std::vector<mixedradix_mpi::local_stage> stages;
+    mutable std::vector<mixedradix_mpi::exchange> exchanges;
+    std::vector<mixedradix_mpi::operation> operations;
+    mixedradix_mpi::layout_name stage_layout[3]{};  // the layout each stage works on
 
-    // In place (every process's share of n0 proportional to its share of
-    // n1, so that what a process sends to a peer and receives from it have
-    // the same size): pairwise exchanges within the caller's arrays through
-    // a buffer of one peer's part of one component. Otherwise: an
-    // all-to-all exchange into a buffer laid n0 x local_n1 x inner.
-    bool in_place = true;
+    // The elements each caller array must hold (the largest layout that lies
+    // there), the offset of the imaginary parts in the buffer and the
+    // buffer's doubles.
+    int64_t caller_elements = 0;
+    int64_t buffer_elements = 0;
+    int64_t buffer_doubles = 0;
+    // The exchange buffer (real parts first), allocated by the first
+    // execute, so that a plan costs little memory until it runs.
+    mutable double* buffer = nullptr;
+    // The memory-lean exchange (MIXEDRADIX_MPI_LOW_MEMORY), when it is used.
+    std::unique_ptr<mixedradix_mpi::low_memory_exchange> low_memory;
 
-    // A piece: the largest divisor of inner up to max_piece doubles. The
-    // second and first dimensions are transformed on columns of n x piece
-    // gathered into the column buffer, so that their passes stay in cache.
-    int64_t piece = 1;
-    // Pieces gathered at once: neighbouring pieces of every run are read
-    // together, each into a column of its own.
-    int64_t gathered_pieces = 1;
+    // The run of one index of dimension 2 (rest doubles), the element of
+    // every exchanged part.
+    MPI_Datatype run_type = MPI_DATATYPE_NULL;
 
-    // Transforms of one plane of the local slab along dimensions rank-1 down
-    // to 2, in the array's layout (empty for 2-D arrays or an empty slab):
-    // per dimension, a plane is a row of blocks of span doubles (the
-    // dimension's length times the faster ones), transformed a few blocks
-    // per call so that each call's data stay in the first-level cache;
-    // then along the second dimension on one column of n1 x piece; along
-    // the first on one column of n0 x piece. Null when there is nothing to
-    // transform.
-    struct slab_dimension {
-        mixedradix_plan* chunk = nullptr;  // `chunk_doubles / span` blocks
-        mixedradix_plan* tail = nullptr;   // the blocks of a plane after the last whole chunk, if any
-        int64_t chunk_doubles = 0;
-    };
-    std::vector<slab_dimension> slab_dimensions;
-    mixedradix_plan* second_dimension_plan = nullptr;
-    mixedradix_plan* first_dimension_plan = nullptr;
+    // One column space per worker; the workers (none: the calling thread alone).
+    mutable std::vector<mixedradix_mpi::column_space> spaces;
+    std::unique_ptr<mixedradix_mpi::worker_pool> workers;
 
-    // Room for the gathered columns of both components
-    // (2 * max(n0, n1) * piece * gathered_pieces doubles) and the starts of
-    // their max(n0, n1) runs.
-    double* column = nullptr;
-    int64_t* run_starts = nullptr;
-    std::size_t column_doubles = 0;
-    std::size_t run_start_count = 0;
-
-    // The exchange buffer. In place: one peer's part of one component.
-    // Otherwise: the exchanged block's real parts, and its imaginary parts
-    // at buffer + block_count when they do not fit in the caller's real array.
-    double* buffer = nullptr;
-    std::size_t buffer_doubles = 0;
-    bool imag_in_buffer = false;
-
-    // In place: the partner of each round, -1 when this process rests.
-    std::vector<int> partners;
-
-    // Per peer: the part of the local slab that goes to it, and (all-to-all
-    // only) the part of the exchanged block that comes from it, as datatypes
-    // over one array of doubles (offsets included); counts are 1, or 0 for
-    // an empty part.
-    std::vector<MPI_Datatype> slab_part_types;
-    std::vector<MPI_Datatype> block_part_types;
-    std::vector<int> slab_part_counts;
-    std::vector<int> block_part_counts;
-    std::vector<int> zero_displacements;
+    mixedradix_mpi_plan();
+    ~mixedradix_mpi_plan();
 };
 
 namespace mixedradix_mpi {
 
-// Builds the per-peer datatypes of the exchange; MPI_SUCCESS or an MPI error code.
-int build_exchange_types(mixedradix_mpi_plan& plan);
+// One dimension of a stage: its length and the elements of the faster
+// dimensions in the stage's layout.
+struct step_shape {
+    int64_t n;
+    int64_t inner;
+};
 
-// Frees every datatype built so far (safe on a partly built plan).
-void free_exchange_types(mixedradix_mpi_plan& plan);
+// The local plans of a stage of `units` units of `unit` elements, along the
+// steps in order; MIXEDRADIX_OK or a status.
+int build_stage(local_stage& stage, const std::vector<step_shape>& steps, int64_t unit, int64_t units,
+                int16_t direction, unsigned flags);
 
-// In place: sends each peer its part of the slab component x and puts the
-// peer's part for this process where it was; then the reverse. MPI_SUCCESS
-// or an MPI error code.
-int swap_to_blocks(const mixedradix_mpi_plan& plan, double* x);
-int swap_to_slab(const mixedradix_mpi_plan& plan, double* x);
+// Lets a stage's steps that have fewer whole-block calls than `threads` run
+// on as many engine threads (1: none); MIXEDRADIX_OK or the engine's status.
+int share_with_engine(local_stage& stage, int threads);
 
-// One plane along the second dimension, column by column.
-void transform_second_dimension(const mixedradix_mpi_plan& plan, double* re, double* im);
+// Releases a stage's local plans.
+void release_stage(local_stage& stage);
 
-// The exchanged block along the first dimension, column by column.
-void transform_first_dimension(const mixedradix_mpi_plan& plan, double* re, double* im);
+// Heap bytes of a stage's local plans.
+std::size_t stage_bytes(const local_stage& stage);
+
+// The columns of a dimension of length n over inner faster elements, as the
+// stages take them (see local_stages.cpp).
+column_shape columns_of(int64_t n, int64_t inner);
+
+// The doubles one column space needs for the stages (both components), and
+// for the whole plan.
+std::size_t column_doubles_of(const std::vector<local_stage>& stages);
+std::size_t column_doubles_of(const mixedradix_mpi_plan& plan);
+
+// Runs a stage from (from_re, from_im) into (to_re, to_im) (the same arrays
+// or other ones, of the same layout), shared among the plan's workers.
+void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const double* from_re,
+               const double* from_im, double* to_re, double* to_im);
+
+// Builds the exchange's parts and the buffer side's types over both
+// components; MPI_SUCCESS or an MPI error code.
+int build_exchange(mixedradix_mpi_plan& plan, exchange& made);
+
+// Frees an exchange's types and communicator (safe on a partly built one).
+void release_exchange(exchange& made, MPI_Comm plan_comm);
+
+// Runs an exchange forward (side 0 to side 1) or backward, between the
+// caller's arrays and the buffer; MPI_SUCCESS or an MPI error code.
+int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im);
+
+// The type of one run of `rest` doubles (nested per dimension when the count
+// exceeds an int); MPI_SUCCESS or an MPI error code.
+int run_type_of(const std::vector<int64_t>& rest_sizes, MPI_Datatype* run);
 
 }  // namespace mixedradix_mpi
 

@@ -11,10 +11,15 @@
 #     header's own refusal of C++17;
 #   - add_subdirectory and FetchContent (the source archive that the
 #     package_source target makes of this tree, no network) from a C++17
-#     parent without a build type.
+#     parent without a build type;
+#   - the distributed transform (built with MPI beside the library): its
+#     shared library's exported symbols (tests/consumer/allowed_mpi_symbols.txt)
+#     and SONAME; MPI programs in C11 and C++17 and the MPI example built with
+#     `$(pkg-config --cflags --libs mixedradix_mpi)` and with
+#     find_package(mixedradix_mpi), shared and static, run under mpirun.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/ensure_packages.sh cmake g++ make pkgconf binutils
+bash scripts/ensure_packages.sh cmake g++ make pkgconf binutils libopenmpi-dev openmpi-bin
 source_dir=$PWD
 consumer_dir=$source_dir/tests/consumer
 jobs=$(nproc)
@@ -46,13 +51,14 @@ run() {
     fi
 }
 
-# Configures, builds and installs the library alone into $work/<kind>.
-# Ignoring /usr for find_* hides GoogleTest, FFTW and GSL from the configure.
+# Configures, builds and installs the library alone (and the distributed
+# transform) into $work/<kind>. Ignoring /usr for find_* hides GoogleTest,
+# FFTW and GSL from the configure; MPI is found through its compiler wrapper.
 library_alone() {
     local kind=$1 shared=$2
     cmake -S "$source_dir" -B "$work/build-$kind" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS="$shared" \
         -DBUILD_TESTING=OFF -DPULSEBENCH_BUILD_DRIVER=OFF -DPULSEBENCH_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_IGNORE_PREFIX_PATH=/usr
+        -DCMAKE_IGNORE_PREFIX_PATH=/usr -DMPI_C_COMPILER="$(command -v mpicc)"
     cmake --build "$work/build-$kind" -j "$jobs"
     cmake --install "$work/build-$kind" --prefix "$work/$kind"
 }
@@ -190,6 +196,71 @@ source_archive() {
     fi
 }
 
+# ---- The distributed transform ----
+
+# mpirun with the process count; Open MPI refuses to start as root and to
+# place more processes than cores unless told.
+mpi_run() {
+    local processes=$1
+    shift
+    local options=()
+    if mpirun --version 2>&1 | grep -q 'Open MPI'; then options=(--allow-run-as-root --oversubscribe); fi
+    env -u LD_LIBRARY_PATH mpirun "${options[@]}" -np "$processes" "$@"
+}
+
+mpi_shared_library() { find "$work/shared" -name 'libmixedradix_mpi.so' | head -n 1; }
+
+# Exactly the entries of mixedradix_mpi.h are exported; SONAME from the major version.
+mpi_exported_symbols() {
+    local library major
+    library=$(mpi_shared_library)
+    nm -D --defined-only "$library" | awk '{ print $NF }' | sort >"$work/exported_mpi.txt"
+    sort "$consumer_dir/allowed_mpi_symbols.txt" | diff -u - "$work/exported_mpi.txt"
+    major=$(sed -n 's/^#define MIXEDRADIX_VERSION_MAJOR \([0-9]*\)$/\1/p' "$work/shared/include/mixedradix/version.h")
+    readelf -d "$library" | grep -F "Library soname: [libmixedradix_mpi.so.$major]"
+}
+
+# The MPI consumers run with 3 processes (uneven slabs) and say ok; the
+# example's round trip holds.
+run_mpi_programs() {
+    local out=$1 version=$2
+    mpi_run 3 "$out/consumer_mpi_c" | grep -Fx "mixedradix_mpi $version: ok"
+    mpi_run 3 "$out/consumer_mpi_cxx17" | grep -Fx "mixedradix_mpi $version: ok"
+    mpi_run 2 "$out/example_mpi" 16 12 10 | grep -F 'round trip error'
+}
+
+# Built with the flags pkg-config gives mixedradix_mpi (a plain compiler,
+# no MPI wrapper), run with no library path set.
+mpi_pkg_config_programs() {
+    local kind=$1 static_flag=${2:-}
+    local out=$work/pc-mpi-$kind$static_flag
+    local flags
+    mkdir -p "$out"
+    flags=$(PKG_CONFIG_PATH=$(dirname "$(find "$work/$kind" -name mixedradix_mpi.pc)") \
+        pkg-config --cflags --libs $static_flag mixedradix_mpi)
+    # shellcheck disable=SC2086
+    cc -std=c11 -Wall -Wextra -Werror -o "$out/consumer_mpi_c" "$consumer_dir/mpi_api.c" $flags -lm
+    # shellcheck disable=SC2086
+    c++ -std=c++17 -Wall -Wextra -Werror -o "$out/consumer_mpi_cxx17" "$consumer_dir/mpi_api_cxx17.cpp" $flags
+    # shellcheck disable=SC2086
+    cc -std=c11 -Wall -Wextra -o "$out/example_mpi" examples/transform_mpi.c $flags -lm
+    run_mpi_programs "$out" "$(pc "$kind" --modversion)"
+    if [ "$kind" = shared ]; then
+        readelf -d "$out/consumer_mpi_c" | grep -F 'Shared library: [libmixedradix_mpi.so.'
+    elif readelf -d "$out/consumer_mpi_c" | grep -F libmixedradix; then
+        return 1
+    fi
+}
+
+mpi_find_package_programs() {
+    local kind=$1
+    local out=$work/fp-mpi-$kind
+    cmake -S "$consumer_dir/find_package_mpi" -B "$out" -DCMAKE_PREFIX_PATH="$work/$kind" \
+        -DEXAMPLES_DIR="$source_dir/examples"
+    cmake --build "$out" -j "$jobs"
+    run_mpi_programs "$out" "$(pc "$kind" --modversion)"
+}
+
 run library_shared library_alone shared ON
 run library_static library_alone static OFF
 run configure_without_test_packages configure_without_test_packages
@@ -209,5 +280,11 @@ archive=$(source_archive_path)
 archive_hash=SHA256=$( (sha256sum "$archive" 2>/dev/null || echo missing) | cut -d ' ' -f 1)
 run fetchcontent_shared subproject_programs fetchcontent -DHOW=fetchcontent -DBUILD_SHARED_LIBS=ON \
     -DMIXEDRADIX_URL="file://$archive" -DMIXEDRADIX_URL_HASH="$archive_hash"
+run mpi_exported_symbols mpi_exported_symbols
+run mpi_pkg_config_shared mpi_pkg_config_programs shared
+run mpi_pkg_config_static mpi_pkg_config_programs static
+run mpi_pkg_config_static_flag mpi_pkg_config_programs static --static
+run mpi_find_package_shared mpi_find_package_programs shared
+run mpi_find_package_static mpi_find_package_programs static
 echo "consumer checks: $passed passed, $failed failed"
 [ "$failed" = 0 ]

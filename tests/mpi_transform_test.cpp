@@ -1,15 +1,17 @@
-// The distributed transform, run under mpirun with 1, 2 and 4 processes:
-// 2-D, 3-D and 4-D shapes (even and uneven slab splits, processes without
-// planes or without columns) against FFTW in long double on the whole array
-// and bit for bit against the same transform in one process, round trips,
-// the reported slabs and buffer size, and every refusal as the same status
-// and sentence on every process (arguments that differ between processes
-// in a single bit among them). Every verdict is reduced over all processes,
-// so all of them take the same path through the collective calls.
+// The distributed transform on slabs (mixedradix_mpi_plan_create), run under
+// mpirun with 1, 2, 3, 4 and 6 processes: 2-D, 3-D and 4-D shapes (even and
+// uneven slab splits, processes without planes or without columns) against
+// FFTW in long double on the whole array and bit for bit against the same
+// transform in one process, round trips, the reported slabs and buffer size,
+// and every refusal as the same status and sentence on every process
+// (arguments that differ between processes in a single bit among them).
+// Every verdict is reduced over all processes, so all of them take the same
+// path through the collective calls.
 #include <gtest/gtest.h>
 #include <mpi.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <numeric>
@@ -120,6 +122,7 @@ const std::vector<Shape>& shapes() {
         {4, 6, 11},      // inner doubles without a divisor up to 8: columns of 1
         {4, 300, 5, 2},  // planes transformed a few blocks per call, with a shorter last call
         {3, 2, 48},      // gathered columns: 8 doubles wide, three at once
+        {3, 2, 96, 350}, // the third dimension on gathered columns (blocks of 33600 elements, 96 not 2^k)
     };
     return table;
 }
@@ -225,49 +228,87 @@ TEST(MpiTransform, APlanRunsAgainWithTheSameBits) {
     mixedradix_mpi_plan_destroy(made.plan);
 }
 
-// The memory the header states: the gathered columns of both components,
-// 16 * n * width bytes (piece the largest divisor of inner up to 8 doubles,
-// width the largest multiple of it up to 32 dividing inner, n the longer of
-// n0, when this process transforms the first dimension, and n1, when its
-// planes need gathering), and 8 * n bytes of run starts;
-// then, with shares of n0 proportional to those of n1, one part of one
-// component (local_n0 x ceil(n1 / P) x inner doubles; none with one
-// process), otherwise 8 * T bytes, or 16 * T when the exchanged block
-// (T elements) is larger than the slab (L).
+// The memory the header states: the exchange buffer holds both components
+// of the largest layout that lies there (slabs: the transposed box of
+// n0 x share of n1 x inner; pencils, tested with the other grids: the middle
+// box), 16 bytes an element (none with one process); the column buffer,
+// 16 * n * width bytes for the largest transform on columns (n its length,
+// width the gathered doubles of a run: the largest multiple up to 32 of the
+// largest divisor up to 8 of the faster elements, that divides them).
 TEST(MpiTransform, HoldsTheStatedExchangeMemory) {
     constexpr std::size_t bookkeeping_bytes = 65536;  // the plan record, local plans and datatypes
     const int64_t p = processes();
     std::vector<Shape> sizes = shapes();
     sizes.push_back({64, 64, 64});  // 4 MiB of data: no data-sized block may hide in the margin
-    sizes.push_back({66, 64, 16});  // the all-to-all exchange with 2 and 4 processes
-    for (const Shape& shape : sizes) {
-        Distributed made = plan_for(shape, -1);
-        ASSERT_EQ(largest_over_processes(made.status), MIXEDRADIX_OK);
-        const int64_t inner = plane_of(shape) / shape[1];
-        const auto share = [p](int64_t n, int64_t q) { return n / p + (q < n % p ? 1 : 0); };
-        bool proportional = true;
-        for (int64_t q = 0; q < p; ++q)
-            proportional = proportional && share(shape[0], q) * share(shape[1], 0) == share(shape[0], 0) * share(shape[1], q);
-        const int64_t local_n1 = share(shape[1], self());
-        const int64_t slab = made.local_n0 * plane_of(shape);
-        const int64_t block = shape[0] * local_n1 * inner;
-        std::size_t stated = 0;
+    sizes.push_back({66, 64, 16});
+    const auto share = [p](int64_t n, int64_t q) { return n / p + (q < n % p ? 1 : 0); };
+    const auto width_of = [](int64_t inner) {
         int64_t piece = 8;
         while (inner % piece != 0) --piece;
         int64_t width = 32 / piece * piece;
         while (width > piece && inner % width != 0) width -= piece;
-        const int64_t longest = std::max<int64_t>(block > 0 ? shape[0] : 0, slab > 0 && piece < inner ? shape[1] : 0);
-        stated = static_cast<std::size_t>(16 * longest * width + 8 * longest);
-        if (proportional) {
-            stated += static_cast<std::size_t>(p == 1 ? 0 : 8 * made.local_n0 * share(shape[1], 0) * inner);
-        } else {
-            stated += static_cast<std::size_t>(block * (block > slab ? 16 : 8));
+        return width;
+    };
+    for (const Shape& shape : sizes) {
+        Distributed made = plan_for(shape, -1);
+        ASSERT_EQ(largest_over_processes(made.status), MIXEDRADIX_OK);
+        const int64_t inner = plane_of(shape) / shape[1];
+        const int64_t block = shape[0] * share(shape[1], self()) * inner;
+        std::size_t stated = p == 1 ? 0 : static_cast<std::size_t>(16 * block);
+        // The columns: a dimension whose blocks (its length n times the
+        // faster elements, `faster`: more than 8) hold more than 32768
+        // elements and whose length is not a power of two; dimension 0 over
+        // the transposed box, the others within the planes.
+        auto on_columns = [](int64_t n, int64_t faster) {
+            return faster > 8 && n * faster > 32768 && (n & (n - 1)) != 0;
+        };
+        int64_t column_doubles = 0;
+        if (block > 0 && on_columns(shape[0], block / shape[0]))
+            column_doubles = 2 * shape[0] * width_of(block / shape[0]);
+        int64_t faster = 1;
+        for (std::size_t d = shape.size() - 1; d >= 1; --d) {
+            const int64_t n = shape[d];
+            if (made.local_n0 > 0 && on_columns(n, faster))
+                column_doubles = std::max(column_doubles, 2 * n * width_of(faster));
+            faster *= n;
         }
+        stated += static_cast<std::size_t>(8 * column_doubles);
         const std::size_t bytes = mixedradix_mpi_plan_bytes(made.plan);
         EXPECT_GE(bytes, stated) << ::testing::PrintToString(shape);
-        EXPECT_LT(bytes, stated + bookkeeping_bytes + 64 * static_cast<std::size_t>(p) + 1)
+        EXPECT_LT(bytes, stated + bookkeeping_bytes + 256 * static_cast<std::size_t>(p))
             << ::testing::PrintToString(shape);
         mixedradix_mpi_plan_destroy(made.plan);
+
+        // Low memory: with shares of n0 proportional to those of n1, both
+        // components of one part (2 x local_n0 x ceil(n1 / P) x inner
+        // doubles; none with one process), otherwise 8 * T bytes, or 16 * T
+        // when the exchanged block (T elements) is larger than the slab.
+        mixedradix_mpi_plan* lean = nullptr;
+        const std::array<int, 2> slabs{static_cast<int>(p), 1};
+        ASSERT_EQ(smallest_over_processes(
+                      mixedradix_mpi_plan_create_grid(&lean, MPI_COMM_WORLD, static_cast<int>(shape.size()),
+                                                      shape.data(), -1, MIXEDRADIX_MPI_LOW_MEMORY, slabs.data()) ==
+                      MIXEDRADIX_OK),
+                  1);
+        bool proportional = true;
+        for (int64_t q = 0; q < p; ++q)
+            proportional = proportional && share(shape[0], q) * share(shape[1], 0) == share(shape[0], 0) * share(shape[1], q);
+        const int64_t slab = made.local_n0 * plane_of(shape);
+        // Dimension 0 in place runs on columns over runs of inner doubles.
+        int64_t lean_columns = column_doubles;
+        if (p > 1 && proportional && block > 0)
+            lean_columns = std::max(lean_columns, 2 * shape[0] * width_of(inner));
+        std::size_t lean_stated = static_cast<std::size_t>(8 * lean_columns);
+        if (p > 1 && proportional) {
+            lean_stated += static_cast<std::size_t>(16 * made.local_n0 * share(shape[1], 0) * inner);
+        } else if (p > 1) {
+            lean_stated += static_cast<std::size_t>(block * (block > slab ? 16 : 8));
+        }
+        const std::size_t lean_bytes = mixedradix_mpi_plan_bytes(lean);
+        EXPECT_GE(lean_bytes, lean_stated) << "low memory " << ::testing::PrintToString(shape);
+        EXPECT_LT(lean_bytes, lean_stated + bookkeeping_bytes + 256 * static_cast<std::size_t>(p))
+            << "low memory " << ::testing::PrintToString(shape);
+        mixedradix_mpi_plan_destroy(lean);
     }
     EXPECT_EQ(mixedradix_mpi_plan_bytes(nullptr), 0u);
 }
@@ -299,15 +340,19 @@ TEST(MpiTransform, RefusalsAreTheSameStatusAndSentenceOnEveryProcess) {
         {{8, 8}, 2, 0, 0, MIXEDRADIX_ERROR_ARGUMENTS, "direction -1 or +1"},  // direction 0
         {{8, 8}, 2, 2, 0, MIXEDRADIX_ERROR_ARGUMENTS, "direction -1 or +1"},  // a stride has no meaning here
         {{8, 8}, 2, -1, 1u << 7, MIXEDRADIX_ERROR_ARGUMENTS, "known flags"},  // unknown flag
+        {{8, 8}, 2, -1, MIXEDRADIX_MPI_TRANSPOSED_OUT | MIXEDRADIX_MPI_TRANSPOSED_IN, MIXEDRADIX_ERROR_ARGUMENTS,
+         "at most one of the transposed"},
         {{8, 1}, 2, -1, 0, MIXEDRADIX_ERROR_LENGTH, "at least 2"},
         {{0, 8}, 2, -1, 0, MIXEDRADIX_ERROR_LENGTH, "at least 2"},
         {{8, -4, 3}, 3, -1, 0, MIXEDRADIX_ERROR_LENGTH, "at least 2"},
         {{29, 8}, 2, -1, 0, MIXEDRADIX_ERROR_PRIME_FACTOR, "prime factor above 23"},
         {{8, 8, 31}, 3, 1, 0, MIXEDRADIX_ERROR_PRIME_FACTOR, "prime factor above 23"},
         {{221, 4}, 2, -1, 0, MIXEDRADIX_ERROR_SQUARE_FREE, "square-free"},
-        {{65536, 65536}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},  // 2^32 elements
-        {{2, 1 << 30}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},    // one past the limit
-        {{29, 65536, 65536}, 3, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^31 - 1 elements"},  // size before factors
+        {{2, 1 << 30}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^30 - 1"},  // a dimension past one transform's limit
+        {{1 << 30, 2}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^30 - 1"},
+        {{2048, 2048, 2048, 2048, 2048, 32}, 6, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^59 elements"},  // 2^60
+        {Shape(30, 65536), 30, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^59 elements"},  // beyond 64 bits
+        {{29, 1 << 30}, 2, -1, 0, MIXEDRADIX_MPI_ERROR_SIZE, "2^30 - 1"},  // size before factors
     };
     for (const Case& c : cases) {
         mixedradix_mpi_plan* plan = reinterpret_cast<mixedradix_mpi_plan*>(&plan);  // must become null
@@ -373,6 +418,7 @@ TEST(MpiTransform, ArgumentsThatDisagreeBetweenProcessesAreRefused) {
         {{8, 8}, {8, 8}, -1, -1, MIXEDRADIX_ACCURATE, MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH, differ,
          differ_text},                                                  // flags 1 vs 3
         {{8, 8}, {8, 8}, -1, -1, 0, 1u << 31, differ, differ_text},    // the top bit, unknown only to one
+        {{8, 8, 8}, {8, 8, 8}, -1, -1, 0, MIXEDRADIX_MPI_TRANSPOSED_OUT, differ, differ_text},
         {{8, 8}, {29, 8}, -1, -1, 0, 0, differ, differ_text},          // disagreement comes before the lengths
         {{8, 8}, {8}, -1, -1, 0, 0, MIXEDRADIX_MPI_ERROR_RANK, "2 to 30 dimensions"},  // one's own refusal first
         {{8, 8}, {8, 8}, -1, 0, 0, 0, MIXEDRADIX_ERROR_ARGUMENTS, "direction -1 or +1"},
@@ -391,6 +437,90 @@ TEST(MpiTransform, ArgumentsThatDisagreeBetweenProcessesAreRefused) {
             << mixedradix_mpi_status_message(status);
         EXPECT_EQ(plan, nullptr);
     }
+}
+
+// Grids of another number of processes, pencils of two dimensions, and
+// grids that differ between processes are refused on every process; the
+// queries refuse null pointers and unknown boxes.
+TEST(MpiTransform, GridsAndQueriesRefuseBadArguments) {
+    const int p = processes();
+    struct Case {
+        Shape sizes;
+        std::array<int, 2> grid;
+        int status;
+        const char* phrase;
+    };
+    const Case cases[] = {
+        {{8, 8, 8}, {p + 1, 1}, MIXEDRADIX_ERROR_ARGUMENTS, "grid of as many processes"},
+        {{8, 8, 8}, {p, 2}, MIXEDRADIX_ERROR_ARGUMENTS, "grid of as many processes"},
+        {{8, 8, 8}, {0, p}, MIXEDRADIX_ERROR_ARGUMENTS, "grid of as many processes"},
+        {{8, 8, 8}, {-p, -1}, MIXEDRADIX_ERROR_ARGUMENTS, "grid of as many processes"},
+        {{8, 8}, {1, p}, p == 1 ? MIXEDRADIX_OK : MIXEDRADIX_ERROR_ARGUMENTS, "p x 1 for two dimensions"},
+        {{8, 8, 8}, {1, p}, MIXEDRADIX_OK, ""},
+    };
+    const int low_memory_grid[] = {1, p};
+    const int32_t cube[] = {8, 8, 8};
+    for (const unsigned transposed : {0u, unsigned{MIXEDRADIX_MPI_TRANSPOSED_OUT}, unsigned{MIXEDRADIX_MPI_TRANSPOSED_IN}}) {
+        // Low memory: slabs in the natural layout only.
+        mixedradix_mpi_plan* plan = nullptr;
+        const int status = mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, cube, -1,
+                                                           MIXEDRADIX_MPI_LOW_MEMORY | transposed,
+                                                           transposed == 0 ? low_memory_grid : nullptr);
+        if (transposed == 0 && p == 1) {
+            EXPECT_EQ(smallest_over_processes(status == MIXEDRADIX_OK), 1);
+        } else {
+            EXPECT_TRUE(every_process_got(status, MIXEDRADIX_ERROR_ARGUMENTS, "none with the low-memory one"))
+                << transposed << ": " << mixedradix_mpi_status_message(status);
+        }
+        mixedradix_mpi_plan_destroy(plan);
+    }
+    for (const Case& c : cases) {
+        mixedradix_mpi_plan* plan = nullptr;
+        const int status = mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, static_cast<int>(c.sizes.size()),
+                                                           c.sizes.data(), -1, 0, c.grid.data());
+        if (c.status == MIXEDRADIX_OK) {
+            EXPECT_EQ(smallest_over_processes(status == MIXEDRADIX_OK), 1);
+        } else {
+            EXPECT_TRUE(every_process_got(status, c.status, c.phrase))
+                << c.grid[0] << "x" << c.grid[1] << ": " << mixedradix_mpi_status_message(status);
+            EXPECT_EQ(plan, nullptr);
+        }
+        mixedradix_mpi_plan_destroy(plan);
+    }
+    if (p > 1) {
+        // Process 0 asks for pencils, the others for slabs.
+        const int32_t sizes[] = {8, 8, 8};
+        const int pencils[] = {1, p};
+        const int slabs[] = {p, 1};
+        mixedradix_mpi_plan* plan = nullptr;
+        const int status =
+            mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, sizes, -1, 0, self() == 0 ? pencils : slabs);
+        EXPECT_TRUE(every_process_got(status, MIXEDRADIX_MPI_ERROR_DISAGREEMENT, "or grid differ"));
+        EXPECT_EQ(plan, nullptr);
+    }
+
+    const int32_t sizes[] = {6, 4, 5};
+    mixedradix_mpi_plan* plan = nullptr;
+    ASSERT_EQ(smallest_over_processes(
+                  mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, sizes, 1, 0, nullptr) == MIXEDRADIX_OK),
+              1);
+    int64_t starts[3] = {-1, -1, -1};
+    int64_t counts[3] = {-1, -1, -1};
+    int grid[2] = {-1, -1};
+    EXPECT_EQ(mixedradix_mpi_local_box(plan, 2, starts, counts), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(mixedradix_mpi_local_box(plan, -1, starts, counts), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(starts[0], -1);
+    EXPECT_EQ(mixedradix_mpi_local_box(plan, MIXEDRADIX_MPI_INPUT, nullptr, counts), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(mixedradix_mpi_local_box(plan, MIXEDRADIX_MPI_INPUT, starts, nullptr), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(mixedradix_mpi_local_box(nullptr, MIXEDRADIX_MPI_INPUT, starts, counts), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(mixedradix_mpi_plan_grid(plan, nullptr), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(mixedradix_mpi_plan_grid(nullptr, grid), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(grid[0], -1);
+    EXPECT_EQ(mixedradix_mpi_local_size(nullptr), 0);
+    for (int threads : {0, -1, 257})
+        EXPECT_EQ(mixedradix_mpi_plan_set_threads(plan, threads), MIXEDRADIX_ERROR_ARGUMENTS) << threads;
+    EXPECT_EQ(mixedradix_mpi_plan_set_threads(nullptr, 2), MIXEDRADIX_ERROR_ARGUMENTS);
+    mixedradix_mpi_plan_destroy(plan);
 }
 
 TEST(MpiTransform, MissingArraysOnOneProcessTouchNothingAnywhere) {
@@ -438,17 +568,3 @@ TEST(MpiTransform, StatusMessages) {
 }
 
 }  // namespace
-
-// MPI around the test run; only the first process prints, and every process
-// fails together because every verdict is reduced over all of them.
-int main(int argc, char** argv) {
-    MPI_Init(&argc, &argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    if (self() != 0) {
-        auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-        delete listeners.Release(listeners.default_result_printer());
-    }
-    const int result = RUN_ALL_TESTS();
-    MPI_Finalize();
-    return result;
-}

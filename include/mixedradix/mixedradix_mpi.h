@@ -3,62 +3,106 @@
  * processes of an MPI communicator, every local transform done by this
  * engine's plans (mixedradix.h).
  *
- * Layout: a row-major complex array of rank dimensions n0 x n1 x ... in two
- * arrays of doubles per process (real parts, imaginary parts), split in
- * slabs along the first dimension. With P processes, process p holds the
- * planes local_start0 .. local_start0 + local_n0 - 1, where the first
- * (n0 mod P) processes hold floor(n0 / P) + 1 planes and the others
- * floor(n0 / P) (a process may hold none when n0 < P). Its arrays hold
- * local_n0 * n1 * n2 * ... elements each, in the array's own row-major order.
+ * The transform: X[k] = sum_j x[j] * exp(direction * 2*pi*i * sum_d j_d k_d / n_d)
+ * of a row-major complex array of rank dimensions n0 x n1 x ..., unscaled
+ * (forward then inverse returns n0 * n1 * ... times the input), in place, on
+ * two arrays of doubles per process (real parts, imaginary parts). The
+ * array holds up to 2^59 elements; the engine's limit of 2^31 - 1 elements
+ * holds for each local transform only (one dimension of a plane or row, or a
+ * narrow column), so only a dimension longer than 2^30 - 1 is refused.
  *
- * The transform: X[k] = sum_j x[j] * exp(direction * 2*pi*i * sum_d j_d k_d / n_d),
- * unscaled (forward then inverse returns n0 * n1 * ... times the input), in
- * place, the output in the same distribution as the input (natural layout,
- * never transposed). It runs: on each plane of the local slab, the
- * transforms along dimensions rank-1 down to 2 in place (a few of a
- * dimension's blocks per call, about 1024 elements), then along the
- * second dimension; an exchange that gives each process all n0 planes of a
- * block of the second dimension (the first (n1 mod P) processes hold
- * floor(n1 / P) + 1 indices of it, the others floor(n1 / P)); the transform
- * along the first dimension there; the exchange back. The second and first
- * dimensions are transformed on narrow columns: n x piece arrays gathered
- * into a small buffer, piece the largest divisor of inner = n2 * n3 * ...
- * (1 for a 2-D array) up to 8 doubles, so that the passes stay in cache;
- * the columns of width neighbouring pieces are gathered together, width
- * the largest multiple of piece up to 32 doubles that divides inner.
- * The result is the same bits whatever the number of processes.
+ * Distribution. The P processes form a grid of p0 x p1 (p0 * p1 = P; process
+ * rank r is (r0, r1) = (r / p1, r % p1)); p1 = 1 is the slab decomposition,
+ * p1 > 1 pencils (three or more dimensions). Every process holds a box of
+ * the array: for each dimension d the indices starts[d] .. starts[d] +
+ * counts[d] - 1, stored row-major in the array's own order of dimensions
+ * (no dimension is ever transposed in memory), counts[0] * counts[1] * ...
+ * elements. n elements shared by q processes: the first (n mod q) take
+ * floor(n / q) + 1, the others floor(n / q), in order (a process may hold
+ * none). Two distributions:
+ *   - natural: n0 shared by the p0 processes of a column (share r0), n1 by
+ *     the p1 of a row (share r1), the others whole;
+ *   - transposed: n0 whole, n1 shared by the p0 (share r0), n2 by the p1
+ *     (share r1; whole for slabs), the others whole.
+ * Input and output are natural; MIXEDRADIX_MPI_TRANSPOSED_OUT leaves the
+ * output transposed and MIXEDRADIX_MPI_TRANSPOSED_IN takes a transposed
+ * input (for the inverse of a transposed forward transform), each skipping
+ * the exchanges that would bring the data back. mixedradix_mpi_local_box
+ * reports each process's boxes, mixedradix_mpi_local_size the elements each
+ * of its two arrays must hold (for slabs in natural layout, its box).
  *
- * Two exchanges, chosen at creation. Write L = local_n0 * n1 * inner (the
- * local slab's elements; the caller's arrays take 16 * L bytes) and
- * T = n0 * local_n1 * inner (the process's block of the exchanged layout,
- * local_n1 its share of the second dimension).
- *   - In place, when every process's share of n0 is proportional to its
- *     share of n1 (always when P divides n0 and n1, when n0 = n1, and with
- *     one process): in rounds, each process swaps with one partner the
- *     parts of the slab meant for each other, one component at a time,
- *     through the exchange buffer, laying the part it receives over the
- *     places of the part it sent; the first dimension is transformed where
- *     the pieces lie. Exchange buffer: 8 * local_n0 * ceil(n1 / P) * inner
- *     bytes (one peer's part of one component; none with one process).
- *   - Otherwise, one all-to-all exchange per component into a buffer laid
+ * Steps (forward and inverse alike): along dimensions rank-1 down to 2 on
+ * the local rows (pencils) or planes (slabs, together with dimension 1);
+ * pencils: an exchange inside each row of the grid that makes dimension 1
+ * whole and splits dimension 2, then dimension 1; an exchange inside each
+ * column of the grid that makes dimension 0 whole and splits dimension 1;
+ * dimension 0; the exchanges back unless the output is transposed. A
+ * transposed input runs it all in reverse (dimension 0 first, rank-1 last).
+ * With an odd number of exchanges (slabs, or a grid 1 x p1) and a
+ * transposed layout, the planes or rows are transformed between the
+ * caller's arrays and the buffer.
+ * Each exchange is one MPI_Alltoallw carrying both components. Along a
+ * dimension, the engine's plans take whole blocks (the dimension's length
+ * times the faster elements; a few per call, about 1024 elements, when they
+ * are small), or, for a dimension whose blocks hold more than 32768 elements
+ * and whose length is not a power of two, narrow columns (n x piece, piece
+ * the largest divisor of the faster elements up to 8 doubles, neighbouring
+ * columns up to 32 doubles gathered together). Every one-dimensional
+ * transform gives the same bits in any layout, so the result is the same
+ * bits for every process count and grid (a transposed input, whose
+ * dimensions go in the reverse order, gives bits of its own, the same for
+ * every process count and grid).
+ *
+ * Grid chosen by the plan (mixedradix_mpi_plan_create_grid with grid NULL
+ * or {0, 0}): slabs for two dimensions; otherwise, of the grids p0 x p1 = P,
+ * the one of the smallest estimated time: its largest box (over the
+ * processes and the three distributions) times 1 + 0.3 x the exchanges it
+ * runs (two for each grid dimension of more than one process, one with a
+ * transposed layout), the larger p0 among equals. Slabs for 256^3 and
+ * 512 x 512 x 128 on 1 to 6 processes; 1 x 6 (n1 and n2 split, one
+ * exchange) for 16 x 256 x 256 and 4 x 512 x 512 on 6; 2 x 3 for
+ * 2 x 3 x 64 on 6.
+ *
+ * Memory per process, beyond the caller's two arrays of
+ * mixedradix_mpi_local_size elements each: the exchange buffer, both
+ * components of the largest layout that lies there (slabs: the transposed
+ * box, or the natural one with a transposed layout; pencils: the box of the
+ * middle distribution, n0 shared by p0, n1 whole, n2 shared by p1, and the
+ * natural one for a grid 1 x p1 with a transposed layout), 16 bytes an
+ * element, allocated by the first execute and kept; the column buffer of 16 * n * width bytes for the
+ * largest transform on columns (n its length, width the doubles gathered of
+ * each run, at most 32) per thread; the local plans and MPI datatypes.
+ * For 256 x 256 x 256 on 4 processes: 64 MiB of buffer beside 64 MiB of
+ * data. mixedradix_mpi_plan_bytes reports all of it, the exchange buffer
+ * included before it is allocated; creating a plan allocates no memory of
+ * the data's size.
+ *
+ * MIXEDRADIX_MPI_LOW_MEMORY (slabs in the natural layout only) trades the
+ * one collective for a buffer of about one peer's part. With L = local_n0 *
+ * n1 * inner (the slab's elements, inner = n2 * n3 * ...) and T = n0 *
+ * local_n1 * inner (the transposed box):
+ *   - when every process's share of n0 is proportional to its share of n1
+ *     (P divides n0 and n1, or n0 = n1, or one process): in P - 1 rounds
+ *     each way, each process swaps with one partner the parts of the slab
+ *     meant for each other, both components in one message, through a buffer
+ *     of 16 * local_n0 * ceil(n1 / P) * inner bytes, laying the part it
+ *     receives over the places of the part it sent; dimension 0 is
+ *     transformed where the pieces lie;
+ *   - otherwise one MPI_Alltoallw per component into a block laid
  *     n0 x local_n1 x inner: its real parts in the buffer, its imaginary
- *     parts in the caller's real array, free by then, when T <= L, else in
- *     the buffer too. Exchange buffer: 8 * T bytes when T <= L, 16 * T
- *     bytes when T > L.
- * Beside the exchange buffer, the column buffer: 16 * n * width bytes and
- * 8 * n bytes of run starts, n the larger of n0 (when T > 0) and n1 (when
- * L > 0 and piece < inner), at most 520 * max(n0, n1) bytes. For
- * 256 x 256 x 256 on 4 processes: 8 MiB + 130 KiB beside 64 MiB of data.
- * mixedradix_mpi_plan_bytes reports all of it, with the local plans.
+ *     parts in the caller's real array, free by then, when T <= L (buffer:
+ *     8 * T bytes), else in the buffer too (16 * T bytes).
+ * For 256 x 256 x 256 on 4 processes: 16 MiB beside 64 MiB of data.
  *
- * Collective calls: mixedradix_mpi_plan_create, mixedradix_mpi_execute and
+ * Collective calls: plan creation, mixedradix_mpi_execute and
  * mixedradix_mpi_plan_destroy are called by every process of the
- * communicator, with the same arguments (rank, sizes, direction, flags) on
- * every process. Every process returns the same status: a refusal found on
- * any process is returned by all, before any data is touched; arguments that
- * differ between processes in any bit are MIXEDRADIX_MPI_ERROR_DISAGREEMENT.
- * Nothing is printed, the process is never ended: the plan's communicator (a
- * duplicate of comm) returns MPI errors, which become
+ * communicator, creation with the same arguments (rank, sizes, direction,
+ * flags, grid) on every process. Every process returns the same status: a
+ * refusal found on any process is returned by all, before any data is
+ * touched; arguments that differ between processes in any bit are
+ * MIXEDRADIX_MPI_ERROR_DISAGREEMENT. Nothing is printed, the process is
+ * never ended: the plan's communicators (duplicates of comm and its grid's
+ * rows and columns) return MPI errors, which become
  * MIXEDRADIX_MPI_ERROR_COMMUNICATION. A plan holds its exchange buffer, so
  * one plan runs one transform at a time; destroy plans before MPI_Finalize.
  *
@@ -78,6 +122,19 @@
 
 #include "mixedradix/mixedradix.h"
 
+/*
+ * Marks the entries the shared library libmixedradix_mpi exports; it is
+ * compiled with hidden visibility, and MIXEDRADIX_MPI_BUILDING_LIBRARY is
+ * defined only while it is.
+ */
+#ifndef MIXEDRADIX_MPI_API
+#if defined(MIXEDRADIX_MPI_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
+#define MIXEDRADIX_MPI_API __attribute__((visibility("default")))
+#else
+#define MIXEDRADIX_MPI_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -87,49 +144,111 @@ typedef struct mixedradix_mpi_plan mixedradix_mpi_plan;
 /*
  * Statuses: those of mixedradix.h (MIXEDRADIX_OK, MIXEDRADIX_ERROR_LENGTH for
  * a dimension below 2, MIXEDRADIX_ERROR_ARGUMENTS for null pointers, a
- * direction other than -1 or +1, unknown flags, a null or
+ * direction other than -1 or +1, unknown flags, two of the transposed and
+ * low-memory flags, a grid that is not P processes (or not p x 1 for two
+ * dimensions or low memory), a null or
  * inter-communicator or MPI not running, MIXEDRADIX_ERROR_PRIME_FACTOR,
  * MIXEDRADIX_ERROR_SQUARE_FREE, MIXEDRADIX_ERROR_MEMORY) and these.
  */
 enum {
     MIXEDRADIX_MPI_ERROR_COMMUNICATION = 16, /* an MPI call failed */
-    MIXEDRADIX_MPI_ERROR_DISAGREEMENT = 17,  /* rank, sizes, direction or flags differ between processes */
-    MIXEDRADIX_MPI_ERROR_SIZE = 18,          /* more than 2^31 - 1 elements in the array */
+    MIXEDRADIX_MPI_ERROR_DISAGREEMENT = 17,  /* rank, sizes, direction, flags or grid differ between processes */
+    MIXEDRADIX_MPI_ERROR_SIZE = 18,          /* more than 2^59 elements, or a dimension above 2^30 - 1 */
     MIXEDRADIX_MPI_ERROR_RANK = 19           /* fewer than 2 or more than 30 dimensions */
 };
 
+/* Flags of the distributed plan, beside those of the local plans. */
+enum {
+    MIXEDRADIX_MPI_TRANSPOSED_OUT = 1u << 24, /* the output in the transposed distribution */
+    MIXEDRADIX_MPI_TRANSPOSED_IN = 1u << 25,  /* the input in the transposed distribution */
+    MIXEDRADIX_MPI_LOW_MEMORY = 1u << 26      /* slabs, natural: exchanges in place (see above) */
+};
+
+/* Which box mixedradix_mpi_local_box reports. */
+enum { MIXEDRADIX_MPI_INPUT = 0, MIXEDRADIX_MPI_OUTPUT = 1 };
+
 /*
  * Plans the transform of a rank-dimensional array of shape sizes[0 .. rank-1]
- * (rank >= 2, each size a length this engine serves), spread over comm,
- * direction -1 (forward, exp(-...)) or +1 (inverse, exp(+...)). flags are
- * those of the local plans (MIXEDRADIX_FAITHFUL or MIXEDRADIX_ACCURATE).
- * The array holds at most 2^31 - 1 elements (MIXEDRADIX_MPI_ERROR_SIZE
- * beyond), in 2 to 30 dimensions (MIXEDRADIX_MPI_ERROR_RANK otherwise). A
- * process's own refusal (the largest, when several processes refuse) comes
- * before a disagreement between processes, which comes before the checks of
- * the shape: lengths, size, factors. On success *plan holds the plan,
- * *local_n0 and *local_start0 the extent and first plane of this process's
- * slab; otherwise *plan is NULL and the two are 0.
+ * (rank >= 2, each size a length this engine serves), spread over comm on
+ * the process grid grid[0] x grid[1] (grid[0] * grid[1] = the processes of
+ * comm; grid[1] = 1 for two dimensions), or on the grid the plan chooses
+ * when grid is NULL or {0, 0}; direction -1 (forward, exp(-...)) or +1
+ * (inverse, exp(+...)). flags: those of the local plans
+ * (MIXEDRADIX_FAITHFUL or MIXEDRADIX_ACCURATE, MIXEDRADIX_ANY_LENGTH) and at
+ * most one of MIXEDRADIX_MPI_TRANSPOSED_OUT, _IN and _LOW_MEMORY (the last
+ * on slabs: a grid p x 1, or the plan's choice, which is then slabs). The array holds at
+ * most 2^59 elements, each dimension at most 2^30 - 1
+ * (MIXEDRADIX_MPI_ERROR_SIZE beyond), in 2 to 30 dimensions
+ * (MIXEDRADIX_MPI_ERROR_RANK otherwise). A process's own refusal (the
+ * largest, when several processes refuse) comes before a disagreement
+ * between processes, which comes before the checks of the shape: lengths,
+ * size, factors. On success *plan holds the plan; otherwise *plan is NULL.
  */
-int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank, const int32_t* sizes,
-                               int16_t direction, unsigned flags, int32_t* local_n0, int32_t* local_start0);
+MIXEDRADIX_MPI_API int mixedradix_mpi_plan_create_grid(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                                       const int32_t* sizes, int16_t direction, unsigned flags,
+                                                       const int* grid);
 
 /*
- * Transforms the local slab (real parts in re, imaginary parts in im,
- * local_n0 * n1 * n2 * ... doubles each; NULL allowed on a process that
- * holds no plane) in place, as planned. MIXEDRADIX_OK, or
+ * The same plan on slabs (the grid P x 1); *local_n0 and *local_start0 get
+ * the extent and first index of this process's share of dimension 0 in the
+ * input (its slab of planes in the natural distribution), or 0 on a refusal.
+ */
+MIXEDRADIX_MPI_API int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                                  const int32_t* sizes, int16_t direction, unsigned flags,
+                                                  int32_t* local_n0, int32_t* local_start0);
+
+/*
+ * This process's box of the input (MIXEDRADIX_MPI_INPUT) or the output
+ * (MIXEDRADIX_MPI_OUTPUT): starts[d] and counts[d] for each of the rank
+ * dimensions. Not collective. MIXEDRADIX_OK, or MIXEDRADIX_ERROR_ARGUMENTS
+ * for a null pointer or another `which` (nothing written).
+ */
+MIXEDRADIX_MPI_API int mixedradix_mpi_local_box(const mixedradix_mpi_plan* plan, int which, int64_t* starts,
+                                                int64_t* counts);
+
+/*
+ * The elements each of the two arrays passed to mixedradix_mpi_execute must
+ * hold on this process: the largest of the boxes that lie there during the
+ * transform (the input's and the output's, and for pencils in natural
+ * layout the transposed one); 0 for a null plan. Not collective.
+ */
+MIXEDRADIX_MPI_API int64_t mixedradix_mpi_local_size(const mixedradix_mpi_plan* plan);
+
+/* The plan's grid in grid[0], grid[1]; MIXEDRADIX_ERROR_ARGUMENTS for null pointers. Not collective. */
+MIXEDRADIX_MPI_API int mixedradix_mpi_plan_grid(const mixedradix_mpi_plan* plan, int* grid);
+
+/*
+ * Transforms this process's part (real parts in re, imaginary parts in im,
+ * mixedradix_mpi_local_size elements each, the input box row-major at their
+ * start; NULL allowed where that size is 0) in place, as planned; the
+ * output box is row-major at their start afterwards. MIXEDRADIX_OK, or
  * MIXEDRADIX_ERROR_ARGUMENTS on every process when a process passed a null
  * plan or null arrays (then no data are touched; a process with a null plan
- * cannot tell the others, which then wait), or
- * MIXEDRADIX_MPI_ERROR_COMMUNICATION.
+ * cannot tell the others, which then wait), MIXEDRADIX_ERROR_MEMORY on every
+ * process when a process could not allocate its exchange buffer (the first
+ * execute does; no data are touched), or MIXEDRADIX_MPI_ERROR_COMMUNICATION.
  */
-int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im);
+MIXEDRADIX_MPI_API int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im);
 
-/* Heap bytes the plan holds on this process: its exchange buffer and local plans. */
-size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan);
+/*
+ * Lets the plan's local transforms (its planes, rows and columns) run on
+ * `threads` threads (1 to 256) on this process: the calling thread and
+ * threads - 1 workers started now and kept until the next call or
+ * mixedradix_mpi_plan_destroy; only the calling thread calls MPI, so MPI
+ * initialized with MPI_THREAD_FUNNELED (or above) suffices. The same bits as
+ * one thread. Not collective: each process may take its own count. Not
+ * while the plan executes. MIXEDRADIX_OK; MIXEDRADIX_ERROR_ARGUMENTS for a
+ * null plan or a count out of range; MIXEDRADIX_ERROR_MEMORY when the
+ * threads or their column buffers could not be had (the plan is left on
+ * one thread).
+ */
+MIXEDRADIX_MPI_API int mixedradix_mpi_plan_set_threads(mixedradix_mpi_plan* plan, int threads);
+
+/* Heap bytes the plan holds on this process once it has run: its exchange buffer and local plans. */
+MIXEDRADIX_MPI_API size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan);
 
 /* Releases the plan (NULL is allowed); before MPI_Finalize. */
-void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan);
+MIXEDRADIX_MPI_API void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan);
 
 /*
  * A fixed English sentence for a status: the distributed transform's own
@@ -137,7 +256,7 @@ void mixedradix_mpi_plan_destroy(mixedradix_mpi_plan* plan);
  * MIXEDRADIX_ERROR_ARGUMENTS (whose rules differ here), mixedradix.h's for
  * the others.
  */
-const char* mixedradix_mpi_status_message(int status);
+MIXEDRADIX_MPI_API const char* mixedradix_mpi_status_message(int status);
 
 #ifdef __cplusplus
 }
