@@ -156,8 +156,9 @@ void repitch_rows(double* data, int64_t rows, int64_t width, int64_t from_pitch,
 }
 
 // The even length's step on rows of half spectra (pitch 2 * half doubles):
-// forward, 2X from the packed transform, then halved; backward, the
-// imaginary parts a real row's spectrum cannot have cleared, then 2Z.
+// forward, 2X from the packed transform of the halved row (see run_r2c);
+// backward, the imaginary parts a real row's spectrum cannot have cleared,
+// then 2Z.
 void step_rows(const layered_plan& plan, double* rows, int64_t count, int16_t direction, ThreadPool* pool) {
     const int64_t half_points = plan.real.length / 2;
     const int64_t pitch = 2 * plan.real.half;
@@ -169,9 +170,6 @@ void step_rows(const layered_plan& plan, double* rows, int64_t count, int16_t di
         }
         real_series_on_pool(pool, row, row + 1, 2, static_cast<int32_t>(half_points), direction, pair_cosines(plan),
                             pair_sines(plan));
-        if (direction < 0) {
-            for (int64_t k = 0; k < pitch; ++k) row[k] *= half;
-        }
     }
 }
 
@@ -250,10 +248,15 @@ void run_r2c(const layered_plan& plan, const double* in, double* out, ThreadPool
     const bool in_place = in == out;
     const int64_t pitch = 2 * shape.half;
     if (shape.length % 2 == 0) {
+        // The step gives 2X: the rows are halved on the way in instead, which
+        // saves a pass out of place. The same bits as halving 2X (a power of
+        // 2 scales every rounding with it), short of subnormal values.
+        const std::size_t reals = static_cast<std::size_t>(shape.rows * shape.length);
         if (in_place) {
             repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
+            for (std::size_t k = 0; k < reals; ++k) out[k] *= half;
         } else {
-            std::memcpy(out, in, sizeof(double) * static_cast<std::size_t>(shape.rows * shape.length));
+            for (std::size_t k = 0; k < reals; ++k) out[k] = in[k] * half;
         }
         run_blocks(plan.row_run, interleaved(out), pool, w.lines);
         repitch_rows(out, shape.rows, shape.length, shape.length, pitch);
