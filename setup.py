@@ -4,7 +4,8 @@
 
 The Python layer lives in python/mixedradix; one extension module,
 mixedradix._core, compiles python/src and the engine's own C++ sources (every
-file of transform/ and realseries/, so new engine files are picked up) with
+file of transform/, its folders included, and realseries/, so new engine
+files are picked up) with
 the engine's reproducibility flags.
 
 Compiling the sources here, rather than linking a library built by CMake, makes
@@ -58,14 +59,15 @@ def generated_include_dir():
     return folder
 
 
-engine_sources = sorted(glob.glob(os.path.join(repo, "transform", "*.cpp"))
+engine_sources = sorted(glob.glob(os.path.join(repo, "transform", "**", "*.cpp"), recursive=True)
                         + glob.glob(os.path.join(repo, "realseries", "*.cpp")))
 if not engine_sources:
     raise RuntimeError("the engine sources (transform/, realseries/) were not found")
 extension_sources = sorted(glob.glob(os.path.join(python_dir, "src", "*.cpp")))
 
 # Headers too: a change to any of them rebuilds the extension.
-headers = sorted(glob.glob(os.path.join(repo, "transform", "*.h")) + glob.glob(os.path.join(repo, "realseries", "*.h"))
+headers = sorted(glob.glob(os.path.join(repo, "transform", "**", "*.h"), recursive=True)
+                 + glob.glob(os.path.join(repo, "realseries", "*.h"))
                  + glob.glob(os.path.join(repo, "include", "**", "*.h*"), recursive=True)
                  + glob.glob(os.path.join(python_dir, "src", "*.h")))
 
