@@ -76,7 +76,7 @@ mixedradix_plan* plan_of(const Layout& l, unsigned flags = 0) {
     mixedradix_plan* plan = nullptr;
     const int status = mixedradix_plan_guru(&plan, static_cast<int>(l.dims.size()), l.dims.data(),
                                             static_cast<int>(l.howmany.size()), l.howmany.data(), l.sign, flags);
-    EXPECT_EQ(status, MIXEDRADIX_OK) << layout_oracle::describe(l) << ": " << mixedradix_status_message(status);
+    EXPECT_EQ(status, MIXEDRADIX_OK) << layout_oracle::label_of(l) << ": " << mixedradix_status_message(status);
     return plan;
 }
 
@@ -103,20 +103,20 @@ void expect_rest_untouched(const Layout& l, Buffers& before, Buffers& in, Buffer
         for (std::size_t k = 0; k < used.size(); ++k) {
             if (used[k]) continue;
             const int64_t e = static_cast<int64_t>(k) - in.base;
-            ASSERT_EQ(in.re_at(l, e), before.re_at(l, e)) << layout_oracle::describe(l) << " gap " << e;
-            ASSERT_EQ(in.im_at(l, e), before.im_at(l, e)) << layout_oracle::describe(l) << " gap " << e;
+            ASSERT_EQ(in.re_at(l, e), before.re_at(l, e)) << layout_oracle::label_of(l) << " gap " << e;
+            ASSERT_EQ(in.im_at(l, e), before.im_at(l, e)) << layout_oracle::label_of(l) << " gap " << e;
         }
         return;
     }
-    EXPECT_EQ(in.re, before.re) << layout_oracle::describe(l) << ": the input changed";
-    EXPECT_EQ(in.im, before.im) << layout_oracle::describe(l) << ": the input changed";
+    EXPECT_EQ(in.re, before.re) << layout_oracle::label_of(l) << ": the input changed";
+    EXPECT_EQ(in.im, before.im) << layout_oracle::label_of(l) << ": the input changed";
     std::vector<bool> written(l.split ? out.re.size() : out.re.size() / 2, false);
     for (int64_t e : layout_oracle::offsets(l, false)) written[static_cast<std::size_t>(out.base + e)] = true;
     for (std::size_t k = 0; k < written.size(); ++k) {
         if (written[k]) continue;
         const int64_t e = static_cast<int64_t>(k) - out.base;
-        ASSERT_EQ(out.re_at(l, e), untouched_fill) << layout_oracle::describe(l) << " gap " << e;
-        ASSERT_EQ(out.im_at(l, e), untouched_fill) << layout_oracle::describe(l) << " gap " << e;
+        ASSERT_EQ(out.re_at(l, e), untouched_fill) << layout_oracle::label_of(l) << " gap " << e;
+        ASSERT_EQ(out.im_at(l, e), untouched_fill) << layout_oracle::label_of(l) << " gap " << e;
     }
 }
 
@@ -143,10 +143,10 @@ double expect_fftw_results(unsigned flags, int64_t longest = std::numeric_limits
         mixedradix_plan_destroy(plan);
         Buffers& got = l.in_place ? in : out;
         const double error = layout_oracle::relative_max_error(l, got, want);
-        EXPECT_LE(error, fftw_agreement) << layout_oracle::describe(l);
+        EXPECT_LE(error, fftw_agreement) << layout_oracle::label_of(l);
         Buffers& got_again = l.in_place ? again_in : again_out;
-        EXPECT_EQ(got.re, got_again.re) << layout_oracle::describe(l);
-        EXPECT_EQ(got.im, got_again.im) << layout_oracle::describe(l);
+        EXPECT_EQ(got.re, got_again.re) << layout_oracle::label_of(l);
+        EXPECT_EQ(got.im, got_again.im) << layout_oracle::label_of(l);
         Buffers before_copy = before;
         expect_rest_untouched(l, before_copy, in, out);
         worst = std::max(worst, error);
@@ -365,7 +365,7 @@ TEST(OneDimensionPlans, DirectionIsASignNotAStride) {
         EXPECT_EQ(plan, nullptr);
         EXPECT_EQ(mixedradix_check(12, 12, 12, direction, 0), MIXEDRADIX_ERROR_ARGUMENTS) << direction;
     }
-    // run_transform keeps its stride: the described entry is unchanged.
+    // run_transform keeps reading the magnitude as its stride.
     EXPECT_EQ(check_transform(12, 12, 12, 2), 0);
     // The faithful bit is the 1.x default, spelled out; with the accurate bit it is refused.
     mixedradix_plan* plan = nullptr;

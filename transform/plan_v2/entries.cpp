@@ -242,7 +242,7 @@ void contiguous_strides(const Layout& l, int64_t* strides) {
     }
 }
 
-void execute_complex(const mixedradix_plan& record, ConstParts in, Parts out, bool in_place) {
+void execute_complex(const mixedradix_plan& record, ConstData in, Data out, bool in_place) {
     const layered_plan& plan = *record.layered;
     const Program& program = plan.program;
     const WorkLease work(plan);
@@ -259,8 +259,8 @@ void execute_complex(const mixedradix_plan& record, ConstParts in, Parts out, bo
     if (!copy) return;
     int64_t strides[most_dims];
     contiguous_strides(program.layout, strides);
-    copy_layout(program.layout, in, program.layout.is, Parts{copy.get(), copy.get() + 1, 2}, strides);
-    run_program(program, ConstParts{copy.get(), copy.get() + 1, 2}, strides, out, false, pool.get(), work.data());
+    copy_layout(program.layout, in, program.layout.is, Data{copy.get(), copy.get() + 1, 2}, strides);
+    run_program(program, ConstData{copy.get(), copy.get() + 1, 2}, strides, out, false, pool.get(), work.data());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void fill_pairs(int32_t n, int16_t direction, bool accurate, double* c, double* 
     }
 }
 
-Parts interleaved(double* data) { return {data, data + 1, 2}; }
+Data interleaved(double* data) { return {data, data + 1, 2}; }
 
 }  // namespace
 
@@ -264,7 +264,7 @@ void run_r2c(const layered_plan& plan, const double* in, double* out, ThreadPool
     } else {
         odd_rows_forward(plan, in, in_place ? pitch : shape.length, out, pool, w);
     }
-    run_program(plan.program, ConstParts{}, nullptr, interleaved(out), true, pool, w.programs);
+    run_program(plan.program, ConstData{}, nullptr, interleaved(out), true, pool, w.programs);
 }
 
 void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool* pool, double* work) {
@@ -274,7 +274,7 @@ void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool
     const int64_t pitch = 2 * shape.half;
     const bool even = shape.length % 2 == 0;
     if (in_place) {
-        run_program(plan.program, ConstParts{}, nullptr, interleaved(out), true, pool, w.programs);
+        run_program(plan.program, ConstData{}, nullptr, interleaved(out), true, pool, w.programs);
         if (even) {
             step_rows(plan, out, shape.rows, 1, pool);
             repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
@@ -304,7 +304,7 @@ void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool
         const int64_t arrays = shape.rows / plan.item_rows;
         for (int64_t a = 0; a < arrays; ++a) {
             std::memcpy(w.spectra, in + a * static_cast<int64_t>(item_doubles), sizeof(double) * item_doubles);
-            run_program(plan.item_program, ConstParts{}, nullptr, interleaved(w.spectra), true, pool, w.programs);
+            run_program(plan.item_program, ConstData{}, nullptr, interleaved(w.spectra), true, pool, w.programs);
             double* rows_out = out + a * plan.item_rows * shape.length;
             if (even) {
                 step_rows(plan, w.spectra, plan.item_rows, 1, pool);
