@@ -7,7 +7,12 @@
 // for bit; every refusal as a status; executes that must not touch the data.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -58,6 +63,7 @@ std::vector<Layout> layouts() {
     add({{65536, 2, 1}}, {}, false);                     // large, strided input
     add({{210, 1, 1}, {49, 210, 210}}, {{2, 10290, 10290}}, true);  // the general odd pass, batched
     add({{17, 3, 3}, {23, 51, 51}}, {}, true);           // a gap between elements
+    add({{16, 0, 1}}, {{3, 1, 16}}, false);               // an input stride 0: one value along the line
     std::vector<Layout> all;
     for (const Layout& l : t) {
         for (bool split : {false, true}) {
@@ -315,6 +321,47 @@ TEST(RankPlans, RefusalsAreStatuses) {
     mixedradix_plan* plan = nullptr;
     EXPECT_EQ(mixedradix_plan_dft(&plan, 1, n29, 1, -1, MIXEDRADIX_FAITHFUL | MIXEDRADIX_ANY_LENGTH), MIXEDRADIX_OK);
     mixedradix_plan_destroy(plan);
+}
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define MIXEDRADIX_UNDER_SANITIZER 1
+#endif
+
+// Memory that cannot be had (a child whose address space ends 16 MiB above
+// what it has mapped) is MIXEDRADIX_ERROR_MEMORY, the plan NULL: a line of
+// 2^22 points stored backwards needs tables and a block of 64 MiB each, a
+// real transform of 2^24 points tables of 64 MiB.
+TEST(RankPlans, MemoryThatCannotBeHadIsAStatus) {
+#ifdef MIXEDRADIX_UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve the address space this test limits";
+#else
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        const mixedradix_iodim backwards{int64_t{1} << 22, -1, -1};
+        mixedradix_plan* line = reinterpret_cast<mixedradix_plan*>(&line);
+        const int line_status = mixedradix_plan_guru(&line, 1, &backwards, 0, nullptr, -1, 0);
+        const int64_t n[] = {int64_t{1} << 24};
+        mixedradix_plan* real = reinterpret_cast<mixedradix_plan*>(&real);
+        const int real_status = mixedradix_plan_dft_r2c(&real, 1, n, 1, 0);
+        const bool refused = line_status == MIXEDRADIX_ERROR_MEMORY && line == nullptr &&
+                             real_status == MIXEDRADIX_ERROR_MEMORY && real == nullptr;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 // An execute given a plan of another kind, a NULL pointer or split parts of

@@ -32,8 +32,9 @@ int engine_plan_for(std::vector<mixedradix_plan*>& owned, int64_t total, int64_t
     mixedradix_plan* plan = nullptr;
     const int status = create_strided_plan(&plan, static_cast<int32_t>(total), static_cast<int32_t>(length),
                                            static_cast<int32_t>(span), direction, engine_flags);
-    // The layer keeps the counts and strides within the engine's rules, but
-    // for a length beyond the longest the engine (or its convolution) takes.
+    // The layer keeps counts and strides within the engine's rules, so a
+    // refusal of the arguments can only be a length beyond the longest the
+    // engine (or its convolution) takes.
     if (status == MIXEDRADIX_ERROR_ARGUMENTS) return MIXEDRADIX_ERROR_TOO_LARGE;
     if (status != MIXEDRADIX_OK) return status;
     if (!plan->serves_interleaved) {
@@ -52,9 +53,11 @@ int engine_plan_for(std::vector<mixedradix_plan*>& owned, int64_t total, int64_t
 
 int make_block_run(BlockRun& run, std::vector<mixedradix_plan*>& owned, int64_t blocks, int64_t length,
                    int64_t span, int64_t stride, int sign, unsigned engine_flags) {
-    // An interleaved call reaches 2 * stride * (total + span) doubles.
-    const int64_t most_blocks = layered_tuning.extent_limit / (2 * stride * span) - 1;
-    if (stride > layered_tuning.stride_limit || most_blocks < 1) return MIXEDRADIX_ERROR_TOO_LARGE;
+    // An interleaved call reaches 2 * stride * (total + span) doubles
+    // (divided in turn: the product may pass 64 bits).
+    if (stride > layered_tuning.stride_limit) return MIXEDRADIX_ERROR_TOO_LARGE;
+    const int64_t most_blocks = layered_tuning.extent_limit / 2 / stride / span - 1;
+    if (most_blocks < 1) return MIXEDRADIX_ERROR_TOO_LARGE;
     run = BlockRun{};
     run.blocks = blocks;
     run.span = span;
