@@ -53,7 +53,7 @@ std::vector<fftw_iodim64> fftw_dims(const Dims& dims) {
 
 }  // namespace
 
-std::string describe(const Layout& l) {
+std::string label_of(const Layout& l) {
     std::string text = l.in_place ? "in place" : "out of place";
     text += l.split ? ", split" : ", interleaved";
     text += l.sign < 0 ? ", forward, dims" : ", backward, dims";
@@ -123,7 +123,7 @@ Buffers fftw_result(const Layout& layout, const Buffers& input, double fill) {
         plan = fftw_plan_guru64_dft(static_cast<int>(dims.size()), dims.data(), static_cast<int>(howmany.size()),
                                     howmany.data(), ci, co, layout.sign, FFTW_ESTIMATE);
     }
-    if (plan == nullptr) throw std::runtime_error("FFTW did not plan " + describe(layout));
+    if (plan == nullptr) throw std::runtime_error("FFTW did not plan " + label_of(layout));
     fftw_execute(plan);
     fftw_destroy_plan(plan);
     return out;

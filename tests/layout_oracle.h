@@ -23,7 +23,7 @@ struct Layout {
     int sign = MIXEDRADIX_FORWARD;
 };
 
-std::string describe(const Layout& layout);
+std::string label_of(const Layout& layout);
 
 // The elements a layout's input (input = true) or output addresses: their
 // offsets, in element order (transform indices fastest, the last dimension

@@ -7,7 +7,12 @@
 // for bit; every refusal as a status; executes that must not touch the data.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -58,6 +63,7 @@ std::vector<Layout> layouts() {
     add({{65536, 2, 1}}, {}, false);                     // large, strided input
     add({{210, 1, 1}, {49, 210, 210}}, {{2, 10290, 10290}}, true);  // the general odd pass, batched
     add({{17, 3, 3}, {23, 51, 51}}, {}, true);           // a gap between elements
+    add({{16, 0, 1}}, {{3, 1, 16}}, false);               // an input stride 0: one value along the line
     std::vector<Layout> all;
     for (const Layout& l : t) {
         for (bool split : {false, true}) {
@@ -76,7 +82,7 @@ mixedradix_plan* plan_of(const Layout& l, unsigned flags = 0) {
     mixedradix_plan* plan = nullptr;
     const int status = mixedradix_plan_guru(&plan, static_cast<int>(l.dims.size()), l.dims.data(),
                                             static_cast<int>(l.howmany.size()), l.howmany.data(), l.sign, flags);
-    EXPECT_EQ(status, MIXEDRADIX_OK) << layout_oracle::describe(l) << ": " << mixedradix_status_message(status);
+    EXPECT_EQ(status, MIXEDRADIX_OK) << layout_oracle::label_of(l) << ": " << mixedradix_status_message(status);
     return plan;
 }
 
@@ -103,20 +109,20 @@ void expect_rest_untouched(const Layout& l, Buffers& before, Buffers& in, Buffer
         for (std::size_t k = 0; k < used.size(); ++k) {
             if (used[k]) continue;
             const int64_t e = static_cast<int64_t>(k) - in.base;
-            ASSERT_EQ(in.re_at(l, e), before.re_at(l, e)) << layout_oracle::describe(l) << " gap " << e;
-            ASSERT_EQ(in.im_at(l, e), before.im_at(l, e)) << layout_oracle::describe(l) << " gap " << e;
+            ASSERT_EQ(in.re_at(l, e), before.re_at(l, e)) << layout_oracle::label_of(l) << " gap " << e;
+            ASSERT_EQ(in.im_at(l, e), before.im_at(l, e)) << layout_oracle::label_of(l) << " gap " << e;
         }
         return;
     }
-    EXPECT_EQ(in.re, before.re) << layout_oracle::describe(l) << ": the input changed";
-    EXPECT_EQ(in.im, before.im) << layout_oracle::describe(l) << ": the input changed";
+    EXPECT_EQ(in.re, before.re) << layout_oracle::label_of(l) << ": the input changed";
+    EXPECT_EQ(in.im, before.im) << layout_oracle::label_of(l) << ": the input changed";
     std::vector<bool> written(l.split ? out.re.size() : out.re.size() / 2, false);
     for (int64_t e : layout_oracle::offsets(l, false)) written[static_cast<std::size_t>(out.base + e)] = true;
     for (std::size_t k = 0; k < written.size(); ++k) {
         if (written[k]) continue;
         const int64_t e = static_cast<int64_t>(k) - out.base;
-        ASSERT_EQ(out.re_at(l, e), untouched_fill) << layout_oracle::describe(l) << " gap " << e;
-        ASSERT_EQ(out.im_at(l, e), untouched_fill) << layout_oracle::describe(l) << " gap " << e;
+        ASSERT_EQ(out.re_at(l, e), untouched_fill) << layout_oracle::label_of(l) << " gap " << e;
+        ASSERT_EQ(out.im_at(l, e), untouched_fill) << layout_oracle::label_of(l) << " gap " << e;
     }
 }
 
@@ -143,10 +149,10 @@ double expect_fftw_results(unsigned flags, int64_t longest = std::numeric_limits
         mixedradix_plan_destroy(plan);
         Buffers& got = l.in_place ? in : out;
         const double error = layout_oracle::relative_max_error(l, got, want);
-        EXPECT_LE(error, fftw_agreement) << layout_oracle::describe(l);
+        EXPECT_LE(error, fftw_agreement) << layout_oracle::label_of(l);
         Buffers& got_again = l.in_place ? again_in : again_out;
-        EXPECT_EQ(got.re, got_again.re) << layout_oracle::describe(l);
-        EXPECT_EQ(got.im, got_again.im) << layout_oracle::describe(l);
+        EXPECT_EQ(got.re, got_again.re) << layout_oracle::label_of(l);
+        EXPECT_EQ(got.im, got_again.im) << layout_oracle::label_of(l);
         Buffers before_copy = before;
         expect_rest_untouched(l, before_copy, in, out);
         worst = std::max(worst, error);
@@ -317,6 +323,47 @@ TEST(RankPlans, RefusalsAreStatuses) {
     mixedradix_plan_destroy(plan);
 }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define MIXEDRADIX_UNDER_SANITIZER 1
+#endif
+
+// Memory that cannot be had (a child whose address space ends 16 MiB above
+// what it has mapped) is MIXEDRADIX_ERROR_MEMORY, the plan NULL: a line of
+// 2^22 points stored backwards needs tables and a block of 64 MiB each, a
+// real transform of 2^24 points tables of 64 MiB.
+TEST(RankPlans, MemoryThatCannotBeHadIsAStatus) {
+#ifdef MIXEDRADIX_UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve the address space this test limits";
+#else
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        const mixedradix_iodim backwards{int64_t{1} << 22, -1, -1};
+        mixedradix_plan* line = reinterpret_cast<mixedradix_plan*>(&line);
+        const int line_status = mixedradix_plan_guru(&line, 1, &backwards, 0, nullptr, -1, 0);
+        const int64_t n[] = {int64_t{1} << 24};
+        mixedradix_plan* real = reinterpret_cast<mixedradix_plan*>(&real);
+        const int real_status = mixedradix_plan_dft_r2c(&real, 1, n, 1, 0);
+        const bool refused = line_status == MIXEDRADIX_ERROR_MEMORY && line == nullptr &&
+                             real_status == MIXEDRADIX_ERROR_MEMORY && real == nullptr;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
 // An execute given a plan of another kind, a NULL pointer or split parts of
 // which only one is in place leaves the data untouched; so do the 1.x
 // executes given a rank-n plan, and the rank-n executes given a 1.x plan.
@@ -365,7 +412,7 @@ TEST(OneDimensionPlans, DirectionIsASignNotAStride) {
         EXPECT_EQ(plan, nullptr);
         EXPECT_EQ(mixedradix_check(12, 12, 12, direction, 0), MIXEDRADIX_ERROR_ARGUMENTS) << direction;
     }
-    // run_transform keeps its stride: the described entry is unchanged.
+    // run_transform keeps reading the magnitude as its stride.
     EXPECT_EQ(check_transform(12, 12, 12, 2), 0);
     // The faithful bit is the 1.x default, spelled out; with the accurate bit it is refused.
     mixedradix_plan* plan = nullptr;

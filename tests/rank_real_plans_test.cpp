@@ -27,7 +27,7 @@ struct Shape {
     int64_t howmany;
 };
 
-std::string describe(const Shape& s, bool in_place) {
+std::string label_of(const Shape& s, bool in_place) {
     std::string text = in_place ? "in place, shape" : "out of place, shape";
     for (int64_t d : s.n) {
         text += ' ';
@@ -128,7 +128,7 @@ mixedradix_plan* real_plan(bool forward, const Shape& s, unsigned flags) {
     const int rank = static_cast<int>(s.n.size());
     const int status = forward ? mixedradix_plan_dft_r2c(&plan, rank, s.n.data(), s.howmany, flags)
                                : mixedradix_plan_dft_c2r(&plan, rank, s.n.data(), s.howmany, flags);
-    EXPECT_EQ(status, MIXEDRADIX_OK) << describe(s, false) << ": " << mixedradix_status_message(status);
+    EXPECT_EQ(status, MIXEDRADIX_OK) << label_of(s, false) << ": " << mixedradix_status_message(status);
     return plan;
 }
 
@@ -144,7 +144,7 @@ void expect_fftw_results(unsigned flags, double bound) {
         mixedradix_plan* inverse = real_plan(false, s, flags);
         if (forward == nullptr || inverse == nullptr) continue;
         for (bool in_place : {false, true}) {
-            const std::string what = describe(s, in_place);
+            const std::string what = label_of(s, in_place);
             std::vector<double> got(spectra.size(), 7.25);
             if (in_place) {
                 got = padded(reals, z, z.length, 7.25);

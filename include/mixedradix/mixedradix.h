@@ -233,14 +233,14 @@ MIXEDRADIX_API const char* mixedradix_status_message(int status);
 /*
  * One dimension of a layout: its length n and the distance between
  * consecutive elements along it in the input (is) and the output (os).
- * Strides count complex elements for interleaved data (mixedradix_execute_dft,
- * the complex side of the real transforms) and doubles for split data
- * (mixedradix_execute_split); any sign.
+ * Strides count complex elements for interleaved data (mixedradix_execute_dft)
+ * and doubles for split data (mixedradix_execute_split); any sign. An input
+ * stride may be 0 (every element along the dimension the same value), an
+ * output stride only for a length of 1.
  */
 typedef struct {
     int64_t n, is, os;
 } mixedradix_iodim;
-/* (Strides of 0 are taken on the input side, for a length of 1 on the output side.) */
 
 /* The sign of the exponent: X[k] = sum_j x[j] exp(sign * 2 pi i j k / n). */
 enum { MIXEDRADIX_FORWARD = -1, MIXEDRADIX_BACKWARD = +1 };

@@ -84,7 +84,8 @@ int64_t checked_product(int64_t a, int64_t b) {
 int64_t magnitude(int64_t s) { return s < 0 ? -s : s; }
 
 // The layout statuses of guru dimensions: counts, lengths and pointers; then
-// the elements and the reach of each stride within 2^62.
+// the elements and the reach of the strides within 2^62 (each length times
+// its stride too, so that no product of the layer's passes 64 bits).
 int dims_status(int rank, const mixedradix_iodim* dims, int howmany_rank, const mixedradix_iodim* howmany_dims) {
     if (rank < 1 || rank > MIXEDRADIX_MAX_RANK || howmany_rank < 0 || howmany_rank > MIXEDRADIX_MAX_RANK) {
         return MIXEDRADIX_ERROR_LAYOUT;
@@ -101,14 +102,14 @@ int dims_status(int rank, const mixedradix_iodim* dims, int howmany_rank, const 
         const mixedradix_iodim& d = k < rank ? dims[k] : howmany_dims[k - rank];
         if (k < rank && d.n > largest_length) return MIXEDRADIX_ERROR_TOO_LARGE;
         elements = checked_product(elements, d.n);
-        const int64_t in = checked_product(d.n - 1, magnitude(d.is));
-        const int64_t out = checked_product(d.n - 1, magnitude(d.os));
-        if (elements < 0 || in < 0 || out < 0 || d.is == std::numeric_limits<int64_t>::min() ||
-            d.os == std::numeric_limits<int64_t>::min()) {
+        if (d.is == std::numeric_limits<int64_t>::min() || d.os == std::numeric_limits<int64_t>::min()) {
             return MIXEDRADIX_ERROR_TOO_LARGE;
         }
-        reach_in += in;
-        reach_out += out;
+        const int64_t in = checked_product(d.n, magnitude(d.is));
+        const int64_t out = checked_product(d.n, magnitude(d.os));
+        if (elements < 0 || in < 0 || out < 0) return MIXEDRADIX_ERROR_TOO_LARGE;
+        reach_in += in - magnitude(d.is);
+        reach_out += out - magnitude(d.os);
         if (reach_in > largest_extent || reach_out > largest_extent) return MIXEDRADIX_ERROR_TOO_LARGE;
     }
     return MIXEDRADIX_OK;
@@ -242,7 +243,7 @@ void contiguous_strides(const Layout& l, int64_t* strides) {
     }
 }
 
-void execute_complex(const mixedradix_plan& record, ConstParts in, Parts out, bool in_place) {
+void execute_complex(const mixedradix_plan& record, ConstData in, Data out, bool in_place) {
     const layered_plan& plan = *record.layered;
     const Program& program = plan.program;
     const WorkLease work(plan);
@@ -259,8 +260,8 @@ void execute_complex(const mixedradix_plan& record, ConstParts in, Parts out, bo
     if (!copy) return;
     int64_t strides[most_dims];
     contiguous_strides(program.layout, strides);
-    copy_layout(program.layout, in, program.layout.is, Parts{copy.get(), copy.get() + 1, 2}, strides);
-    run_program(program, ConstParts{copy.get(), copy.get() + 1, 2}, strides, out, false, pool.get(), work.data());
+    copy_layout(program.layout, in, program.layout.is, Data{copy.get(), copy.get() + 1, 2}, strides);
+    run_program(program, ConstData{copy.get(), copy.get() + 1, 2}, strides, out, false, pool.get(), work.data());
 }
 
 }  // namespace

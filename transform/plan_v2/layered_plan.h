@@ -44,13 +44,13 @@ extern LayeredTuning layered_tuning;
 
 // The arrays of one execute: element e's parts at re[e * scale] and
 // im[e * scale] (scale 2: interleaved pairs, im = re + 1; scale 1: split).
-struct Parts {
+struct Data {
     double* re;
     double* im;
     int64_t scale;
-    Parts at(int64_t element) const { return {re + element * scale, im + element * scale, scale}; }
+    Data at(int64_t element) const { return {re + element * scale, im + element * scale, scale}; }
 };
-struct ConstParts {
+struct ConstData {
     const double* re;
     const double* im;
     int64_t scale;

@@ -32,8 +32,9 @@ int engine_plan_for(std::vector<mixedradix_plan*>& owned, int64_t total, int64_t
     mixedradix_plan* plan = nullptr;
     const int status = create_strided_plan(&plan, static_cast<int32_t>(total), static_cast<int32_t>(length),
                                            static_cast<int32_t>(span), direction, engine_flags);
-    // The layer keeps the counts and strides within the engine's rules, but
-    // for a length beyond the longest the engine (or its convolution) takes.
+    // The layer keeps counts and strides within the engine's rules, so a
+    // refusal of the arguments can only be a length beyond the longest the
+    // engine (or its convolution) takes.
     if (status == MIXEDRADIX_ERROR_ARGUMENTS) return MIXEDRADIX_ERROR_TOO_LARGE;
     if (status != MIXEDRADIX_OK) return status;
     if (!plan->serves_interleaved) {
@@ -52,9 +53,11 @@ int engine_plan_for(std::vector<mixedradix_plan*>& owned, int64_t total, int64_t
 
 int make_block_run(BlockRun& run, std::vector<mixedradix_plan*>& owned, int64_t blocks, int64_t length,
                    int64_t span, int64_t stride, int sign, unsigned engine_flags) {
-    // An interleaved call reaches 2 * stride * (total + span) doubles.
-    const int64_t most_blocks = layered_tuning.extent_limit / (2 * stride * span) - 1;
-    if (stride > layered_tuning.stride_limit || most_blocks < 1) return MIXEDRADIX_ERROR_TOO_LARGE;
+    // An interleaved call reaches 2 * stride * (total + span) doubles
+    // (divided in turn: the product may pass 64 bits).
+    if (stride > layered_tuning.stride_limit) return MIXEDRADIX_ERROR_TOO_LARGE;
+    const int64_t most_blocks = layered_tuning.extent_limit / 2 / stride / span - 1;
+    if (most_blocks < 1) return MIXEDRADIX_ERROR_TOO_LARGE;
     run = BlockRun{};
     run.blocks = blocks;
     run.span = span;
@@ -69,7 +72,7 @@ int make_block_run(BlockRun& run, std::vector<mixedradix_plan*>& owned, int64_t 
     return status;
 }
 
-void run_blocks(const BlockRun& run, Parts at, ThreadPool* pool, double* work, int64_t blocks) {
+void run_blocks(const BlockRun& run, Data at, ThreadPool* pool, double* work, int64_t blocks) {
     if (run.plan == nullptr) return;  // nothing to transform: lines of one point
     if (blocks < 0) blocks = run.blocks;
     const int step = static_cast<int>(at.scale);
@@ -82,7 +85,7 @@ void run_blocks(const BlockRun& run, Parts at, ThreadPool* pool, double* work, i
     if (pool != nullptr && pool_pays(static_cast<int32_t>(run.per_call * run.span))) per_call = run.per_call;
     for (int64_t done = 0; done < blocks; done += per_call) {
         const int64_t count = std::min(per_call, blocks - done);
-        const Parts here = at.at(done * block_elements);
+        const Data here = at.at(done * block_elements);
         run_planned(*run.plan, here.re, here.im, step, pool, work, static_cast<int32_t>(count * run.span));
     }
 }
@@ -223,7 +226,7 @@ Odometer loops_of(const Step& step, const Layout& l, const int64_t* from_strides
     return od;
 }
 
-void run_direct(const Step& step, const Layout& l, Parts out, ThreadPool* pool, double* line_work) {
+void run_direct(const Step& step, const Layout& l, Data out, ThreadPool* pool, double* line_work) {
     Odometer od = loops_of(step, l, l.os);
     do {
         run_blocks(step.run, out.at(od.offset_b()), pool, line_work);
@@ -232,7 +235,7 @@ void run_direct(const Step& step, const Layout& l, Parts out, ThreadPool* pool, 
 
 // Gathers `count` lines into `block` (interleaved, line after line); the
 // odometer moves past them.
-void gather(Odometer& od, int64_t count, int64_t n, ConstParts in, int64_t in_stride, double* block) {
+void gather(Odometer& od, int64_t count, int64_t n, ConstData in, int64_t in_stride, double* block) {
     for (int64_t b = 0; b < count; ++b, od.advance()) {
         const double* re = in.re + od.offset_a() * in.scale;
         const double* im = in.im + od.offset_a() * in.scale;
@@ -245,7 +248,7 @@ void gather(Odometer& od, int64_t count, int64_t n, ConstParts in, int64_t in_st
     }
 }
 
-void scatter(Odometer& od, int64_t count, int64_t n, const double* block, Parts out, int64_t out_stride) {
+void scatter(Odometer& od, int64_t count, int64_t n, const double* block, Data out, int64_t out_stride) {
     for (int64_t b = 0; b < count; ++b, od.advance()) {
         double* re = out.re + od.offset_b() * out.scale;
         double* im = out.im + od.offset_b() * out.scale;
@@ -261,7 +264,7 @@ void scatter(Odometer& od, int64_t count, int64_t n, const double* block, Parts 
 // Every line of the step's dimension, from `in` (strides in_strides) to `out`
 // (the output strides), through blocks in `work`. In place when in and out
 // are the same parts and strides: each block is read before it is written.
-void run_buffered(const Step& step, const Layout& l, ConstParts in, const int64_t* in_strides, Parts out,
+void run_buffered(const Step& step, const Layout& l, ConstData in, const int64_t* in_strides, Data out,
                   double* work, double* line_work) {
     const int dim = step.dim;
     const int64_t n = l.n[dim];
@@ -271,14 +274,14 @@ void run_buffered(const Step& step, const Layout& l, ConstParts in, const int64_
         const int64_t count = std::min(step.lines_per_block, lines - first);
         Odometer at_block = od;
         gather(od, count, n, in, in_strides[dim], work);
-        run_blocks(step.run, Parts{work, work + 1, 2}, nullptr, line_work, count);
+        run_blocks(step.run, Data{work, work + 1, 2}, nullptr, line_work, count);
         scatter(at_block, count, n, work, out, l.os[dim]);
     }
 }
 
 }  // namespace
 
-void copy_layout(const Layout& layout, ConstParts in, const int64_t* in_strides, Parts out,
+void copy_layout(const Layout& layout, ConstData in, const int64_t* in_strides, Data out,
                  const int64_t* out_strides) {
     // Outermost output stride first; nested runs merged so that the last
     // dimension is as long as can be.
@@ -324,7 +327,7 @@ void copy_layout(const Layout& layout, ConstParts in, const int64_t* in_strides,
     } while (od.advance());
 }
 
-void run_program(const Program& program, ConstParts in, const int64_t* in_strides, Parts out, bool in_place,
+void run_program(const Program& program, ConstData in, const int64_t* in_strides, Data out, bool in_place,
                  ThreadPool* pool, double* work) {
     const Layout& l = program.layout;
     double* line_work = work + program.work_doubles;
@@ -337,7 +340,7 @@ void run_program(const Program& program, ConstParts in, const int64_t* in_stride
             copy_layout(l, in, in_strides, out, l.os);
         }
     }
-    const ConstParts out_as_in{out.re, out.im, out.scale};
+    const ConstData out_as_in{out.re, out.im, out.scale};
     for (std::size_t i = first; i < program.steps.size(); ++i) {
         const Step& step = program.steps[i];
         if (step.buffered) {

@@ -31,7 +31,7 @@ int make_block_run(BlockRun& run, std::vector<mixedradix_plan*>& owned, int64_t 
 // negative) from element 0 of `at` on (pool: already acquired, or null;
 // work: the any-length lines' work, or null). A run never set up (lines of
 // one point) does nothing.
-void run_blocks(const BlockRun& run, Parts at, ThreadPool* pool, double* work, int64_t blocks = -1);
+void run_blocks(const BlockRun& run, Data at, ThreadPool* pool, double* work, int64_t blocks = -1);
 
 // Doubles of work the engine plans among `owned` need (any-length lines).
 std::size_t engine_work_doubles(const std::vector<mixedradix_plan*>& owned);
@@ -47,12 +47,12 @@ int build_program(Program& program, const Layout& layout, int sign, unsigned eng
 // place from `in`, its element offsets by the strides `in_strides` (one per
 // dimension of the layout), into `out` at the layout's output strides.
 // work: at least the plan's work_doubles; pool: acquired, or null.
-void run_program(const Program& program, ConstParts in, const int64_t* in_strides, Parts out, bool in_place,
+void run_program(const Program& program, ConstData in, const int64_t* in_strides, Data out, bool in_place,
                  ThreadPool* pool, double* work);
 
 // Copies every element of the layout from `in` (offsets by in_strides) to
 // `out` (offsets by out_strides).
-void copy_layout(const Layout& layout, ConstParts in, const int64_t* in_strides, Parts out,
+void copy_layout(const Layout& layout, ConstData in, const int64_t* in_strides, Data out,
                  const int64_t* out_strides);
 
 }  // namespace layered

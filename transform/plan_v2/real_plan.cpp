@@ -68,7 +68,7 @@ void fill_pairs(int32_t n, int16_t direction, bool accurate, double* c, double* 
     }
 }
 
-Parts interleaved(double* data) { return {data, data + 1, 2}; }
+Data interleaved(double* data) { return {data, data + 1, 2}; }
 
 }  // namespace
 
@@ -156,8 +156,9 @@ void repitch_rows(double* data, int64_t rows, int64_t width, int64_t from_pitch,
 }
 
 // The even length's step on rows of half spectra (pitch 2 * half doubles):
-// forward, 2X from the packed transform, then halved; backward, the
-// imaginary parts a real row's spectrum cannot have cleared, then 2Z.
+// forward, 2X from the packed transform of the halved row (see run_r2c);
+// backward, the imaginary parts a real row's spectrum cannot have cleared,
+// then 2Z.
 void step_rows(const layered_plan& plan, double* rows, int64_t count, int16_t direction, ThreadPool* pool) {
     const int64_t half_points = plan.real.length / 2;
     const int64_t pitch = 2 * plan.real.half;
@@ -169,9 +170,6 @@ void step_rows(const layered_plan& plan, double* rows, int64_t count, int16_t di
         }
         real_series_on_pool(pool, row, row + 1, 2, static_cast<int32_t>(half_points), direction, pair_cosines(plan),
                             pair_sines(plan));
-        if (direction < 0) {
-            for (int64_t k = 0; k < pitch; ++k) row[k] *= half;
-        }
     }
 }
 
@@ -250,10 +248,15 @@ void run_r2c(const layered_plan& plan, const double* in, double* out, ThreadPool
     const bool in_place = in == out;
     const int64_t pitch = 2 * shape.half;
     if (shape.length % 2 == 0) {
+        // The step gives 2X: the rows are halved on the way in instead, which
+        // saves a pass out of place. The same bits as halving 2X (a power of
+        // 2 scales every rounding with it), short of subnormal values.
+        const std::size_t reals = static_cast<std::size_t>(shape.rows * shape.length);
         if (in_place) {
             repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
+            for (std::size_t k = 0; k < reals; ++k) out[k] *= half;
         } else {
-            std::memcpy(out, in, sizeof(double) * static_cast<std::size_t>(shape.rows * shape.length));
+            for (std::size_t k = 0; k < reals; ++k) out[k] = in[k] * half;
         }
         run_blocks(plan.row_run, interleaved(out), pool, w.lines);
         repitch_rows(out, shape.rows, shape.length, shape.length, pitch);
@@ -261,7 +264,7 @@ void run_r2c(const layered_plan& plan, const double* in, double* out, ThreadPool
     } else {
         odd_rows_forward(plan, in, in_place ? pitch : shape.length, out, pool, w);
     }
-    run_program(plan.program, ConstParts{}, nullptr, interleaved(out), true, pool, w.programs);
+    run_program(plan.program, ConstData{}, nullptr, interleaved(out), true, pool, w.programs);
 }
 
 void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool* pool, double* work) {
@@ -271,7 +274,7 @@ void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool
     const int64_t pitch = 2 * shape.half;
     const bool even = shape.length % 2 == 0;
     if (in_place) {
-        run_program(plan.program, ConstParts{}, nullptr, interleaved(out), true, pool, w.programs);
+        run_program(plan.program, ConstData{}, nullptr, interleaved(out), true, pool, w.programs);
         if (even) {
             step_rows(plan, out, shape.rows, 1, pool);
             repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
@@ -301,7 +304,7 @@ void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool
         const int64_t arrays = shape.rows / plan.item_rows;
         for (int64_t a = 0; a < arrays; ++a) {
             std::memcpy(w.spectra, in + a * static_cast<int64_t>(item_doubles), sizeof(double) * item_doubles);
-            run_program(plan.item_program, ConstParts{}, nullptr, interleaved(w.spectra), true, pool, w.programs);
+            run_program(plan.item_program, ConstData{}, nullptr, interleaved(w.spectra), true, pool, w.programs);
             double* rows_out = out + a * plan.item_rows * shape.length;
             if (even) {
                 step_rows(plan, w.spectra, plan.item_rows, 1, pool);
