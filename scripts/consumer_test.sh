@@ -172,7 +172,7 @@ subproject_programs() {
     [ ! -e "$out/prefix" ] || [ -z "$(find "$out/prefix" -name 'mixedradix*')" ]
 }
 
-# The source archive as the README makes it, the package_source target of a
+# The source archive as docs/building.md makes it, the package_source target of a
 # configured tree: mixedradix-<version>.tar.gz in the build tree, for
 # FetchContent to fetch from a file: URL.
 source_archive_path() {

@@ -1,5 +1,5 @@
 // The padded length that transforms fastest: the smallest 2^a * 3^b at or
-// above a given length. Measured on this engine (see the README), lengths
+// above a given length. Measured on this engine (see docs/any-length.md), lengths
 // with only factors 2 and 3 run as fast per point as any nearby length with
 // factors 5 or 7 (within 10 %) and often faster, and they lie close together
 // (the next one at most 9/8 above from 1000 on, 4/3 below), so the padding
