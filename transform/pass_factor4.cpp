@@ -487,16 +487,15 @@ struct GroupsFromTable4 {
 // table (GroupsFromTable4): neighbouring offsets, a multiple of four of
 // them, the share's offsets all of them, and a zero sine at offset 0 only
 // (the case the block's path runs with lane 0 unturned).
-bool table_lanes_serve(const TransformState& st, const PlanTables* tables, int32_t offsets, const WorkShare& share) {
+bool table_lanes_serve(const TransformState& st, const CapturedFactors& factors, int32_t offsets,
+                       const WorkShare& share) {
     const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
-    if (tables == nullptr || tables->accurate || st.unit_step != step || st.stride != st.unit_step ||
-        offsets % 4 != 0 || offsets < 4 || share.inner_begin > 0 || share.inner_end < offsets) {
+    if (st.unit_step != step || st.stride != st.unit_step || offsets % 4 != 0 || offsets < 4 ||
+        share.inner_begin > 0 || share.inner_end < offsets || factors.s[0] != 0.0) {
         return false;
     }
-    const double* ts = tables->pass_s[st.factor_index - 1];
-    if (ts[0] != 0.0) return false;
     bool zero = false;
-    for (int32_t j = 1; j < offsets; ++j) zero |= ts[j] == 0.0;
+    for (int32_t j = 1; j < offsets; ++j) zero |= factors.s[j] == 0.0;
     return !zero;
 }
 
@@ -578,12 +577,12 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
 // the whole block, which walks the data in address order instead of once per
 // offset.
 template <typename View>
-void sweep4_one_column(const TransformState& st, const PlanTables* tables, View& factors, const KernelForm& form,
-                       double* re, double* im, const Radix4Geometry& g, const WorkShare& share) {
+void sweep4_one_column(const TransformState& st, View& factors, const KernelForm& form, double* re, double* im,
+                       const Radix4Geometry& g, const WorkShare& share) {
     const int32_t low = g.units.first_offset();
     const int32_t high = g.units.end_offset();
     if constexpr (std::is_same_v<View, CapturedFactors>) {
-        if (table_lanes_serve(st, tables, high, share)) {
+        if (table_lanes_serve(st, factors, high, share)) {
             run_kernel<GroupsFromTable4>(form, re, im, g, high, factors.c, factors.s);
             return;
         }
@@ -680,7 +679,7 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
         if (!g.units.empty() && g.first_group < g.last_group) {
             with_pass_factors(st, tables, points, 0, [&](auto& factors) {
                 if (columns == 1) {
-                    sweep4_one_column(st, tables, factors, form, real_part, imag_part, g, share);
+                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share);
                     return;
                 }
                 Block4 w;
