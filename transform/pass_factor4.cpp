@@ -361,36 +361,30 @@ struct Radix4Geometry {
     ColumnUnits units;
 };
 
-// The butterflies of one group for the block's entries begin .. end - 1:
-// positions k0 = origin + b * unit_step (0-based), one at a time.
+// The butterflies at positions k0 = origin + i * step (0-based), i = begin
+// .. end - 1, one at a time, butterfly i turned by the block's entry
+// first_entry + i * entry_step: the offsets of a group (step unit_step, the
+// entries in turn) or the columns of an offset (step stride, one entry).
 template <typename L, bool forward, bool turned>
 MIXEDRADIX_SCALAR_INLINE void butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
-                                         int32_t unit_step, int32_t span, const Block4& __restrict w, int32_t begin,
-                                         int32_t end) {
-    for (int32_t b = begin; b < end; ++b) {
+                                           int32_t step, int32_t begin, int32_t end, int32_t span,
+                                           const Block4& __restrict w, int32_t first_entry, int32_t entry_step) {
+    for (int32_t i = begin; i < end; ++i) {
         if constexpr (turned) {
-            butterfly4_turned<double, L, forward, false>(re, im, origin + b * unit_step, span,
-                                                         block_factors<double, L>(w, b));
+            butterfly4_turned<double, L, forward, false>(re, im, origin + i * step, span,
+                                                         block_factors<double, L>(w, first_entry + i * entry_step));
         } else {
-            butterfly4_unturned<double, L, forward>(re, im, origin + b * unit_step, span);
+            butterfly4_unturned<double, L, forward>(re, im, origin + i * step, span);
         }
     }
 }
 
-// The butterflies of entry b of the block in columns begin .. end - 1:
-// positions k0 = origin + c * stride, one at a time.
+// The butterflies of one group for the block's entries begin .. end - 1.
 template <typename L, bool forward, bool turned>
-MIXEDRADIX_SCALAR_INLINE void column_butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
-                                                  int32_t stride, int32_t begin, int32_t end, int32_t span,
-                                                  const Block4& __restrict w, int32_t b) {
-    for (int32_t c = begin; c < end; ++c) {
-        if constexpr (turned) {
-            butterfly4_turned<double, L, forward, false>(re, im, origin + c * stride, span,
-                                                         block_factors<double, L>(w, b));
-        } else {
-            butterfly4_unturned<double, L, forward>(re, im, origin + c * stride, span);
-        }
-    }
+MIXEDRADIX_SCALAR_INLINE void offset_butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
+                                                  int32_t unit_step, int32_t span, const Block4& __restrict w,
+                                                  int32_t begin, int32_t end) {
+    butterflies4<L, forward, turned>(re, im, origin, unit_step, begin, end, span, w, 0, 1);
 }
 
 // Every group from `first_group` on through entries 0 .. count - 1 of the
@@ -428,16 +422,16 @@ struct GroupsThroughBlock4 {
             if (!exact_split) {
                 for (int32_t b = 0; b < count; ++b) {
                     if (w.s[b] == 0.0) {
-                        butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+                        offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
                     } else {
-                        butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+                        offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
                     }
                 }
                 continue;
             }
             int32_t done = 0;
             if (!first_in_lanes) {
-                butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
+                offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
                 done = unturned;
             }
             if (neighbours) {
@@ -450,7 +444,7 @@ struct GroupsThroughBlock4 {
                                                             block_factors<V, L>(w, done));
                 }
             }
-            butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
+            offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
         }
     }
 };
@@ -564,9 +558,9 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
         rotation_powers(c, s, w.c2[b], w.s2[b], w.c3[b], w.s3[b]);
         if (!runs_group0) return;
         if (s == 0.0) {
-            butterflies4<SplitLayout, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+            offset_butterflies4<SplitLayout, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
         } else {
-            butterflies4<SplitLayout, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+            offset_butterflies4<SplitLayout, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
         }
     });
 }
@@ -640,7 +634,7 @@ struct AcrossColumns4 {
                             butterfly4_unturned<V, L, forward>(re, im, origin + c * L::step, g.span);
                         }
                     }
-                    column_butterflies4<L, forward, false>(re, im, origin, stride, c, c_high, g.span, w, b);
+                    butterflies4<L, forward, false>(re, im, origin, stride, c, c_high, g.span, w, b, 0);
                     continue;
                 }
                 if (lanes && c + width <= c_high) {
@@ -649,7 +643,7 @@ struct AcrossColumns4 {
                         butterfly4_turned<V, L, forward, false>(re, im, origin + c * L::step, g.span, lane_factors);
                     }
                 }
-                column_butterflies4<L, forward, true>(re, im, origin, stride, c, c_high, g.span, w, b);
+                butterflies4<L, forward, true>(re, im, origin, stride, c, c_high, g.span, w, b, 0);
             }
         }
     }
