@@ -93,8 +93,8 @@ struct PlanTables;  // rotation factors tabulated by a plan (plan_tables.h)
 // c*stride, C = unit_step/stride columns) at offset j, except that a unit of
 // the radix-2 pass is the offset pair (j, L/2 - j). Every pass clips the ends
 // to its own counts, so whole_work is the whole pass. Shares other than the
-// whole need the plan's tables: the recurrence runs offset 0 onwards.
-// The radix-2 and radix-4 passes of a plan that run across the columns
+// whole need the plan's tables: the recurrence runs from the pass's first
+// offset on. The radix-2 and radix-4 passes of calls with several columns
 // (unit_step > stride) also keep to columns column_begin .. column_end - 1;
 // the other passes ignore these two, so only calls whose factors are all 2
 // and 4 may narrow them.

@@ -361,36 +361,30 @@ struct Radix4Geometry {
     ColumnUnits units;
 };
 
-// The butterflies of one group for the block's entries begin .. end - 1:
-// positions k0 = origin + b * unit_step (0-based), one at a time.
+// The butterflies at positions k0 = origin + i * step (0-based), i = begin
+// .. end - 1, one at a time, butterfly i turned by the block's entry
+// first_entry + i * entry_step: the offsets of a group (step unit_step, the
+// entries in turn) or the columns of an offset (step stride, one entry).
 template <typename L, bool forward, bool turned>
 MIXEDRADIX_SCALAR_INLINE void butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
-                                         int32_t unit_step, int32_t span, const Block4& __restrict w, int32_t begin,
-                                         int32_t end) {
-    for (int32_t b = begin; b < end; ++b) {
+                                           int32_t step, int32_t begin, int32_t end, int32_t span,
+                                           const Block4& __restrict w, int32_t first_entry, int32_t entry_step) {
+    for (int32_t i = begin; i < end; ++i) {
         if constexpr (turned) {
-            butterfly4_turned<double, L, forward, false>(re, im, origin + b * unit_step, span,
-                                                         block_factors<double, L>(w, b));
+            butterfly4_turned<double, L, forward, false>(re, im, origin + i * step, span,
+                                                         block_factors<double, L>(w, first_entry + i * entry_step));
         } else {
-            butterfly4_unturned<double, L, forward>(re, im, origin + b * unit_step, span);
+            butterfly4_unturned<double, L, forward>(re, im, origin + i * step, span);
         }
     }
 }
 
-// The butterflies of entry b of the block in columns begin .. end - 1:
-// positions k0 = origin + c * stride, one at a time.
+// The butterflies of one group for the block's entries begin .. end - 1.
 template <typename L, bool forward, bool turned>
-MIXEDRADIX_SCALAR_INLINE void column_butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
-                                                  int32_t stride, int32_t begin, int32_t end, int32_t span,
-                                                  const Block4& __restrict w, int32_t b) {
-    for (int32_t c = begin; c < end; ++c) {
-        if constexpr (turned) {
-            butterfly4_turned<double, L, forward, false>(re, im, origin + c * stride, span,
-                                                         block_factors<double, L>(w, b));
-        } else {
-            butterfly4_unturned<double, L, forward>(re, im, origin + c * stride, span);
-        }
-    }
+MIXEDRADIX_SCALAR_INLINE void offset_butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
+                                                  int32_t unit_step, int32_t span, const Block4& __restrict w,
+                                                  int32_t begin, int32_t end) {
+    butterflies4<L, forward, turned>(re, im, origin, unit_step, begin, end, span, w, 0, 1);
 }
 
 // Every group from `first_group` on through entries 0 .. count - 1 of the
@@ -428,16 +422,16 @@ struct GroupsThroughBlock4 {
             if (!exact_split) {
                 for (int32_t b = 0; b < count; ++b) {
                     if (w.s[b] == 0.0) {
-                        butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+                        offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
                     } else {
-                        butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+                        offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
                     }
                 }
                 continue;
             }
             int32_t done = 0;
             if (!first_in_lanes) {
-                butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
+                offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
                 done = unturned;
             }
             if (neighbours) {
@@ -450,7 +444,7 @@ struct GroupsThroughBlock4 {
                                                             block_factors<V, L>(w, done));
                 }
             }
-            butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
+            offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
         }
     }
 };
@@ -487,16 +481,15 @@ struct GroupsFromTable4 {
 // table (GroupsFromTable4): neighbouring offsets, a multiple of four of
 // them, the share's offsets all of them, and a zero sine at offset 0 only
 // (the case the block's path runs with lane 0 unturned).
-bool table_lanes_serve(const TransformState& st, const PlanTables* tables, int32_t offsets, const WorkShare& share) {
+bool table_lanes_serve(const TransformState& st, const CapturedFactors& factors, int32_t offsets,
+                       const WorkShare& share) {
     const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
-    if (tables == nullptr || tables->accurate || st.unit_step != step || st.stride != st.unit_step ||
-        offsets % 4 != 0 || offsets < 4 || share.inner_begin > 0 || share.inner_end < offsets) {
+    if (st.unit_step != step || st.stride != st.unit_step || offsets % 4 != 0 || offsets < 4 ||
+        share.inner_begin > 0 || share.inner_end < offsets || factors.s[0] != 0.0) {
         return false;
     }
-    const double* ts = tables->pass_s[st.factor_index - 1];
-    if (ts[0] != 0.0) return false;
     bool zero = false;
-    for (int32_t j = 1; j < offsets; ++j) zero |= ts[j] == 0.0;
+    for (int32_t j = 1; j < offsets; ++j) zero |= factors.s[j] == 0.0;
     return !zero;
 }
 
@@ -565,9 +558,9 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
         rotation_powers(c, s, w.c2[b], w.s2[b], w.c3[b], w.s3[b]);
         if (!runs_group0) return;
         if (s == 0.0) {
-            butterflies4<SplitLayout, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+            offset_butterflies4<SplitLayout, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
         } else {
-            butterflies4<SplitLayout, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+            offset_butterflies4<SplitLayout, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
         }
     });
 }
@@ -578,12 +571,12 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
 // the whole block, which walks the data in address order instead of once per
 // offset.
 template <typename View>
-void sweep4_one_column(const TransformState& st, const PlanTables* tables, View& factors, const KernelForm& form,
-                       double* re, double* im, const Radix4Geometry& g, const WorkShare& share) {
+void sweep4_one_column(const TransformState& st, View& factors, const KernelForm& form, double* re, double* im,
+                       const Radix4Geometry& g, const WorkShare& share) {
     const int32_t low = g.units.first_offset();
     const int32_t high = g.units.end_offset();
     if constexpr (std::is_same_v<View, CapturedFactors>) {
-        if (table_lanes_serve(st, tables, high, share)) {
+        if (table_lanes_serve(st, factors, high, share)) {
             run_kernel<GroupsFromTable4>(form, re, im, g, high, factors.c, factors.s);
             return;
         }
@@ -641,7 +634,7 @@ struct AcrossColumns4 {
                             butterfly4_unturned<V, L, forward>(re, im, origin + c * L::step, g.span);
                         }
                     }
-                    column_butterflies4<L, forward, false>(re, im, origin, stride, c, c_high, g.span, w, b);
+                    butterflies4<L, forward, false>(re, im, origin, stride, c, c_high, g.span, w, b, 0);
                     continue;
                 }
                 if (lanes && c + width <= c_high) {
@@ -650,7 +643,7 @@ struct AcrossColumns4 {
                         butterfly4_turned<V, L, forward, false>(re, im, origin + c * L::step, g.span, lane_factors);
                     }
                 }
-                column_butterflies4<L, forward, true>(re, im, origin, stride, c, c_high, g.span, w, b);
+                butterflies4<L, forward, true>(re, im, origin, stride, c, c_high, g.span, w, b, 0);
             }
         }
     }
@@ -680,7 +673,7 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
         if (!g.units.empty() && g.first_group < g.last_group) {
             with_pass_factors(st, tables, points, 0, [&](auto& factors) {
                 if (columns == 1) {
-                    sweep4_one_column(st, tables, factors, form, real_part, imag_part, g, share);
+                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share);
                     return;
                 }
                 Block4 w;

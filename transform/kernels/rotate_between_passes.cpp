@@ -111,21 +111,22 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
     double member_s[member_factor_capacity];
     const KernelForm form{st.interleaved, false};
 
-    for (int32_t column_index = 0; column_index < columns; ++column_index) {
-        int32_t low = 0;
-        int32_t high = 0;
-        column_offsets(share, columns, offsets, column_index, low, high);
-        // The share's groups: turned from the first of them on.
-        const int32_t column = column_index * st.stride + first_group * group_span;
-        const MemberTurnGeometry geometry{column, groups, group_span, members, span, unit_step};
-        with_pass_factors(st, tables, points, 1, [&](auto& factors) {
+    with_pass_factors(st, tables, points, 1, [&](auto& factors) {
+        for (int32_t column_index = 0; column_index < columns; ++column_index) {
+            int32_t low = 0;
+            int32_t high = 0;
+            column_offsets(share, columns, offsets, column_index, low, high);
+            // The share's groups: turned from the first of them on.
+            const int32_t column = column_index * st.stride + first_group * group_span;
+            const MemberTurnGeometry geometry{column, groups, group_span, members, span, unit_step};
+            auto column_factors = factors;  // every column runs the factors from offset 1 afresh
             for (int32_t first = low > 1 ? low : 1; first < high; first += block) {
                 const int32_t count = high - first < block ? high - first : block;
-                fill_member_factors(factors, members, first, count, count, member_c, member_s);
+                fill_member_factors(column_factors, members, first, count, count, member_c, member_s);
                 run_kernel<TurnMembers>(form, real_part, imag_part, geometry, first, count, member_c, member_s);
             }
-        });
-    }
+        }
+    });
     st.cursor = 2 * unit_step + 1;
 }
 

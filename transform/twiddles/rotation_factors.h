@@ -30,9 +30,9 @@ struct CapturedRun {
     int32_t count;
 };
 inline CapturedRun captured_run(int32_t factor, int32_t offsets, bool last_pass) {
-    if (factor == 2) return {1, offsets / 2};             // 1 .. L/4; their mirrors L/2 - j share them
-    if (factor == 4) return {0, offsets};                 // 0 .. L/4 - 1
-    return {1, last_pass ? 0 : offsets - 1};              // the rotation after the pass: 1 .. L/f - 1
+    if (factor == 2) return {1, offsets / 2};  // 1 .. L/4; their mirrors L/2 - j share them
+    if (factor == 4) return {0, offsets};      // 0 .. L/4 - 1
+    return {1, last_pass ? 0 : offsets - 1};   // the rotation after the pass: 1 .. L/f - 1
 }
 
 // Every view has
