@@ -3,8 +3,9 @@
 // output, transposed input; the low-memory exchange on slabs), both
 // directions: each process's output box
 // against FFTW in long double on the whole array, and bit for bit against
-// the same transform in one process; round trips through the transposed
-// layouts; threads inside each process giving the same bits.
+// the same transform in one process; interleaved pairs giving the bits of
+// split arrays; round trips through the transposed layouts; threads inside
+// each process giving the same bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,53 @@ TEST(MpiDecomposition, EveryGridAndLayoutAgreesWithFftwAndGivesOneProcessBits) {
             }
         }
     }
+}
+
+// The output box's values after executing `made` on interleaved pairs of
+// the input box of whole.
+Series transformed_pairs(const Plan& made, const Series& whole, const Shape& shape, int& status) {
+    const int rank = static_cast<int>(shape.size());
+    const Series part = part_of(whole, shape, box_of(made.plan, MIXEDRADIX_MPI_INPUT, rank));
+    std::vector<double> pairs(static_cast<std::size_t>(2 * mixedradix_mpi_local_size(made.plan)), 0.0);
+    for (std::size_t k = 0; k < part.re.size(); ++k) {
+        pairs[2 * k] = part.re[k];
+        pairs[2 * k + 1] = part.im[k];
+    }
+    status = mixedradix_mpi_execute_interleaved(made.plan, pairs.empty() ? nullptr : pairs.data());
+    const auto count = static_cast<std::size_t>(box_of(made.plan, MIXEDRADIX_MPI_OUTPUT, rank).elements());
+    Series out{std::vector<double>(count), std::vector<double>(count)};
+    for (std::size_t k = 0; k < count; ++k) {
+        out.re[k] = pairs[2 * k];
+        out.im[k] = pairs[2 * k + 1];
+    }
+    return out;
+}
+
+// Interleaved pairs give the bits of split arrays on every grid and in every
+// layout (the low-memory exchange in place and through its block), also when
+// one plan serves both in turn.
+TEST(MpiDecomposition, InterleavedPairsGiveTheBitsOfSplitArrays) {
+    for (const Case& c : cases()) {
+        const Shape& shape = c.shape;
+        const Series whole = oracle::random_series(static_cast<std::size_t>(elements(shape)), 13);
+        for (const Layout& layout : layouts) {
+            for (const Grid& grid : grids_of(c)) {
+                if (!serves(layout, grid)) continue;
+                const Plan made(shape, 1, layout.flags, grid);
+                ASSERT_TRUE(everywhere(made.status == MIXEDRADIX_OK));
+                int split_status = -1;
+                int pairs_status = -1;
+                const Series pairs = transformed_pairs(made, whole, shape, pairs_status);
+                const Series split = transformed_part(made, whole, shape, split_status);
+                const Series again = transformed_pairs(made, whole, shape, pairs_status);
+                EXPECT_TRUE(everywhere(split_status == MIXEDRADIX_OK && pairs_status == MIXEDRADIX_OK &&
+                                       pairs.re == split.re && pairs.im == split.im && again.re == split.re &&
+                                       again.im == split.im))
+                    << describe(shape, grid, layout.name, 1);
+            }
+        }
+    }
+    EXPECT_EQ(mixedradix_mpi_execute_interleaved(nullptr, nullptr), MIXEDRADIX_ERROR_ARGUMENTS);
 }
 
 // Forward into the transposed output, then the inverse from the transposed

@@ -231,6 +231,19 @@ MIXEDRADIX_MPI_API int mixedradix_mpi_plan_grid(const mixedradix_mpi_plan* plan,
 MIXEDRADIX_MPI_API int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im);
 
 /*
+ * The same transform on interleaved pairs: element k's real part at
+ * data[2k], its imaginary part at data[2k + 1] (a C double complex,
+ * std::complex<double> or numpy complex128 array of mixedradix_mpi_local_size
+ * elements; NULL where that size is 0). Bit for bit what
+ * mixedradix_mpi_execute gives on split arrays of the same values; the same
+ * statuses. The exchanges carry the pairs as they lie; with
+ * MIXEDRADIX_MPI_LOW_MEMORY through a block (shares of n0 not proportional
+ * to those of n1) the buffer holds the block's pairs, 16 * T bytes, and
+ * grows to that on the first interleaved execute.
+ */
+MIXEDRADIX_MPI_API int mixedradix_mpi_execute_interleaved(const mixedradix_mpi_plan* plan, double* data);
+
+/*
  * Lets the plan's local transforms (its planes, rows and columns) run on
  * `threads` threads (1 to 256) on this process: the calling thread and
  * threads - 1 workers started now and kept until the next call or
