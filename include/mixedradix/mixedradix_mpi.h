@@ -6,7 +6,8 @@
  * The transform: X[k] = sum_j x[j] * exp(direction * 2*pi*i * sum_d j_d k_d / n_d)
  * of a row-major complex array of rank dimensions n0 x n1 x ..., unscaled
  * (forward then inverse returns n0 * n1 * ... times the input), in place, on
- * two arrays of doubles per process (real parts, imaginary parts). The
+ * two arrays of doubles per process (real parts, imaginary parts), or on
+ * interleaved pairs (mixedradix_mpi_execute_interleaved). The
  * array holds up to 2^59 elements; the engine's limit of 2^31 - 1 elements
  * holds for each local transform only (one dimension of a plane or row, or a
  * narrow column), so only a dimension longer than 2^30 - 1 is refused.
