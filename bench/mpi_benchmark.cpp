@@ -5,12 +5,13 @@
 // process.
 //
 //   mpirun -np P mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate]
-//                              [--transposed] [--low-memory] [--shape n0xn1xn2 | --size n]
-//                              [--grid p0xp1] [--threads t] [--runs r]
+//                              [--transposed] [--low-memory] [--interleaved]
+//                              [--shape n0xn1xn2 | --size n] [--grid p0xp1] [--threads t] [--runs r]
 //
 // --transposed: this engine's MIXEDRADIX_MPI_TRANSPOSED_OUT, FFTW's
 // FFTW_MPI_TRANSPOSED_OUT (--fftw-transposed-out is the same). --low-memory,
-// --grid and --threads: this engine's MIXEDRADIX_MPI_LOW_MEMORY, process grid
+// --interleaved, --grid and --threads: this engine's MIXEDRADIX_MPI_LOW_MEMORY,
+// interleaved pairs (mixedradix_mpi_execute_interleaved), process grid
 // (default: the plan's choice) and threads per process.
 //
 // One engine per run, so each process's peak (VmHWM) is that engine's alone.
@@ -45,6 +46,7 @@ struct Options {
     unsigned fftw_flags = FFTW_MEASURE;
     bool transposed = false;
     bool low_memory = false;
+    bool interleaved = false;
     int32_t shape[3] = {default_size, default_size, default_size};
     int grid[2] = {0, 0};
     int threads = 1;
@@ -114,7 +116,7 @@ struct Outcome {
 Outcome run_mixedradix(const Options& options, int self) {
     Outcome outcome;
     outcome.name = std::string("mixedradix") + (options.transposed ? ", transposed out" : "") +
-                   (options.low_memory ? ", low memory" : "") +
+                   (options.low_memory ? ", low memory" : "") + (options.interleaved ? ", interleaved" : "") +
                    (options.threads > 1 ? ", " + std::to_string(options.threads) + " threads" : "");
     mixedradix_mpi_plan* plan = nullptr;
     const unsigned flags = (options.transposed ? unsigned{MIXEDRADIX_MPI_TRANSPOSED_OUT} : 0u) |
@@ -136,13 +138,25 @@ Outcome run_mixedradix(const Options& options, int self) {
     mixedradix_mpi_local_box(plan, MIXEDRADIX_MPI_INPUT, starts, counts);
     const auto count = static_cast<std::ptrdiff_t>(counts[0] * counts[1] * counts[2]);
     const auto room = static_cast<std::size_t>(std::max<int64_t>(mixedradix_mpi_local_size(plan), 1));
-    std::vector<double> re(room);
-    std::vector<double> im(room);
+    // Split arrays, or the pairs in the first array (twice as long).
+    std::vector<double> re(options.interleaved ? 2 * room : room);
+    std::vector<double> im(options.interleaved ? 0 : room);
     outcome.local_bytes = largest(2.0 * static_cast<double>(room) * sizeof(double));
     int failures = 0;
     outcome.seconds = timed_runs(
-        options.runs, [&] { fill(re.data(), im.data(), count, 1, 17u + static_cast<unsigned>(self)); },
-        [&] { failures += mixedradix_mpi_execute(plan, re.data(), im.data()) != MIXEDRADIX_OK; });
+        options.runs,
+        [&] {
+            if (options.interleaved) {
+                fill(re.data(), re.data() + 1, count, 2, 17u + static_cast<unsigned>(self));
+            } else {
+                fill(re.data(), im.data(), count, 1, 17u + static_cast<unsigned>(self));
+            }
+        },
+        [&] {
+            const int status = options.interleaved ? mixedradix_mpi_execute_interleaved(plan, re.data())
+                                                   : mixedradix_mpi_execute(plan, re.data(), im.data());
+            failures += status != MIXEDRADIX_OK;
+        });
     mixedradix_mpi_plan_destroy(plan);
     outcome.ok = failures == 0;
     return outcome;
@@ -214,6 +228,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.transposed = true;
         } else if (arg == "--low-memory") {
             options.low_memory = true;
+        } else if (arg == "--interleaved") {
+            options.interleaved = true;
         } else if (arg == "--size" && has_value) {
             const int n = std::atoi(argv[++a]);
             if (n < 2) return false;
@@ -248,7 +264,8 @@ int main(int argc, char** argv) {
         if (self == 0)
             std::fprintf(stderr,
                          "usage: mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate] "
-                         "[--transposed] [--low-memory] [--shape n0xn1xn2 | --size n] [--grid p0xp1] [--threads t] "
+                         "[--transposed] [--low-memory] [--interleaved] [--shape n0xn1xn2 | --size n] [--grid p0xp1] "
+                         "[--threads t] "
                          "[--runs r]\n");
         MPI_Finalize();
         return 2;

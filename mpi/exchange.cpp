@@ -1,10 +1,11 @@
 // The exchanges between layouts: one MPI_Alltoallw inside the exchange's
 // sub-communicator carries both components of every peer's part. A part is a
 // subarray of the side's box (its element the run of `rest` doubles); over
-// both components it is a struct of the part at the real and at the
-// imaginary array: offsets into the buffer on the buffer's side, built once,
-// and the caller's addresses (with MPI_BOTTOM) on the caller's side, built
-// again only when the arrays change.
+// split arrays it is a struct of the part at the real and at the imaginary
+// array: offsets into the buffer on the buffer's side, built once, and the
+// caller's addresses (with MPI_BOTTOM) on the caller's side, built again only
+// when the arrays change. Over interleaved pairs it is one subarray of runs
+// of `rest` pairs.
 #include <mpi.h>
 
 #include <vector>
@@ -27,7 +28,8 @@ int repeated(int64_t count, MPI_Datatype element, MPI_Datatype* made) {
 // dimension gathered + 1 by the peers' shares; side 1 receives dimension
 // gathered by the peers' shares). An uncommitted subarray type, or
 // MPI_DATATYPE_NULL for an empty part.
-int part_type(const mixedradix_mpi_plan& plan, const exchange& made, int side, int j, MPI_Datatype* type) {
+int part_type(const mixedradix_mpi_plan& plan, const exchange& made, int side, int j, MPI_Datatype element,
+              MPI_Datatype* type) {
     *type = MPI_DATATYPE_NULL;
     const box& whole = plan.boxes[made.sides[static_cast<std::size_t>(side)]];
     const int restricted = side == 0 ? made.gathered + 1 : made.gathered;
@@ -42,7 +44,7 @@ int part_type(const mixedradix_mpi_plan& plan, const exchange& made, int side, i
         starts[d] = static_cast<int>(d == restricted ? share.start : 0);
         if (subsizes[d] == 0) return MPI_SUCCESS;
     }
-    return MPI_Type_create_subarray(3, sizes, subsizes, starts, MPI_ORDER_C, plan.run_type, type);
+    return MPI_Type_create_subarray(3, sizes, subsizes, starts, MPI_ORDER_C, element, type);
 }
 
 // The committed struct of `part` at the two byte positions (part kept).
@@ -111,10 +113,16 @@ int build_exchange(mixedradix_mpi_plan& plan, exchange& made) {
         const auto at = static_cast<std::size_t>(side);
         made.parts[at].assign(peers, MPI_DATATYPE_NULL);
         made.counts[at].assign(peers, 0);
+        made.pairs[at].assign(peers, empty_part);
         for (std::size_t j = 0; j < peers; ++j) {
-            const int code = part_type(plan, made, side, static_cast<int>(j), &made.parts[at][j]);
+            int code = part_type(plan, made, side, static_cast<int>(j), plan.run_type, &made.parts[at][j]);
             if (code != MPI_SUCCESS) return code;
             made.counts[at][j] = made.parts[at][j] != MPI_DATATYPE_NULL ? 1 : 0;
+            if (made.counts[at][j] == 0) continue;
+            // Interleaved pairs: one type over both components, wherever the array lies.
+            code = part_type(plan, made, side, static_cast<int>(j), plan.pair_run_type, &made.pairs[at][j]);
+            if (code == MPI_SUCCESS) code = MPI_Type_commit(&made.pairs[at][j]);
+            if (code != MPI_SUCCESS) return code;
         }
         if (made.places[at] != place::buffer) continue;
         // The buffer's side: the real parts at its start, the imaginary ones
@@ -134,14 +142,26 @@ void release_exchange(exchange& made, MPI_Comm plan_comm) {
     for (int side = 0; side < 2; ++side) {
         free_types(made.both[static_cast<std::size_t>(side)]);
         free_types(made.parts[static_cast<std::size_t>(side)]);
+        free_types(made.pairs[static_cast<std::size_t>(side)]);
     }
     if (made.comm != MPI_COMM_NULL && made.comm != plan_comm) MPI_Comm_free(&made.comm);
     made.comm = MPI_COMM_NULL;
 }
 
-int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im) {
+int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im,
+                 bool interleaved) {
     const int from = forward ? 0 : 1;
     const int to = 1 - from;
+    if (interleaved) {
+        // Both places hold pairs: one array each, the same types.
+        const auto f = static_cast<std::size_t>(from);
+        const auto t = static_cast<std::size_t>(to);
+        void* from_data = made.places[f] == place::buffer ? plan.buffer : re;
+        void* to_data = made.places[t] == place::buffer ? plan.buffer : re;
+        return MPI_Alltoallw(from_data, made.counts[f].data(), made.zero_displacements.data(), made.pairs[f].data(),
+                             to_data, made.counts[t].data(), made.zero_displacements.data(), made.pairs[t].data(),
+                             made.comm);
+    }
     void* ends[2] = {nullptr, nullptr};
     for (const int side : {from, to}) {
         const auto at = static_cast<std::size_t>(side);

@@ -1,5 +1,6 @@
 // The distributed transform: the plan's operations in order, each local
 // stage and exchange between the caller's arrays and the plan's buffer.
+#include <algorithm>
 #include <cstdlib>
 
 #include "mpi/agreement.h"
@@ -10,41 +11,64 @@ namespace mixedradix_mpi {
 
 namespace {
 
-// The exchange buffer, allocated on first use; false when it cannot be.
-bool has_buffer(const mixedradix_mpi_plan& plan) {
-    if (plan.buffer_doubles == 0 || plan.buffer != nullptr) return true;
-    plan.buffer = static_cast<double*>(std::malloc(static_cast<std::size_t>(plan.buffer_doubles) * sizeof(double)));
+// The doubles of buffer the transform takes: interleaved pairs through the
+// low-memory block take both components where split arrays take one.
+int64_t buffer_doubles_for(const mixedradix_mpi_plan& plan, bool interleaved) {
+    if (interleaved && plan.low_memory) return std::max(plan.buffer_doubles, plan.low_memory->pairs_buffer_doubles);
+    return plan.buffer_doubles;
+}
+
+// The exchange buffer, allocated on first use (again, larger, when
+// interleaved pairs need more); false when it cannot be.
+bool has_buffer(const mixedradix_mpi_plan& plan, bool interleaved) {
+    const int64_t needed = buffer_doubles_for(plan, interleaved);
+    if (needed <= plan.buffer_allocated) return true;
+    std::free(plan.buffer);
+    plan.buffer = static_cast<double*>(std::malloc(static_cast<std::size_t>(needed) * sizeof(double)));
+    plan.buffer_allocated = plan.buffer == nullptr ? 0 : needed;
     return plan.buffer != nullptr;
 }
 
-// The real and imaginary arrays of a place.
-struct arrays {
-    double* re;
-    double* im;
-};
-
-arrays arrays_of(const mixedradix_mpi_plan& plan, place where, double* re, double* im) {
-    if (where == place::caller) return {re, im};
-    return {plan.buffer, plan.buffer + plan.buffer_elements};
+// Where a place's elements lie: split arrays (the buffer's imaginary parts
+// buffer_elements after its real parts), or interleaved pairs.
+elements_view view_of(const mixedradix_mpi_plan& plan, place where, double* re, double* im, bool interleaved) {
+    double* start = where == place::caller ? re : plan.buffer;
+    if (interleaved) return {start, start + 1, 2};
+    return {start, where == place::caller ? im : plan.buffer + plan.buffer_elements, 1};
 }
 
-int run_operations(const mixedradix_mpi_plan& plan, double* re, double* im) {
+int run_operations(const mixedradix_mpi_plan& plan, double* re, double* im, bool interleaved) {
     for (const operation& op : plan.operations) {
         if (op.kind == operation_kind::exchange) {
             exchange& made = plan.exchanges[static_cast<std::size_t>(op.index)];
-            if (run_exchange(plan, made, op.forward, re, im) != MPI_SUCCESS) return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
-            continue;
-        }
-        if (op.kind == operation_kind::low_memory) {
-            if (run_low_memory(plan, *plan.low_memory, plan.stages.back(), re, im) != MPI_SUCCESS)
+            if (run_exchange(plan, made, op.forward, re, im, interleaved) != MPI_SUCCESS)
                 return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
             continue;
         }
-        const arrays from = arrays_of(plan, op.from, re, im);
-        const arrays to = arrays_of(plan, op.to, re, im);
-        run_stage(plan, plan.stages[static_cast<std::size_t>(op.index)], from.re, from.im, to.re, to.im);
+        if (op.kind == operation_kind::low_memory) {
+            if (run_low_memory(plan, *plan.low_memory, plan.stages.back(), re, im, interleaved) != MPI_SUCCESS)
+                return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
+            continue;
+        }
+        run_stage(plan, plan.stages[static_cast<std::size_t>(op.index)], view_of(plan, op.from, re, im, interleaved),
+                  view_of(plan, op.to, re, im, interleaved));
     }
     return MIXEDRADIX_OK;
+}
+
+// Both entries: every process learns whether any process lacks its arrays
+// or its exchange buffer before any data is touched.
+int execute(const mixedradix_mpi_plan* plan, double* re, double* im, bool interleaved) {
+    if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+    int status = MIXEDRADIX_OK;
+    if (plan->caller_elements > 0 && (re == nullptr || im == nullptr)) {
+        status = MIXEDRADIX_ERROR_ARGUMENTS;
+    } else if (!has_buffer(*plan, interleaved)) {
+        status = MIXEDRADIX_ERROR_MEMORY;
+    }
+    if (plan->processes > 1) status = agree_on_status(plan->comm, status);
+    if (status != MIXEDRADIX_OK) return status;
+    return run_operations(*plan, re, im, interleaved);
 }
 
 }  // namespace
@@ -52,16 +76,9 @@ int run_operations(const mixedradix_mpi_plan& plan, double* re, double* im) {
 }  // namespace mixedradix_mpi
 
 extern "C" int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im) {
-    if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
-    // Every process learns whether any process lacks its arrays or its
-    // exchange buffer before any data is touched.
-    int status = MIXEDRADIX_OK;
-    if (plan->caller_elements > 0 && (re == nullptr || im == nullptr)) {
-        status = MIXEDRADIX_ERROR_ARGUMENTS;
-    } else if (!mixedradix_mpi::has_buffer(*plan)) {
-        status = MIXEDRADIX_ERROR_MEMORY;
-    }
-    if (plan->processes > 1) status = mixedradix_mpi::agree_on_status(plan->comm, status);
-    if (status != MIXEDRADIX_OK) return status;
-    return mixedradix_mpi::run_operations(*plan, re, im);
+    return mixedradix_mpi::execute(plan, re, im, false);
+}
+
+extern "C" int mixedradix_mpi_execute_interleaved(const mixedradix_mpi_plan* plan, double* data) {
+    return mixedradix_mpi::execute(plan, data, data == nullptr ? nullptr : data + 1, true);
 }

@@ -105,7 +105,20 @@ int build_step(dimension_step& made, const step_shape& shape, int64_t unit, int1
     int status = add_plan(&made.chunk, made.chunk_doubles, shape.n, made.span, direction, flags);
     if (status == MIXEDRADIX_OK && blocks % chunk_blocks != 0)
         status = add_plan(&made.tail, (blocks % chunk_blocks) * made.span, shape.n, made.span, direction, flags);
-    return status;
+    if (status != MIXEDRADIX_OK) return status;
+    // Blocks too large for the engine's interleaved entry run on columns.
+    const bool interleaved = mixedradix_plan_serves_interleaved(made.chunk) &&
+                             (made.tail == nullptr || mixedradix_plan_serves_interleaved(made.tail));
+    if (interleaved) return MIXEDRADIX_OK;
+    mixedradix_plan_destroy(made.chunk);
+    mixedradix_plan_destroy(made.tail);
+    made = dimension_step{};
+    made.n = shape.n;
+    made.inner = shape.inner;
+    made.span = shape.n * shape.inner;
+    made.columns = columns_of(shape.n, shape.inner);
+    const int64_t column = shape.n * made.columns.piece;
+    return add_plan(&made.column_plan, column, shape.n, column, direction, flags);
 }
 
 // The share [first, last) of count items that worker w of `workers` takes.
@@ -115,49 +128,69 @@ void share_of(int64_t count, int w, int workers, int64_t& first, int64_t& last) 
     last = mine.start + mine.count;
 }
 
+// Copies `count` elements of one run between a view (at element `at`) and
+// split arrays of the column buffer: memcpy for split arrays, element by
+// element for interleaved pairs.
+void gather_run(const elements_view& from, int64_t at, int64_t count, double* re, double* im) {
+    if (from.step == 1) {
+        std::memcpy(re, from.re + at, static_cast<std::size_t>(count) * sizeof(double));
+        std::memcpy(im, from.im + at, static_cast<std::size_t>(count) * sizeof(double));
+        return;
+    }
+    for (int64_t e = 0; e < count; ++e) {
+        re[e] = from.re[from.step * (at + e)];
+        im[e] = from.im[from.step * (at + e)];
+    }
+}
+
+void scatter_run(const double* re, const double* im, int64_t count, const elements_view& to, int64_t at) {
+    if (to.step == 1) {
+        std::memcpy(to.re + at, re, static_cast<std::size_t>(count) * sizeof(double));
+        std::memcpy(to.im + at, im, static_cast<std::size_t>(count) * sizeof(double));
+        return;
+    }
+    for (int64_t e = 0; e < count; ++e) {
+        to.re[to.step * (at + e)] = re[e];
+        to.im[to.step * (at + e)] = im[e];
+    }
+}
+
 // Column groups [first_group, last_group) of one unit's step at `base`:
-// gathers each group's columns from (from_re, from_im), transforms them,
-// and puts them into (to_re, to_im).
+// gathers each group's columns from `from`, transforms them, and puts them
+// into `to`.
 void transform_columns(const dimension_step& step, int64_t base, int64_t first_group, int64_t last_group,
-                       const double* from_re, const double* from_im, double* to_re, double* to_im,
-                       column_space& space) {
+                       const elements_view& from, const elements_view& to, column_space& space) {
     const column_shape& shape = step.columns;
     const int64_t n = shape.n;
     const int64_t piece = shape.piece;
     const int64_t pieces = shape.pieces;
     const int64_t column = n * piece;
-    const auto piece_bytes = static_cast<std::size_t>(piece) * sizeof(double);
     double* columns_re = space.column.data();
     double* columns_im = columns_re + pieces * column;
     for (int64_t group = first_group; group < last_group; ++group) {
         const int64_t r = base + group * piece * pieces;
         for (int64_t i = 0; i < n; ++i) {
-            const double* run_re = from_re + r + i * shape.inner;
-            const double* run_im = from_im + r + i * shape.inner;
             for (int64_t b = 0; b < pieces; ++b) {
-                std::memcpy(columns_re + b * column + i * piece, run_re + b * piece, piece_bytes);
-                std::memcpy(columns_im + b * column + i * piece, run_im + b * piece, piece_bytes);
+                gather_run(from, r + i * shape.inner + b * piece, piece, columns_re + b * column + i * piece,
+                           columns_im + b * column + i * piece);
             }
         }
         for (int64_t b = 0; b < pieces; ++b)
             mixedradix_execute(step.column_plan, columns_re + b * column, columns_im + b * column);
         for (int64_t i = 0; i < n; ++i) {
-            double* run_re = to_re + r + i * shape.inner;
-            double* run_im = to_im + r + i * shape.inner;
             for (int64_t b = 0; b < pieces; ++b) {
-                std::memcpy(run_re + b * piece, columns_re + b * column + i * piece, piece_bytes);
-                std::memcpy(run_im + b * piece, columns_im + b * column + i * piece, piece_bytes);
+                scatter_run(columns_re + b * column + i * piece, columns_im + b * column + i * piece, piece, to,
+                            r + i * shape.inner + b * piece);
             }
         }
     }
 }
 
 // Share `part` of `parts` of one step over the unit at `base`: its share of
-// the unit's blocks (of their column groups), from the `from` arrays into
-// the `to` arrays (whole blocks are copied over first when they differ).
+// the unit's blocks (of their column groups), from `from` into `to` (whole
+// blocks are copied over first when they differ).
 void run_step_part(const dimension_step& step, int64_t unit, int64_t base, int part, int parts,
-                   const double* from_re, const double* from_im, double* to_re, double* to_im,
-                   column_space& space) {
+                   const elements_view& from, const elements_view& to, column_space& space) {
     const int64_t blocks = unit / step.span;
     if (step.columns.n > 0) {
         const int64_t groups = step.columns.inner / (step.columns.piece * step.columns.pieces);
@@ -167,8 +200,7 @@ void run_step_part(const dimension_step& step, int64_t unit, int64_t base, int p
         for (int64_t item = first; item < last;) {
             const int64_t b = item / groups;
             const int64_t group_end = std::min(last - b * groups, groups);
-            transform_columns(step, base + b * step.span, item - b * groups, group_end, from_re, from_im, to_re,
-                              to_im, space);
+            transform_columns(step, base + b * step.span, item - b * groups, group_end, from, to, space);
             item = b * groups + group_end;
         }
         return;
@@ -181,12 +213,19 @@ void run_step_part(const dimension_step& step, int64_t unit, int64_t base, int p
     share_of(chunks, part, parts, first, last);
     for (int64_t c = first; c < last; ++c) {
         const int64_t at = base + c * step.chunk_doubles;
-        const int64_t doubles = std::min(step.chunk_doubles, base + unit - at);
-        if (from_re != to_re) {
-            std::memcpy(to_re + at, from_re + at, static_cast<std::size_t>(doubles) * sizeof(double));
-            std::memcpy(to_im + at, from_im + at, static_cast<std::size_t>(doubles) * sizeof(double));
+        const int64_t count = std::min(step.chunk_doubles, base + unit - at);
+        const mixedradix_plan* plan = count == step.chunk_doubles ? step.chunk : step.tail;
+        const auto bytes = static_cast<std::size_t>(count) * sizeof(double);
+        if (to.step == 1) {
+            if (from.re != to.re) {
+                std::memcpy(to.re + at, from.re + at, bytes);
+                std::memcpy(to.im + at, from.im + at, bytes);
+            }
+            mixedradix_execute(plan, to.re + at, to.im + at);
+        } else {
+            if (from.re != to.re) std::memcpy(to.re + 2 * at, from.re + 2 * at, 2 * bytes);
+            mixedradix_execute_interleaved(plan, to.re + 2 * at);
         }
-        mixedradix_execute(doubles == step.chunk_doubles ? step.chunk : step.tail, to_re + at, to_im + at);
     }
 }
 
@@ -259,8 +298,8 @@ std::size_t column_doubles_of(const std::vector<local_stage>& stages) {
 // unit going through all steps at once (it stays in cache); otherwise each
 // step's blocks and columns are shared, step after step, or a step of fewer
 // whole-block calls than workers runs on the engine's threads.
-void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const double* from_re,
-               const double* from_im, double* to_re, double* to_im) {
+void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const elements_view& from,
+               const elements_view& to) {
     if (stage.units == 0) return;
     const int workers = plan.workers ? plan.workers->size() : 1;
     auto whole_units = [&](int w, int count) {
@@ -270,11 +309,8 @@ void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const 
         share_of(stage.units, w, count, first, last);
         for (int64_t u = first; u < last; ++u) {
             const int64_t base = u * stage.unit;
-            for (std::size_t s = 0; s < stage.steps.size(); ++s) {
-                const bool first_step = s == 0;
-                run_step_part(stage.steps[s], stage.unit, base, 0, 1, first_step ? from_re : to_re,
-                              first_step ? from_im : to_im, to_re, to_im, space);
-            }
+            for (std::size_t s = 0; s < stage.steps.size(); ++s)
+                run_step_part(stage.steps[s], stage.unit, base, 0, 1, s == 0 ? from : to, to, space);
         }
     };
     if (workers == 1 || stage.units >= workers) {
@@ -286,20 +322,16 @@ void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const 
         return;
     }
     for (std::size_t s = 0; s < stage.steps.size(); ++s) {
-        const bool first_step = s == 0;
-        const double* step_re = first_step ? from_re : to_re;
-        const double* step_im = first_step ? from_im : to_im;
+        const elements_view& step_from = s == 0 ? from : to;
         if (stage.steps[s].engine_threads) {
             for (int64_t u = 0; u < stage.units; ++u)
-                run_step_part(stage.steps[s], stage.unit, u * stage.unit, 0, 1, step_re, step_im, to_re, to_im,
-                              plan.spaces[0]);
+                run_step_part(stage.steps[s], stage.unit, u * stage.unit, 0, 1, step_from, to, plan.spaces[0]);
             continue;
         }
         plan.workers->run([&](int w, int count) {
             column_space& space = plan.spaces[static_cast<std::size_t>(w)];
             for (int64_t u = 0; u < stage.units; ++u)
-                run_step_part(stage.steps[s], stage.unit, u * stage.unit, w, count, step_re, step_im, to_re, to_im,
-                              space);
+                run_step_part(stage.steps[s], stage.unit, u * stage.unit, w, count, step_from, to, space);
         });
     }
 }

@@ -56,13 +56,15 @@ int contiguous_runs(MPI_Datatype run, int64_t count0, int64_t count1, int64_t of
 
 // The slab's part for a peer holding `columns` of n1: every local plane's
 // run of those columns, one plane apart.
-int slab_part(const low_memory_exchange& made, MPI_Datatype run, const block& columns, MPI_Datatype* type) {
+// `doubles` per element: 1 for a component, 2 for interleaved pairs.
+int slab_part(const low_memory_exchange& made, MPI_Datatype run, int64_t doubles, const block& columns,
+              MPI_Datatype* type) {
     MPI_Datatype rows;
-    const MPI_Aint plane_bytes = static_cast<MPI_Aint>(made.n1 * made.inner) * double_bytes;
+    const MPI_Aint plane_bytes = static_cast<MPI_Aint>(doubles * made.n1 * made.inner) * double_bytes;
     const int code = MPI_Type_create_hvector(static_cast<int>(made.local_n0), static_cast<int>(columns.count),
                                              plane_bytes, run, &rows);
     if (code != MPI_SUCCESS) return code;
-    return placed_type(rows, columns.start * made.inner, type);
+    return placed_type(rows, doubles * columns.start * made.inner, type);
 }
 
 void free_types(std::vector<MPI_Datatype>& types) {
@@ -108,6 +110,23 @@ void unpack(const low_memory_exchange& made, const block& columns, const double*
     }
 }
 
+// The same for interleaved pairs: the buffer holds the part's pairs.
+void unpack_pairs(const low_memory_exchange& made, const block& columns, const double* from, double* data) {
+    const int64_t width = 2 * columns.count * made.inner;
+    const int64_t plane = 2 * made.n1 * made.inner;
+    const auto bytes = static_cast<std::size_t>(width) * sizeof(double);
+    for (int64_t a = 0; a < made.local_n0; ++a)
+        std::memcpy(data + a * plane + 2 * columns.start * made.inner, from + a * width, bytes);
+}
+
+void pack_pairs(const low_memory_exchange& made, const block& columns, const double* data, double* to) {
+    const int64_t width = 2 * columns.count * made.inner;
+    const int64_t plane = 2 * made.n1 * made.inner;
+    const auto bytes = static_cast<std::size_t>(width) * sizeof(double);
+    for (int64_t a = 0; a < made.local_n0; ++a)
+        std::memcpy(to + a * width, data + a * plane + 2 * columns.start * made.inner, bytes);
+}
+
 void pack(const low_memory_exchange& made, const block& columns, const double* re, const double* im, double* to) {
     const int64_t width = columns.count * made.inner;
     const int64_t plane = made.n1 * made.inner;
@@ -130,15 +149,39 @@ int64_t exchanged_run(const low_memory_exchange& made, int processes, int64_t i0
     return (order / peer_columns.count) * made.n1 + peer_columns.start + order % peer_columns.count;
 }
 
+// count elements at element `at` of x into split arrays, and back.
+void gather(const elements_view& x, int64_t at, int64_t count, double* re, double* im) {
+    if (x.step == 1) {
+        std::memcpy(re, x.re + at, static_cast<std::size_t>(count) * sizeof(double));
+        std::memcpy(im, x.im + at, static_cast<std::size_t>(count) * sizeof(double));
+        return;
+    }
+    for (int64_t e = 0; e < count; ++e) {
+        re[e] = x.re[x.step * (at + e)];
+        im[e] = x.im[x.step * (at + e)];
+    }
+}
+
+void scatter(const double* re, const double* im, int64_t count, const elements_view& x, int64_t at) {
+    if (x.step == 1) {
+        std::memcpy(x.re + at, re, static_cast<std::size_t>(count) * sizeof(double));
+        std::memcpy(x.im + at, im, static_cast<std::size_t>(count) * sizeof(double));
+        return;
+    }
+    for (int64_t e = 0; e < count; ++e) {
+        x.re[x.step * (at + e)] = re[e];
+        x.im[x.step * (at + e)] = im[e];
+    }
+}
+
 // Dimension 0 where the in-place exchange left its pieces, column by column
 // through the plan's first column space.
-void transform_scrambled(const mixedradix_mpi_plan& plan, low_memory_exchange& made, double* re, double* im) {
+void transform_scrambled(const mixedradix_mpi_plan& plan, low_memory_exchange& made, const elements_view& x) {
     const column_shape& shape = made.columns;
     const int64_t n = shape.n;
     const int64_t piece = shape.piece;
     const int64_t pieces = shape.pieces;
     const int64_t column = n * piece;
-    const auto piece_bytes = static_cast<std::size_t>(piece) * sizeof(double);
     double* columns_re = plan.spaces[0].column.data();
     double* columns_im = columns_re + pieces * column;
     int64_t* starts = made.run_starts.data();
@@ -146,18 +189,16 @@ void transform_scrambled(const mixedradix_mpi_plan& plan, low_memory_exchange& m
         for (int64_t i0 = 0; i0 < n; ++i0) starts[i0] = exchanged_run(made, plan.processes, i0, c) * made.inner;
         for (int64_t r = 0; r < made.inner; r += piece * pieces) {
             for (int64_t i = 0; i < n; ++i) {
-                for (int64_t b = 0; b < pieces; ++b) {
-                    std::memcpy(columns_re + b * column + i * piece, re + starts[i] + r + b * piece, piece_bytes);
-                    std::memcpy(columns_im + b * column + i * piece, im + starts[i] + r + b * piece, piece_bytes);
-                }
+                for (int64_t b = 0; b < pieces; ++b)
+                    gather(x, starts[i] + r + b * piece, piece, columns_re + b * column + i * piece,
+                           columns_im + b * column + i * piece);
             }
             for (int64_t b = 0; b < pieces; ++b)
                 mixedradix_execute(made.column_plan, columns_re + b * column, columns_im + b * column);
             for (int64_t i = 0; i < n; ++i) {
-                for (int64_t b = 0; b < pieces; ++b) {
-                    std::memcpy(re + starts[i] + r + b * piece, columns_re + b * column + i * piece, piece_bytes);
-                    std::memcpy(im + starts[i] + r + b * piece, columns_im + b * column + i * piece, piece_bytes);
-                }
+                for (int64_t b = 0; b < pieces; ++b)
+                    scatter(columns_re + b * column + i * piece, columns_im + b * column + i * piece, piece, x,
+                            starts[i] + r + b * piece);
             }
         }
     }
@@ -189,6 +230,45 @@ int swap_to_slab(const mixedradix_mpi_plan& plan, low_memory_exchange& made, dou
     return code;
 }
 
+int swap_pairs_to_blocks(const mixedradix_mpi_plan& plan, low_memory_exchange& made, double* data) {
+    int code = MPI_SUCCESS;
+    for (const int peer : made.partners) {
+        if (code != MPI_SUCCESS) return code;
+        if (peer < 0 || made.slab_counts[static_cast<std::size_t>(peer)] == 0) continue;
+        const auto at = static_cast<std::size_t>(peer);
+        code = MPI_Sendrecv(data, 1, made.slab_pair_parts[at], peer, exchange_tag, plan.buffer, 1,
+                            made.packed_parts[at], peer, exchange_tag, plan.comm, MPI_STATUS_IGNORE);
+        if (code == MPI_SUCCESS) unpack_pairs(made, block_of(made.n1, plan.processes, peer), plan.buffer, data);
+    }
+    return code;
+}
+
+int swap_pairs_to_slab(const mixedradix_mpi_plan& plan, low_memory_exchange& made, double* data) {
+    int code = MPI_SUCCESS;
+    for (const int peer : made.partners) {
+        if (code != MPI_SUCCESS) return code;
+        if (peer < 0 || made.slab_counts[static_cast<std::size_t>(peer)] == 0) continue;
+        const auto at = static_cast<std::size_t>(peer);
+        pack_pairs(made, block_of(made.n1, plan.processes, peer), data, plan.buffer);
+        code = MPI_Sendrecv(plan.buffer, 1, made.packed_parts[at], peer, exchange_tag, data, 1,
+                            made.slab_pair_parts[at], peer, exchange_tag, plan.comm, MPI_STATUS_IGNORE);
+    }
+    return code;
+}
+
+// One component (or the pairs) between the slab (slab) and the block (block).
+int exchange_all(const mixedradix_mpi_plan& plan, low_memory_exchange& made, bool pairs, bool to_block,
+                 const double* from, double* to) {
+    const std::vector<MPI_Datatype>& slab = pairs ? made.slab_pair_parts : made.slab_parts;
+    const std::vector<MPI_Datatype>& block = pairs ? made.block_pair_parts : made.block_parts;
+    const int* zero = made.zero_displacements.data();
+    if (to_block)
+        return MPI_Alltoallw(from, made.slab_counts.data(), zero, slab.data(), to, made.block_counts.data(), zero,
+                             block.data(), plan.comm);
+    return MPI_Alltoallw(from, made.block_counts.data(), zero, block.data(), to, made.slab_counts.data(), zero,
+                         slab.data(), plan.comm);
+}
+
 // One component between the slab (slab) and the block (block).
 int to_blocks(const mixedradix_mpi_plan& plan, low_memory_exchange& made, const double* slab, double* block) {
     return MPI_Alltoallw(slab, made.slab_counts.data(), made.zero_displacements.data(), made.slab_parts.data(), block,
@@ -217,13 +297,16 @@ int build_low_memory(const mixedradix_mpi_plan& plan, low_memory_exchange& made,
     const int64_t slab = made.local_n0 * made.n1 * made.inner;
     const int64_t block_elements = made.n0 * made.local_n1 * made.inner;
 
-    // One index of n1: n2 runs of the plan's run type (rest doubles).
-    if (MPI_Type_contiguous(static_cast<int>(plan.shape.n[2]), plan.run_type, &made.run) != MPI_SUCCESS)
+    // One index of n1: n2 runs of the plan's run type (rest doubles, or rest pairs).
+    if (MPI_Type_contiguous(static_cast<int>(plan.shape.n[2]), plan.run_type, &made.run) != MPI_SUCCESS ||
+        MPI_Type_contiguous(static_cast<int>(plan.shape.n[2]), plan.pair_run_type, &made.pair_run) != MPI_SUCCESS)
         return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     const auto peers = static_cast<std::size_t>(plan.processes);
     made.slab_parts.assign(peers, empty_part);
+    made.slab_pair_parts.assign(peers, empty_part);
     made.packed_parts.assign(peers, empty_part);
     made.block_parts.assign(peers, empty_part);
+    made.block_pair_parts.assign(peers, empty_part);
     made.slab_counts.assign(peers, 0);
     made.block_counts.assign(peers, 0);
     made.zero_displacements.assign(peers, 0);
@@ -231,7 +314,8 @@ int build_low_memory(const mixedradix_mpi_plan& plan, low_memory_exchange& made,
         const block columns = block_of(made.n1, plan.processes, static_cast<int64_t>(peer));
         const block planes = block_of(made.n0, plan.processes, static_cast<int64_t>(peer));
         if (made.local_n0 > 0 && columns.count > 0) {
-            if (slab_part(made, made.run, columns, &made.slab_parts[peer]) != MPI_SUCCESS)
+            if (slab_part(made, made.run, 1, columns, &made.slab_parts[peer]) != MPI_SUCCESS ||
+                slab_part(made, made.pair_run, 2, columns, &made.slab_pair_parts[peer]) != MPI_SUCCESS)
                 return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
             made.slab_counts[peer] = 1;
             if (made.in_place &&
@@ -240,8 +324,11 @@ int build_low_memory(const mixedradix_mpi_plan& plan, low_memory_exchange& made,
                 return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
         }
         if (!made.in_place && made.local_n1 > 0 && planes.count > 0) {
-            if (contiguous_runs(made.run, planes.count, made.local_n1, planes.start * made.local_n1 * made.inner,
-                                &made.block_parts[peer]) != MPI_SUCCESS)
+            const int64_t offset = planes.start * made.local_n1 * made.inner;
+            if (contiguous_runs(made.run, planes.count, made.local_n1, offset, &made.block_parts[peer]) !=
+                    MPI_SUCCESS ||
+                contiguous_runs(made.pair_run, planes.count, made.local_n1, 2 * offset,
+                                &made.block_pair_parts[peer]) != MPI_SUCCESS)
                 return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
             made.block_counts[peer] = 1;
         }
@@ -265,24 +352,40 @@ int build_low_memory(const mixedradix_mpi_plan& plan, low_memory_exchange& made,
         *buffer_doubles = block_elements * (made.imag_in_buffer ? 2 : 1);
         *imag_offset = block_elements;
     }
+    made.pairs_buffer_doubles = made.in_place ? *buffer_doubles : 2 * block_elements;
     return MIXEDRADIX_OK;
 }
 
 int run_low_memory(const mixedradix_mpi_plan& plan, low_memory_exchange& made, const local_stage& first,
-                   double* re, double* im) {
+                   double* re, double* im, bool interleaved) {
+    const int64_t block_elements = made.n0 * made.local_n1 * made.inner;
+    if (interleaved) {
+        // The pairs, in place or through a block of pairs in the buffer.
+        if (made.in_place) {
+            int code = swap_pairs_to_blocks(plan, made, re);
+            if (code != MPI_SUCCESS) return code;
+            if (made.column_plan != nullptr) transform_scrambled(plan, made, elements_view{re, re + 1, 2});
+            return swap_pairs_to_slab(plan, made, re);
+        }
+        int code = exchange_all(plan, made, true, true, re, plan.buffer);
+        if (code != MPI_SUCCESS) return code;
+        const elements_view block{plan.buffer, plan.buffer + 1, 2};
+        run_stage(plan, first, block, block);
+        return exchange_all(plan, made, true, false, plan.buffer, re);
+    }
     if (made.in_place) {
         int code = swap_to_blocks(plan, made, re, im);
         if (code != MPI_SUCCESS) return code;
-        if (made.column_plan != nullptr) transform_scrambled(plan, made, re, im);
-        code = swap_to_slab(plan, made, re, im);
-        return code;
+        if (made.column_plan != nullptr) transform_scrambled(plan, made, elements_view{re, im, 1});
+        return swap_to_slab(plan, made, re, im);
     }
     double* block_re = plan.buffer;
-    double* block_im = made.imag_in_buffer ? plan.buffer + made.n0 * made.local_n1 * made.inner : re;
+    double* block_im = made.imag_in_buffer ? plan.buffer + block_elements : re;
     int code = to_blocks(plan, made, re, block_re);
     if (code == MPI_SUCCESS) code = to_blocks(plan, made, im, block_im);
     if (code != MPI_SUCCESS) return code;
-    run_stage(plan, first, block_re, block_im, block_re, block_im);
+    const elements_view block{block_re, block_im, 1};
+    run_stage(plan, first, block, block);
     code = to_slabs(plan, made, block_im, im);
     if (code == MPI_SUCCESS) code = to_slabs(plan, made, block_re, re);
     return code;
@@ -296,13 +399,17 @@ void release_low_memory(low_memory_exchange& made, bool mpi_running) {
     free_types(made.slab_parts);
     free_types(made.packed_parts);
     free_types(made.block_parts);
+    free_types(made.slab_pair_parts);
+    free_types(made.block_pair_parts);
     if (made.run != MPI_DATATYPE_NULL) MPI_Type_free(&made.run);
+    if (made.pair_run != MPI_DATATYPE_NULL) MPI_Type_free(&made.pair_run);
 }
 
 std::size_t low_memory_bytes(const low_memory_exchange& made) {
     return mixedradix_plan_bytes(made.column_plan) + made.run_starts.capacity() * sizeof(int64_t) +
            (made.slab_parts.capacity() + made.slab_both.capacity() + made.packed_parts.capacity() +
-            made.block_parts.capacity()) * sizeof(MPI_Datatype) +
+            made.block_parts.capacity() + made.slab_pair_parts.capacity() + made.block_pair_parts.capacity()) *
+               sizeof(MPI_Datatype) +
            (made.slab_counts.capacity() + made.block_counts.capacity() + made.zero_displacements.capacity() +
             made.partners.capacity()) * sizeof(int);
 }

@@ -33,8 +33,14 @@ struct low_memory_exchange {
     // array); in place the same part over both components (the caller's
     // addresses, rebuilt when they change) and the part packed in the buffer
     // (both components); otherwise the block's part from it.
-    MPI_Datatype run = MPI_DATATYPE_NULL;  // one index of n1: inner doubles
+    MPI_Datatype run = MPI_DATATYPE_NULL;       // one index of n1: inner doubles
+    MPI_Datatype pair_run = MPI_DATATYPE_NULL;  // or inner interleaved pairs
     std::vector<MPI_Datatype> slab_parts;
+    std::vector<MPI_Datatype> slab_pair_parts;   // the same over interleaved pairs
+    std::vector<MPI_Datatype> block_pair_parts;
+    // The buffer interleaved pairs need: the part's pairs in place (as many
+    // doubles as both components), the whole block's pairs otherwise.
+    int64_t pairs_buffer_doubles = 0;
     std::vector<MPI_Datatype> slab_both;
     std::vector<MPI_Datatype> packed_parts;
     std::vector<MPI_Datatype> block_parts;
@@ -57,10 +63,10 @@ int build_low_memory(const mixedradix_mpi_plan& plan, low_memory_exchange& made,
                      int64_t* buffer_doubles, int64_t* imag_offset);
 
 // The exchange, dimension 0 (by `first`, the plan's stage of dimension 0,
-// when the block is laid out as it states) and the exchange back; MPI_SUCCESS
-// or an MPI error code.
+// when the block is laid out as it states) and the exchange back, on split
+// arrays or on interleaved pairs at re; MPI_SUCCESS or an MPI error code.
 int run_low_memory(const mixedradix_mpi_plan& plan, low_memory_exchange& made, const local_stage& first,
-                   double* re, double* im);
+                   double* re, double* im, bool interleaved);
 
 // Releases the local plan, and the datatypes while MPI runs.
 void release_low_memory(low_memory_exchange& made, bool mpi_running);

@@ -279,7 +279,8 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
     int status = build_stages(plan, direction, local_flags);
     if (status != MIXEDRADIX_OK) return status;
     std::vector<int64_t> rest_sizes(plan.sizes.begin() + std::min(rank, 3), plan.sizes.end());
-    if (plan.processes > 1 && run_type_of(rest_sizes, &plan.run_type) != MPI_SUCCESS)
+    if (plan.processes > 1 && (run_type_of(rest_sizes, &plan.run_type) != MPI_SUCCESS ||
+                               MPI_Type_contiguous(2, plan.run_type, &plan.pair_run_type) != MPI_SUCCESS))
         return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     if (low_memory && plan.processes > 1) {
         status = build_low_memory_plan(plan, direction, local_flags);
@@ -307,6 +308,7 @@ void release(mixedradix_mpi_plan* plan) {
     if (!finalized) {
         for (exchange& made : plan->exchanges) release_exchange(made, plan->comm);
         if (plan->run_type != MPI_DATATYPE_NULL) MPI_Type_free(&plan->run_type);
+        if (plan->pair_run_type != MPI_DATATYPE_NULL) MPI_Type_free(&plan->pair_run_type);
         if (plan->comm != MPI_COMM_NULL) MPI_Comm_free(&plan->comm);
     }
     delete plan;
@@ -454,7 +456,7 @@ extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     if (plan == nullptr) return 0;
     std::size_t bytes = sizeof(mixedradix_mpi_plan);
     for (const mixedradix_mpi::local_stage& stage : plan->stages) bytes += mixedradix_mpi::stage_bytes(stage);
-    bytes += static_cast<std::size_t>(plan->buffer_doubles) * sizeof(double);
+    bytes += static_cast<std::size_t>(std::max(plan->buffer_doubles, plan->buffer_allocated)) * sizeof(double);
     if (plan->low_memory) bytes += sizeof(mixedradix_mpi::low_memory_exchange) + low_memory_bytes(*plan->low_memory);
     for (const mixedradix_mpi::column_space& space : plan->spaces) bytes += space.column.capacity() * sizeof(double);
     bytes += plan->spaces.capacity() * sizeof(mixedradix_mpi::column_space);
@@ -463,7 +465,8 @@ extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     bytes += plan->exchanges.capacity() * sizeof(mixedradix_mpi::exchange);
     for (const mixedradix_mpi::exchange& made : plan->exchanges) {
         for (std::size_t side = 0; side < 2; ++side) {
-            bytes += (made.parts[side].capacity() + made.both[side].capacity()) * sizeof(MPI_Datatype);
+            bytes += (made.parts[side].capacity() + made.both[side].capacity() + made.pairs[side].capacity()) *
+                     sizeof(MPI_Datatype);
             bytes += made.counts[side].capacity() * sizeof(int);
         }
         bytes += made.zero_displacements.capacity() * sizeof(int);

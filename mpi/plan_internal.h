@@ -64,6 +64,15 @@ struct local_stage {
 // Where an operation's data lie.
 enum class place { caller, buffer };
 
+// The elements of a layout in memory: element k's real part at re[step * k],
+// its imaginary part at im[step * k] (split arrays: step 1; interleaved
+// pairs: im = re + 1, step 2).
+struct elements_view {
+    double* re;
+    double* im;
+    int64_t step;
+};
+
 // An exchange between two layouts inside a sub-communicator of `size`
 // processes: forward, dimension `gathered` becomes whole and dimension
 // gathered + 1 is split; backward, the reverse. Per peer, the part of the
@@ -78,7 +87,8 @@ struct exchange {
     std::array<layout_name, 2> sides{};  // before, after (forward)
     std::array<std::vector<MPI_Datatype>, 2> parts;
     std::array<std::vector<int>, 2> counts;
-    std::array<std::vector<MPI_Datatype>, 2> both;  // over both components, committed
+    std::array<std::vector<MPI_Datatype>, 2> both;   // over both components, committed
+    std::array<std::vector<MPI_Datatype>, 2> pairs;  // over interleaved pairs, committed
     std::array<place, 2> places{};                  // where each side lies
     std::array<const double*, 2> caller_re{};       // the addresses caller-side types were built for
     std::array<const double*, 2> caller_im{};
@@ -133,12 +143,14 @@ struct mixedradix_mpi_plan {
     // The exchange buffer (real parts first), allocated by the first
     // execute, so that a plan costs little memory until it runs.
     mutable double* buffer = nullptr;
+    mutable int64_t buffer_allocated = 0;  // its doubles
     // The memory-lean exchange (MIXEDRADIX_MPI_LOW_MEMORY), when it is used.
     std::unique_ptr<mixedradix_mpi::low_memory_exchange> low_memory;
 
-    // The run of one index of dimension 2 (rest doubles), the element of
-    // every exchanged part.
+    // The run of one index of dimension 2 (rest doubles, or rest pairs of
+    // doubles), the element of every exchanged part.
     MPI_Datatype run_type = MPI_DATATYPE_NULL;
+    MPI_Datatype pair_run_type = MPI_DATATYPE_NULL;
 
     // One column space per worker; the workers (none: the calling thread alone).
     mutable std::vector<mixedradix_mpi::column_space> spaces;
@@ -181,10 +193,10 @@ column_shape columns_of(int64_t n, int64_t inner);
 std::size_t column_doubles_of(const std::vector<local_stage>& stages);
 std::size_t column_doubles_of(const mixedradix_mpi_plan& plan);
 
-// Runs a stage from (from_re, from_im) into (to_re, to_im) (the same arrays
-// or other ones, of the same layout), shared among the plan's workers.
-void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const double* from_re,
-               const double* from_im, double* to_re, double* to_im);
+// Runs a stage from `from` into `to` (the same arrays or other ones, of the
+// same layout and step), shared among the plan's workers.
+void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const elements_view& from,
+               const elements_view& to);
 
 // Builds the exchange's parts and the buffer side's types over both
 // components; MPI_SUCCESS or an MPI error code.
@@ -194,8 +206,10 @@ int build_exchange(mixedradix_mpi_plan& plan, exchange& made);
 void release_exchange(exchange& made, MPI_Comm plan_comm);
 
 // Runs an exchange forward (side 0 to side 1) or backward, between the
-// caller's arrays and the buffer; MPI_SUCCESS or an MPI error code.
-int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im);
+// caller's arrays (re and im, or the pairs at re when interleaved) and the
+// buffer (laid out alike); MPI_SUCCESS or an MPI error code.
+int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im,
+                 bool interleaved);
 
 // The type of one run of `rest` doubles (nested per dimension when the count
 // exceeds an int); MPI_SUCCESS or an MPI error code.

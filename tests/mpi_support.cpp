@@ -1,6 +1,8 @@
 #include "mpi_support.h"
 
 #include <functional>
+
+#include "fftw_oracle.h"
 #include <numeric>
 
 namespace mpi_support {
@@ -98,11 +100,32 @@ Local::Local(const oracle::Series& part, int64_t room)
     std::copy(part.im.begin(), part.im.end(), im.begin());
 }
 
+namespace {
+
+// Sends process 0's values to every process.
+template <typename T>
+void from_first(std::vector<T>& values) {
+    MPI_Bcast(values.data(), static_cast<int>(values.size() * sizeof(T)), MPI_BYTE, 0, MPI_COMM_WORLD);
+}
+
+}  // namespace
+
 oracle::Series one_process(const oracle::Series& whole, const Shape& shape, int16_t direction, unsigned flags) {
     oracle::Series x = whole;
-    Plan made(shape, direction, flags, {1, 1}, MPI_COMM_SELF);
-    if (made.status == MIXEDRADIX_OK) mixedradix_mpi_execute(made.plan, x.re.data(), x.im.data());
+    if (self() == 0) {
+        Plan made(shape, direction, flags, {1, 1}, MPI_COMM_SELF);
+        if (made.status == MIXEDRADIX_OK) mixedradix_mpi_execute(made.plan, x.re.data(), x.im.data());
+    }
+    from_first(x.re);
+    from_first(x.im);
     return x;
+}
+
+std::vector<oracle::Complex> fftw_dft(const oracle::Series& whole, const Shape& shape, int16_t direction) {
+    std::vector<oracle::Complex> values(whole.re.size());
+    if (self() == 0) values = fftw_oracle::dft(whole, shape, direction);
+    from_first(values);
+    return values;
 }
 
 }  // namespace mpi_support

@@ -70,8 +70,11 @@ struct Local {
     double* im_data() { return im.empty() ? nullptr : im.data(); }
 };
 
-// The transform of the whole array by this process alone with the same flags.
+// The transform of the whole array in one process with the same flags, and
+// FFTW's in long double: computed by process 0 and sent to the others, which
+// would only repeat it.
 oracle::Series one_process(const oracle::Series& whole, const Shape& shape, int16_t direction, unsigned flags);
+std::vector<oracle::Complex> fftw_dft(const oracle::Series& whole, const Shape& shape, int16_t direction);
 
 }  // namespace mpi_support
 

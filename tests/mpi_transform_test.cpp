@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "fftw_oracle.h"
 #include "mixedradix/mixedradix_mpi.h"
+#include "mpi_support.h"
 #include "oracles.h"
 
 namespace {
@@ -67,19 +67,6 @@ Series slab_of(const Series& whole, int64_t start, int64_t count, int64_t plane)
     const auto last = static_cast<std::ptrdiff_t>((start + count) * plane);
     return Series{std::vector<double>(whole.re.begin() + first, whole.re.begin() + last),
                   std::vector<double>(whole.im.begin() + first, whole.im.begin() + last)};
-}
-
-// The distributed transform of the whole array by this process alone.
-Series one_process_reference(Series x, const Shape& shape, int16_t direction) {
-    mixedradix_mpi_plan* plan = nullptr;
-    int32_t local_n0 = 0;
-    int32_t local_start0 = 0;
-    EXPECT_EQ(mixedradix_mpi_plan_create(&plan, MPI_COMM_SELF, static_cast<int>(shape.size()), shape.data(),
-                                         direction, MIXEDRADIX_FAITHFUL, &local_n0, &local_start0),
-              MIXEDRADIX_OK);
-    EXPECT_EQ(mixedradix_mpi_execute(plan, x.re.data(), x.im.data()), MIXEDRADIX_OK);
-    mixedradix_mpi_plan_destroy(plan);
-    return x;
 }
 
 // A distributed plan with its reported slab.
@@ -160,8 +147,8 @@ TEST(MpiTransform, AgreesWithFftwAndGivesTheSameBitsOnEveryProcessCount) {
             const int status = mixedradix_mpi_execute(made.plan, data_or_null(local.re), data_or_null(local.im));
             ASSERT_EQ(largest_over_processes(status), MIXEDRADIX_OK);
 
-            const std::vector<oracle::Complex> want = fftw_oracle::dft(whole, shape, direction);
-            const Series same = one_process_reference(whole, shape, direction);
+            const std::vector<oracle::Complex> want = mpi_support::fftw_dft(whole, shape, direction);
+            const Series same = mpi_support::one_process(whole, shape, direction, MIXEDRADIX_FAITHFUL);
             long double error = 0;
             long double norm = 0;
             int64_t differing_bits = 0;

@@ -6,7 +6,8 @@
  * The transform: X[k] = sum_j x[j] * exp(direction * 2*pi*i * sum_d j_d k_d / n_d)
  * of a row-major complex array of rank dimensions n0 x n1 x ..., unscaled
  * (forward then inverse returns n0 * n1 * ... times the input), in place, on
- * two arrays of doubles per process (real parts, imaginary parts). The
+ * two arrays of doubles per process (real parts, imaginary parts), or on
+ * interleaved pairs (mixedradix_mpi_execute_interleaved). The
  * array holds up to 2^59 elements; the engine's limit of 2^31 - 1 elements
  * holds for each local transform only (one dimension of a plane or row, or a
  * narrow column), so only a dimension longer than 2^30 - 1 is refused.
@@ -229,6 +230,19 @@ MIXEDRADIX_MPI_API int mixedradix_mpi_plan_grid(const mixedradix_mpi_plan* plan,
  * execute does; no data are touched), or MIXEDRADIX_MPI_ERROR_COMMUNICATION.
  */
 MIXEDRADIX_MPI_API int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im);
+
+/*
+ * The same transform on interleaved pairs: element k's real part at
+ * data[2k], its imaginary part at data[2k + 1] (a C double complex,
+ * std::complex<double> or numpy complex128 array of mixedradix_mpi_local_size
+ * elements; NULL where that size is 0). Bit for bit what
+ * mixedradix_mpi_execute gives on split arrays of the same values; the same
+ * statuses. The exchanges carry the pairs as they lie; with
+ * MIXEDRADIX_MPI_LOW_MEMORY through a block (shares of n0 not proportional
+ * to those of n1) the buffer holds the block's pairs, 16 * T bytes, and
+ * grows to that on the first interleaved execute.
+ */
+MIXEDRADIX_MPI_API int mixedradix_mpi_execute_interleaved(const mixedradix_mpi_plan* plan, double* data);
 
 /*
  * Lets the plan's local transforms (its planes, rows and columns) run on

@@ -2,7 +2,8 @@
  * (valid C11 and C++17; mpi_api_cxx17.cpp compiles it as C++). Every process
  * plans a 6 x 4 x 5 transform over MPI_COMM_WORLD, puts a unit impulse at
  * (1, 2, 3) in its slab, and checks that its planes of the result are the
- * plane wave exp(-2 pi i (k0/6 + 2 k1/4 + 3 k2/5)); the inverse returns 120
+ * plane wave exp(-2 pi i (k0/6 + 2 k1/4 + 3 k2/5)), and the same bits from
+ * interleaved pairs; the inverse returns 120
  * times the impulse; a pencil plan reports its boxes; a refused shape gets
  * the same status on every process.
  * Process 0 prints the version and "ok" when every process found it so. */
@@ -57,11 +58,19 @@ static int transforms_right(void) {
     const size_t local = (size_t)count0 * n1 * n2;
     double* re = (double*)malloc((local + 1) * sizeof(double));
     double* im = (double*)malloc((local + 1) * sizeof(double));
-    int right = re != NULL && im != NULL;
+    double* pairs = (double*)malloc((2 * local + 1) * sizeof(double));
+    int right = re != NULL && im != NULL && pairs != NULL;
     if (right) {
         impulse(re, im, start0, count0);
+        for (size_t k = 0; k < local; ++k) {
+            pairs[2 * k] = re[k];
+            pairs[2 * k + 1] = im[k];
+        }
         right = mixedradix_mpi_execute(forward, re, im) == MIXEDRADIX_OK &&
                 plane_wave_error(re, im, start0, count0) < 1e-12;
+        /* The same values as interleaved pairs: the same bits. */
+        right = right && mixedradix_mpi_execute_interleaved(forward, pairs) == MIXEDRADIX_OK;
+        for (size_t k = 0; right && k < local; ++k) right = pairs[2 * k] == re[k] && pairs[2 * k + 1] == im[k];
         right = right && mixedradix_mpi_execute(inverse, re, im) == MIXEDRADIX_OK;
         for (size_t k = 0; right && k < local; ++k) {
             const double want = (start0 + (int32_t)(k / (n1 * n2)) == 1 && k % (n1 * n2) == 2 * n2 + 3) ? elements : 0;
@@ -70,6 +79,7 @@ static int transforms_right(void) {
     }
     free(re);
     free(im);
+    free(pairs);
     mixedradix_mpi_plan_destroy(forward);
     mixedradix_mpi_plan_destroy(inverse);
     return right;
