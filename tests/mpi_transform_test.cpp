@@ -25,38 +25,8 @@
 
 namespace {
 
+using namespace mpi_support;
 using oracle::Series;
-using Shape = std::vector<int32_t>;
-
-int processes() {
-    int count = 1;
-    MPI_Comm_size(MPI_COMM_WORLD, &count);
-    return count;
-}
-
-int self() {
-    int rank = 0;
-    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-    return rank;
-}
-
-long double sum_over_processes(long double value) {
-    long double total = 0;
-    MPI_Allreduce(&value, &total, 1, MPI_LONG_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
-    return total;
-}
-
-int64_t largest_over_processes(int64_t value) {
-    int64_t largest = 0;
-    MPI_Allreduce(&value, &largest, 1, MPI_INT64_T, MPI_MAX, MPI_COMM_WORLD);
-    return largest;
-}
-
-int64_t smallest_over_processes(int64_t value) { return -largest_over_processes(-value); }
-
-int64_t elements(const Shape& shape) {
-    return std::accumulate(shape.begin(), shape.end(), int64_t{1}, std::multiplies<>());
-}
 
 // The doubles of one plane of the first dimension.
 int64_t plane_of(const Shape& shape) { return elements(shape) / shape[0]; }
