@@ -87,7 +87,7 @@ void real_series_core(double* real_part, double* imag_part, int32_t step, int32_
         real_part[static_cast<int64_t>(n) * step] = real_part[0];
         imag_part[static_cast<int64_t>(n) * step] = imag_part[0];
     }
-    real_series_recurrence(n, direction).run(h + 1, [=](int32_t j, double c, double s) {
+    real_series_recurrence(n, direction).run_ahead(h + 1, [=](int32_t j, double c, double s) {
         combine_positions(real_part, imag_part, static_cast<int64_t>(j) * step, static_cast<int64_t>(n - j) * step,
                           c, s);
     });

@@ -96,6 +96,9 @@ struct TurnedPairs {
         const int32_t group_span = g.group_span;
         const int32_t half_points = g.half_points;
         const int32_t last_group = g.last_group;
+        // Entries below paired_end have a mirror of their own; the last
+        // entry may be offset L/4, its own mirror.
+        const int32_t paired_end = 2 * (first + count - 1) == half_points ? count - 1 : count;
         for (int32_t q = g.first_group; q < last_group; ++q) {
             const int32_t origin = q * group_span;
             int32_t b = 0;
@@ -107,12 +110,12 @@ struct TurnedPairs {
                                   V(-L::template load_mirrored_factors<V>(wc + b)),
                                   L::template load_mirrored_factors<V>(ws + b));
             }
-            for (; b < count; ++b) {
+            for (; b < paired_end; ++b) {
                 const int32_t j = first + b;
                 turned_pair<double, L>(re, im, origin + j * step, span, wc[b], ws[b]);
-                const int32_t mirror = half_points - j;
-                if (mirror != j) turned_pair<double, L>(re, im, origin + mirror * step, span, -wc[b], ws[b]);
+                turned_pair<double, L>(re, im, origin + (half_points - j) * step, span, -wc[b], ws[b]);
             }
+            if (b < count) turned_pair<double, L>(re, im, origin + (first + b) * step, span, wc[b], ws[b]);
         }
     }
 };

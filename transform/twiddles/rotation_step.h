@@ -60,6 +60,27 @@ struct RotationRecurrence {
         s = pair_s;
     }
 
+    // The same pairs and visits, each next pair formed before the visit of
+    // the one before: for visits whose work can fill the wait of the step's
+    // long chain of dependent operations (which order runs faster depends on
+    // the visit: the passes' visits run best after, the real-series step's
+    // before).
+    template <typename Visit>
+    void run_ahead(int32_t count, Visit&& visit) {
+        double pair_c = c;
+        double pair_s = s;
+        const double step_d = d;
+        const double step_e = e;
+        for (int32_t b = 0; b < count; ++b) {
+            const double this_c = pair_c;
+            const double this_s = pair_s;
+            advance_rotation(pair_c, pair_s, step_d, step_e);
+            visit(b, this_c, this_s);
+        }
+        c = pair_c;
+        s = pair_s;
+    }
+
     // Writes the pairs of the next `count` offsets to c_out, s_out (a plan's
     // table or a pass's block).
     void write(int32_t count, double* c_out, double* s_out) {
