@@ -177,9 +177,12 @@ struct ColumnUnits {
           column_begin(share.column_begin),
           column_end(share.column_end) {}
 
-    // The offsets the share touches: first_offset() .. end_offset() - 1.
-    int32_t first_offset() const { return static_cast<int32_t>(u_begin / columns); }
-    int32_t end_offset() const { return static_cast<int32_t>((u_end + columns - 1) / columns); }
+    // The offsets the share touches: first_offset() .. end_offset() - 1 (one
+    // column, the usual case, spares the divisions).
+    int32_t first_offset() const { return static_cast<int32_t>(columns == 1 ? u_begin : u_begin / columns); }
+    int32_t end_offset() const {
+        return static_cast<int32_t>(columns == 1 ? u_end : (u_end + columns - 1) / columns);
+    }
     bool empty() const { return u_begin >= u_end; }
 
     // The share's columns of offset j: low .. high - 1.

@@ -46,18 +46,7 @@ struct RotationRecurrence {
     // .. count - 1, in order.
     template <typename Visit>
     void run(int32_t count, Visit&& visit) {
-        // The pair in locals: what visit stores cannot alias them, so they
-        // stay in registers along the serial chain.
-        double pair_c = c;
-        double pair_s = s;
-        const double step_d = d;
-        const double step_e = e;
-        for (int32_t b = 0; b < count; ++b) {
-            visit(b, pair_c, pair_s);
-            advance_rotation(pair_c, pair_s, step_d, step_e);
-        }
-        c = pair_c;
-        s = pair_s;
+        walk<false>(count, visit);
     }
 
     // The same pairs and visits, each next pair formed before the visit of
@@ -67,18 +56,7 @@ struct RotationRecurrence {
     // before).
     template <typename Visit>
     void run_ahead(int32_t count, Visit&& visit) {
-        double pair_c = c;
-        double pair_s = s;
-        const double step_d = d;
-        const double step_e = e;
-        for (int32_t b = 0; b < count; ++b) {
-            const double this_c = pair_c;
-            const double this_s = pair_s;
-            advance_rotation(pair_c, pair_s, step_d, step_e);
-            visit(b, this_c, this_s);
-        }
-        c = pair_c;
-        s = pair_s;
+        walk<true>(count, visit);
     }
 
     // Writes the pairs of the next `count` offsets to c_out, s_out (a plan's
@@ -88,6 +66,26 @@ struct RotationRecurrence {
             c_out[b] = pair_c;
             s_out[b] = pair_s;
         });
+    }
+
+  private:
+    template <bool ahead, typename Visit>
+    void walk(int32_t count, Visit& visit) {
+        // The pair in locals: what visit stores cannot alias them, so they
+        // stay in registers along the serial chain.
+        double pair_c = c;
+        double pair_s = s;
+        const double step_d = d;
+        const double step_e = e;
+        for (int32_t b = 0; b < count; ++b) {
+            const double this_c = pair_c;
+            const double this_s = pair_s;
+            if constexpr (!ahead) visit(b, this_c, this_s);
+            advance_rotation(pair_c, pair_s, step_d, step_e);
+            if constexpr (ahead) visit(b, this_c, this_s);
+        }
+        c = pair_c;
+        s = pair_s;
     }
 };
 
