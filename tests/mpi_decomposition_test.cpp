@@ -191,18 +191,7 @@ TEST(MpiDecomposition, TransposedRoundTripsReturnTheCountTimesTheInput) {
             int status = mixedradix_mpi_execute(forward.plan, local.re_data(), local.im_data());
             status = std::max(status, mixedradix_mpi_execute(inverse.plan, local.re_data(), local.im_data()));
             ASSERT_TRUE(everywhere(status == MIXEDRADIX_OK));
-            long double worst = 0;
-            long double norm = 0;
-            for (std::size_t k = 0; k < original.re.size(); ++k) {
-                const oracle::Complex x(original.re[k], original.im[k]);
-                worst = std::max(worst, std::abs(oracle::Complex(local.re[k], local.im[k]) -
-                                                 static_cast<long double>(n) * x));
-                norm += std::norm(static_cast<long double>(n) * x);
-            }
-            long double largest = 0;
-            MPI_Allreduce(&worst, &largest, 1, MPI_LONG_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-            const long double rms = std::sqrt(sum_over_processes(norm) / static_cast<long double>(n));
-            EXPECT_LT(static_cast<double>(largest / rms), oracle::round_trip_bound(n))
+            EXPECT_LT(round_trip_error(original, local.re, local.im, n), oracle::round_trip_bound(n))
                 << describe(shape, grid, "transposed round trip", -1);
         }
     }

@@ -1,9 +1,11 @@
 #include "mpi_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numeric>
 
 #include "fftw_oracle.h"
-#include <numeric>
 
 namespace mpi_support {
 
@@ -126,6 +128,22 @@ std::vector<oracle::Complex> fftw_dft(const oracle::Series& whole, const Shape& 
     if (self() == 0) values = fftw_oracle::dft(whole, shape, direction);
     from_first(values);
     return values;
+}
+
+double round_trip_error(const oracle::Series& original, const std::vector<double>& got_re,
+                        const std::vector<double>& got_im, int64_t n) {
+    const long double scale = static_cast<long double>(n);
+    long double worst = 0;
+    long double norm = 0;
+    for (std::size_t k = 0; k < original.re.size(); ++k) {
+        const oracle::Complex x(original.re[k], original.im[k]);
+        worst = std::max(worst, std::abs(oracle::Complex(got_re[k], got_im[k]) - scale * x));
+        norm += std::norm(scale * x);
+    }
+    long double largest = 0;
+    MPI_Allreduce(&worst, &largest, 1, MPI_LONG_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+    const long double rms = std::sqrt(sum_over_processes(norm) / scale);
+    return static_cast<double>(largest / rms);
 }
 
 }  // namespace mpi_support

@@ -76,6 +76,12 @@ struct Local {
 oracle::Series one_process(const oracle::Series& whole, const Shape& shape, int16_t direction, unsigned flags);
 std::vector<oracle::Complex> fftw_dft(const oracle::Series& whole, const Shape& shape, int16_t direction);
 
+// A forward and inverse run's error over every process: the largest
+// |got - n * original| over the rms of n * original (n the whole array's
+// elements); got holds at least the original's elements.
+double round_trip_error(const oracle::Series& original, const std::vector<double>& got_re,
+                        const std::vector<double>& got_im, int64_t n);
+
 }  // namespace mpi_support
 
 #endif

@@ -152,18 +152,7 @@ TEST(MpiTransform, RoundTripReturnsTheCountTimesTheInput) {
         status = std::max(status, mixedradix_mpi_execute(inverse.plan, data_or_null(local.re),
                                                          data_or_null(local.im)));
         ASSERT_EQ(largest_over_processes(status), MIXEDRADIX_OK);
-        long double worst = 0;
-        long double norm = 0;
-        for (std::size_t k = 0; k < local.re.size(); ++k) {
-            const oracle::Complex x(original.re[k], original.im[k]);
-            worst = std::max(worst, std::abs(oracle::Complex(local.re[k], local.im[k]) -
-                                             static_cast<long double>(n) * x));
-            norm += std::norm(static_cast<long double>(n) * x);
-        }
-        long double largest = 0;
-        MPI_Allreduce(&worst, &largest, 1, MPI_LONG_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-        const long double rms = std::sqrt(sum_over_processes(norm) / static_cast<long double>(n));
-        EXPECT_LT(static_cast<double>(largest / rms), oracle::round_trip_bound(n))
+        EXPECT_LT(round_trip_error(original, local.re, local.im, n), oracle::round_trip_bound(n))
             << "shape " << ::testing::PrintToString(shape);
         mixedradix_mpi_plan_destroy(forward.plan);
         mixedradix_mpi_plan_destroy(inverse.plan);
