@@ -39,6 +39,7 @@ add_library(mixedradix_objects OBJECT
   transform/plan_v2/program.cpp
   transform/plan_v2/real_plan.cpp
   transform/plan_v2/entries.cpp
+  transform/plan_v2/single_entries.cpp
   realseries/real_series_step.cpp
 )
 set_target_properties(mixedradix_objects PROPERTIES
