@@ -188,6 +188,10 @@ void gather(const mixedradixf_plan& plan, ConstFloatData in, double* buffer) {
         const float* re = in.re + walk.offset_a() * in.scale;
         const float* im = in.im + walk.offset_a() * in.scale;
         double* to = buffer + 2 * walk.offset_b();
+        if (step == 2 && in.scale == 2) {  // contiguous pairs: one run of floats
+            for (int64_t t = 0; t < 2 * length; ++t) to[t] = static_cast<double>(re[t]);
+            continue;
+        }
         for (int64_t j = 0; j < length; ++j) {
             to[2 * j] = static_cast<double>(re[j * step]);
             to[2 * j + 1] = static_cast<double>(im[j * step]);
@@ -205,6 +209,10 @@ void scatter(const mixedradixf_plan& plan, const double* buffer, FloatData out) 
         float* re = out.re + walk.offset_a() * out.scale;
         float* im = out.im + walk.offset_a() * out.scale;
         const double* from = buffer + 2 * walk.offset_b();
+        if (step == 2 && out.scale == 2) {
+            for (int64_t t = 0; t < 2 * length; ++t) re[t] = static_cast<float>(from[t]);
+            continue;
+        }
         for (int64_t j = 0; j < length; ++j) {
             re[j * step] = static_cast<float>(from[2 * j]);
             im[j * step] = static_cast<float>(from[2 * j + 1]);
