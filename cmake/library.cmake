@@ -27,6 +27,7 @@ add_library(mixedradix_objects OBJECT
   transform/plan/engine_plan.cpp
   transform/api/library_entries.cpp
   transform/twiddles/exact_rotation.cpp
+  transform/twiddles/exact_rotation_float.cpp
   transform/simd/lanes.cpp
   transform/plan/plan_any_length.cpp
   transform/convolution/chirp_plan.cpp
