@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "transform/simd/kernel_dispatch.h"
 #include "transform/simd/lanes.h"
 
 namespace {
@@ -96,6 +97,58 @@ TEST(LaneMoves, FourDoubleAndEightFloatLanesInBothLayouts) {
     check_moves<engine::lanes4, engine::InterleavedLayout>();
     check_moves<engine::lanes8f, engine::SplitLayout>();
     check_moves<engine::lanes8f, engine::InterleavedLayout>();
+}
+
+// A kernel body that swaps the parts of every element (r, i) -> (i + 1, r),
+// the first `count` elements, in the lanes it is given, and reports their
+// count.
+struct SwapParts {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = false;
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* re, element_of<V>* im, int32_t count, int32_t& lanes) {
+        using T = element_of<V>;
+        constexpr int32_t w = lanes_in<V>;
+        lanes = w;
+        int32_t e = 0;
+        for (; e + w <= count; e += w) {
+            V r, i;
+            L::load_parts(re + e * L::step, im + e * L::step, r, i);
+            L::store_parts(re + e * L::step, im + e * L::step, V(i + engine::broadcast<V>(T(1))), r);
+        }
+        for (; e < count; ++e) {
+            const T r = re[e * L::step];
+            re[e * L::step] = im[e * L::step] + T(1);
+            im[e * L::step] = r;
+        }
+    }
+};
+
+// Float data runs in eight float lanes where AVX2 is chosen, one float
+// otherwise, in both layouts, with the same result.
+TEST(LaneMoves, DispatchPicksTheLanesOfTheElementType) {
+    constexpr int32_t count = 21;  // two blocks of eight and a tail
+    for (bool scalar_only : {false, true}) {
+        engine::scalar_lanes_only = scalar_only;
+        for (bool interleaved : {false, true}) {
+            std::vector<float> data(2 * count);
+            for (int32_t k = 0; k < 2 * count; ++k) data[k] = static_cast<float>(k);
+            float* re = data.data();
+            float* im = interleaved ? re + 1 : re + count;
+            const int32_t step = interleaved ? 2 : 1;
+            int32_t lanes = 0;
+            engine::run_kernel<SwapParts, float>(engine::KernelForm{interleaved, false}, re, im, count, lanes);
+            EXPECT_EQ(lanes, engine::avx2_lanes_chosen() ? 8 : 1);
+            for (int32_t e = 0; e < count; ++e) {
+                const float r = interleaved ? 2.0f * e : static_cast<float>(e);
+                const float i = interleaved ? 2.0f * e + 1 : static_cast<float>(count + e);
+                EXPECT_EQ(re[e * step], i + 1) << e;
+                EXPECT_EQ(im[e * step], r) << e;
+            }
+        }
+    }
+    engine::scalar_lanes_only = false;
 }
 
 }  // namespace
