@@ -384,6 +384,12 @@ TEST(SinglePrecision, Refusals) {
     EXPECT_EQ(mixedradixf_plan_guru(&plan, 1, nullptr, 0, nullptr, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_ERROR_LAYOUT);
     EXPECT_EQ(mixedradixf_plan_dft(nullptr, 1, n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_ERROR_LAYOUT);
     EXPECT_STRNE(mixedradix_status_message(MIXEDRADIX_ERROR_PRECISION), "unknown status");
+    // 2^60 elements: the double plan holds no data, the float plan's buffer
+    // cannot be had.
+    const int64_t huge[] = {int64_t{1} << 20, int64_t{1} << 20, int64_t{1} << 20};
+    plan = reinterpret_cast<mixedradixf_plan*>(&plan);
+    EXPECT_EQ(mixedradixf_plan_dft(&plan, 3, huge, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_ERROR_MEMORY);
+    EXPECT_EQ(plan, nullptr);
 
     ASSERT_EQ(mixedradixf_plan_dft(&plan, 1, n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
     std::vector<float> data(32, 1.5f);

@@ -333,18 +333,20 @@ MIXEDRADIX_API void mixedradix_execute_c2r(const mixedradix_plan* plan, const do
  * length only: each output component is the transform computed by the double
  * plan of the same layout (correctly rounded rotation factors, error about
  * 1e-16 relative) on the float input, then rounded to the nearest float, so
- * its error is at most half a float rounding above the double plan's
- * (relative rms error about 3e-8 at every length, any-length ones included).
- * Flags: 0, MIXEDRADIX_ACCURATE, MIXEDRADIX_ANY_LENGTH (both the default);
- * MIXEDRADIX_FAITHFUL is refused with MIXEDRADIX_ERROR_PRECISION (its bits
- * are the double engine's contract), an unknown flag or MIXEDRADIX_FAITHFUL
- * with MIXEDRADIX_ACCURATE with MIXEDRADIX_ERROR_FLAGS. Other statuses as for
- * the double calls. An execute converts the data into a double buffer of the
- * plan's (two doubles per complex element; a caller that finds it taken
- * allocates its own, or waits when that fails) and rounds the result back:
- * split and interleaved data give the same bits, so do any strides and any
- * thread count. The output positions alone are written (out of place the
- * input is left as it was).
+ * its error is at most half a float unit above the double plan's (relative
+ * rms error about 2.5e-8 at every length, any-length ones included).
+ * Flags: 0 (accurate, every length), MIXEDRADIX_ACCURATE and
+ * MIXEDRADIX_ANY_LENGTH (the same); MIXEDRADIX_FAITHFUL is refused with
+ * MIXEDRADIX_ERROR_PRECISION (its bits are the double engine's contract), an
+ * unknown flag or MIXEDRADIX_FAITHFUL with MIXEDRADIX_ACCURATE with
+ * MIXEDRADIX_ERROR_FLAGS. Other statuses as for the double calls, and
+ * MIXEDRADIX_ERROR_MEMORY when the plan's double buffer (two doubles per
+ * complex element, allocated with the plan) cannot be had. An execute
+ * converts the data into that buffer (a caller that finds it taken allocates
+ * its own, or waits when that fails) and rounds the result back: split and
+ * interleaved data give the same bits, so do any strides and any thread
+ * count. The output positions alone are written (out of place the input is
+ * left as it was).
  */
 typedef struct mixedradixf_plan mixedradixf_plan;
 typedef mixedradix_iodim mixedradixf_iodim;

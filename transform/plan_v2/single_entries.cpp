@@ -5,6 +5,7 @@
 // place in the caller's layout.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -51,6 +52,8 @@ int single_flags_status(unsigned flags) {
 }
 constexpr unsigned inner_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
 
+double* allocate_doubles(std::size_t count);
+
 // The float plan's buffer for one execute: its own when free, otherwise one
 // of the caller's own, otherwise its own after waiting for it.
 class BufferLease {
@@ -61,7 +64,7 @@ public:
             own_ = true;
             return;
         }
-        data_ = new (std::nothrow) double[plan.buffer_doubles];
+        data_ = allocate_doubles(plan.buffer_doubles);
         if (data_ == nullptr) {
             plan.own_buffer_lock.lock();
             data_ = plan.own_buffer.get();
@@ -98,9 +101,16 @@ struct ConstFloatData {
     int64_t scale;
 };
 
+// A buffer of `count` doubles, or null when it cannot be had (an array
+// new beyond the address space would throw even without exceptions asked).
+double* allocate_doubles(std::size_t count) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(double) / 2) return nullptr;
+    return new (std::nothrow) double[count == 0 ? 1 : count];
+}
+
 // Allocates the plan's own buffer and hands the plan out.
 int finish_single(mixedradixf_plan** plan, std::unique_ptr<mixedradixf_plan> made) {
-    made->own_buffer.reset(new (std::nothrow) double[made->buffer_doubles == 0 ? 1 : made->buffer_doubles]);
+    made->own_buffer.reset(allocate_doubles(made->buffer_doubles));
     if (!made->own_buffer) return MIXEDRADIX_ERROR_MEMORY;
     *plan = made.release();
     return MIXEDRADIX_OK;
