@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "fftw_oracle.h"
@@ -338,6 +339,31 @@ TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {
         mixedradixf_plan_destroy(plan);
         EXPECT_TRUE(same_bits(results[0], results[1])) << kind;
     }
+}
+
+// Callers on several threads share one plan (its buffer taken by one, the
+// others with their own): every result the bits of one call alone.
+TEST(SinglePrecision, ConcurrentCallersShareOnePlan) {
+    const int64_t n = 4096;
+    mixedradixf_plan* plan = nullptr;
+    ASSERT_EQ(mixedradixf_plan_dft(&plan, 1, &n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+    const std::vector<Cf> x = random_complex(n, 21);
+    std::vector<Cf> want(n);
+    mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()), reinterpret_cast<float*>(want.data()));
+    constexpr int callers = 4;
+    std::vector<std::vector<Cf>> results(callers, std::vector<Cf>(n));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < callers; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < 20; ++r) {
+                mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()),
+                                        reinterpret_cast<float*>(results[t].data()));
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    mixedradixf_plan_destroy(plan);
+    for (const std::vector<Cf>& r : results) EXPECT_TRUE(same_bits(r, want));
 }
 
 // Faithful bits are refused with their own status; bad arguments with the
