@@ -27,6 +27,7 @@ add_library(mixedradix_objects OBJECT
   transform/plan/engine_plan.cpp
   transform/api/library_entries.cpp
   transform/twiddles/exact_rotation.cpp
+  transform/twiddles/exact_rotation_float.cpp
   transform/simd/lanes.cpp
   transform/plan/plan_any_length.cpp
   transform/convolution/chirp_plan.cpp
@@ -39,6 +40,7 @@ add_library(mixedradix_objects OBJECT
   transform/plan_v2/program.cpp
   transform/plan_v2/real_plan.cpp
   transform/plan_v2/entries.cpp
+  transform/plan_v2/single_entries.cpp
   realseries/real_series_step.cpp
 )
 set_target_properties(mixedradix_objects PROPERTIES

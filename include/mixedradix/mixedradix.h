@@ -86,7 +86,8 @@ enum {
     MIXEDRADIX_ERROR_LAYOUT = 6,       /* rank, lengths, counts or pointers not valid */
     MIXEDRADIX_ERROR_SIGN = 7,         /* sign neither MIXEDRADIX_FORWARD nor MIXEDRADIX_BACKWARD */
     MIXEDRADIX_ERROR_FLAGS = 8,        /* an unknown flag, or MIXEDRADIX_FAITHFUL with MIXEDRADIX_ACCURATE */
-    MIXEDRADIX_ERROR_TOO_LARGE = 9     /* a length beyond the engine's, or an array beyond 2^62 elements */
+    MIXEDRADIX_ERROR_TOO_LARGE = 9,    /* a length beyond the engine's, or an array beyond 2^62 elements */
+    MIXEDRADIX_ERROR_PRECISION = 10    /* single-precision plans: MIXEDRADIX_FAITHFUL asked for */
 };
 
 /*
@@ -320,6 +321,60 @@ MIXEDRADIX_API void mixedradix_execute_split(const mixedradix_plan* plan, const 
                                              const double* in_im, double* out_re, double* out_im);
 MIXEDRADIX_API void mixedradix_execute_r2c(const mixedradix_plan* plan, const double* in, double* out);
 MIXEDRADIX_API void mixedradix_execute_c2r(const mixedradix_plan* plan, const double* in, double* out);
+
+/* ---- Single-precision rank-n plans (mixedradixf_) ---------------------- */
+
+/*
+ * The rank-n calls for float data: the same arguments, layouts, strides
+ * (counting complex elements of two floats, or floats for split data),
+ * batches, in and out of place, real transforms and threads as their double
+ * counterparts above, on float arrays (interleaved: a float[2], C99 float
+ * complex or std::complex<float> per element). Accurate arithmetic and every
+ * length only: each output component is the transform computed by the double
+ * plan of the same layout (correctly rounded rotation factors, error about
+ * 1e-16 relative) on the float input, then rounded to the nearest float, so
+ * its error is at most half a float unit above the double plan's (relative
+ * rms error about 2.5e-8 at every length, any-length ones included).
+ * Flags: 0 (accurate, every length), MIXEDRADIX_ACCURATE and
+ * MIXEDRADIX_ANY_LENGTH (the same); MIXEDRADIX_FAITHFUL is refused with
+ * MIXEDRADIX_ERROR_PRECISION (its bits are the double engine's contract), an
+ * unknown flag or MIXEDRADIX_FAITHFUL with MIXEDRADIX_ACCURATE with
+ * MIXEDRADIX_ERROR_FLAGS. Other statuses as for the double calls, and
+ * MIXEDRADIX_ERROR_MEMORY when the plan's double buffer (two doubles per
+ * complex element, allocated with the plan) cannot be had. An execute
+ * converts the data into that buffer (a caller that finds it taken allocates
+ * its own, or waits when that fails) and rounds the result back: split and
+ * interleaved data give the same bits, so do any strides and any thread
+ * count. The output positions alone are written (out of place the input is
+ * left as it was).
+ */
+typedef struct mixedradixf_plan mixedradixf_plan;
+typedef mixedradix_iodim mixedradixf_iodim;
+
+MIXEDRADIX_API int mixedradixf_plan_dft(mixedradixf_plan** plan, int rank, const int64_t* n, int64_t howmany,
+                                        int sign, unsigned flags);
+MIXEDRADIX_API int mixedradixf_plan_guru(mixedradixf_plan** plan, int rank, const mixedradixf_iodim* dims,
+                                         int howmany_rank, const mixedradixf_iodim* howmany_dims, int sign,
+                                         unsigned flags);
+MIXEDRADIX_API int mixedradixf_plan_dft_r2c(mixedradixf_plan** plan, int rank, const int64_t* n,
+                                            int64_t howmany, unsigned flags);
+MIXEDRADIX_API int mixedradixf_plan_dft_c2r(mixedradixf_plan** plan, int rank, const int64_t* n,
+                                            int64_t howmany, unsigned flags);
+
+/* The executes, as mixedradix_execute_dft and its kin (a NULL pointer or a
+   plan of another kind leaves the data untouched). */
+MIXEDRADIX_API void mixedradixf_execute_dft(const mixedradixf_plan* plan, const float* in, float* out);
+MIXEDRADIX_API void mixedradixf_execute_split(const mixedradixf_plan* plan, const float* in_re,
+                                              const float* in_im, float* out_re, float* out_im);
+MIXEDRADIX_API void mixedradixf_execute_r2c(const mixedradixf_plan* plan, const float* in, float* out);
+MIXEDRADIX_API void mixedradixf_execute_c2r(const mixedradixf_plan* plan, const float* in, float* out);
+
+/* Threads of the transform (as mixedradix_plan_set_threads; the conversions
+   stay on the calling thread); heap bytes, the double buffer included;
+   release (NULL is allowed). */
+MIXEDRADIX_API int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads);
+MIXEDRADIX_API size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan);
+MIXEDRADIX_API void mixedradixf_plan_destroy(mixedradixf_plan* plan);
 
 /* ---- Direct entries ---------------------------------------------------- */
 

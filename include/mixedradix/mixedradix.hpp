@@ -16,6 +16,9 @@
 //   r.execute(samples, spectrum);                                   // doubles -> std::complex<double>
 //   p.set_threads(4);
 //
+// Float data: mixedradix::planf, the same rank-n constructors and executes on
+// spans of float and std::complex<float> (accurate only).
+//
 // One-dimension plans (the 1.x calls, faithful by default) and one-off calls:
 //   mixedradix::plan q(n, mixedradix::Direction::forward);   // tables built once
 //   q.execute(re, im);                                        // in place, as often as needed
@@ -575,6 +578,191 @@ private:
     mixedradix_plan* handle_ = nullptr;
     std::size_t extent_ = 0;
     kind kind_ = kind::one_dimension;
+    bool exact_ = false;
+    detail::Reach in_, out_, both_;
+};
+
+// A rank-n plan for float data (the mixedradixf_ calls): the constructors,
+// r2c, c2r and executes of plan's rank-n part on spans of float and
+// std::complex<float> (strides in complex elements, or floats for split
+// data). Accurate only: Mode::faithful throws mixedradix::error with
+// MIXEDRADIX_ERROR_PRECISION. Same sharing rules as plan.
+class planf {
+public:
+    planf(std::span<const std::size_t> shape, Direction direction, std::size_t howmany = 1,
+          Mode mode = Mode::accurate) {
+        const std::vector<int64_t> n = detail::lengths_of(shape);
+        detail::throw_rank_n(mixedradixf_plan_dft(&handle_, detail::rank_of(shape), n.data(),
+                                                  detail::count_of64(howmany), detail::sign_of(direction),
+                                                  static_cast<unsigned>(mode)));
+        kind_ = kind::complex;
+        exact_ = true;
+        std::size_t elements = howmany;
+        for (std::size_t d : shape) elements *= d;
+        in_ = out_ = both_ = detail::Reach{elements, 0};
+    }
+
+    planf(std::span<const iodim> dims, std::span<const iodim> howmany, Direction direction,
+          Mode mode = Mode::accurate) {
+        detail::throw_rank_n(mixedradixf_plan_guru(&handle_, static_cast<int>(dims.size()), dims.data(),
+                                                   static_cast<int>(howmany.size()), howmany.data(),
+                                                   detail::sign_of(direction), static_cast<unsigned>(mode)));
+        kind_ = kind::complex;
+        in_ = detail::reach_of(dims, howmany, detail::Side::input);
+        out_ = detail::reach_of(dims, howmany, detail::Side::output);
+        both_ = detail::reach_of(dims, howmany, detail::Side::both);
+    }
+
+    static planf r2c(std::span<const std::size_t> shape, std::size_t howmany = 1, Mode mode = Mode::accurate) {
+        return real_plan(kind::r2c, shape, howmany, mode);
+    }
+    static planf c2r(std::span<const std::size_t> shape, std::size_t howmany = 1, Mode mode = Mode::accurate) {
+        return real_plan(kind::c2r, shape, howmany, mode);
+    }
+
+    planf(const planf&) = delete;
+    planf& operator=(const planf&) = delete;
+    planf(planf&& other) noexcept { take(other); }
+    planf& operator=(planf&& other) noexcept {
+        if (this != &other) {
+            mixedradixf_plan_destroy(handle_);
+            take(other);
+        }
+        return *this;
+    }
+    ~planf() { mixedradixf_plan_destroy(handle_); }
+
+    // Complex data out of place (in place when both spans are the same array).
+    void execute(std::span<const std::complex<float>> in, std::span<std::complex<float>> out) const {
+        require(kind::complex, "a complex plan");
+        const float* from = reinterpret_cast<const float*>(in.data());
+        float* to = reinterpret_cast<float*>(out.data());
+        if (from == to) {
+            check_size(in.size(), both_.elements, "the array");
+            mixedradixf_execute_dft(handle_, to + 2 * both_.origin, to + 2 * both_.origin);
+            return;
+        }
+        check_size(in.size(), in_.elements, "the input");
+        check_size(out.size(), out_.elements, "the output");
+        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        mixedradixf_execute_dft(handle_, from + 2 * in_.origin, to + 2 * out_.origin);
+    }
+    void execute(std::span<std::complex<float>> values) const {
+        execute(std::span<const std::complex<float>>(values), values);
+    }
+
+    // Split data (strides in floats); in place when each part is its own output.
+    void execute(std::span<const float> in_re, std::span<const float> in_im, std::span<float> out_re,
+                 std::span<float> out_im) const {
+        require(kind::complex, "a complex plan");
+        const bool in_place = in_re.data() == out_re.data() && in_im.data() == out_im.data();
+        const detail::Reach& from = in_place ? both_ : in_;
+        const detail::Reach& to = in_place ? both_ : out_;
+        check_size(in_re.size(), from.elements, "the input's real part");
+        check_size(in_im.size(), from.elements, "the input's imaginary part");
+        check_size(out_re.size(), to.elements, "the output's real part");
+        check_size(out_im.size(), to.elements, "the output's imaginary part");
+        if (!in_place) {
+            for (std::span<const float> a : {in_re, in_im}) {
+                for (std::span<float> b : {out_re, out_im}) check_apart(a.data(), a.size_bytes(), b.data(), b.size_bytes());
+            }
+        }
+        mixedradixf_execute_split(handle_, in_re.data() + from.origin, in_im.data() + from.origin,
+                                  out_re.data() + to.origin, out_im.data() + to.origin);
+    }
+    void execute(std::span<float> re, std::span<float> im) const {
+        execute(std::span<const float>(re), std::span<const float>(im), re, im);
+    }
+
+    // Real to complex: exactly the plan's reals in, its half spectra out.
+    void execute(std::span<const float> in, std::span<std::complex<float>> out) const {
+        require(kind::r2c, "a real-to-complex plan (planf::r2c)");
+        check_exact(in.size(), in_.elements, "the real input");
+        check_exact(out.size(), out_.elements, "the half spectra");
+        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        mixedradixf_execute_r2c(handle_, in.data(), reinterpret_cast<float*>(out.data()));
+    }
+    // Complex to real: exactly the plan's half spectra in, its reals out.
+    void execute(std::span<const std::complex<float>> in, std::span<float> out) const {
+        require(kind::c2r, "a complex-to-real plan (planf::c2r)");
+        check_exact(in.size(), in_.elements, "the half spectra");
+        check_exact(out.size(), out_.elements, "the real output");
+        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        mixedradixf_execute_c2r(handle_, reinterpret_cast<const float*>(in.data()), out.data());
+    }
+
+    std::size_t input_size() const noexcept { return in_.elements; }
+    std::size_t output_size() const noexcept { return out_.elements; }
+
+    void set_threads(int threads) {
+        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        const int status = mixedradixf_plan_set_threads(handle_, threads);
+        if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+        if (status != MIXEDRADIX_OK) throw std::invalid_argument("the thread count must be 1 to 256");
+    }
+
+    std::size_t bytes() const noexcept { return mixedradixf_plan_bytes(handle_); }
+    const mixedradixf_plan* handle() const noexcept { return handle_; }
+
+private:
+    enum class kind { complex, r2c, c2r };
+
+    planf() = default;
+
+    void take(planf& other) noexcept {
+        handle_ = std::exchange(other.handle_, nullptr);
+        kind_ = other.kind_;
+        exact_ = other.exact_;
+        in_ = other.in_;
+        out_ = other.out_;
+        both_ = other.both_;
+    }
+
+    static planf real_plan(kind k, std::span<const std::size_t> shape, std::size_t howmany, Mode mode) {
+        planf made;
+        const std::vector<int64_t> n = detail::lengths_of(shape);
+        const int rank = detail::rank_of(shape);
+        const int64_t count = detail::count_of64(howmany);
+        const unsigned flags = static_cast<unsigned>(mode);
+        detail::throw_rank_n(k == kind::r2c ? mixedradixf_plan_dft_r2c(&made.handle_, rank, n.data(), count, flags)
+                                            : mixedradixf_plan_dft_c2r(&made.handle_, rank, n.data(), count, flags));
+        made.kind_ = k;
+        made.exact_ = true;
+        std::size_t reals = howmany;
+        for (std::size_t d : shape) reals *= d;
+        const std::size_t spectra = reals / shape.back() * (shape.back() / 2 + 1);
+        made.in_ = detail::Reach{k == kind::r2c ? reals : spectra, 0};
+        made.out_ = detail::Reach{k == kind::r2c ? spectra : reals, 0};
+        made.both_ = made.in_;
+        return made;
+    }
+
+    void require(kind k, const char* what) const {
+        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
+        if (kind_ != k) throw std::invalid_argument(std::string("this call needs ") + what);
+    }
+    void check_size(std::size_t given, std::size_t needed, const char* what) const {
+        if (exact_) {
+            check_exact(given, needed, what);
+        } else if (given < needed) {
+            throw std::invalid_argument(std::string(what) + " must hold at least " + std::to_string(needed) +
+                                        " values for this plan");
+        }
+    }
+    static void check_exact(std::size_t given, std::size_t needed, const char* what) {
+        if (given != needed) {
+            throw std::invalid_argument(std::string(what) + " must hold " + std::to_string(needed) +
+                                        " values for this plan");
+        }
+    }
+    static void check_apart(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
+        if (detail::overlap(a, a_bytes, b, b_bytes)) {
+            throw std::invalid_argument("out of place, the input and output arrays must not overlap");
+        }
+    }
+
+    mixedradixf_plan* handle_ = nullptr;
+    kind kind_ = kind::complex;
     bool exact_ = false;
     detail::Reach in_, out_, both_;
 };

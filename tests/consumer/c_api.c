@@ -1,6 +1,7 @@
 /* A C program on the installed headers: plans on split and interleaved data
  * against run_transform, bit for bit (a rank-n plan too); the statuses of
- * refused lengths; a real plan's round trip. Prints the headers' version and
+ * refused lengths; a real plan's round trip; a float plan's round trip and
+ * its refusal of faithful bits. Prints the headers' version and
  * ends with status 0 when everything holds. */
 #include <mixedradix/mixedradix.h>
 
@@ -98,9 +99,33 @@ static int real_round_trip(void) {
     return worst < 1e-14;
 }
 
+/* A float rank-n plan forward and back returns n times the series; a float
+ * plan refuses faithful bits. */
+static int float_round_trip(void) {
+    float pairs[2 * n], spectrum[2 * n];
+    for (int k = 0; k < 2 * n; ++k) pairs[k] = (float)(k % 5) - 2.0f;
+    const int64_t length = n;
+    mixedradixf_plan *forward = NULL, *inverse = NULL;
+    if (mixedradixf_plan_dft(&forward, 1, &length, 1, MIXEDRADIX_FORWARD, 0) != MIXEDRADIX_OK ||
+        mixedradixf_plan_dft(&inverse, 1, &length, 1, MIXEDRADIX_BACKWARD, 0) != MIXEDRADIX_OK) {
+        return 0;
+    }
+    mixedradixf_execute_dft(forward, pairs, spectrum);
+    mixedradixf_execute_dft(inverse, spectrum, spectrum);
+    mixedradixf_plan_destroy(forward);
+    mixedradixf_plan_destroy(inverse);
+    double worst = 0.0;
+    for (int k = 0; k < 2 * n; ++k) worst = max_abs(worst, (double)(spectrum[k] / (float)n - pairs[k]));
+    mixedradixf_plan* refused = NULL;
+    return worst < 1e-5 &&
+           mixedradixf_plan_dft(&refused, 1, &length, 1, MIXEDRADIX_FORWARD, MIXEDRADIX_FAITHFUL) ==
+               MIXEDRADIX_ERROR_PRECISION &&
+           refused == NULL;
+}
+
 int main(void) {
     const int ok = plans_equal_run_transform() && rank_n_plan_equals_run_transform() && refusals_are_statuses() &&
-                   real_round_trip() &&
+                   real_round_trip() && float_round_trip() &&
                    MIXEDRADIX_VERSION_NUMBER ==
                        MIXEDRADIX_VERSION_MAJOR * 10000 + MIXEDRADIX_VERSION_MINOR * 100 + MIXEDRADIX_VERSION_PATCH;
     printf("mixedradix %s: %s\n", MIXEDRADIX_VERSION, ok ? "ok" : "FAILED");

@@ -132,6 +132,9 @@ extern "C" const char* mixedradix_status_message(int status) {
             return "too large: a transform length beyond the engine's (536,870,911 for the lengths the passes "
                    "serve, 516,560,652 for the others; twice that for an even real length), or an array or "
                    "a stride's reach beyond 2^62 elements";
+        case MIXEDRADIX_ERROR_PRECISION:
+            return "single-precision plans compute in the accurate arithmetic only: MIXEDRADIX_FAITHFUL is "
+                   "not served";
         default:
             return "unknown status";
     }

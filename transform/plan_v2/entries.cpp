@@ -83,6 +83,8 @@ int64_t checked_product(int64_t a, int64_t b) {
 
 int64_t magnitude(int64_t s) { return s < 0 ? -s : s; }
 
+}  // namespace
+
 // The layout statuses of guru dimensions: counts, lengths and pointers; then
 // the elements and the reach of the strides within 2^62 (each length times
 // its stride too, so that no product of the layer's passes 64 bits).
@@ -132,6 +134,8 @@ int shape_status(int rank, const int64_t* n, int64_t howmany) {
     }
     return MIXEDRADIX_OK;
 }
+
+namespace {
 
 // The layout of guru dimensions: every length above 1, the transform's first.
 Layout layout_of(int rank, const mixedradix_iodim* dims, int howmany_rank, const mixedradix_iodim* howmany_dims) {

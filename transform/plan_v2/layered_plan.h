@@ -151,6 +151,12 @@ struct layered_plan {
 
 namespace layered {
 
+// The layout statuses of guru dimensions (counts, lengths, pointers, the
+// reach of the strides) and of a contiguous shape: MIXEDRADIX_OK or the
+// refusal the rank-n plans return (the single-precision entries share them).
+int dims_status(int rank, const mixedradix_iodim* dims, int howmany_rank, const mixedradix_iodim* howmany_dims);
+int shape_status(int rank, const int64_t* n, int64_t howmany);
+
 // Work memory for one execute: the plan's own buffer when free, otherwise a
 // buffer of the caller's own, otherwise (none to be had) the plan's own after
 // waiting for it.

@@ -10,6 +10,8 @@
 // sign from signed factors is built once, for forward = false). The
 // arguments reach the body as lvalues (a body may advance a recurrence it is
 // handed); none may be a lane value.
+// The element type T of the data (double by default, or float) picks the
+// lanes: double and lanes4, or float and lanes8f.
 // run_kernel builds the body inside one entry routine per instruction set
 // (the AVX2 one with target("avx2"), the baseline one for any x86-64, no FMA
 // in either: it would change bits) and calls the one that avx2_lanes_chosen()
@@ -28,50 +30,65 @@ struct KernelForm {
     bool forward;
 };
 
+// The lane types of an element type: one element, and the AVX2 register.
+template <typename T>
+struct lanes_of;
+template <>
+struct lanes_of<double> {
+    using scalar = double;
+    using wide = lanes4;
+};
+template <>
+struct lanes_of<float> {
+    using scalar = float;
+    using wide = lanes8f;
+};
+
 namespace kernel_dispatch_detail {
 
-template <typename Body, typename Layout, bool forward, typename... Args>
+template <typename Body, typename T, typename Layout, bool forward, typename... Args>
 __attribute__((target("avx2"))) void run_avx2(Args&&... args) {
-    Body::template run<lanes4, Layout, forward>(args...);
+    Body::template run<typename lanes_of<T>::wide, Layout, forward>(args...);
 }
 
-template <typename Body, typename Layout, bool forward, typename... Args>
+template <typename Body, typename T, typename Layout, bool forward, typename... Args>
 void run_baseline(Args&&... args) {
-    Body::template run<double, Layout, forward>(args...);
+    Body::template run<typename lanes_of<T>::scalar, Layout, forward>(args...);
 }
 
-template <typename Body, typename Layout, bool forward, typename... Args>
+template <typename Body, typename T, typename Layout, bool forward, typename... Args>
 void run_widest(Args&&... args) {
     if (avx2_lanes_chosen()) {
-        run_avx2<Body, Layout, forward>(args...);
+        run_avx2<Body, T, Layout, forward>(args...);
     } else {
-        run_baseline<Body, Layout, forward>(args...);
+        run_baseline<Body, T, Layout, forward>(args...);
     }
 }
 
-template <typename Body, typename Layout, typename... Args>
+template <typename Body, typename T, typename Layout, typename... Args>
 void run_signed(bool forward, Args&&... args) {
     if constexpr (Body::sign_in_kernel) {
         if (forward) {
-            run_widest<Body, Layout, true>(args...);
+            run_widest<Body, T, Layout, true>(args...);
             return;
         }
     }
-    run_widest<Body, Layout, false>(args...);
+    run_widest<Body, T, Layout, false>(args...);
 }
 
 }  // namespace kernel_dispatch_detail
 
-// Runs Body::run for the form, in the widest lanes chosen.
-template <typename Body, typename... Args>
+// Runs Body::run for the form, in the widest lanes chosen for elements of
+// type T.
+template <typename Body, typename T = double, typename... Args>
 void run_kernel(KernelForm form, Args&&... args) {
     if constexpr (Body::layout_in_kernel) {
         if (form.interleaved) {
-            kernel_dispatch_detail::run_signed<Body, InterleavedLayout>(form.forward, args...);
+            kernel_dispatch_detail::run_signed<Body, T, InterleavedLayout>(form.forward, args...);
             return;
         }
     }
-    kernel_dispatch_detail::run_signed<Body, SplitLayout>(form.forward, args...);
+    kernel_dispatch_detail::run_signed<Body, T, SplitLayout>(form.forward, args...);
 }
 
 }  // namespace engine

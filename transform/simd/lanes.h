@@ -3,12 +3,13 @@
 //
 // A kernel body is written once over a lane type V: double (one butterfly at
 // a time) or lanes4 (four neighbouring butterflies in the four double lanes
-// of an AVX2 register). Every lane performs exactly the operations of one
+// of an AVX2 register); for float data float and lanes8f (eight float lanes
+// of an AVX2 register), whose element type element_of<V> the data pointers
+// take. Every lane performs exactly the operations of one
 // scalar butterfly, so every lane type gives the same bits. Code that depends
 // on the lane count reads lanes_in<V>; what moves values between lanes
 // (the interleaved shuffle, the mirrored factors, blends) lives here, per
-// lane type. Eight float lanes would be one more lane type with its own
-// shuffles here and one more branch in the dispatch (kernel_dispatch.h).
+// lane type.
 //
 // Four-lane values must never cross a call: a routine emitted out of line
 // for the baseline target passes 32-byte vectors by another convention than
@@ -41,35 +42,57 @@
 namespace engine {
 
 typedef double lanes4 __attribute__((vector_size(32)));
+typedef float lanes8f __attribute__((vector_size(32)));
 
 // Butterflies one value of type V holds.
 template <typename V>
 constexpr int32_t lanes_in = 1;
 template <>
 inline constexpr int32_t lanes_in<lanes4> = 4;
+template <>
+inline constexpr int32_t lanes_in<lanes8f> = 8;
+
+// The type of one lane's value: double for double and lanes4, float for
+// float and lanes8f.
+template <typename V>
+struct element_type {
+    using type = double;
+};
+template <>
+struct element_type<float> {
+    using type = float;
+};
+template <>
+struct element_type<lanes8f> {
+    using type = float;
+};
+template <typename V>
+using element_of = typename element_type<V>::type;
 
 template <typename V>
 constexpr bool is_scalar_lane = lanes_in<V> == 1;
 
 template <typename V>
-MIXEDRADIX_LANE_INLINE V load(const double* p) {
+MIXEDRADIX_LANE_INLINE V load(const element_of<V>* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 template <typename V>
-MIXEDRADIX_LANE_INLINE void store(double* p, const V& v) {
+MIXEDRADIX_LANE_INLINE void store(element_of<V>* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
 // The same value in every lane.
 template <typename V>
-MIXEDRADIX_LANE_INLINE V broadcast(double x) {
+MIXEDRADIX_LANE_INLINE V broadcast(element_of<V> x) {
     if constexpr (is_scalar_lane<V>) {
         return x;
-    } else {
+    } else if constexpr (lanes_in<V> == 4) {
         return V{x, x, x, x};
+    } else {
+        return V{x, x, x, x, x, x, x, x};
     }
 }
 
@@ -88,7 +111,7 @@ MIXEDRADIX_LANE_INLINE V with_first_lane_of(const V& turned, const V& kept) {
 
 // The value of the last lane (a scalar: itself).
 template <typename V>
-MIXEDRADIX_LANE_INLINE double last_lane(const V& v) {
+MIXEDRADIX_LANE_INLINE element_of<V> last_lane(const V& v) {
     if constexpr (is_scalar_lane<V>) {
         return v;
     } else {
@@ -103,38 +126,50 @@ MIXEDRADIX_LANE_INLINE double last_lane(const V& v) {
 // elements of interleaved data are two 32-byte loads, sorted into lanes by
 // one in-lane shuffle per part (data movement only: the same bits as the
 // split lanes). That shuffle leaves the middle two elements in each other's
-// lane: lane k holds element lane_element[k] = 0, 2, 1, 3. Every value loaded
-// per lane from elsewhere (rotation factors) goes through load_factors, which
-// puts it in the same order; lanes 0 and 3 hold elements 0 and 3 in both
-// layouts. A scalar reads one element the same way in both layouts.
+// lane: lane k holds element lane_element[k] = 0, 2, 1, 3. Eight float
+// lanes are two 32-byte loads of four pairs each, sorted by the same kind of
+// in-lane shuffle: lane k holds element 0, 1, 4, 5, 2, 3, 6, 7. Every value
+// loaded per lane from elsewhere (rotation factors) goes through
+// load_factors, which puts it in the same order; the first and the last lane
+// hold the first and the last element in both layouts. A scalar reads one
+// element the same way in both layouts.
 struct SplitLayout {
     static constexpr int32_t step = 1;
     static constexpr bool middle_lanes_exchanged = false;
 
+    // The element (0 .. lanes_in<V> - 1) that lane k holds.
     template <typename V>
-    MIXEDRADIX_LANE_INLINE static void load_parts(const double* re, const double* im, V& r, V& i) {
+    static constexpr int32_t lane_element(int32_t k) {
+        return k;
+    }
+
+    template <typename V>
+    MIXEDRADIX_LANE_INLINE static void load_parts(const element_of<V>* re, const element_of<V>* im, V& r, V& i) {
         r = load<V>(re);
         i = load<V>(im);
     }
     template <typename V>
-    MIXEDRADIX_LANE_INLINE static void store_parts(double* re, double* im, const V& r, const V& i) {
+    MIXEDRADIX_LANE_INLINE static void store_parts(element_of<V>* re, element_of<V>* im, const V& r, const V& i) {
         store(re, r);
         store(im, i);
     }
     // Values of neighbouring elements, one per lane, from a table.
     template <typename V>
-    MIXEDRADIX_LANE_INLINE static V load_factors(const double* p) {
+    MIXEDRADIX_LANE_INLINE static V load_factors(const element_of<V>* p) {
         return load<V>(p);
     }
     // The same for elements whose table entries run the other way: lane k
     // holds entry p[width - 1 - k].
     template <typename V>
-    MIXEDRADIX_LANE_INLINE static V load_mirrored_factors(const double* p) {
+    MIXEDRADIX_LANE_INLINE static V load_mirrored_factors(const element_of<V>* p) {
         if constexpr (is_scalar_lane<V>) {
             return *p;
-        } else {
-            const lanes4 v = load<lanes4>(p);
+        } else if constexpr (lanes_in<V> == 4) {
+            const V v = load<V>(p);
             return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+        } else {
+            const V v = load<V>(p);
+            return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
         }
     }
 };
@@ -143,46 +178,74 @@ struct InterleavedLayout {
     static constexpr int32_t step = 2;
     static constexpr bool middle_lanes_exchanged = true;
 
+    // The element (0 .. lanes_in<V> - 1) that lane k holds.
     template <typename V>
-    MIXEDRADIX_LANE_INLINE static void load_parts(const double* re, const double* im, V& r, V& i) {
+    static constexpr int32_t lane_element(int32_t k) {
+        if constexpr (lanes_in<V> == 4) {
+            constexpr int32_t order[4] = {0, 2, 1, 3};
+            return order[k];
+        } else if constexpr (lanes_in<V> == 8) {
+            constexpr int32_t order[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+            return order[k];
+        } else {
+            return k;
+        }
+    }
+
+    template <typename V>
+    MIXEDRADIX_LANE_INLINE static void load_parts(const element_of<V>* re, const element_of<V>* im, V& r, V& i) {
         if constexpr (is_scalar_lane<V>) {
             r = *re;
             i = *im;
-        } else {
-            const lanes4 low = load<lanes4>(re);       // r0 i0 r1 i1
-            const lanes4 high = load<lanes4>(re + 4);  // r2 i2 r3 i3
+        } else if constexpr (lanes_in<V> == 4) {
+            const V low = load<V>(re);       // r0 i0 r1 i1
+            const V high = load<V>(re + 4);  // r2 i2 r3 i3
             r = __builtin_shufflevector(low, high, 0, 4, 2, 6);  // r0 r2 r1 r3
             i = __builtin_shufflevector(low, high, 1, 5, 3, 7);  // i0 i2 i1 i3
+        } else {
+            const V low = load<V>(re);       // r0 i0 r1 i1 r2 i2 r3 i3
+            const V high = load<V>(re + 8);  // r4 i4 r5 i5 r6 i6 r7 i7
+            r = __builtin_shufflevector(low, high, 0, 2, 8, 10, 4, 6, 12, 14);  // r0 r1 r4 r5 r2 r3 r6 r7
+            i = __builtin_shufflevector(low, high, 1, 3, 9, 11, 5, 7, 13, 15);  // i0 i1 i4 i5 i2 i3 i6 i7
         }
     }
     template <typename V>
-    MIXEDRADIX_LANE_INLINE static void store_parts(double* re, double* im, const V& r, const V& i) {
+    MIXEDRADIX_LANE_INLINE static void store_parts(element_of<V>* re, element_of<V>* im, const V& r, const V& i) {
         if constexpr (is_scalar_lane<V>) {
             *re = r;
             *im = i;
+        } else if constexpr (lanes_in<V> == 4) {
+            store(re, V(__builtin_shufflevector(r, i, 0, 4, 2, 6)));      // r0 i0 r1 i1
+            store(re + 4, V(__builtin_shufflevector(r, i, 1, 5, 3, 7)));  // r2 i2 r3 i3
         } else {
-            store(re, lanes4(__builtin_shufflevector(r, i, 0, 4, 2, 6)));      // r0 i0 r1 i1
-            store(re + 4, lanes4(__builtin_shufflevector(r, i, 1, 5, 3, 7)));  // r2 i2 r3 i3
+            store(re, V(__builtin_shufflevector(r, i, 0, 8, 1, 9, 4, 12, 5, 13)));       // r0 i0 .. r3 i3
+            store(re + 8, V(__builtin_shufflevector(r, i, 2, 10, 3, 11, 6, 14, 7, 15)));  // r4 i4 .. r7 i7
         }
     }
     template <typename V>
-    MIXEDRADIX_LANE_INLINE static V load_factors(const double* p) {
+    MIXEDRADIX_LANE_INLINE static V load_factors(const element_of<V>* p) {
         if constexpr (is_scalar_lane<V>) {
             return *p;
-        } else {
-            const lanes4 v = load<lanes4>(p);
+        } else if constexpr (lanes_in<V> == 4) {
+            const V v = load<V>(p);
             return __builtin_shufflevector(v, v, 0, 2, 1, 3);
+        } else {
+            const V v = load<V>(p);
+            return __builtin_shufflevector(v, v, 0, 1, 4, 5, 2, 3, 6, 7);
         }
     }
     // Lane k holds the entry of the element the layout puts there, counted
-    // from the top: entries 3, 1, 2, 0.
+    // from the top: entries 3, 1, 2, 0 (eight lanes: 7, 6, 3, 2, 5, 4, 1, 0).
     template <typename V>
-    MIXEDRADIX_LANE_INLINE static V load_mirrored_factors(const double* p) {
+    MIXEDRADIX_LANE_INLINE static V load_mirrored_factors(const element_of<V>* p) {
         if constexpr (is_scalar_lane<V>) {
             return *p;
-        } else {
-            const lanes4 v = load<lanes4>(p);
+        } else if constexpr (lanes_in<V> == 4) {
+            const V v = load<V>(p);
             return __builtin_shufflevector(v, v, 3, 1, 2, 0);
+        } else {
+            const V v = load<V>(p);
+            return __builtin_shufflevector(v, v, 7, 6, 3, 2, 5, 4, 1, 0);
         }
     }
 };

@@ -47,6 +47,12 @@ void exact_turn(int64_t numerator, int64_t denominator, double& c, double& s);
 // 60 ns an entry computed on a 2020s x86-64 core (Release build).
 void exact_turn_table(int32_t count, int64_t denominator, double* c, double* s);
 
+// The same rounded once to the nearest float, from the exact value (not
+// through the double, which would round twice): exact_rotation_float.cpp.
+// Same range and exact results; NaNs for a denominator out of range.
+void exact_turn_float(int64_t numerator, int64_t denominator, float& c, float& s);
+void exact_turn_table_float(int32_t count, int64_t denominator, float* c, float* s);
+
 // The paths inside exact_turn, for the tests and the accuracy harness.
 namespace exact_rotation_detail {
 
@@ -72,6 +78,10 @@ bool precise_turn(int64_t numerator, int64_t denominator, int fraction_bits, dou
 // (c[0] + c[1] + c[2]), for measuring the fast path's error.
 void fast_turn_expansion(int64_t numerator, int64_t denominator, double c[2], double s[2]);
 void precise_turn_expansion(int64_t numerator, int64_t denominator, double c[3], double s[3]);
+
+// hi + lo (a double-double, |lo| at most half a unit of hi) rounded to the
+// nearest float, ties to even.
+float round_pair_to_float(double hi, double lo);
 
 // The first 64 fraction bits of pi / 4 as the precise path computes it.
 uint64_t quarter_pi_leading_bits();

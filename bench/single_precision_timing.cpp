@@ -1,0 +1,106 @@
+// The single-precision plans beside FFTW's float transforms (fftwf_,
+// FFTW_MEASURE, the same layout) and our double plans: one-dimensional
+// complex transforms, interleaved, in place, one thread. Each length runs in
+// `rounds` rounds that alternate the three (the machine may be shared); a
+// round keeps the best of `repetitions` runs; the table gives the median
+// round and the spread (lowest .. highest round). Run it pinned to one core
+// (taskset -c N). --quick: two small lengths, one round (a smoke test). Not a
+// test: nothing is asserted.
+#include <fftw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mixedradix/mixedradix.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int repetitions = 9;
+int rounds = 5;
+
+double best_seconds(const std::function<void()>& body) {
+    body();
+    double best = 1e300;
+    for (int r = 0; r < repetitions; ++r) {
+        const auto start = Clock::now();
+        body();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// Median and extremes of a round's figures, in microseconds.
+struct Spread {
+    double median, low, high;
+};
+Spread spread_of(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    return {1e6 * seconds[seconds.size() / 2], 1e6 * seconds.front(), 1e6 * seconds.back()};
+}
+
+template <typename T>
+void fill(std::vector<T>& v) {
+    for (std::size_t k = 0; k < v.size(); ++k) v[k] = static_cast<T>((k * 7919) % 1000) / T(1000) - T(0.5);
+}
+
+void print_row(int64_t n, const Spread& ours, const Spread& fftwf, const Spread& ours_double) {
+    std::printf("| %8lld | %9.1f (%.1f .. %.1f) | %9.1f (%.1f .. %.1f) | %9.1f (%.1f .. %.1f) | %5.2f | %5.2f |\n",
+                static_cast<long long>(n), ours.median, ours.low, ours.high, fftwf.median, fftwf.low, fftwf.high,
+                ours_double.median, ours_double.low, ours_double.high, ours.median / fftwf.median,
+                ours_double.median / ours.median);
+}
+
+void time_length(int64_t n) {
+    std::vector<float> data(static_cast<std::size_t>(2 * n));
+    std::vector<double> data_double(static_cast<std::size_t>(2 * n));
+    mixedradixf_plan* single = nullptr;
+    mixedradix_plan* twice = nullptr;
+    if (mixedradixf_plan_dft(&single, 1, &n, 1, MIXEDRADIX_FORWARD, 0) != MIXEDRADIX_OK ||
+        mixedradix_plan_dft(&twice, 1, &n, 1, MIXEDRADIX_FORWARD, 0) != MIXEDRADIX_OK) {
+        std::printf("| %8lld | plan refused |\n", static_cast<long long>(n));
+        return;
+    }
+    auto* c = reinterpret_cast<fftwf_complex*>(data.data());
+    fftwf_plan theirs = fftwf_plan_dft_1d(static_cast<int>(n), c, c, FFTW_FORWARD, FFTW_MEASURE);
+    fill(data);
+    fill(data_double);
+    std::vector<double> ours_s, fftwf_s, double_s;
+    for (int r = 0; r < rounds; ++r) {
+        ours_s.push_back(best_seconds([&] { mixedradixf_execute_dft(single, data.data(), data.data()); }));
+        fftwf_s.push_back(best_seconds([&] { fftwf_execute(theirs); }));
+        double_s.push_back(best_seconds([&] { mixedradix_execute_dft(twice, data_double.data(), data_double.data()); }));
+        fill(data);  // keep the values finite between rounds
+        fill(data_double);
+    }
+    print_row(n, spread_of(ours_s), spread_of(fftwf_s), spread_of(double_s));
+    fftwf_destroy_plan(theirs);
+    mixedradixf_plan_destroy(single);
+    mixedradix_plan_destroy(twice);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int64_t> lengths;
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    if (quick) {
+        repetitions = 1;
+        rounds = 1;
+        lengths = {1024, 1000};
+    } else {
+        for (int64_t n = 1024; n <= (int64_t{1} << 20); n *= 2) lengths.push_back(n);
+        lengths.insert(lengths.end(), {1000, 6561, 15625, 100000});
+    }
+    std::printf("Complex, interleaved, in place, one thread; microseconds: median round (lowest .. highest)\n\n");
+    std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (int64_t n : lengths) time_length(n);
+    return 0;
+}

@@ -1,0 +1,471 @@
+// The single-precision rank-n plans (mixedradixf_) against FFTW in long
+// double, their error beside FFTW's own float transforms (fftwf_, ESTIMATE)
+// on the same float data: complex lengths of every kind (the any-length
+// path's primes included), ranks 1 to 3, split and interleaved, guru strides,
+// real transforms in and out of place, threads; and the refusals.
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "fftw_oracle.h"
+#include "mixedradix/mixedradix.h"
+#include "mixedradix/mixedradix.hpp"
+
+namespace {
+
+using Cf = std::complex<float>;
+using Cl = oracle::Complex;
+
+std::mutex fftwf_planner;  // FFTW's planner is not thread-safe
+
+// n values uniform in [-1, 1), from a fixed seed.
+std::vector<float> random_floats(std::size_t n, uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& x : v) x = uniform(generator);
+    return v;
+}
+
+std::vector<Cf> random_complex(std::size_t n, uint32_t seed) {
+    const std::vector<float> parts = random_floats(2 * n, seed);
+    std::vector<Cf> v(n);
+    for (std::size_t k = 0; k < n; ++k) v[k] = Cf(parts[2 * k], parts[2 * k + 1]);
+    return v;
+}
+
+// The long-double transform of float data (converted exactly).
+std::vector<Cl> oracle_dft(const std::vector<Cf>& x, const std::vector<int32_t>& dims, int sign) {
+    oracle::Series s;
+    for (const Cf& v : x) {
+        s.re.push_back(v.real());
+        s.im.push_back(v.imag());
+    }
+    return fftw_oracle::dft(s, dims, sign);
+}
+
+// sqrt(sum |got - want|^2 / sum |want|^2) over the first want.size() values.
+template <typename C>
+double rms_error(const std::vector<C>& got, const std::vector<Cl>& want) {
+    long double num = 0;
+    long double den = 0;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        const Cl g(got[k].real(), got[k].imag());
+        num += std::norm(g - want[k]);
+        den += std::norm(want[k]);
+    }
+    return den == 0 ? static_cast<double>(num) : static_cast<double>(std::sqrt(num / den));
+}
+
+// FFTW's float complex transform of the same data (ESTIMATE, out of place).
+std::vector<Cf> fftwf_dft(const std::vector<Cf>& x, const std::vector<int32_t>& dims, int sign) {
+    std::vector<Cf> in = x;
+    std::vector<Cf> out(x.size());
+    fftwf_plan p;
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        p = fftwf_plan_dft(static_cast<int>(dims.size()), dims.data(), reinterpret_cast<fftwf_complex*>(in.data()),
+                           reinterpret_cast<fftwf_complex*>(out.data()), sign, FFTW_ESTIMATE);
+    }
+    fftwf_execute(p);
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        fftwf_destroy_plan(p);
+    }
+    return out;
+}
+
+std::vector<int64_t> lengths64(const std::vector<int32_t>& dims) { return {dims.begin(), dims.end()}; }
+
+std::size_t product(const std::vector<int32_t>& dims) {
+    std::size_t p = 1;
+    for (int32_t d : dims) p *= static_cast<std::size_t>(d);
+    return p;
+}
+
+// Bitwise equality of float arrays (NaN-free data).
+template <typename T>
+bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(T) * a.size()) == 0;
+}
+
+struct ComplexCase {
+    std::vector<int32_t> dims;
+};
+
+class SingleComplex : public ::testing::TestWithParam<ComplexCase> {};
+
+// Interleaved, out of place and in place, and split: one set of bits, with
+// an error no higher than fftwf's on the same data, both signs.
+TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
+    const std::vector<int32_t>& dims = GetParam().dims;
+    const std::size_t n = product(dims);
+    const std::vector<Cf> x = random_complex(n, static_cast<uint32_t>(n) * 7u + 1u);
+    for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
+        mixedradixf_plan* plan = nullptr;
+        const std::vector<int64_t> n64 = lengths64(dims);
+        ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), n64.data(), 1, sign, 0), MIXEDRADIX_OK);
+        std::vector<Cf> out(n);
+        mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()), reinterpret_cast<float*>(out.data()));
+        std::vector<Cf> in_place = x;
+        mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(in_place.data()),
+                                reinterpret_cast<float*>(in_place.data()));
+        std::vector<float> re(n), im(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            re[k] = x[k].real();
+            im[k] = x[k].imag();
+        }
+        std::vector<float> out_re(n), out_im(n);
+        mixedradixf_execute_split(plan, re.data(), im.data(), out_re.data(), out_im.data());
+        mixedradixf_plan_destroy(plan);
+
+        EXPECT_TRUE(same_bits(out, in_place));
+        std::vector<Cf> split(n);
+        for (std::size_t k = 0; k < n; ++k) split[k] = Cf(out_re[k], out_im[k]);
+        EXPECT_TRUE(same_bits(out, split));
+
+        const std::vector<Cl> want = oracle_dft(x, dims, sign);
+        const double ours = rms_error(out, want);
+        const double theirs = rms_error(fftwf_dft(x, dims, sign), want);
+        EXPECT_LE(ours, theirs) << "n = " << n << " sign " << sign;
+        EXPECT_LT(ours, 1e-7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LengthsAndRanks, SingleComplex,
+    ::testing::Values(ComplexCase{{1}}, ComplexCase{{1024}}, ComplexCase{{65536}}, ComplexCase{{2187}},
+                      ComplexCase{{3125}}, ComplexCase{{2401}}, ComplexCase{{1331}}, ComplexCase{{2197}},
+                      ComplexCase{{1000}}, ComplexCase{{720}}, ComplexCase{{30030}}, ComplexCase{{97}},
+                      ComplexCase{{1009}}, ComplexCase{{4099}}, ComplexCase{{12, 35}}, ComplexCase{{64, 81}},
+                      ComplexCase{{6, 10, 14}}, ComplexCase{{7, 9, 11}}));
+
+// Strided batches, negative output strides and in place with other output
+// strides: every element lands where the layout puts it, with the bits of
+// the contiguous plan.
+TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
+    constexpr int64_t length = 60;
+    constexpr int64_t count = 3;
+    const std::vector<Cf> x = random_complex(length * count, 11);
+    mixedradixf_plan* contiguous = nullptr;
+    ASSERT_EQ(mixedradixf_plan_dft(&contiguous, 1, &length, count, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+    std::vector<Cf> want(length * count);
+    mixedradixf_execute_dft(contiguous, reinterpret_cast<const float*>(x.data()),
+                            reinterpret_cast<float*>(want.data()));
+    mixedradixf_plan_destroy(contiguous);
+
+    // Input: array b's element j at j * count + b; output: reversed, array b
+    // at the far end, element j at -(j * count + b) from the last place.
+    std::vector<Cf> in(length * count);
+    for (int64_t b = 0; b < count; ++b) {
+        for (int64_t j = 0; j < length; ++j) in[j * count + b] = x[b * length + j];
+    }
+    const mixedradixf_iodim dim{length, count, -count};
+    const mixedradixf_iodim batch{count, 1, -1};
+    mixedradixf_plan* strided = nullptr;
+    ASSERT_EQ(mixedradixf_plan_guru(&strided, 1, &dim, 1, &batch, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+    const Cf sentinel(7.0f, -7.0f);
+    std::vector<Cf> out(length * count + 2, sentinel);
+    float* last = reinterpret_cast<float*>(&out[length * count]);  // one before the guard at the end
+    mixedradixf_execute_dft(strided, reinterpret_cast<const float*>(in.data()), last);
+    EXPECT_EQ(out[0], sentinel);
+    EXPECT_EQ(out[length * count + 1], sentinel);
+    for (int64_t b = 0; b < count; ++b) {
+        for (int64_t j = 0; j < length; ++j) {
+            ASSERT_EQ(out[length * count - (j * count + b)], want[b * length + j]) << b << " " << j;
+        }
+    }
+    // Split, in place, with the output strides of the transposed array.
+    std::vector<float> re(length * count), im(length * count);
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        re[k] = in[k].real();
+        im[k] = in[k].imag();
+    }
+    const mixedradixf_iodim dim_t{length, count, 1};
+    const mixedradixf_iodim batch_t{count, 1, length};
+    mixedradixf_plan* transposing = nullptr;
+    ASSERT_EQ(mixedradixf_plan_guru(&transposing, 1, &dim_t, 1, &batch_t, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+    mixedradixf_execute_split(transposing, re.data(), im.data(), re.data(), im.data());
+    mixedradixf_plan_destroy(transposing);
+    mixedradixf_plan_destroy(strided);
+    for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(Cf(re[k], im[k]), want[k]) << k;
+}
+
+struct RealCase {
+    std::vector<int32_t> dims;
+};
+
+class SingleReal : public ::testing::TestWithParam<RealCase> {};
+
+// The long-double half spectra of real float data: the complex transform's
+// first n/2 + 1 values of every row.
+std::vector<Cl> oracle_half_spectra(const std::vector<float>& x, const std::vector<int32_t>& dims) {
+    std::vector<Cf> complex(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k) complex[k] = Cf(x[k], 0.0f);
+    const std::vector<Cl> full = oracle_dft(complex, dims, MIXEDRADIX_FORWARD);
+    const std::size_t length = static_cast<std::size_t>(dims.back());
+    const std::size_t half = length / 2 + 1;
+    std::vector<Cl> spectra;
+    for (std::size_t r = 0; r < x.size() / length; ++r) {
+        for (std::size_t k = 0; k < half; ++k) spectra.push_back(full[r * length + k]);
+    }
+    return spectra;
+}
+
+// r2c out of place and in place (the same bits) with fftwf's error or less;
+// c2r of those spectra back to the product of the lengths times the data,
+// its error beside fftwf's c2r of the same spectra.
+TEST_P(SingleReal, RealTransformsAgainstFftwf) {
+    const std::vector<int32_t>& dims = GetParam().dims;
+    const std::size_t n = product(dims);
+    const std::size_t length = static_cast<std::size_t>(dims.back());
+    const std::size_t half = length / 2 + 1;
+    const std::size_t rows = n / length;
+    const std::vector<int64_t> n64 = lengths64(dims);
+    const int rank = static_cast<int>(dims.size());
+    const std::vector<float> x = random_floats(n, static_cast<uint32_t>(n) + 5u);
+
+    mixedradixf_plan* forward = nullptr;
+    ASSERT_EQ(mixedradixf_plan_dft_r2c(&forward, rank, n64.data(), 1, 0), MIXEDRADIX_OK);
+    std::vector<Cf> spectra(rows * half);
+    mixedradixf_execute_r2c(forward, x.data(), reinterpret_cast<float*>(spectra.data()));
+    std::vector<Cf> in_place(rows * half);
+    float* padded = reinterpret_cast<float*>(in_place.data());
+    for (std::size_t r = 0; r < rows; ++r) std::memcpy(padded + r * 2 * half, &x[r * length], sizeof(float) * length);
+    mixedradixf_execute_r2c(forward, padded, padded);
+    mixedradixf_plan_destroy(forward);
+    EXPECT_TRUE(same_bits(spectra, in_place));
+
+    std::vector<float> fftwf_in = x;
+    std::vector<Cf> fftwf_out(rows * half);
+    fftwf_plan p;
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        p = fftwf_plan_dft_r2c(rank, dims.data(), fftwf_in.data(), reinterpret_cast<fftwf_complex*>(fftwf_out.data()),
+                               FFTW_ESTIMATE);
+    }
+    fftwf_execute(p);
+    const std::vector<Cl> want = oracle_half_spectra(x, dims);
+    EXPECT_LE(rms_error(spectra, want), rms_error(fftwf_out, want)) << "n = " << n;
+
+    // The inverse of the spectra (float values), in long double through the
+    // complex inverse of the full spectrum rebuilt from them: n * x up to the
+    // spectra's own rounding, so the oracle is FFTW's long-double c2r.
+    mixedradixf_plan* inverse = nullptr;
+    ASSERT_EQ(mixedradixf_plan_dft_c2r(&inverse, rank, n64.data(), 1, 0), MIXEDRADIX_OK);
+    const std::vector<Cf> kept = spectra;
+    std::vector<float> back(n);
+    mixedradixf_execute_c2r(inverse, reinterpret_cast<const float*>(spectra.data()), back.data());
+    EXPECT_TRUE(same_bits(spectra, kept));  // out of place, the input as it was
+    std::vector<Cf> back_in_place = spectra;
+    float* pad = reinterpret_cast<float*>(back_in_place.data());
+    mixedradixf_execute_c2r(inverse, pad, pad);
+    mixedradixf_plan_destroy(inverse);
+    for (std::size_t r = 0; r < rows; ++r) {
+        ASSERT_EQ(std::memcmp(pad + r * 2 * half, &back[r * length], sizeof(float) * length), 0) << r;
+    }
+
+    std::vector<long double> ld_in(n);
+    std::vector<fftwl_complex> ld_spectra(rows * half);
+    std::vector<Cf> fftwf_spectra = spectra;
+    std::vector<float> fftwf_back(n);
+    fftwl_plan pl;
+    fftwf_plan pf;
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        pl = fftwl_plan_dft_c2r(rank, dims.data(), ld_spectra.data(), ld_in.data(), FFTW_ESTIMATE);
+        pf = fftwf_plan_dft_c2r(rank, dims.data(), reinterpret_cast<fftwf_complex*>(fftwf_spectra.data()),
+                                fftwf_back.data(), FFTW_ESTIMATE);
+    }
+    for (std::size_t k = 0; k < spectra.size(); ++k) {
+        ld_spectra[k][0] = spectra[k].real();
+        ld_spectra[k][1] = spectra[k].imag();
+    }
+    fftwl_execute(pl);
+    fftwf_execute(pf);
+    std::vector<Cl> real_want(n);
+    for (std::size_t k = 0; k < n; ++k) real_want[k] = Cl(ld_in[k], 0);
+    std::vector<Cf> ours(n), theirs(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        ours[k] = Cf(back[k], 0.0f);
+        theirs[k] = Cf(fftwf_back[k], 0.0f);
+    }
+    EXPECT_LE(rms_error(ours, real_want), rms_error(theirs, real_want)) << "n = " << n;
+    EXPECT_LT(rms_error(ours, real_want), 1e-7);
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        fftwf_destroy_plan(p);
+        fftwf_destroy_plan(pf);
+        fftwl_destroy_plan(pl);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SingleReal,
+                         ::testing::Values(RealCase{{1}}, RealCase{{1024}}, RealCase{{1000}}, RealCase{{97}},
+                                           RealCase{{4099}}, RealCase{{12, 20}}, RealCase{{9, 15}},
+                                           RealCase{{6, 5, 8}}));
+
+// The plan's threads give the bits of one thread, complex and real.
+TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {
+    const int64_t n[] = {256, 512};
+    const std::vector<Cf> x = random_complex(256 * 512, 3);
+    const std::vector<float> r = random_floats(256 * 512, 4);
+    for (int kind = 0; kind < 2; ++kind) {
+        mixedradixf_plan* plan = nullptr;
+        ASSERT_EQ(kind == 0 ? mixedradixf_plan_dft(&plan, 2, n, 1, MIXEDRADIX_FORWARD, 0)
+                            : mixedradixf_plan_dft_r2c(&plan, 2, n, 1, 0),
+                  MIXEDRADIX_OK);
+        std::vector<Cf> results[2];
+        for (int threads : {1, 4}) {
+            ASSERT_EQ(mixedradixf_plan_set_threads(plan, threads), MIXEDRADIX_OK);
+            std::vector<Cf>& out = results[threads == 1 ? 0 : 1];
+            out.resize(x.size());
+            if (kind == 0) {
+                mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()),
+                                        reinterpret_cast<float*>(out.data()));
+            } else {
+                out.resize(256 * 257);
+                mixedradixf_execute_r2c(plan, r.data(), reinterpret_cast<float*>(out.data()));
+            }
+        }
+        EXPECT_GT(mixedradixf_plan_bytes(plan), sizeof(double) * 2 * 256 * 256);
+        mixedradixf_plan_destroy(plan);
+        EXPECT_TRUE(same_bits(results[0], results[1])) << kind;
+    }
+}
+
+// Callers on several threads share one plan (its buffer taken by one, the
+// others with their own): every result the bits of one call alone.
+TEST(SinglePrecision, ConcurrentCallersShareOnePlan) {
+    const int64_t n = 4096;
+    mixedradixf_plan* plan = nullptr;
+    ASSERT_EQ(mixedradixf_plan_dft(&plan, 1, &n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+    const std::vector<Cf> x = random_complex(n, 21);
+    std::vector<Cf> want(n);
+    mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()), reinterpret_cast<float*>(want.data()));
+    constexpr int callers = 4;
+    std::vector<std::vector<Cf>> results(callers, std::vector<Cf>(n));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < callers; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < 20; ++r) {
+                mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()),
+                                        reinterpret_cast<float*>(results[t].data()));
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    mixedradixf_plan_destroy(plan);
+    for (const std::vector<Cf>& r : results) EXPECT_TRUE(same_bits(r, want));
+}
+
+// Faithful bits are refused with their own status; bad arguments with the
+// double plans' statuses; executes of the wrong kind or with null pointers
+// leave the data alone.
+TEST(SinglePrecision, Refusals) {
+    const int64_t n[] = {8};
+    const int64_t zero[] = {0};
+    struct Case {
+        int64_t const* lengths;
+        int rank;
+        int sign;
+        unsigned flags;
+        int status;
+    };
+    const Case cases[] = {
+        {n, 1, MIXEDRADIX_FORWARD, MIXEDRADIX_FAITHFUL, MIXEDRADIX_ERROR_PRECISION},
+        {n, 1, MIXEDRADIX_FORWARD, MIXEDRADIX_FAITHFUL | MIXEDRADIX_ANY_LENGTH, MIXEDRADIX_ERROR_PRECISION},
+        {n, 1, MIXEDRADIX_FORWARD, MIXEDRADIX_FAITHFUL | MIXEDRADIX_ACCURATE, MIXEDRADIX_ERROR_FLAGS},
+        {n, 1, MIXEDRADIX_FORWARD, 1u << 9, MIXEDRADIX_ERROR_FLAGS},
+        {n, 1, 2, 0, MIXEDRADIX_ERROR_SIGN},
+        {n, 0, MIXEDRADIX_FORWARD, 0, MIXEDRADIX_ERROR_LAYOUT},
+        {n, MIXEDRADIX_MAX_RANK + 1, MIXEDRADIX_FORWARD, 0, MIXEDRADIX_ERROR_LAYOUT},
+        {zero, 1, MIXEDRADIX_FORWARD, 0, MIXEDRADIX_ERROR_LAYOUT},
+        {nullptr, 1, MIXEDRADIX_FORWARD, 0, MIXEDRADIX_ERROR_LAYOUT},
+    };
+    for (const Case& c : cases) {
+        mixedradixf_plan* plan = reinterpret_cast<mixedradixf_plan*>(&plan);
+        EXPECT_EQ(mixedradixf_plan_dft(&plan, c.rank, c.lengths, 1, c.sign, c.flags), c.status);
+        EXPECT_EQ(plan, nullptr);
+        if (c.sign != MIXEDRADIX_FORWARD) continue;  // the real plans take no sign
+        for (int real = 0; real < 2; ++real) {
+            plan = reinterpret_cast<mixedradixf_plan*>(&plan);
+            EXPECT_EQ(real == 0 ? mixedradixf_plan_dft_r2c(&plan, c.rank, c.lengths, 1, c.flags)
+                                : mixedradixf_plan_dft_c2r(&plan, c.rank, c.lengths, 1, c.flags),
+                      c.status);
+            EXPECT_EQ(plan, nullptr);
+        }
+    }
+    const mixedradixf_iodim shared_output{8, 1, 0};
+    mixedradixf_plan* plan = nullptr;
+    EXPECT_EQ(mixedradixf_plan_guru(&plan, 1, &shared_output, 0, nullptr, MIXEDRADIX_FORWARD, 0),
+              MIXEDRADIX_ERROR_LAYOUT);
+    EXPECT_EQ(mixedradixf_plan_guru(&plan, 1, nullptr, 0, nullptr, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_ERROR_LAYOUT);
+    EXPECT_EQ(mixedradixf_plan_dft(nullptr, 1, n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_ERROR_LAYOUT);
+    EXPECT_STRNE(mixedradix_status_message(MIXEDRADIX_ERROR_PRECISION), "unknown status");
+    // 2^60 elements: the double plan holds no data, the float plan's buffer
+    // cannot be had.
+    const int64_t huge[] = {int64_t{1} << 20, int64_t{1} << 20, int64_t{1} << 20};
+    plan = reinterpret_cast<mixedradixf_plan*>(&plan);
+    EXPECT_EQ(mixedradixf_plan_dft(&plan, 3, huge, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_ERROR_MEMORY);
+    EXPECT_EQ(plan, nullptr);
+
+    ASSERT_EQ(mixedradixf_plan_dft(&plan, 1, n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+    std::vector<float> data(32, 1.5f);
+    const std::vector<float> before = data;
+    mixedradixf_execute_dft(plan, nullptr, data.data());
+    mixedradixf_execute_dft(plan, data.data(), nullptr);
+    mixedradixf_execute_split(plan, data.data(), data.data() + 8, data.data(), data.data() + 16);  // half in place
+    mixedradixf_execute_r2c(plan, data.data(), data.data());  // a complex plan
+    mixedradixf_execute_c2r(plan, data.data(), data.data());
+    mixedradixf_execute_dft(nullptr, data.data(), data.data());
+    EXPECT_TRUE(same_bits(data, before));
+    EXPECT_EQ(mixedradixf_plan_set_threads(plan, 0), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(mixedradixf_plan_set_threads(plan, 257), MIXEDRADIX_ERROR_ARGUMENTS);
+    EXPECT_EQ(mixedradixf_plan_set_threads(nullptr, 2), MIXEDRADIX_ERROR_ARGUMENTS);
+    mixedradixf_plan_destroy(plan);
+    EXPECT_EQ(mixedradixf_plan_bytes(nullptr), 0u);
+    mixedradixf_plan_destroy(nullptr);
+}
+
+// The C++ plan: a 2-D round trip on std::complex<float>, a real round trip,
+// and its refusals as exceptions.
+TEST(SinglePrecision, CxxPlanf) {
+    const std::size_t shape[] = {12, 10};
+    const std::vector<Cf> x = random_complex(120, 9);
+    mixedradix::planf forward(shape, mixedradix::Direction::forward);
+    mixedradix::planf inverse(shape, mixedradix::Direction::inverse);
+    std::vector<Cf> spectrum(120);
+    forward.execute(x, spectrum);
+    std::vector<Cf> back = spectrum;
+    inverse.execute(back);
+    for (std::size_t k = 0; k < x.size(); ++k) EXPECT_LT(std::abs(back[k] / 120.0f - x[k]), 1e-6f) << k;
+
+    const std::vector<float> r = random_floats(120, 10);
+    mixedradix::planf r2c = mixedradix::planf::r2c(shape);
+    mixedradix::planf c2r = mixedradix::planf::c2r(shape);
+    std::vector<Cf> half(12 * 6);
+    r2c.execute(r, half);
+    std::vector<float> r_back(120);
+    c2r.execute(std::span<const Cf>(half), std::span<float>(r_back));
+    for (std::size_t k = 0; k < r.size(); ++k) EXPECT_NEAR(r_back[k] / 120.0f, r[k], 1e-6f) << k;
+
+    try {
+        mixedradix::planf refused(shape, mixedradix::Direction::forward, 1, mixedradix::Mode::faithful);
+        ADD_FAILURE() << "faithful accepted";
+    } catch (const mixedradix::error& e) {
+        EXPECT_EQ(e.status(), MIXEDRADIX_ERROR_PRECISION);
+    }
+    std::vector<Cf> short_output(119);
+    EXPECT_THROW(forward.execute(x, short_output), std::invalid_argument);
+    EXPECT_THROW(r2c.execute(x, spectrum), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// The C entries of the single-precision rank-n plans: a float plan holds the
+// double rank-n plan of the same lengths over a contiguous double buffer. An
+// execute gathers the float input into the buffer, runs the double plan in
+// place there and rounds every output component to the nearest float at its
+// place in the caller's layout.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "transform/plan_v2/layered_plan.h"
+#include "transform/plan_v2/odometer.h"
+
+struct mixedradixf_plan {
+    engine::layered::Kind kind = engine::layered::Kind::dft;
+    mixedradix_plan* inner = nullptr;  // the double plan over the buffer
+    // Complex plans: the caller's dimensions, batch first then the
+    // transform's (the order of the buffer, the last fastest), with the
+    // caller's strides (is, os) and the buffer's (contiguous).
+    int dim_count = 0;
+    int64_t n[engine::layered::most_dims] = {};
+    int64_t is[engine::layered::most_dims] = {};
+    int64_t os[engine::layered::most_dims] = {};
+    int64_t buffer_stride[engine::layered::most_dims] = {};
+    // Real plans: the rows' shape (the buffer holds every row padded to
+    // 2 * half doubles, the double plan's in-place layout).
+    engine::layered::RealShape real;
+    std::size_t buffer_doubles = 0;
+    std::unique_ptr<double[]> own_buffer;
+    mutable std::mutex own_buffer_lock;
+
+    ~mixedradixf_plan() { mixedradix_plan_destroy(inner); }
+};
+
+namespace engine {
+
+namespace layered {
+
+namespace {
+
+constexpr unsigned known_flags = MIXEDRADIX_FAITHFUL | MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
+
+// The double plan's flags: accurate and any length, whatever the caller's
+// (faithful bits exist for the double engine only).
+int single_flags_status(unsigned flags) {
+    if ((flags & ~known_flags) != 0) return MIXEDRADIX_ERROR_FLAGS;
+    const bool faithful = (flags & MIXEDRADIX_FAITHFUL) != 0;
+    if (faithful && (flags & MIXEDRADIX_ACCURATE) != 0) return MIXEDRADIX_ERROR_FLAGS;
+    return faithful ? MIXEDRADIX_ERROR_PRECISION : MIXEDRADIX_OK;
+}
+constexpr unsigned inner_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
+
+double* allocate_doubles(std::size_t count);
+
+// The float plan's buffer for one execute: its own when free, otherwise one
+// of the caller's own, otherwise its own after waiting for it.
+class BufferLease {
+public:
+    explicit BufferLease(const mixedradixf_plan& plan) : plan_(plan) {
+        if (plan.own_buffer_lock.try_lock()) {
+            data_ = plan.own_buffer.get();
+            own_ = true;
+            return;
+        }
+        data_ = allocate_doubles(plan.buffer_doubles);
+        if (data_ == nullptr) {
+            plan.own_buffer_lock.lock();
+            data_ = plan.own_buffer.get();
+            own_ = true;
+        }
+    }
+    ~BufferLease() {
+        if (own_) {
+            plan_.own_buffer_lock.unlock();
+        } else {
+            delete[] data_;
+        }
+    }
+    BufferLease(const BufferLease&) = delete;
+    BufferLease& operator=(const BufferLease&) = delete;
+    double* data() const { return data_; }
+
+private:
+    const mixedradixf_plan& plan_;
+    double* data_ = nullptr;
+    bool own_ = false;
+};
+
+// Float arrays of one side of an execute: element e's parts at re[e * scale]
+// and im[e * scale] (2: interleaved pairs, 1: split).
+struct FloatData {
+    float* re;
+    float* im;
+    int64_t scale;
+};
+struct ConstFloatData {
+    const float* re;
+    const float* im;
+    int64_t scale;
+};
+
+// A buffer of `count` doubles, or null when it cannot be had (an array
+// new beyond the address space would throw even without exceptions asked).
+double* allocate_doubles(std::size_t count) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(double) / 2) return nullptr;
+    return new (std::nothrow) double[count == 0 ? 1 : count];
+}
+
+// Allocates the plan's own buffer and hands the plan out.
+int finish_single(mixedradixf_plan** plan, std::unique_ptr<mixedradixf_plan> made) {
+    made->own_buffer.reset(allocate_doubles(made->buffer_doubles));
+    if (!made->own_buffer) return MIXEDRADIX_ERROR_MEMORY;
+    *plan = made.release();
+    return MIXEDRADIX_OK;
+}
+
+int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodim* dims, int howmany_rank,
+                        const mixedradix_iodim* howmany_dims, int sign, unsigned flags) {
+    if (plan == nullptr) return MIXEDRADIX_ERROR_LAYOUT;
+    *plan = nullptr;
+    int status = dims_status(rank, dims, howmany_rank, howmany_dims);
+    if (status == MIXEDRADIX_OK && sign != MIXEDRADIX_FORWARD && sign != MIXEDRADIX_BACKWARD) {
+        status = MIXEDRADIX_ERROR_SIGN;
+    }
+    if (status == MIXEDRADIX_OK) status = single_flags_status(flags);
+    if (status != MIXEDRADIX_OK) return status;
+    std::unique_ptr<mixedradixf_plan> made(new (std::nothrow) mixedradixf_plan{});
+    if (!made) return MIXEDRADIX_ERROR_MEMORY;
+    made->kind = Kind::dft;
+    // The buffer: the batch dimensions outermost, then the transform's,
+    // row-major.
+    made->dim_count = howmany_rank + rank;
+    for (int k = 0; k < made->dim_count; ++k) {
+        const mixedradix_iodim& d = k < howmany_rank ? howmany_dims[k] : dims[k - howmany_rank];
+        made->n[k] = d.n;
+        made->is[k] = d.is;
+        made->os[k] = d.os;
+    }
+    int64_t stride = 1;
+    for (int k = made->dim_count - 1; k >= 0; --k) {
+        made->buffer_stride[k] = stride;
+        stride *= made->n[k];
+    }
+    made->buffer_doubles = 2 * static_cast<std::size_t>(stride);
+    mixedradix_iodim inner_dims[MIXEDRADIX_MAX_RANK];
+    mixedradix_iodim inner_batch[MIXEDRADIX_MAX_RANK];
+    for (int k = 0; k < made->dim_count; ++k) {
+        const mixedradix_iodim d{made->n[k], made->buffer_stride[k], made->buffer_stride[k]};
+        if (k < howmany_rank) {
+            inner_batch[k] = d;
+        } else {
+            inner_dims[k - howmany_rank] = d;
+        }
+    }
+    status = mixedradix_plan_guru(&made->inner, rank, inner_dims, howmany_rank, inner_batch, sign, inner_flags);
+    if (status != MIXEDRADIX_OK) return status;
+    return finish_single(plan, std::move(made));
+}
+
+int plan_single_real(mixedradixf_plan** plan, Kind kind, int rank, const int64_t* n, int64_t howmany,
+                     unsigned flags) {
+    if (plan == nullptr) return MIXEDRADIX_ERROR_LAYOUT;
+    *plan = nullptr;
+    int status = shape_status(rank, n, howmany);
+    if (status == MIXEDRADIX_OK) status = single_flags_status(flags);
+    if (status != MIXEDRADIX_OK) return status;
+    std::unique_ptr<mixedradixf_plan> made(new (std::nothrow) mixedradixf_plan{});
+    if (!made) return MIXEDRADIX_ERROR_MEMORY;
+    made->kind = kind;
+    made->real.length = n[rank - 1];
+    made->real.half = made->real.length / 2 + 1;
+    made->real.rows = howmany;
+    for (int d = 0; d + 1 < rank; ++d) made->real.rows *= n[d];
+    made->buffer_doubles = 2 * static_cast<std::size_t>(made->real.half) * static_cast<std::size_t>(made->real.rows);
+    status = kind == Kind::r2c ? mixedradix_plan_dft_r2c(&made->inner, rank, n, howmany, inner_flags)
+                               : mixedradix_plan_dft_c2r(&made->inner, rank, n, howmany, inner_flags);
+    if (status != MIXEDRADIX_OK) return status;
+    return finish_single(plan, std::move(made));
+}
+
+// Walks the plan's dimensions but the last: the caller's element offset
+// (input or output strides) in a, the buffer's in b.
+Odometer outer_walk(const mixedradixf_plan& plan, const int64_t* caller_strides) {
+    Odometer walk;
+    for (int k = 0; k + 1 < plan.dim_count; ++k) walk.add(plan.n[k], caller_strides[k], plan.buffer_stride[k]);
+    return walk;
+}
+
+// Copies the input into the buffer as interleaved double pairs.
+void gather(const mixedradixf_plan& plan, ConstFloatData in, double* buffer) {
+    Odometer walk = outer_walk(plan, plan.is);
+    const int last = plan.dim_count - 1;
+    const int64_t length = plan.n[last];
+    const int64_t step = plan.is[last] * in.scale;
+    do {
+        const float* re = in.re + walk.offset_a() * in.scale;
+        const float* im = in.im + walk.offset_a() * in.scale;
+        double* to = buffer + 2 * walk.offset_b();
+        if (step == 2 && in.scale == 2) {  // contiguous pairs: one run of floats
+            for (int64_t t = 0; t < 2 * length; ++t) to[t] = static_cast<double>(re[t]);
+            continue;
+        }
+        for (int64_t j = 0; j < length; ++j) {
+            to[2 * j] = static_cast<double>(re[j * step]);
+            to[2 * j + 1] = static_cast<double>(im[j * step]);
+        }
+    } while (walk.advance());
+}
+
+// Rounds the buffer's pairs to floats at their output places.
+void scatter(const mixedradixf_plan& plan, const double* buffer, FloatData out) {
+    Odometer walk = outer_walk(plan, plan.os);
+    const int last = plan.dim_count - 1;
+    const int64_t length = plan.n[last];
+    const int64_t step = plan.os[last] * out.scale;
+    do {
+        float* re = out.re + walk.offset_a() * out.scale;
+        float* im = out.im + walk.offset_a() * out.scale;
+        const double* from = buffer + 2 * walk.offset_b();
+        if (step == 2 && out.scale == 2) {
+            for (int64_t t = 0; t < 2 * length; ++t) re[t] = static_cast<float>(from[t]);
+            continue;
+        }
+        for (int64_t j = 0; j < length; ++j) {
+            re[j * step] = static_cast<float>(from[2 * j]);
+            im[j * step] = static_cast<float>(from[2 * j + 1]);
+        }
+    } while (walk.advance());
+}
+
+void execute_single_complex(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
+    const BufferLease buffer(plan);
+    gather(plan, in, buffer.data());
+    mixedradix_execute_dft(plan.inner, buffer.data(), buffer.data());
+    scatter(plan, buffer.data(), out);
+}
+
+// Copies `rows` rows of `count` floats (`from_row` floats apart) into the
+// buffer's rows (`to_row` doubles apart), or back, rounded.
+void copy_rows(const float* from, int64_t from_row, double* to, int64_t to_row, int64_t rows, int64_t count) {
+    for (int64_t r = 0; r < rows; ++r) {
+        for (int64_t j = 0; j < count; ++j) to[r * to_row + j] = static_cast<double>(from[r * from_row + j]);
+    }
+}
+void round_rows(const double* from, int64_t from_row, float* to, int64_t to_row, int64_t rows, int64_t count) {
+    for (int64_t r = 0; r < rows; ++r) {
+        for (int64_t j = 0; j < count; ++j) to[r * to_row + j] = static_cast<float>(from[r * from_row + j]);
+    }
+}
+
+// The real transforms run in place on the buffer, every row padded to the
+// half spectrum's 2 * half doubles; the caller's rows are the same in place
+// and of their own size out of place.
+void execute_single_r2c(const mixedradixf_plan& plan, const float* in, float* out) {
+    const RealShape& s = plan.real;
+    const int64_t padded = 2 * s.half;
+    const BufferLease buffer(plan);
+    copy_rows(in, in == out ? padded : s.length, buffer.data(), padded, s.rows, s.length);
+    mixedradix_execute_r2c(plan.inner, buffer.data(), buffer.data());
+    round_rows(buffer.data(), padded, out, padded, s.rows, padded);
+}
+
+void execute_single_c2r(const mixedradixf_plan& plan, const float* in, float* out) {
+    const RealShape& s = plan.real;
+    const int64_t padded = 2 * s.half;
+    const BufferLease buffer(plan);
+    copy_rows(in, padded, buffer.data(), padded, s.rows, padded);
+    mixedradix_execute_c2r(plan.inner, buffer.data(), buffer.data());
+    round_rows(buffer.data(), padded, out, in == out ? padded : s.length, s.rows, s.length);
+}
+
+const mixedradixf_plan* single_of(const mixedradixf_plan* plan, Kind kind) {
+    return plan != nullptr && plan->kind == kind ? plan : nullptr;
+}
+
+}  // namespace
+
+}  // namespace layered
+
+}  // namespace engine
+
+using engine::layered::Kind;
+
+extern "C" int mixedradixf_plan_guru(mixedradixf_plan** plan, int rank, const mixedradixf_iodim* dims,
+                                     int howmany_rank, const mixedradixf_iodim* howmany_dims, int sign,
+                                     unsigned flags) {
+    return engine::layered::plan_single_complex(plan, rank, dims, howmany_rank, howmany_dims, sign, flags);
+}
+
+extern "C" int mixedradixf_plan_dft(mixedradixf_plan** plan, int rank, const int64_t* n, int64_t howmany, int sign,
+                                    unsigned flags) {
+    if (plan != nullptr) *plan = nullptr;
+    const int status = engine::layered::shape_status(rank, n, howmany);
+    if (status != MIXEDRADIX_OK) return plan == nullptr ? MIXEDRADIX_ERROR_LAYOUT : status;
+    // Row-major strides, the arrays one after another.
+    mixedradixf_iodim dims[MIXEDRADIX_MAX_RANK];
+    int64_t stride = 1;
+    for (int d = rank - 1; d >= 0; --d) {
+        dims[d] = mixedradixf_iodim{n[d], stride, stride};
+        stride *= n[d];
+    }
+    const mixedradixf_iodim batch{howmany, stride, stride};
+    return engine::layered::plan_single_complex(plan, rank, dims, 1, &batch, sign, flags);
+}
+
+extern "C" int mixedradixf_plan_dft_r2c(mixedradixf_plan** plan, int rank, const int64_t* n, int64_t howmany,
+                                        unsigned flags) {
+    return engine::layered::plan_single_real(plan, Kind::r2c, rank, n, howmany, flags);
+}
+
+extern "C" int mixedradixf_plan_dft_c2r(mixedradixf_plan** plan, int rank, const int64_t* n, int64_t howmany,
+                                        unsigned flags) {
+    return engine::layered::plan_single_real(plan, Kind::c2r, rank, n, howmany, flags);
+}
+
+extern "C" void mixedradixf_execute_dft(const mixedradixf_plan* plan, const float* in, float* out) {
+    const mixedradixf_plan* p = engine::layered::single_of(plan, Kind::dft);
+    if (p == nullptr || in == nullptr || out == nullptr) return;
+    engine::layered::execute_single_complex(*p, {in, in + 1, 2}, {out, out + 1, 2});
+}
+
+extern "C" void mixedradixf_execute_split(const mixedradixf_plan* plan, const float* in_re, const float* in_im,
+                                          float* out_re, float* out_im) {
+    const mixedradixf_plan* p = engine::layered::single_of(plan, Kind::dft);
+    if (p == nullptr || in_re == nullptr || in_im == nullptr || out_re == nullptr || out_im == nullptr) return;
+    if ((in_re == out_re) != (in_im == out_im)) return;
+    engine::layered::execute_single_complex(*p, {in_re, in_im, 1}, {out_re, out_im, 1});
+}
+
+extern "C" void mixedradixf_execute_r2c(const mixedradixf_plan* plan, const float* in, float* out) {
+    const mixedradixf_plan* p = engine::layered::single_of(plan, Kind::r2c);
+    if (p == nullptr || in == nullptr || out == nullptr) return;
+    engine::layered::execute_single_r2c(*p, in, out);
+}
+
+extern "C" void mixedradixf_execute_c2r(const mixedradixf_plan* plan, const float* in, float* out) {
+    const mixedradixf_plan* p = engine::layered::single_of(plan, Kind::c2r);
+    if (p == nullptr || in == nullptr || out == nullptr) return;
+    engine::layered::execute_single_c2r(*p, in, out);
+}
+
+extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads) {
+    if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+    return mixedradix_plan_set_threads(plan->inner, threads);
+}
+
+extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
+    if (plan == nullptr) return 0;
+    return sizeof(mixedradixf_plan) + sizeof(double) * plan->buffer_doubles + mixedradix_plan_bytes(plan->inner);
+}
+
+extern "C" void mixedradixf_plan_destroy(mixedradixf_plan* plan) { delete plan; }
