@@ -68,6 +68,16 @@ struct PlanTables {
     const double* odd_sin[largest_odd_factor + 1];
     double cos72, sin72, cos144, sin144, sin120;
 
+    // Faithful and accurate: the factors of the rotation after an odd-factor
+    // pass (not the last) over L points, offsets = L/f, tabulated when they
+    // take at most member_table_pairs pairs: member m + 1 (m = 0 .. f - 2) of
+    // offset j (0 .. offsets - 1) at index m * offsets + j, w^(j (m + 1)),
+    // offset 0 (1, 0); formed once by fill_member_factors from the pass's
+    // factors, as the pass forms them per call otherwise (null: not
+    // tabulated; index = factor position - 1).
+    const double* member_c[factor_capacity];
+    const double* member_s[factor_capacity];
+
     // The record as the entry sets it up and factorizes it for the plan's
     // arguments, split (index 0) and interleaved (index 1), and the rotation
     // step of every pass: computed once at plan time by the very expressions
