@@ -201,6 +201,21 @@ bool interleaved_fits(int32_t total_count, int32_t span_count, int16_t direction
            2 * stride * (static_cast<int64_t>(total_count) + span_count) <= std::numeric_limits<int32_t>::max();
 }
 
+// Lists the square-free reordering's cycles in the plan's own storage, so
+// that execute moves the blocks along them instead of deriving them; false
+// when that storage is not to be had.
+bool plan_square_free_cycles(mixedradix_plan& plan) {
+    int32_t entries[square_free_cycle_capacity];
+    const int32_t count = square_free_cycles(plan.length, entries);
+    if (count == 0) return true;
+    plan.cycle_storage = new (std::nothrow) int32_t[count];
+    if (plan.cycle_storage == nullptr) return false;
+    for (int32_t i = 0; i < count; ++i) plan.cycle_storage[i] = entries[i];
+    plan.tables.square_free_cycles = plan.cycle_storage;
+    plan.tables.square_free_cycle_entries = count;
+    return true;
+}
+
 }  // namespace
 
 int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
@@ -227,6 +242,10 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     made->serves_interleaved = interleaved_fits(total_count, span_count, direction);
     double* rest = fill_complex_tables(st, accurate, direction, made->tables, made->storage);
     rest = fill_member_tables(st, made->tables, rest);
+    if (!plan_square_free_cycles(*made)) {
+        release_record(made);
+        return MIXEDRADIX_ERROR_MEMORY;
+    }
     prepare_records(made->tables, total_count, length, span_count, direction, made->serves_interleaved);
     if (kind == plan_kind::real) {
         double* c = rest;
@@ -282,12 +301,14 @@ int served_status(int32_t total_count, int32_t length, int32_t span_count, int16
 }
 
 std::size_t record_bytes(const mixedradix_plan& plan) {
-    return sizeof(mixedradix_plan) + plan.storage_doubles * sizeof(double);
+    return sizeof(mixedradix_plan) + plan.storage_doubles * sizeof(double) +
+           static_cast<std::size_t>(plan.tables.square_free_cycle_entries) * sizeof(int32_t);
 }
 
 void release_record(mixedradix_plan* plan) {
     if (plan == nullptr) return;
     delete[] plan->storage;
+    delete[] plan->cycle_storage;
     delete plan;
 }
 

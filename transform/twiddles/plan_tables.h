@@ -78,6 +78,11 @@ struct PlanTables {
     const double* member_c[factor_capacity];
     const double* member_s[factor_capacity];
 
+    // The cycles of the square-free reordering (square_free_cycles), null
+    // when the length has no such stage.
+    const int32_t* square_free_cycles;
+    int32_t square_free_cycle_entries;
+
     // The record as the entry sets it up and factorizes it for the plan's
     // arguments, split (index 0) and interleaved (index 1), and the rotation
     // step of every pass: computed once at plan time by the very expressions
