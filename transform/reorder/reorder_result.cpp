@@ -326,9 +326,11 @@ void reorder_square_factors(TransformState& st, int32_t total_count, int32_t len
 
 // Moves the sub-blocks of `count` blocks along the marked cycles of the
 // cycle table: the blocks at first_offset + i * block_extent, i = count - 1
-// down to 0 (element offsets), from the top of st.total_extent down; leaves
-// st.total_extent one block below first_offset. Within a block the cycles
+// down to 0 (element offsets), from the top down. Within a block the cycles
 // from the last start down; within a sub-block the chunks from the top down.
+// The walk runs on locals; the record ends as it leaves them: total_extent
+// one block below first_offset, span the last chunk's width, cursor below the
+// last chunk.
 void move_blocks(TransformState& st, double* real_part, double* imag_part, int32_t first_offset, int32_t count,
                  int32_t block_extent, int32_t last_cycle_start) {
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
@@ -336,58 +338,65 @@ void move_blocks(TransformState& st, double* real_part, double* imag_part, int32
     const OneBased<double> scratch_re{st.scratch_re};
     const OneBased<double> scratch_im{st.scratch_im};
     const IntTable cycle_at{st.cycle_table};
-    const int32_t chunk_limit = chunk_elements * st.stride;
-    st.total_extent = first_offset + count * block_extent;
+    const int32_t stride = st.stride;
+    const int32_t unit_step = st.unit_step;  // positions in a sub-block
+    const int32_t chunk_limit = chunk_elements * stride;
+    int32_t block_offset = first_offset + count * block_extent;  // the block being moved
+    int32_t chunk_width = st.span;                               // positions in the chunk being moved
+    int32_t cursor = st.cursor;                                  // one stride below the chunk's bottom
     for (;;) {
         int32_t x = last_cycle_start + 1;
-        st.total_extent = st.total_extent - block_extent;
-        const int32_t base = st.total_extent - st.stride + 1;
-        if (st.total_extent < first_offset) return;
+        block_offset = block_offset - block_extent;
+        const int32_t base = block_offset - stride + 1;
+        if (block_offset < first_offset) break;
         do {
             do {
                 x = x - 1;
             } while (cycle_at(x) < 0);
-            int32_t remaining = st.unit_step;
+            int32_t remaining = unit_step;
             do {
-                st.span = remaining > chunk_limit ? chunk_limit : remaining;
-                remaining = remaining - st.span;
+                chunk_width = remaining > chunk_limit ? chunk_limit : remaining;
+                remaining = remaining - chunk_width;
                 int32_t k = cycle_at(x);
-                st.cursor = st.unit_step * k + base + remaining;
+                cursor = unit_step * k + base + remaining;
 
-                int32_t dest = st.cursor + st.span;
+                int32_t dest = cursor + chunk_width;
                 int32_t b = 0;
                 do {
                     b = b + 1;
                     scratch_re(b) = re(dest);
                     scratch_im(b) = im(dest);
-                    dest = dest - st.stride;
-                } while (dest != st.cursor);
+                    dest = dest - stride;
+                } while (dest != cursor);
 
                 int32_t source = 0;
                 do {
-                    dest = st.cursor + st.span;
-                    source = dest - st.unit_step * (k + cycle_at(k));
+                    dest = cursor + chunk_width;
+                    source = dest - unit_step * (k + cycle_at(k));
                     k = -cycle_at(k);
                     do {
                         re(dest) = re(source);
                         im(dest) = im(source);
-                        dest = dest - st.stride;
-                        source = source - st.stride;
-                    } while (dest != st.cursor);
-                    st.cursor = source;
+                        dest = dest - stride;
+                        source = source - stride;
+                    } while (dest != cursor);
+                    cursor = source;
                 } while (k != x);
 
-                dest = st.cursor + st.span;
+                dest = cursor + chunk_width;
                 b = 0;
                 do {
                     b = b + 1;
                     re(dest) = scratch_re(b);
                     im(dest) = scratch_im(b);
-                    dest = dest - st.stride;
-                } while (dest != st.cursor);
+                    dest = dest - stride;
+                } while (dest != cursor);
             } while (remaining != 0);
         } while (x != 1);
     }
+    st.total_extent = block_offset;
+    st.span = chunk_width;
+    st.cursor = cursor;
 }
 
 // Folds the square-free factors into running products P, q2*..*qm, ..., 1
