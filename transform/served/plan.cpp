@@ -76,9 +76,11 @@ std::size_t member_table_doubles(const TransformState& st) {
     return doubles;
 }
 
-// Fills the member tables from `storage` on, from the pass factors already
-// in the tables, by the very fill the passes run per call; returns the first
-// double after them.
+// Fills the member tables from `storage` on by the very fill the passes run
+// per call, from the pass factors: accurate, the exact table already filled;
+// faithful, the pass's captured run, which is member 1 and so is captured
+// straight into the table's first row (the pass's own table is that row).
+// Returns the first double after them.
 double* fill_member_tables(const TransformState& st, PlanTables& tables, double* storage) {
     replay_passes(st, [&](int32_t i, const PassShape& shape) {
         const int32_t offsets = tabulated_member_offsets(shape);
@@ -95,6 +97,9 @@ double* fill_member_tables(const TransformState& st, PlanTables& tables, double*
             ExactFactors factors{&tables, tables.exact_n / (shape.factor * offsets)};
             fill_member_factors(factors, members, 1, offsets - 1, offsets, c + 1, s + 1);
         } else {
+            recurrence_from(shape.run.first, shape.d, shape.e).write(shape.run.count, c + 1, s + 1);
+            tables.pass_c[i] = c + 1;
+            tables.pass_s[i] = s + 1;
             CapturedFactors factors{tables.pass_c[i], tables.pass_s[i], shape.run.first};
             fill_member_factors(factors, members, 1, offsets - 1, offsets, c + 1, s + 1);
         }
@@ -114,7 +119,9 @@ std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
         return doubles;
     }
     std::size_t doubles = 0;
-    replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += 2 * static_cast<std::size_t>(shape.run.count); });
+    replay_passes(st, [&](int32_t, const PassShape& shape) {
+        if (tabulated_member_offsets(shape) == 0) doubles += 2 * static_cast<std::size_t>(shape.run.count);
+    });
     return doubles;
 }
 
@@ -127,6 +134,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     const double sign = direction < 0 ? -1.0 : 1.0;
     if (!accurate) {
         replay_passes(st, [&](int32_t i, const PassShape& shape) {
+            if (tabulated_member_offsets(shape) != 0) return;  // captured into its member table
             double* c = storage;
             double* s = storage + shape.run.count;
             storage += 2 * static_cast<std::size_t>(shape.run.count);

@@ -51,7 +51,8 @@ struct PlanTables {
     // very recurrence the direct entry runs (index = factor position - 1):
     //   factor 2:  offsets 1 .. L/4 of the pass;
     //   factor 4:  offsets 0 .. L/4 - 1;
-    //   odd factor (not the last): base rotations of offsets 1 .. L/f - 1.
+    //   odd factor (not the last): base rotations of offsets 1 .. L/f - 1
+    //   (the first row of the pass's member table, when it has one).
     const double* pass_c[factor_capacity];
     const double* pass_s[factor_capacity];
 
