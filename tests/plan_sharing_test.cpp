@@ -22,6 +22,8 @@ TEST(PlanSharing, ManyThreadsOnePlan) {
         {1024, 1024, 1024, -1, MIXEDRADIX_FAITHFUL, false}, {2310 / 11 * 49, 49, 2310 / 11 * 49, 1, MIXEDRADIX_ACCURATE, false},
         {7776, 7776, 7776, 1, MIXEDRADIX_FAITHFUL, false},  {360, 12, 360, -1, MIXEDRADIX_ACCURATE, false},
         {65536, 65536, 65536, -1, MIXEDRADIX_FAITHFUL, false}, {1000, 1000, 1000, -1, MIXEDRADIX_ACCURATE, true},
+        // Odd factors 3, 5, 7 on both sides, read from the plan's member tables.
+        {11025, 11025, 11025, -1, MIXEDRADIX_FAITHFUL, false}, {11025, 11025, 11025, 1, MIXEDRADIX_ACCURATE, false},
     };
     constexpr int threads = 6;
     constexpr int rounds = 8;

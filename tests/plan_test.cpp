@@ -81,7 +81,10 @@ TEST(Plans, MultiVariableAndStrided) {
                           Case{3179, 11 * 17, 3179, 2}, Case{1617, 49, 1617, -1},
                           // Radix 2 and 4 across many columns, partial and whole.
                           Case{16384, 512, 16384, -1}, Case{8192, 32, 256, 2}, Case{4096, 8, 4096, 1},
-                          Case{6144, 64, 6144, -3}}) {
+                          Case{6144, 64, 6144, -3},
+                          // Square-free sub-blocks wider than a planned move carries at once
+                          // (1100 and 1030 columns), the second with the longest cycle list.
+                          Case{30 * 1100, 30, 30 * 1100, -1}, Case{2 * 210 * 1030, 210, 210 * 1030, 1}}) {
         expect_plan_equals_run_transform(c.total, c.length, c.span, c.direction, c.length);
     }
 }

@@ -47,7 +47,8 @@ struct TransformState {
     int32_t variable_extent; // entry: stride * span_count; unchanged
     int32_t span;            // entry: variable_extent; divided by each pass, reset by the reordering
     int32_t unit_step;       // entry: variable_extent / length; reset by the square-factor reordering
-    int32_t last_start;      // entry: total_extent - stride; reused by the square-free reordering
+    int32_t last_start;      // entry: total_extent - stride; unchanged
+    int32_t last_sub_block;  // set by the square-free reordering: q, the highest sub-block number of a block
     int32_t factors[factor_capacity]; // factor list; square-free part folded by the reordering
     int32_t factor_count;        // entries in factors
     int32_t square_factor_count; // square factors at each end of the list; advanced by the reordering
@@ -219,8 +220,20 @@ struct ShareRunner {
 // multi-variable exchanges and the blocks of the square-free stage are
 // shared among its threads: every element makes the same moves, and the
 // record ends as on one thread.
+// A plan's tables (null for the direct entry) may hold the square-free
+// stage's cycles (square_free_cycles): its blocks then move along them.
 bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
-                    double* imag_part, const ShareRunner* runner = nullptr);
+                    double* imag_part, const ShareRunner* runner = nullptr, const PlanTables* tables = nullptr);
+
+// Entries of the largest list square_free_cycles writes: every sub-block
+// number 1 .. 209 in a cycle of at least two, and each cycle's length.
+constexpr int32_t square_free_cycle_capacity = square_free_entry_limit + square_free_entry_limit / 2;
+
+// The cycles of the square-free stage's permutation of a block's sub-blocks,
+// for a served length: each cycle as its length and then its members x,
+// pi(x), pi(pi(x)), ... (x the smallest; sub-block d receives sub-block
+// pi(d)). Returns the entries written (0: the length has no such stage).
+int32_t square_free_cycles(int32_t length, int32_t* entries);
 
 // The whole transform of arguments already found served: set-up,
 // factorization, passes and reordering on the given record.

@@ -171,26 +171,27 @@ MIXEDRADIX_LANE_INLINE void turn_member(V& r, V& i, bool first_unturned, const d
 
 // The butterfly of factor f (3 or 5) on a group (or lanes of groups), its
 // members 1 .. f - 1 turned by the factors of the rotation between passes
-// (entry (m - 1) * count + b for member m) before they are stored.
+// (entry (m - 1) * member_stride for member m) before they are stored.
 template <int32_t f, typename V, typename L, typename Constants>
 MIXEDRADIX_LANE_INLINE void turned_group(double* re, double* im, int32_t k0, int32_t span, const Constants& w,
                                          bool first_unturned, const double* member_c, const double* member_s,
-                                         int32_t count) {
+                                         int32_t member_stride) {
     V yr[f], yi[f];
     if constexpr (f == 3) butterfly3_values<V, L>(re, im, k0, span, w, yr, yi);
     else butterfly5_values<V, L>(re, im, k0, span, w, yr, yi);
     turn_member<V, L>(yr[1], yi[1], first_unturned, member_c, member_s);
-    turn_member<V, L>(yr[2], yi[2], first_unturned, member_c + count, member_s + count);
+    turn_member<V, L>(yr[2], yi[2], first_unturned, member_c + member_stride, member_s + member_stride);
     if constexpr (f == 5) {
-        turn_member<V, L>(yr[3], yi[3], first_unturned, member_c + 2 * count, member_s + 2 * count);
-        turn_member<V, L>(yr[4], yi[4], first_unturned, member_c + 3 * count, member_s + 3 * count);
+        turn_member<V, L>(yr[3], yi[3], first_unturned, member_c + 2 * member_stride, member_s + 2 * member_stride);
+        turn_member<V, L>(yr[4], yi[4], first_unturned, member_c + 3 * member_stride, member_s + 3 * member_stride);
     }
     store_group<f, V, L>(re, im, k0, span, yr, yi);
 }
 
 // The butterflies of factor f (3 or 5) for offsets first .. first + count - 1
 // of every group (neighbouring offsets neighbouring elements), each group's
-// members then turned by the factors the rotation between passes uses: the
+// members then turned by the factors the rotation between passes uses
+// (member m + 1 of offset first + b at entry m * member_stride + b): the
 // operations of the sweep and of the rotation, on the same values, without
 // the stores and loads between them. Offset 0 is stored unturned (in lanes:
 // lane 0 keeps the butterfly's value).
@@ -202,7 +203,8 @@ struct TurnedOddSweep {
     template <typename V, typename L, bool forward, typename Constants>
     MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, int32_t first_group, int32_t last_group,
                                            int32_t span, const Constants& w, int32_t first, int32_t count,
-                                           const double* member_c, const double* member_s) {
+                                           const double* member_c, const double* member_s,
+                                           int32_t member_stride) {
         constexpr int32_t width = lanes_in<V>;
         const int32_t group_span = f * span;
         for (int32_t q = first_group; q < last_group; ++q) {
@@ -210,11 +212,11 @@ struct TurnedOddSweep {
             int32_t b = 0;
             for (; b + width <= count; b += width) {
                 turned_group<f, V, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
-                                      member_s + b, count);
+                                      member_s + b, member_stride);
             }
             for (; b < count; ++b) {
                 turned_group<f, double, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
-                                           member_s + b, count);
+                                           member_s + b, member_stride);
             }
         }
     }
@@ -222,8 +224,8 @@ struct TurnedOddSweep {
 
 // The sweep of a pass (not the last) of one column of contiguous data,
 // joined to the rotation between passes: the member factors of a block of
-// offsets from the pass's rotation factors, then every group through the
-// block.
+// offsets from the pass's rotation factors (or the plan's member table),
+// then every group through the block.
 template <int32_t f, typename Constants>
 void run_joined_sweep(TransformState& st, const PlanTables* tables, double* re, double* im, int32_t group_span,
                       const Constants& w, const WorkShare& share) {
@@ -237,9 +239,15 @@ void run_joined_sweep(TransformState& st, const PlanTables* tables, double* re, 
     double member_c[member_factor_capacity];
     double member_s[member_factor_capacity];
     const KernelForm form{st.interleaved, false};
+    const MemberTable table = member_table(tables, st.factor_index);
     with_pass_factors(st, tables, points, 1, [&](auto& factors) {
         for (int32_t first = 0; first < offsets; first += block) {
             const int32_t count = offsets - first < block ? offsets - first : block;
+            if (table.c != nullptr) {
+                run_kernel<TurnedOddSweep<f>>(form, re, im, first_group, last_group, st.span, w, first, count,
+                                              table.c + first, table.s + first, offsets);
+                continue;
+            }
             int32_t b = 0;
             if (first == 0) {  // offset 0 is never turned: (1, 0)
                 for (int32_t m = 0; m < members; ++m) {
@@ -250,7 +258,7 @@ void run_joined_sweep(TransformState& st, const PlanTables* tables, double* re, 
             }
             fill_member_factors(factors, members, first + b, count - b, count, member_c + b, member_s + b);
             run_kernel<TurnedOddSweep<f>>(form, re, im, first_group, last_group, st.span, w, first, count, member_c,
-                                          member_s);
+                                          member_s, count);
         }
     });
     st.cursor = 2 * st.unit_step + 1;  // where the rotation leaves it

@@ -29,20 +29,21 @@ struct MemberTurnGeometry {
 };
 
 // Every group of the block: member m + 1 of the offsets first .. first +
-// count - 1 turned by the block's factors of member m (entry m * count + b
-// for offset first + b); neighbouring offsets (unit_step the layout's step)
-// in lanes, the others one by one.
+// count - 1 turned by the block's factors of member m (entry m *
+// member_stride + b for offset first + b); neighbouring offsets (unit_step
+// the layout's step) in lanes, the others one by one.
 struct TurnMembers {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = false;
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, const MemberTurnGeometry& g, int32_t first,
-                                           int32_t count, const double* member_c, const double* member_s) {
+                                           int32_t count, const double* member_c, const double* member_s,
+                                           int32_t member_stride) {
         if (g.unit_step == L::step) {
-            groups<V, L>(re, im, g, L::step, first, count, member_c, member_s);
+            groups<V, L>(re, im, g, L::step, first, count, member_c, member_s, member_stride);
         } else {
-            groups<double, L>(re, im, g, g.unit_step, first, count, member_c, member_s);
+            groups<double, L>(re, im, g, g.unit_step, first, count, member_c, member_s, member_stride);
         }
     }
 
@@ -51,15 +52,16 @@ struct TurnMembers {
     template <typename V, typename L>
     MIXEDRADIX_LANE_INLINE static void groups(double* __restrict re, double* __restrict im,
                                               const MemberTurnGeometry& geometry, int32_t step, int32_t first,
-                                              int32_t count, const double* member_c, const double* member_s) {
+                                              int32_t count, const double* member_c, const double* member_s,
+                                              int32_t member_stride) {
         constexpr int32_t width = lanes_in<V>;
         const MemberTurnGeometry g = geometry;  // a local copy: the stores cannot alias it
         for (int32_t q = 0; q < g.groups; ++q) {
             for (int32_t m = 0; m < g.members; ++m) {
                 // Positions (0-based) of member m + 1 at offsets first ..
                 const int32_t origin = g.column + q * g.group_span + (m + 1) * g.span + first * step;
-                const double* rc = member_c + m * count;
-                const double* rs = member_s + m * count;
+                const double* rc = member_c + m * member_stride;
+                const double* rs = member_s + m * member_stride;
                 int32_t b = 0;
                 for (; b + width <= count; b += width) {
                     turn_element<V, L>(re, im, origin + b * step, L::template load_factors<V>(rc + b),
@@ -84,7 +86,8 @@ struct TurnMembers {
 // from the pass's rotation factors (the recurrence runs from the step values
 // offset by offset, or the plan's tables give it); per offset the running
 // rotation exp(i*phi*j*m) is advanced member by member from the base
-// (accurate plans read every member factor from their tables). After the
+// (accurate plans read every member factor from their tables), or a plan
+// reads them all from its member table, formed so at plan time. After the
 // last pass it only marks the passes as done.
 //
 // A factor depends on the column, offset and member, not on the group, so
@@ -110,6 +113,7 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
     double member_c[member_factor_capacity];
     double member_s[member_factor_capacity];
     const KernelForm form{st.interleaved, false};
+    const MemberTable table = member_table(tables, st.factor_index);
 
     with_pass_factors(st, tables, points, 1, [&](auto& factors) {
         for (int32_t column_index = 0; column_index < columns; ++column_index) {
@@ -122,8 +126,14 @@ void rotate_between_passes(TransformState& st, const PlanTables* tables, double*
             auto column_factors = factors;  // every column runs the factors from offset 1 afresh
             for (int32_t first = low > 1 ? low : 1; first < high; first += block) {
                 const int32_t count = high - first < block ? high - first : block;
+                if (table.c != nullptr) {
+                    run_kernel<TurnMembers>(form, real_part, imag_part, geometry, first, count, table.c + first,
+                                            table.s + first, offsets);
+                    continue;
+                }
                 fill_member_factors(column_factors, members, first, count, count, member_c, member_s);
-                run_kernel<TurnMembers>(form, real_part, imag_part, geometry, first, count, member_c, member_s);
+                run_kernel<TurnMembers>(form, real_part, imag_part, geometry, first, count, member_c, member_s,
+                                        count);
             }
         }
     });

@@ -5,7 +5,7 @@ namespace engine {
 
 namespace {
 
-constexpr int32_t square_of_four = 16;  // each one taken out is a factor 4 at both ends
+constexpr int32_t fours_at_both_ends = 16;  // 4 * 4: a factor 4 at each end of the list
 
 }  // namespace
 
@@ -24,9 +24,9 @@ void factorize_into(int32_t length, FactorList& list) {
     int32_t m = length;
     list.count = 0;
 
-    while (m - (m / square_of_four) * square_of_four == 0) {
+    while (m - (m / fours_at_both_ends) * fours_at_both_ends == 0) {
         append_factor(4);
-        m = m / square_of_four;
+        m = m / fours_at_both_ends;
     }
 
     int64_t j = 3;

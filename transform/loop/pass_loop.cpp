@@ -114,7 +114,7 @@ bool transform_with_record(TransformState& st, const PlanTables* tables, double*
                            int16_t direction, bool interleaved) {
     prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
     run_passes(st, tables, real_part, imag_part, direction);
-    const bool reordered = reorder_result(st, total_count, length, real_part, imag_part);
+    const bool reordered = reorder_result(st, total_count, length, real_part, imag_part, nullptr, tables);
     if (record_observer != nullptr) record_observer(st);
     return reordered;
 }

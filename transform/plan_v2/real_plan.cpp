@@ -28,7 +28,7 @@ namespace layered {
 
 namespace {
 
-constexpr double half = 0.5;
+constexpr double step_gain_undone = 0.5;  // the real-series step gives 2X: rows go in halved
 
 // The half spectra as a complex layout: dimensions 0 .. rank-2 transformed,
 // the half row and (with_batch) the arrays as batch; in place.
@@ -254,9 +254,9 @@ void run_r2c(const layered_plan& plan, const double* in, double* out, ThreadPool
         const std::size_t reals = static_cast<std::size_t>(shape.rows * shape.length);
         if (in_place) {
             repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
-            for (std::size_t k = 0; k < reals; ++k) out[k] *= half;
+            for (std::size_t k = 0; k < reals; ++k) out[k] *= step_gain_undone;
         } else {
-            for (std::size_t k = 0; k < reals; ++k) out[k] = in[k] * half;
+            for (std::size_t k = 0; k < reals; ++k) out[k] = in[k] * step_gain_undone;
         }
         run_blocks(plan.row_run, interleaved(out), pool, w.lines);
         repitch_rows(out, shape.rows, shape.length, shape.length, pitch);

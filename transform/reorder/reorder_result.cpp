@@ -1,6 +1,10 @@
 // Final reordering of the transform into natural order, in place.
 #include "transform/engine_internal.h"
 
+#include <cstring>
+
+#include "transform/twiddles/plan_tables.h"
+
 namespace engine {
 
 namespace {
@@ -322,9 +326,11 @@ void reorder_square_factors(TransformState& st, int32_t total_count, int32_t len
 
 // Moves the sub-blocks of `count` blocks along the marked cycles of the
 // cycle table: the blocks at first_offset + i * block_extent, i = count - 1
-// down to 0 (element offsets), from the top of st.total_extent down; leaves
-// st.total_extent one block below first_offset. Within a block the cycles
+// down to 0 (element offsets), from the top down. Within a block the cycles
 // from the last start down; within a sub-block the chunks from the top down.
+// The walk runs on locals; the record ends as it leaves them: total_extent
+// one block below first_offset, span the last chunk's width, cursor below the
+// last chunk.
 void move_blocks(TransformState& st, double* real_part, double* imag_part, int32_t first_offset, int32_t count,
                  int32_t block_extent, int32_t last_cycle_start) {
     auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
@@ -332,90 +338,93 @@ void move_blocks(TransformState& st, double* real_part, double* imag_part, int32
     const OneBased<double> scratch_re{st.scratch_re};
     const OneBased<double> scratch_im{st.scratch_im};
     const IntTable cycle_at{st.cycle_table};
-    const int32_t chunk_limit = chunk_elements * st.stride;
-    st.total_extent = first_offset + count * block_extent;
+    const int32_t stride = st.stride;
+    const int32_t unit_step = st.unit_step;  // positions in a sub-block
+    const int32_t chunk_limit = chunk_elements * stride;
+    int32_t block_offset = first_offset + count * block_extent;  // the block being moved
+    int32_t chunk_width = st.span;                               // positions in the chunk being moved
+    int32_t cursor = st.cursor;                                  // one stride below the chunk's bottom
     for (;;) {
         int32_t x = last_cycle_start + 1;
-        st.total_extent = st.total_extent - block_extent;
-        const int32_t base = st.total_extent - st.stride + 1;
-        if (st.total_extent < first_offset) return;
+        block_offset = block_offset - block_extent;
+        const int32_t base = block_offset - stride + 1;
+        if (block_offset < first_offset) break;
         do {
             do {
                 x = x - 1;
             } while (cycle_at(x) < 0);
-            int32_t remaining = st.unit_step;
+            int32_t remaining = unit_step;
             do {
-                st.span = remaining > chunk_limit ? chunk_limit : remaining;
-                remaining = remaining - st.span;
+                chunk_width = remaining > chunk_limit ? chunk_limit : remaining;
+                remaining = remaining - chunk_width;
                 int32_t k = cycle_at(x);
-                st.cursor = st.unit_step * k + base + remaining;
+                cursor = unit_step * k + base + remaining;
 
-                int32_t dest = st.cursor + st.span;
+                int32_t dest = cursor + chunk_width;
                 int32_t b = 0;
                 do {
                     b = b + 1;
                     scratch_re(b) = re(dest);
                     scratch_im(b) = im(dest);
-                    dest = dest - st.stride;
-                } while (dest != st.cursor);
+                    dest = dest - stride;
+                } while (dest != cursor);
 
                 int32_t source = 0;
                 do {
-                    dest = st.cursor + st.span;
-                    source = dest - st.unit_step * (k + cycle_at(k));
+                    dest = cursor + chunk_width;
+                    source = dest - unit_step * (k + cycle_at(k));
                     k = -cycle_at(k);
                     do {
                         re(dest) = re(source);
                         im(dest) = im(source);
-                        dest = dest - st.stride;
-                        source = source - st.stride;
-                    } while (dest != st.cursor);
-                    st.cursor = source;
+                        dest = dest - stride;
+                        source = source - stride;
+                    } while (dest != cursor);
+                    cursor = source;
                 } while (k != x);
 
-                dest = st.cursor + st.span;
+                dest = cursor + chunk_width;
                 b = 0;
                 do {
                     b = b + 1;
                     re(dest) = scratch_re(b);
                     im(dest) = scratch_im(b);
-                    dest = dest - st.stride;
-                } while (dest != st.cursor);
+                    dest = dest - stride;
+                } while (dest != cursor);
             } while (remaining != 0);
         } while (x != 1);
     }
+    st.total_extent = block_offset;
+    st.span = chunk_width;
+    st.cursor = cursor;
 }
 
-// Reverses the digits of the square-free factors among themselves: builds the
-// permutation of the sub-blocks of one block in the cycle table, marks its
-// cycles, and moves every block's sub-blocks along the cycles in chunks of at
-// most 23 elements through the scratch tables. False, with the data left as
-// the square-factor stage left them, when the permutation exceeds the limit.
-bool reorder_square_free_factors(TransformState& st, double* real_part, double* imag_part,
-                                 const ShareRunner* runner) {
-    const int32_t kt = st.square_factor_count;
-    const int32_t m = st.factor_count;
-    if (2 * kt + 1 >= m) return true;  // fewer than two square-free factors
-
-    const IntTable cycle_at{st.cycle_table};
+// Folds the square-free factors into running products P, q2*..*qm, ..., 1
+// (square_factor_count then counts P among the square factors); returns q =
+// P - 1, the highest sub-block number of a block.
+int32_t fold_square_free_factors(TransformState& st) {
     const IntTable factor_at{st.factors};
-
-    // Fold the square-free factors into running products P, q2*..*qm, ..., 1.
-    const int32_t block_extent = cycle_at(kt + 1);
-    int32_t i = m - kt;
+    const int32_t kt = st.square_factor_count;
+    int32_t i = st.factor_count - kt;
     factor_at(i + 1) = 1;
     do {
         factor_at(i) = factor_at(i) * factor_at(i + 1);
         i = i - 1;
     } while (i != kt);
     st.square_factor_count = kt + 1;
+    st.last_sub_block = factor_at(st.square_factor_count) - 1;
+    return st.last_sub_block;
+}
+
+// The permutation of the sub-blocks 1 .. q of one block into the cycle
+// table: W[x] = the sub-block number x with its square-free digits reversed.
+// Then marks its cycles: fixed points get -x; in each longer cycle the
+// smallest member keeps pi(x) and every other member k gets -pi(k). Returns
+// the start of the last cycle (0: none).
+int32_t mark_square_free_cycles(TransformState& st, int32_t q) {
+    const IntTable cycle_at{st.cycle_table};
+    const IntTable factor_at{st.factors};
     const int32_t ktp = st.square_factor_count;
-    st.last_start = factor_at(ktp) - 1;
-    const int32_t q = st.last_start;
-
-    if (q > square_free_entry_limit) return false;
-
-    // W[x] = the sub-block number x with its square-free digits reversed.
     int32_t r = 0;
     for (int32_t x = 1; x <= q; ++x) {
         int32_t modulus = factor_at(ktp);
@@ -432,8 +441,6 @@ bool reorder_square_free_factors(TransformState& st, double* real_part, double* 
         cycle_at(x) = r;
     }
 
-    // Mark the cycles: fixed points get -x; in each longer cycle the smallest
-    // member keeps pi(x) and every other member k gets -pi(k).
     int32_t last_cycle_start = 0;
     int32_t x = 0;
     for (;;) {
@@ -454,12 +461,108 @@ bool reorder_square_free_factors(TransformState& st, double* real_part, double* 
         cycle_at(x) = -x;
         if (x == q) break;
     }
+    return last_cycle_start;
+}
+
+// Sub-block doubles a planned move carries at a time through its scratch
+// (per part: 8 KiB).
+constexpr int32_t planned_chunk_doubles = 1024;
+
+// Copies `count` positions `stride` apart of both parts from `from` to `to`
+// (0-based indices): one contiguous run when the parts are split at stride 1
+// or interleaved at stride 2 (the run then holds both parts).
+struct SubBlockCopy {
+    int32_t stride;
+    bool one_run;  // the positions of both parts are one contiguous run of the first part
+
+    void operator()(double* to_re, double* to_im, const double* from_re, const double* from_im,
+                    int32_t count) const {
+        if (one_run) {
+            std::memcpy(to_re, from_re, sizeof(double) * static_cast<std::size_t>(count));
+            if (stride == 1) std::memcpy(to_im, from_im, sizeof(double) * static_cast<std::size_t>(count));
+            return;
+        }
+        for (int32_t e = 0; e < count; e += stride) {
+            to_re[e] = from_re[e];
+            to_im[e] = from_im[e];
+        }
+    }
+};
+
+// Moves the sub-blocks of `count` blocks along a plan's cycles (see
+// square_free_cycles): the blocks at first_offset + i * block_extent (0-based
+// element offsets), sub-block k at k * unit_step within its block. Every
+// element lands where move_blocks puts it.
+void move_blocks_planned(const TransformState& st, const PlanTables& tables, double* real_part,
+                         double* imag_part, int64_t first_offset, int32_t count, int32_t block_extent) {
+    const int32_t stride = st.stride;
+    const int32_t unit_step = st.unit_step;
+    const bool interleaved_run = st.interleaved && stride == 2 && imag_part == real_part + 1;
+    const SubBlockCopy copy{stride, (stride == 1 && !st.interleaved) || interleaved_run};
+    // An interleaved run holds both parts: its imaginary copy is the real one.
+    double scratch_re[planned_chunk_doubles];
+    double scratch_im[planned_chunk_doubles];
+    const int32_t chunk = planned_chunk_doubles / stride * stride;
+    const int32_t* const entries = tables.square_free_cycles;
+    const int32_t entry_count = tables.square_free_cycle_entries;
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t block = first_offset + static_cast<int64_t>(i) * block_extent;
+        double* const re = real_part + block;
+        double* const im = imag_part + block;
+        for (int32_t e = 0; e < entry_count;) {
+            const int32_t length = entries[e];
+            const int32_t* const members = entries + e + 1;
+            e += length + 1;
+            for (int32_t low = 0; low < unit_step; low += chunk) {
+                const int32_t width = unit_step - low < chunk ? unit_step - low : chunk;
+                const int64_t first = static_cast<int64_t>(members[0]) * unit_step + low;
+                copy(scratch_re, scratch_im, re + first, im + first, width);
+                int64_t to = first;
+                for (int32_t m = 1; m < length; ++m) {
+                    const int64_t from = static_cast<int64_t>(members[m]) * unit_step + low;
+                    copy(re + to, im + to, re + from, im + from, width);
+                    to = from;
+                }
+                copy(re + to, im + to, scratch_re, scratch_im, width);
+            }
+        }
+    }
+}
+
+// Reverses the digits of the square-free factors among themselves: builds the
+// permutation of the sub-blocks of one block in the cycle table, marks its
+// cycles, and moves every block's sub-blocks along the cycles in chunks of at
+// most 23 elements through the scratch tables (a plan's tables hold the
+// cycles: its blocks move along them in larger chunks). False, with the data
+// left as the square-factor stage left them, when the permutation exceeds the
+// limit.
+bool reorder_square_free_factors(TransformState& st, const PlanTables* tables, double* real_part,
+                                 double* imag_part, const ShareRunner* runner) {
+    const int32_t kt = st.square_factor_count;
+    const int32_t m = st.factor_count;
+    if (2 * kt + 1 >= m) return true;  // fewer than two square-free factors
+
+    const IntTable cycle_at{st.cycle_table};
+    const int32_t block_extent = cycle_at(kt + 1);
+    const int32_t q = fold_square_free_factors(st);
+    if (q > square_free_entry_limit) return false;
+
+    const bool planned = tables != nullptr && tables->square_free_cycles != nullptr;
+    const int32_t last_cycle_start = planned ? 0 : mark_square_free_cycles(st, q);
 
     // Blocks from the top of the data down (on a runner's threads, each
     // share of blocks from its top down, on a copy of the record; the share
     // with block 0, the last on one thread, leaves its copy).
     const int32_t blocks = st.total_extent / block_extent;
     const int32_t lowest = st.total_extent - blocks * block_extent;  // offset of block 0
+    if (planned) {
+        auto share = [&](int64_t first, int64_t last) {
+            move_blocks_planned(st, *tables, real_part, imag_part, lowest + first * block_extent,
+                                static_cast<int32_t>(last - first), block_extent);
+        };
+        share_units(runner, blocks, block_extent / st.stride, share);
+        return true;
+    }
     if (runner == nullptr) {
         move_blocks(st, real_part, imag_part, lowest, blocks, block_extent, last_cycle_start);
         return true;
@@ -481,9 +584,32 @@ bool reorder_square_free_factors(TransformState& st, double* real_part, double* 
 // first the square factors by exchanges, then the square-free factors by
 // cycles of sub-blocks.
 bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
-                    double* imag_part, const ShareRunner* runner) {
+                    double* imag_part, const ShareRunner* runner, const PlanTables* tables) {
     reorder_square_factors(st, total_count, length, real_part, imag_part, runner);
-    return reorder_square_free_factors(st, real_part, imag_part, runner);
+    return reorder_square_free_factors(st, tables, real_part, imag_part, runner);
+}
+
+int32_t square_free_cycles(int32_t length, int32_t* entries) {
+    TransformState st{};
+    factorize_length(st, length);
+    if (2 * st.square_factor_count + 1 >= st.factor_count) return 0;
+    const int32_t q = fold_square_free_factors(st);
+    if (q > square_free_entry_limit || mark_square_free_cycles(st, q) == 0) return 0;
+    const IntTable cycle_at{st.cycle_table};
+    int32_t count = 0;
+    for (int32_t x = 1; x <= q; ++x) {
+        if (cycle_at(x) < 0) continue;  // a fixed point, or a member of an earlier cycle
+        int32_t* const length_entry = entries + count;
+        count = count + 1;
+        int32_t k = x;
+        do {
+            entries[count] = k;
+            count = count + 1;
+            k = k == x ? cycle_at(k) : -cycle_at(k);
+        } while (k != x);
+        *length_entry = static_cast<int32_t>(entries + count - length_entry) - 1;
+    }
+    return count;
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "realseries/real_series_internal.h"
 #include "transform/twiddles/exact_rotation.h"
+#include "transform/twiddles/rotation_block.h"
 #include "transform/twiddles/rotation_factors.h"
 #include "transform/threads/thread_pool.h"
 
@@ -58,6 +59,56 @@ bool has_factor(const TransformState& st, int32_t f) {
 // The odd factors that the general pass serves.
 constexpr int32_t smallest_general_factor = 7;
 
+// The offsets of the rotation after an odd-factor pass whose member factors
+// the plan tabulates (0: none; the last pass has no rotation after it).
+int32_t tabulated_member_offsets(const PassShape& shape) {
+    if (shape.factor == 2 || shape.factor == 4 || shape.run.count == 0) return 0;
+    const int32_t offsets = shape.run.count + 1;  // the run is offsets 1 .. L/f - 1
+    return static_cast<int64_t>(shape.factor - 1) * offsets <= member_table_pairs ? offsets : 0;
+}
+
+// Doubles the member tables of a complex transform take.
+std::size_t member_table_doubles(const TransformState& st) {
+    std::size_t doubles = 0;
+    replay_passes(st, [&](int32_t, const PassShape& shape) {
+        doubles += 2 * static_cast<std::size_t>(shape.factor - 1) * tabulated_member_offsets(shape);
+    });
+    return doubles;
+}
+
+// Fills the member tables from `storage` on by the very fill the passes run
+// per call, from the pass factors: accurate, the exact table already filled;
+// faithful, the pass's captured run, which is member 1 and so is captured
+// straight into the table's first row (the pass's own table is that row).
+// Returns the first double after them.
+double* fill_member_tables(const TransformState& st, PlanTables& tables, double* storage) {
+    replay_passes(st, [&](int32_t i, const PassShape& shape) {
+        const int32_t offsets = tabulated_member_offsets(shape);
+        if (offsets == 0) return;
+        const int32_t members = shape.factor - 1;
+        double* c = storage;
+        double* s = storage + static_cast<std::size_t>(members) * offsets;
+        storage += 2 * static_cast<std::size_t>(members) * offsets;
+        for (int32_t m = 0; m < members; ++m) {  // offset 0 is never turned: (1, 0)
+            c[m * offsets] = 1.0;
+            s[m * offsets] = 0.0;
+        }
+        if (tables.accurate) {
+            ExactFactors factors{&tables, tables.exact_n / (shape.factor * offsets)};
+            fill_member_factors(factors, members, 1, offsets - 1, offsets, c + 1, s + 1);
+        } else {
+            recurrence_from(shape.run.first, shape.d, shape.e).write(shape.run.count, c + 1, s + 1);
+            tables.pass_c[i] = c + 1;
+            tables.pass_s[i] = s + 1;
+            CapturedFactors factors{tables.pass_c[i], tables.pass_s[i], shape.run.first};
+            fill_member_factors(factors, members, 1, offsets - 1, offsets, c + 1, s + 1);
+        }
+        tables.member_c[i] = c;
+        tables.member_s[i] = s;
+    });
+    return storage;
+}
+
 // Doubles the tables of a complex transform take.
 std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
     if (accurate) {
@@ -68,7 +119,9 @@ std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
         return doubles;
     }
     std::size_t doubles = 0;
-    replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += 2 * static_cast<std::size_t>(shape.run.count); });
+    replay_passes(st, [&](int32_t, const PassShape& shape) {
+        if (tabulated_member_offsets(shape) == 0) doubles += 2 * static_cast<std::size_t>(shape.run.count);
+    });
     return doubles;
 }
 
@@ -81,6 +134,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     const double sign = direction < 0 ? -1.0 : 1.0;
     if (!accurate) {
         replay_passes(st, [&](int32_t i, const PassShape& shape) {
+            if (tabulated_member_offsets(shape) != 0) return;  // captured into its member table
             double* c = storage;
             double* s = storage + shape.run.count;
             storage += 2 * static_cast<std::size_t>(shape.run.count);
@@ -155,6 +209,21 @@ bool interleaved_fits(int32_t total_count, int32_t span_count, int16_t direction
            2 * stride * (static_cast<int64_t>(total_count) + span_count) <= std::numeric_limits<int32_t>::max();
 }
 
+// Lists the square-free reordering's cycles in the plan's own storage, so
+// that execute moves the blocks along them instead of deriving them; false
+// when that storage is not to be had.
+bool plan_square_free_cycles(mixedradix_plan& plan) {
+    int32_t entries[square_free_cycle_capacity];
+    const int32_t count = square_free_cycles(plan.length, entries);
+    if (count == 0) return true;
+    plan.cycle_storage = new (std::nothrow) int32_t[count];
+    if (plan.cycle_storage == nullptr) return false;
+    for (int32_t i = 0; i < count; ++i) plan.cycle_storage[i] = entries[i];
+    plan.tables.square_free_cycles = plan.cycle_storage;
+    plan.tables.square_free_cycle_entries = count;
+    return true;
+}
+
 }  // namespace
 
 int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
@@ -162,7 +231,7 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     const bool accurate = (flags & MIXEDRADIX_ACCURATE) != 0;
     const TransformState st = prepared_record(total_count, length, span_count, direction);
     const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
-    const std::size_t doubles = complex_table_doubles(st, accurate) + 2 * real_entries;
+    const std::size_t doubles = complex_table_doubles(st, accurate) + member_table_doubles(st) + 2 * real_entries;
 
     auto* made = new (std::nothrow) mixedradix_plan{};
     if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
@@ -180,6 +249,11 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     made->flags = flags;
     made->serves_interleaved = interleaved_fits(total_count, span_count, direction);
     double* rest = fill_complex_tables(st, accurate, direction, made->tables, made->storage);
+    rest = fill_member_tables(st, made->tables, rest);
+    if (!plan_square_free_cycles(*made)) {
+        release_record(made);
+        return MIXEDRADIX_ERROR_MEMORY;
+    }
     prepare_records(made->tables, total_count, length, span_count, direction, made->serves_interleaved);
     if (kind == plan_kind::real) {
         double* c = rest;
@@ -235,12 +309,14 @@ int served_status(int32_t total_count, int32_t length, int32_t span_count, int16
 }
 
 std::size_t record_bytes(const mixedradix_plan& plan) {
-    return sizeof(mixedradix_plan) + plan.storage_doubles * sizeof(double);
+    return sizeof(mixedradix_plan) + plan.storage_doubles * sizeof(double) +
+           static_cast<std::size_t>(plan.tables.square_free_cycle_entries) * sizeof(int32_t);
 }
 
 void release_record(mixedradix_plan* plan) {
     if (plan == nullptr) return;
     delete[] plan->storage;
+    delete[] plan->cycle_storage;
     delete plan;
 }
 

@@ -64,6 +64,7 @@ struct mixedradix_plan {
     const double* real_s;
     double* storage;             // every table above, one allocation
     std::size_t storage_doubles;
+    int32_t* cycle_storage;      // the square-free reordering's cycles (tables.square_free_cycles); may be null
     engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
     engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
     engine::layered_plan* layered;  // a rank-n plan (mixedradix_plan_dft and its kin); null for the 1.x plans

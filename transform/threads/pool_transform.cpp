@@ -288,7 +288,7 @@ void share_columns(const Crew& crew, TransformState& st, const PlanTables* table
         };
         int64_t bounds[2] = {first, last};
         const ShareRunner runner{bounds, only_these};
-        reorder_result(record, prepared.variable_extent / prepared.stride, length, re, im, &runner);
+        reorder_result(record, prepared.variable_extent / prepared.stride, length, re, im, &runner, tables);
         if (last == columns) st = record;
     };
     crew.run(static_cast<int32_t>(ranges), task);
@@ -348,7 +348,8 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
     } while (!st.passes_finished);
     const ShareRunner runner{crew.pool, run_reorder_shares};
     // Served: never refused.
-    reorder_result(st, total_count, length, real_part, imag_part, crew.pool == nullptr ? nullptr : &runner);
+    reorder_result(st, total_count, length, real_part, imag_part, crew.pool == nullptr ? nullptr : &runner,
+                   tables);
     if (record_observer != nullptr) record_observer(st);
 }
 

@@ -51,7 +51,8 @@ struct PlanTables {
     // very recurrence the direct entry runs (index = factor position - 1):
     //   factor 2:  offsets 1 .. L/4 of the pass;
     //   factor 4:  offsets 0 .. L/4 - 1;
-    //   odd factor (not the last): base rotations of offsets 1 .. L/f - 1.
+    //   odd factor (not the last): base rotations of offsets 1 .. L/f - 1
+    //   (the first row of the pass's member table, when it has one).
     const double* pass_c[factor_capacity];
     const double* pass_s[factor_capacity];
 
@@ -67,6 +68,21 @@ struct PlanTables {
     const double* odd_cos[largest_odd_factor + 1];
     const double* odd_sin[largest_odd_factor + 1];
     double cos72, sin72, cos144, sin144, sin120;
+
+    // Faithful and accurate: the factors of the rotation after an odd-factor
+    // pass (not the last) over L points, offsets = L/f, tabulated when they
+    // take at most member_table_pairs pairs: member m + 1 (m = 0 .. f - 2) of
+    // offset j (0 .. offsets - 1) at index m * offsets + j, w^(j (m + 1)),
+    // offset 0 (1, 0); formed once by fill_member_factors from the pass's
+    // factors, as the pass forms them per call otherwise (null: not
+    // tabulated; index = factor position - 1).
+    const double* member_c[factor_capacity];
+    const double* member_s[factor_capacity];
+
+    // The cycles of the square-free reordering (square_free_cycles), null
+    // when the length has no such stage.
+    const int32_t* square_free_cycles;
+    int32_t square_free_cycle_entries;
 
     // The record as the entry sets it up and factorizes it for the plan's
     // arguments, split (index 0) and interleaved (index 1), and the rotation

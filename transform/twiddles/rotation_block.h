@@ -16,6 +16,11 @@ constexpr int32_t rotation_block_size = 256;
 // rotation between passes: 2 * 1024 doubles (16 KiB).
 constexpr int32_t member_factor_capacity = 1024;
 
+// Largest member table a plan keeps for the rotation after an odd-factor
+// pass: 16384 pairs (256 KiB), so that the table stays in a core's cache
+// beside the data; larger passes form their factors block by block.
+constexpr int64_t member_table_pairs = 16384;
+
 }  // namespace engine
 
 #endif

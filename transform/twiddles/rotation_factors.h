@@ -149,6 +149,17 @@ void fill_member_factors(View& view, int32_t members, int32_t first, int32_t cou
     }
 }
 
+// A plan's member table of the pass at factor_index (from 1), rows `offsets`
+// entries apart (see PlanTables::member_c); c is null when there is none.
+struct MemberTable {
+    const double* c;
+    const double* s;
+};
+inline MemberTable member_table(const PlanTables* tables, int32_t factor_index) {
+    if (tables == nullptr) return MemberTable{nullptr, nullptr};
+    return MemberTable{tables->member_c[factor_index - 1], tables->member_s[factor_index - 1]};
+}
+
 }  // namespace engine
 
 #endif
