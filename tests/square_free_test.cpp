@@ -26,7 +26,7 @@ TEST(SquareFreeReordering, LengthSixMovesAlongOneCycle) {
     EXPECT_EQ(x.re, (std::vector<double>{1, 4, 2, 5, 3, 6}));
     EXPECT_EQ(x.im, x.re);
     EXPECT_EQ(cycle_entries(5), (std::vector<int32_t>{3, -1, -4, -2, -5}));
-    EXPECT_EQ(transform_state.last_sub_block, 5);
+    EXPECT_EQ(transform_state.last_start, 5);
 }
 
 // After the marking every entry holds +-pi(x), so its magnitude is the
@@ -48,7 +48,7 @@ struct BlockCase {
     int32_t last_chunk;       // width of the last chunk moved
     int32_t total_extent;     // -E after the last block
     int32_t square_factor_count;
-    int32_t last_sub_block;   // Q
+    int32_t last_start;   // Q
 };
 
 TEST(SquareFreeReordering, BlocksAndChunks) {
@@ -69,7 +69,7 @@ TEST(SquareFreeReordering, BlocksAndChunks) {
         EXPECT_EQ(st.span, c.last_chunk) << c.n;
         EXPECT_EQ(st.total_extent, c.total_extent) << c.n;
         EXPECT_EQ(st.square_factor_count, c.square_factor_count) << c.n;
-        EXPECT_EQ(st.last_sub_block, c.last_sub_block) << c.n;
+        EXPECT_EQ(st.last_start, c.last_start) << c.n;
     }
 }
 

@@ -47,8 +47,7 @@ struct TransformState {
     int32_t variable_extent; // entry: stride * span_count; unchanged
     int32_t span;            // entry: variable_extent; divided by each pass, reset by the reordering
     int32_t unit_step;       // entry: variable_extent / length; reset by the square-factor reordering
-    int32_t last_start;      // entry: total_extent - stride; unchanged
-    int32_t last_sub_block;  // set by the square-free reordering: q, the highest sub-block number of a block
+    int32_t last_start;      // entry: total_extent - stride; left holding q by the square-free reordering
     int32_t factors[factor_capacity]; // factor list; square-free part folded by the reordering
     int32_t factor_count;        // entries in factors
     int32_t square_factor_count; // square factors at each end of the list; advanced by the reordering

@@ -412,8 +412,10 @@ int32_t fold_square_free_factors(TransformState& st) {
         i = i - 1;
     } while (i != kt);
     st.square_factor_count = kt + 1;
-    st.last_sub_block = factor_at(st.square_factor_count) - 1;
-    return st.last_sub_block;
+    // The record keeps q in last_start (its wrap-bound meaning is spent once
+    // the passes have run); the callers take it from the return value.
+    st.last_start = factor_at(st.square_factor_count) - 1;
+    return st.last_start;
 }
 
 // The permutation of the sub-blocks 1 .. q of one block into the cycle
