@@ -72,6 +72,11 @@ extern "C" {
 
 /* ---- Plans ------------------------------------------------------------- */
 
+/*
+ * A plan, of either kind (one-dimension or rank-n): made by a plan call, used
+ * by the execute calls of its kind, released by mixedradix_plan_destroy.
+ * Opaque.
+ */
 typedef struct mixedradix_plan mixedradix_plan;
 
 /* Statuses of plan creation (and of mixedradix_check). */

@@ -43,6 +43,8 @@
 
 namespace mixedradix {
 
+// The sign of the exponent: forward exp(-2 pi i j k / n), inverse exp(+...);
+// the values are the C calls' directions.
 enum class Direction : int16_t { forward = -1, inverse = 1 };
 
 // Plan flags. One-dimension plans: faithful (their default) reproduces
@@ -58,6 +60,7 @@ enum class Mode : unsigned {
     any_length = MIXEDRADIX_ANY_LENGTH
 };
 
+// Flags or-ed together: Mode::accurate | Mode::any_length.
 constexpr Mode operator|(Mode a, Mode b) noexcept {
     return static_cast<Mode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
@@ -69,7 +72,9 @@ using iodim = mixedradix_iodim;
 // A refusal of a rank-n plan: the status's sentence, and the status.
 class error : public std::invalid_argument {
 public:
+    // The refusal of `status`: what() is mixedradix_status_message(status).
     explicit error(int status) : std::invalid_argument(mixedradix_status_message(status)), status_(status) {}
+    // The status the C call returned (MIXEDRADIX_ERROR_...).
     int status() const noexcept { return status_; }
 
 private:
@@ -422,6 +427,8 @@ public:
         return made;
     }
 
+    // Plans are moved, never copied; a moved-from plan's calls throw
+    // std::invalid_argument. The destructor releases the plan.
     plan(const plan&) = delete;
     plan& operator=(const plan&) = delete;
     plan(plan&& other) noexcept { take(other); }
