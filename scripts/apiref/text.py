@@ -29,22 +29,41 @@ def _escape(prose):
     return prose.replace("\\", "\\\\").replace("*", "\\*").replace("<", "&lt;").replace("|", "\\|")
 
 
-def inline(text, links):
+def _resolve(name, links, context):
+    """The link of a name, or of a short form `_x` after a full name with the same
+    stem (`_SIGN` after MIXEDRADIX_ERROR_LAYOUT: MIXEDRADIX_ERROR_SIGN)."""
+    if name in links:
+        context["last"] = name
+        return links[name]
+    last = context.get("last", "")
+    if name.startswith("_") and last:
+        stem = last
+        while "_" in stem:
+            stem = stem.rsplit("_", 1)[0]
+            if stem + name in links:
+                return links[stem + name]
+    return None
+
+
+def inline(text, links, context=None):
     """One line of prose: backtick spans kept, identifiers in code spans, those with an
-    entry (links: name -> target) as links."""
+    entry (links: name -> target) as links; `context` carries the last full name
+    between the lines of one comment."""
+    context = {} if context is None else context
     pieces = re.split(r"(`[^`]*`)", text)
     out = []
     for k, piece in enumerate(pieces):
         if k % 2 == 1:
-            name = piece.strip("`")
-            out.append(f"[{piece}]({links[name]})" if name in links else piece)
+            target = _resolve(piece.strip("`"), links, context)
+            out.append(f"[{piece}]({target})" if target else piece)
             continue
         last = 0
         for match in IDENTIFIER.finditer(piece):
             out.append(_escape(piece[last:match.start()]))
             name, call = match.group(1), match.group(2) or ""
             code = f"`{name}{call}`"
-            out.append(f"[{code}]({links[name]})" if name in links else code)
+            target = _resolve(name, links, context)
+            out.append(f"[{code}]({target})" if target else code)
             last = match.end()
         out.append(_escape(piece[last:]))
     return "".join(out)
@@ -62,14 +81,15 @@ def markdown(lines, links, code_language=""):
     lines = [l[base:] for l in lines]
     blocks = []
     paragraph, item, code = [], None, []
+    context = {}
 
     def flush():
         nonlocal paragraph, item, code
         if paragraph:
-            blocks.append(" ".join(inline(l.strip(), links) for l in paragraph))
+            blocks.append(" ".join(inline(l.strip(), links, context) for l in paragraph))
         if item is not None:
             depth, marker, text = item
-            blocks.append(f"{marker} " + " ".join(inline(t, links) for t in text))
+            blocks.append(f"{marker} " + " ".join(inline(t, links, context) for t in text))
         if code:
             blocks.append(f"```{code_language}\n" + "\n".join(code) + "\n```")
         paragraph, item, code = [], None, []
