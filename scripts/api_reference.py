@@ -23,26 +23,39 @@ from apiref.narrative import Narrative
 
 ROOT = Path(__file__).resolve().parent.parent
 API = ROOT / "docs" / "api"
-C_HEADERS = ["include/mixedradix/mixedradix.h", "include/mixedradix/mixedradix_mpi.h", "cmake/version.h.in"]
-CPP_HEADER = "include/mixedradix/mixedradix.hpp"
-# Where each header's calls are told about, in order of preference.
+INCLUDE = "include/mixedradix"
+# The version header is made by CMake from this template.
+VERSION_HEADER = "cmake/version.h.in"
+# Where each header's calls are told about, in order of preference; other headers: c-api.md,
+# or mpi.md for an MPI header.
 NARRATIVE_PAGES = {"mixedradix.h": ["c-api.md", "any-length.md", "console-bench.md"],
-                   "mixedradix_mpi.h": ["mpi.md"], "version.h.in": ["building.md", "c-api.md"]}
+                   "version.h.in": ["building.md", "c-api.md"]}
+
+
+def c_header_paths():
+    """Every public C header: mixedradix.h first, the others by name, the version header last."""
+    names = sorted(p.name for p in (ROOT / INCLUDE).glob("*.h"))
+    names.sort(key=lambda name: name != "mixedradix.h")
+    return [f"{INCLUDE}/{name}" for name in names] + [VERSION_HEADER]
+
+
+def narrative_pages(header_name):
+    if header_name in NARRATIVE_PAGES:
+        return NARRATIVE_PAGES[header_name]
+    return ["mpi.md", "c-api.md"] if "mpi" in header_name else ["c-api.md", "any-length.md"]
 ANCHOR = re.compile(r'<a id="([^"]+)"></a>')
 
 
 def read_headers():
-    c = [c_headers.parse(path, (ROOT / path).read_text()) for path in C_HEADERS]
-    for header in c:
-        if header.path.endswith("version.h.in"):
-            header.path = "cmake/version.h.in, installed as include/mixedradix/version.h"
-    cpp = cpp_header.parse(CPP_HEADER, (ROOT / CPP_HEADER).read_text())
+    c = [c_headers.parse(path, (ROOT / path).read_text()) for path in c_header_paths()]
+    cpp = [cpp_header.parse(f"{INCLUDE}/{p.name}", p.read_text()) for p in sorted((ROOT / INCLUDE).glob("*.hpp"))]
     return c, cpp
 
 
 def c_pages(narrative):
     c, cpp = read_headers()
-    return {"c.md": pages.c_page(c, narrative, NARRATIVE_PAGES), "cpp.md": pages.cpp_page(cpp, c, narrative)}
+    pages_of = {h.path.rsplit("/", 1)[-1]: narrative_pages(h.path.rsplit("/", 1)[-1]) for h in c}
+    return {"c.md": pages.c_page(c, narrative, pages_of), "cpp.md": pages.cpp_page(cpp, c, narrative)}
 
 
 def python_page(narrative):

@@ -29,6 +29,7 @@ class Entry:
     comment: list
     section: str
     constants: list = field(default_factory=list)
+    type_name: str = ""  # the name of a typedef enum
 
 
 @dataclass
@@ -160,6 +161,9 @@ def parse(path, text):
                 braces += 1
             elif c == "}":
                 braces -= 1
+                # A function defined in the header (static inline) ends at its closing brace.
+                if braces == 0 and re.match(r"[^{]*\)\s*$", text[i:text.index("{", i)]):
+                    break
             elif c == ";" and braces == 0:
                 break
             j += 1
@@ -181,24 +185,42 @@ def _add(entries, pending, kind, names, signature, section, line_number, last_en
     entries.append(Entry(kind, names, [signature], comment, section, constants or []))
 
 
+def _typedef_name(flat):
+    """The name a typedef declares: the last word, or the one in (*name) of a function pointer."""
+    pointer = re.search(r"\(\s*\*\s*(\w+)\s*\)\s*\(", flat)
+    if pointer:
+        return pointer.group(1)
+    return re.search(r"(\w+)\s*(\[[^\]]*\])?\s*;$", flat).group(1)
+
+
 def _declaration(entries, pending, statement, section, line_number, last_end_line):
     flat = _strip_export(statement)
-    if flat.startswith("typedef"):
-        if "{" in flat:
-            name = re.search(r"}\s*(\w+)\s*;$", flat).group(1)
-            body = re.sub(r"/\*.*?\*/", "", flat, flags=re.S)
-            signature = re.sub(r"\s+", " ", body).replace("{ ", "{\n    ").replace("; }", ";\n}")
-        else:
-            name = re.search(r"(\w+)\s*;$", flat).group(1)
-            signature = re.sub(r"\s+", " ", flat)
-        _add(entries, pending, "type", [name], signature, section, line_number, last_end_line)
-    elif re.match(r"enum\s*(\w+\s*)?{", flat):
+    comment = [line for block in pending for line in block + [""]][:-1] if pending else []
+    if re.match(r"(typedef\s+)?enum\b[^{]*{", flat):
         body = flat[flat.index("{") + 1:flat.rindex("}")]
         constants = _enum_constants(body)
-        signature = "enum {\n" + "\n".join(
-            f"    {c.name}{' = ' + c.value if c.value else ''}," for c in constants) + "\n};"
-        comment = [line for block in pending for line in block + [""]][:-1] if pending else []
-        entries.append(Entry("constants", [c.name for c in constants], [signature], comment, section, constants))
+        named = re.search(r"}\s*(\w+)\s*;$", flat) if flat.startswith("typedef") else None
+        signature = ("typedef " if named else "") + "enum {\n" + "\n".join(
+            f"    {c.name}{' = ' + c.value if c.value else ''}," for c in constants) + "\n}" + \
+            (f" {named.group(1)};" if named else ";")
+        entry = Entry("constants", [c.name for c in constants], [signature], comment, section, constants)
+        if named:
+            entry.type_name = named.group(1)
+        entries.append(entry)
+    elif flat.startswith("typedef") or re.match(r"(struct|union)\s+\w+\s*{", flat):
+        if "{" in flat:
+            body = re.sub(r"/\*.*?\*/", "", flat, flags=re.S)
+            name = (re.search(r"}\s*(\w+)\s*;$", body) or re.match(r"(?:struct|union)\s+(\w+)", body)).group(1)
+            signature = re.sub(r"\s+", " ", body).replace("{ ", "{\n    ").replace("; }", ";\n}")
+        else:
+            name = _typedef_name(flat)
+            signature = re.sub(r"\s+", " ", flat)
+        _add(entries, pending, "type", [name], signature, section, line_number, last_end_line)
     elif "(" in flat:
-        name = re.search(r"(\w+)\s*\(", flat).group(1)
-        _add(entries, pending, "function", [name], flat, section, line_number, last_end_line)
+        head = flat.split("{", 1)[0].strip()
+        name = re.search(r"(\w+)\s*\(", head).group(1)
+        signature = head if head.endswith(")") else flat
+        _add(entries, pending, "function", [name], signature, section, line_number, last_end_line)
+    elif re.search(r"\w", flat):
+        name = re.search(r"(\w+)\s*(\[[^\]]*\])?\s*(=[^;]*)?;$", flat).group(1)
+        _add(entries, pending, "variable", [name], flat, section, line_number, last_end_line)

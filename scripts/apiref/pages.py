@@ -14,7 +14,7 @@ NAVIGATION = ("[README](../../README.md) · API reference: {pages} · narrative 
               "[performance](../performance.md), [accuracy](../accuracy-modes.md), "
               "[tests](../testing.md), [console bench](../console-bench.md), [design](../design.md)")
 PAGES = {"c.md": "C", "cpp.md": "C++", "python.md": "Python"}
-KIND_LABEL = {"function": "function", "type": "type", "constants": "constant", "macro": "macro",
+KIND_LABEL = {"function": "function", "type": "type", "constants": "constant", "macro": "macro", "variable": "variable",
               "class": "class", "enum": "enum", "alias": "type"}
 
 
@@ -32,12 +32,15 @@ def _table_cell(text):
 
 def c_links(headers):
     """name -> anchor of every C entry, for links inside the C page."""
-    return {name: f"#{name}" for header in headers for entry in header.entries for name in entry.names}
+    links = {name: f"#{name}" for header in headers for entry in header.entries for name in entry.names}
+    links.update({e.type_name: f"#{e.type_name}" for h in headers for e in h.entries if e.type_name})
+    return links
 
 
 def _c_heading(entry):
-    # Constants take their anchors in their table.
-    anchors = "" if entry.kind == "constants" else "".join(f'<a id="{name}"></a>' for name in entry.names)
+    # Constants take their anchors in their table (the type of a typedef enum here).
+    anchors = "".join(f'<a id="{name}"></a>' for name in entry.names) if entry.kind != "constants" else (
+        f'<a id="{entry.type_name}"></a>' if entry.type_name else "")
     names = entry.names if len(entry.names) <= 4 else [entry.names[0], "…", entry.names[-1]]
     shown = ", ".join(n if n == "…" else f"`{n}`" for n in names)
     return f"#### {anchors}{shown}"
@@ -50,8 +53,11 @@ def c_page(headers, narrative, narrative_pages):
     out = ["# C API reference", "", navigation("c.md"), "", GENERATED.format(sources=sources), "",
            "## Contents", "", "| name | kind | header | what it is |", "|---|---|---|---|"]
     for header in headers:
-        short = header.path.rsplit("/", 1)[-1]
+        short = header.path.rsplit("/", 1)[-1].removesuffix(".in")
         for entry in header.entries:
+            if entry.type_name:
+                out.append(f"| [`{entry.type_name}`](#{entry.type_name}) | type | {short} | "
+                           f"{_table_cell(inline(first_sentence(entry.comment), {}))} |")
             for name in entry.names:
                 if entry.kind == "constants":
                     constant = next(c for c in entry.constants if c.name == name)
@@ -62,7 +68,9 @@ def c_page(headers, narrative, narrative_pages):
                            f"{_table_cell(inline(summary, {}))} |")
     for header in headers:
         short = header.path.rsplit("/", 1)[-1]
-        out += ["", f"## {short}", "", f"`#include \"mixedradix/{short}\"` ({header.path})"]
+        included = short.removesuffix(".in")
+        made = f"made by CMake from {header.path}" if short.endswith(".in") else header.path
+        out += ["", f"## {included}", "", f"`#include \"mixedradix/{included}\"` ({made})"]
         if header.intro:
             out += ["", markdown(header.intro, links)]
         section = None
@@ -97,49 +105,54 @@ def cpp_anchor(name):
     return "cpp-" + short.replace("::", "-")
 
 
-def cpp_page(header, c_headers, narrative):
-    """The C++ reference: an index, then the header's overview and entries in order."""
+def cpp_page(headers, c_headers, narrative):
+    """The C++ reference: an index, then each header's overview and entries in order."""
     links = {name: f"c.md#{name}" for h in c_headers for e in h.entries for name in e.names}
-    for entry in header.entries:
+    entries = [entry for header in headers for entry in header.entries]
+    for entry in entries:
         for name in entry.names:
             links[name] = f"#{cpp_anchor(name)}"
             links[name.removeprefix("mixedradix::")] = f"#{cpp_anchor(name)}"
-    out = ["# C++ API reference", "", navigation("cpp.md"), "",
-           GENERATED.format(sources=f"`{header.path}`"), "",
+    sources = ", ".join(f"`{h.path}`" for h in headers)
+    out = ["# C++ API reference", "", navigation("cpp.md"), "", GENERATED.format(sources=sources), "",
            "Every name is in namespace `mixedradix`; the C calls these wrap are in [the C reference](c.md).",
            "", "## Contents", "", "| name | kind | what it is |", "|---|---|---|"]
     seen = set()
-    for entry in header.entries:
+    for entry in entries:
         for name in entry.names:
             if name in seen:
                 continue
             seen.add(name)
-            count = sum(n == name for e in header.entries for n in e.names)
+            count = sum(n == name for e in entries for n in e.names)
             overloads = f" ({count} overloads)" if count > 1 else ""
             label = _table_cell(f"[`{name.removeprefix('mixedradix::')}`]")
-            out.append(f"| {label}(#{cpp_anchor(name)}) | "
-                       f"{KIND_LABEL[entry.kind]}{overloads} | {_table_cell(inline(first_sentence(entry.comment), {}))} |")
-    out += ["", "## mixedradix.hpp", "", '`#include "mixedradix/mixedradix.hpp"` (C++20)']
-    if header.intro:
-        out += ["", markdown(header.intro, links, "cpp")]
-    section, anchored = None, set()
-    for entry in header.entries:
-        owner = "::".join(entry.names[0].split("::")[:-1])
-        heading_section = f"{owner.removeprefix('mixedradix::')}: {entry.section}" if entry.section else ""
-        if heading_section != section:
-            section = heading_section
-            if section:
-                out += ["", f"### {section}"]
-        anchors = "".join(f'<a id="{cpp_anchor(n)}"></a>' for n in dict.fromkeys(entry.names) if n not in anchored)
-        anchored.update(entry.names)
-        shown = ", ".join(f"`{n.removeprefix('mixedradix::')}`" for n in dict.fromkeys(entry.names))
-        out += ["", f"#### {anchors}{shown}", "", "```cpp"]
-        out += [wrap_signature(re.sub(r"^inline ", "", s)) for s in entry.signatures]
-        out += ["```"]
-        if entry.comment:
-            out += ["", markdown(entry.comment, links, "cpp")]
-        short_names = [n.removeprefix("mixedradix::") for n in entry.names]
-        out += ["", "Narrative: " + narrative.link(entry.names + short_names, ["cpp.md", "c-api.md"])]
+            summary = _table_cell(inline(first_sentence(entry.comment), {}))
+            out.append(f"| {label}(#{cpp_anchor(name)}) | {KIND_LABEL[entry.kind]}{overloads} | {summary} |")
+    anchored = set()
+    for header in headers:
+        short = header.path.rsplit("/", 1)[-1]
+        out += ["", f"## {short}", "", f'`#include "mixedradix/{short}"` (C++20)']
+        if header.intro:
+            out += ["", markdown(header.intro, links, "cpp")]
+        section = None
+        for entry in header.entries:
+            owner = "::".join(entry.names[0].split("::")[:-1])
+            heading_section = f"{owner.removeprefix('mixedradix::')}: {entry.section}" if entry.section else ""
+            if heading_section != section:
+                section = heading_section
+                if section:
+                    out += ["", f"### {section}"]
+            anchors = "".join(f'<a id="{cpp_anchor(n)}"></a>' for n in dict.fromkeys(entry.names)
+                              if n not in anchored)
+            anchored.update(entry.names)
+            shown = ", ".join(f"`{n.removeprefix('mixedradix::')}`" for n in dict.fromkeys(entry.names))
+            out += ["", f"#### {anchors}{shown}", "", "```cpp"]
+            out += [wrap_signature(re.sub(r"^inline ", "", s)) for s in entry.signatures]
+            out += ["```"]
+            if entry.comment:
+                out += ["", markdown(entry.comment, links, "cpp")]
+            short_names = [n.removeprefix("mixedradix::") for n in entry.names]
+            out += ["", "Narrative: " + narrative.link(entry.names + short_names, ["cpp.md", "c-api.md"])]
     return "\n".join(out) + "\n"
 
 

@@ -56,6 +56,10 @@ def public_modules(package_name):
             if isinstance(value, ModuleType) and value.__name__.startswith(package_name):
                 continue
             entry.entries.append(_entry(name, public, value, package_name))
+        if name == package_name and isinstance(getattr(module, "__version__", None), str):
+            entry.entries.append(Entry(name, "__version__", "value", "__version__: str",
+                                       "The version of the engine the package is built on (the C "
+                                       "headers' ``MIXEDRADIX_VERSION``), as \"major.minor.patch\"."))
         children = [getattr(module, public) for public in getattr(module, "__all__", [])
                     if isinstance(getattr(module, public), ModuleType)]
         for child in children:
