@@ -64,12 +64,18 @@ def python_page(narrative):
     return pages.python_sections(modules, narrative)
 
 
+NARRATIVE_LINE = re.compile(r"^Narrative: .*$", re.M)
+
+
 def compare(name, expected, actual):
     """Messages for a page that differs from what the script writes: the entries
-    missing from it or left over, else the first lines that differ."""
+    missing from it or left over, else the first lines that differ. The links to
+    the narrative pages are left out of the comparison: which section tells most
+    about a name moves with every edit of those pages, and check_links.py checks
+    that each link still reaches its section."""
     if actual is None:
         return [f"docs/api/{name} is missing"]
-    if expected == actual:
+    if NARRATIVE_LINE.sub("Narrative:", expected) == NARRATIVE_LINE.sub("Narrative:", actual):
         return []
     wanted, written = ANCHOR.findall(expected), ANCHOR.findall(actual)
     messages = []
