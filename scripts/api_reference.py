@@ -18,8 +18,9 @@ import re
 import sys
 from pathlib import Path
 
-from apiref import c_headers, cpp_header, pages
-from apiref.narrative import Narrative
+sys.dont_write_bytecode = True  # run by the tests: leave no caches in the source tree
+from apiref import c_headers, cpp_header, pages  # noqa: E402
+from apiref.narrative import Narrative  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 API = ROOT / "docs" / "api"

@@ -11,6 +11,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.dont_write_bytecode = True  # run by the tests: leave no caches in the source tree
 from apiref.text import slug  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent

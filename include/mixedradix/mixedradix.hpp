@@ -1,7 +1,9 @@
 // C++ calls of the transform over std::span (C++20). Nothing here ends the
 // process: every refusal throws std::invalid_argument (mixedradix::error for
 // the rank-n plans, which carries the status) with a sentence that says why;
-// a plan whose memory cannot be had throws std::bad_alloc. No scaling (a
+// a rank-n plan whose memory cannot be had, and set_threads when its workers
+// cannot start, throw std::bad_alloc (a one-dimension plan throws
+// std::invalid_argument with the status's sentence). No scaling (a
 // forward and an inverse transform return n times the input). Split data
 // (two spans of doubles) and interleaved data (one span of
 // std::complex<double>) give the same bits.
@@ -282,6 +284,11 @@ inline void real_series(std::span<double> re, std::span<double> im, Direction di
 // serialises execute(re, im) on its own work buffer; execute(re, im, work)
 // does not). Two kinds: rank-n plans (the first constructors and r2c, c2r)
 // and one-dimension plans (the others), which transform in place.
+// Every execute throws std::invalid_argument, the data untouched, for a
+// moved-from plan, a call of another kind than the plan's, spans of other
+// sizes than the plan's, overlapping arrays out of place, and interleaved
+// data beyond the plan's extent (plan::execute(values) of a one-dimension
+// plan).
 class plan {
 public:
     // ---- Rank-n plans --------------------------------------------------
