@@ -166,7 +166,7 @@ def parse(path, text):
         head, stop, at = _head(text, i)
         flat = re.sub(r"\s+", " ", head).strip()
         namespace = re.match(r"namespace (\w+)$", flat)
-        record = re.match(r"(?:class|struct) (\w+)", flat)
+        record = re.match(r"(?:template ?<[^{]*> ?)?(?:class|struct) (\w+)", flat)
         enum = re.match(r"enum(?: class)? (\w+)", flat)
         if stop == "{" and namespace:
             scopes.append(_Scope("namespace", namespace.group(1), namespace.group(1) not in HIDDEN_NAMESPACES))
@@ -175,7 +175,7 @@ def parse(path, text):
         if stop == "{" and record and "(" not in flat:
             if visible():
                 add("class", _name(record.group(1), scopes), flat, line_number)
-            scopes.append(_Scope("class", record.group(1), flat.startswith("struct")))
+            scopes.append(_Scope("class", record.group(1), " struct " in f" {flat} " and "class " not in flat))
             i = at + 1
             continue
         if stop == "{" and enum:
