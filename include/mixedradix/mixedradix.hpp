@@ -434,8 +434,9 @@ public:
         return made;
     }
 
-    // Plans are moved, never copied; a moved-from plan's calls throw
-    // std::invalid_argument. The destructor releases the plan.
+    // Plans are moved, never copied; a moved-from plan's executes and
+    // set_threads throw std::invalid_argument. The
+    // destructor releases the plan.
     plan(const plan&) = delete;
     plan& operator=(const plan&) = delete;
     plan(plan&& other) noexcept { take(other); }
