@@ -435,8 +435,8 @@ public:
     }
 
     // Plans are moved, never copied; a moved-from plan's executes and
-    // set_threads throw std::invalid_argument. The
-    // destructor releases the plan.
+    // set_threads throw std::invalid_argument. The destructor releases the
+    // plan.
     plan(const plan&) = delete;
     plan& operator=(const plan&) = delete;
     plan(plan&& other) noexcept { take(other); }
