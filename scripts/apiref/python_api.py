@@ -11,6 +11,8 @@ import re
 from dataclasses import dataclass, field
 from types import ModuleType
 
+from .text import SENTENCE
+
 NUMPYDOC_SECTIONS = ("Parameters", "Returns", "Yields", "Raises", "Warns", "Other Parameters", "See Also",
                      "Notes", "References", "Examples")
 LISTED_SECTIONS = ("Parameters", "Returns", "Yields", "Raises", "Warns", "Other Parameters")
@@ -196,5 +198,5 @@ def docstring(doc):
 
 def first_sentence(doc):
     text = " ".join(doc.strip().split("\n\n", 1)[0].split()) if doc else ""
-    match = re.match(r"(.+?[.])(\s|$)", text)
+    match = SENTENCE.match(text)
     return _rst_inline(match.group(1) if match else text)

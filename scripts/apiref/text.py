@@ -10,6 +10,8 @@ IDENTIFIER = re.compile(r"(?<![\w`])(~?[A-Za-z_]\w*(?:::~?[A-Za-z_]\w*)+" + TEMP
 # Lines of a list item, and lines indented as code inside prose.
 LIST_ITEM = re.compile(r"^(\s*)([-*]|\d+\.) (.*)$")
 CODE_INDENT = 2
+# A sentence ends at a full stop after a word (not "0 .. N") before a capital or the end.
+SENTENCE = re.compile(r"(.+?[^.\s]\.)(?=\s+[A-Z]|\s*$)")
 
 
 def slug(heading, taken=None):
@@ -126,7 +128,7 @@ def markdown(lines, links, code_language=""):
 def first_sentence(lines):
     """The comment's first sentence, for the index (at most 160 characters)."""
     text = " ".join(l.strip() for l in lines if l.strip())
-    match = re.match(r"(.+?[.])(\s|$)", text)
+    match = SENTENCE.match(text)
     sentence = match.group(1) if match else text
     return sentence if len(sentence) <= 160 else sentence[:157].rsplit(" ", 1)[0] + " ..."
 
