@@ -72,6 +72,11 @@ extern "C" {
 
 /* ---- Plans ------------------------------------------------------------- */
 
+/*
+ * A plan, of either kind (one-dimension or rank-n): made by a plan call, used
+ * by the execute calls of its kind, released by mixedradix_plan_destroy.
+ * Opaque.
+ */
 typedef struct mixedradix_plan mixedradix_plan;
 
 /* Statuses of plan creation (and of mixedradix_check). */
@@ -112,7 +117,9 @@ enum {
  * which run_transform reads as a stride, are refused with
  * MIXEDRADIX_ERROR_ARGUMENTS: strides are the rank-n plans' business). On
  * success *plan holds the plan and the status is MIXEDRADIX_OK; otherwise
- * *plan is NULL.
+ * *plan is NULL and the status one of MIXEDRADIX_ERROR_LENGTH, _ARGUMENTS
+ * (also for a NULL plan pointer), _PRIME_FACTOR, _SQUARE_FREE (these two
+ * not with MIXEDRADIX_ANY_LENGTH) and _MEMORY.
  */
 MIXEDRADIX_API int mixedradix_plan_create(mixedradix_plan** plan, int32_t total_count, int32_t length,
                                           int32_t span_count, int16_t direction, unsigned flags);
@@ -135,7 +142,8 @@ MIXEDRADIX_API int mixedradix_check(int32_t total_count, int32_t length, int32_t
 /*
  * Transforms the arrays in place as planned. Split data: real parts in
  * real_part, imaginary parts in imag_part, element k (stride-spaced
- * position) at index k of each.
+ * position) at index k of each. A NULL plan, or a rank-n plan, leaves the
+ * arrays untouched (so for every 1.x execute below).
  */
 MIXEDRADIX_API void mixedradix_execute(const mixedradix_plan* plan, double* real_part, double* imag_part);
 
@@ -220,7 +228,7 @@ MIXEDRADIX_API void mixedradix_execute_batch(const mixedradix_plan* plan, double
 MIXEDRADIX_API void mixedradix_execute_batch_interleaved(const mixedradix_plan* plan, double* data,
                                                          int64_t count, int64_t distance, double* work);
 
-/* Heap bytes the plan holds (its tables and work memory); either kind. */
+/* Heap bytes the plan holds (its tables and work memory); either kind; 0 for NULL. */
 MIXEDRADIX_API size_t mixedradix_plan_bytes(const mixedradix_plan* plan);
 
 /* Releases the plan, either kind (NULL is allowed). */

@@ -1,7 +1,9 @@
 // C++ calls of the transform over std::span (C++20). Nothing here ends the
 // process: every refusal throws std::invalid_argument (mixedradix::error for
 // the rank-n plans, which carries the status) with a sentence that says why;
-// a plan whose memory cannot be had throws std::bad_alloc. No scaling (a
+// a rank-n plan whose memory cannot be had, and set_threads when its workers
+// cannot start, throw std::bad_alloc (a one-dimension plan throws
+// std::invalid_argument with the status's sentence). No scaling (a
 // forward and an inverse transform return n times the input). Split data
 // (two spans of doubles) and interleaved data (one span of
 // std::complex<double>) give the same bits.
@@ -46,6 +48,8 @@
 
 namespace mixedradix {
 
+// The sign of the exponent: forward exp(-2 pi i j k / n), inverse exp(+...);
+// the values are the C calls' directions.
 enum class Direction : int16_t { forward = -1, inverse = 1 };
 
 // Plan flags. One-dimension plans: faithful (their default) reproduces
@@ -61,6 +65,7 @@ enum class Mode : unsigned {
     any_length = MIXEDRADIX_ANY_LENGTH
 };
 
+// Flags or-ed together: Mode::accurate | Mode::any_length.
 constexpr Mode operator|(Mode a, Mode b) noexcept {
     return static_cast<Mode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
@@ -72,7 +77,9 @@ using iodim = mixedradix_iodim;
 // A refusal of a rank-n plan: the status's sentence, and the status.
 class error : public std::invalid_argument {
 public:
+    // The refusal of `status`: what() is mixedradix_status_message(status).
     explicit error(int status) : std::invalid_argument(mixedradix_status_message(status)), status_(status) {}
+    // The status the C call returned (MIXEDRADIX_ERROR_...).
     int status() const noexcept { return status_; }
 
 private:
@@ -280,6 +287,11 @@ inline void real_series(std::span<double> re, std::span<double> im, Direction di
 // serialises execute(re, im) on its own work buffer; execute(re, im, work)
 // does not). Two kinds: rank-n plans (the first constructors and r2c, c2r)
 // and one-dimension plans (the others), which transform in place.
+// Every execute throws std::invalid_argument, the data untouched, for a
+// moved-from plan, a call of another kind than the plan's, spans of other
+// sizes than the plan's, overlapping arrays out of place, and interleaved
+// data beyond the plan's extent (plan::execute(values) of a one-dimension
+// plan).
 class plan {
 public:
     // ---- Rank-n plans --------------------------------------------------
@@ -425,6 +437,9 @@ public:
         return made;
     }
 
+    // Plans are moved, never copied; a moved-from plan's executes and
+    // set_threads throw std::invalid_argument. The destructor releases the
+    // plan.
     plan(const plan&) = delete;
     plan& operator=(const plan&) = delete;
     plan(plan&& other) noexcept { take(other); }

@@ -140,6 +140,10 @@
 extern "C" {
 #endif
 
+/*
+ * A distributed plan: made on every process by mixedradix_mpi_plan_create
+ * or _create_grid, released by mixedradix_mpi_plan_destroy. Opaque.
+ */
 typedef struct mixedradix_mpi_plan mixedradix_mpi_plan;
 
 /*
