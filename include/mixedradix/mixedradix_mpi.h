@@ -264,10 +264,11 @@ MIXEDRADIX_MPI_API int mixedradix_mpi_execute_interleaved(const mixedradix_mpi_p
  * MIXEDRADIX_ERROR_ARGUMENTS); MIXEDRADIX_MPI_LOW_MEMORY as above. Steps:
  * the engine's real transforms along the last dimension on the natural
  * rows, a few rows per call, first (r2c) or last (c2r), the complex plan's
- * steps along the other dimensions. c2r ignores the imaginary parts a real
- * array's spectrum cannot have (coefficient 0 of the last dimension, and
- * n/2 for even n) and returns n0 * ... * n times the real array of which
- * the input is the half spectrum. The same bits for every process count and
+ * steps along the other dimensions. c2r returns n0 * ... * n times the
+ * real array of which the input is the half spectrum; like
+ * mixedradix_plan_dft_c2r, it ignores the imaginary parts of each row's
+ * coefficients 0 and n/2 (even n) once the other dimensions are
+ * transformed. The same bits for every process count and
  * grid, with the same exceptions as the complex plans. Memory as the
  * complex plan's, on its shape. Factors: each dimension but the last as
  * for the complex plans, the last through the length its rows transform
