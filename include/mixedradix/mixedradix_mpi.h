@@ -7,7 +7,8 @@
  * of a row-major complex array of rank dimensions n0 x n1 x ..., unscaled
  * (forward then inverse returns n0 * n1 * ... times the input), in place, on
  * two arrays of doubles per process (real parts, imaginary parts), or on
- * interleaved pairs (mixedradix_mpi_execute_interleaved). The
+ * interleaved pairs (mixedradix_mpi_execute_interleaved); real arrays to
+ * their half spectrum and back (mixedradix_mpi_plan_dft_r2c, _c2r). The
  * array holds up to 2^59 elements; the engine's limit of 2^31 - 1 elements
  * holds for each local transform only (one dimension of a plane or row, or a
  * narrow column), so only a dimension longer than 2^30 - 1 is refused.
@@ -95,10 +96,11 @@
  *     8 * T bytes), else in the buffer too (16 * T bytes).
  * For 256 x 256 x 256 on 4 processes: 16 MiB beside 64 MiB of data.
  *
- * Collective calls: plan creation, mixedradix_mpi_execute and
- * mixedradix_mpi_plan_destroy are called by every process of the
- * communicator, creation with the same arguments (rank, sizes, direction,
- * flags, grid) on every process. Every process returns the same status: a
+ * Collective calls: plan creation, mixedradix_mpi_execute (and its
+ * interleaved, r2c and c2r forms) and mixedradix_mpi_plan_destroy are
+ * called by every process of the communicator, creation with the same
+ * arguments (rank, sizes, direction, flags, grid, the same kind of plan) on
+ * every process. Every process returns the same status: a
  * refusal found on any process is returned by all, before any data is
  * touched; arguments that differ between processes in any bit are
  * MIXEDRADIX_MPI_ERROR_DISAGREEMENT. Nothing is printed, the process is
@@ -153,7 +155,7 @@ typedef struct mixedradix_mpi_plan mixedradix_mpi_plan;
  */
 enum {
     MIXEDRADIX_MPI_ERROR_COMMUNICATION = 16, /* an MPI call failed */
-    MIXEDRADIX_MPI_ERROR_DISAGREEMENT = 17,  /* rank, sizes, direction, flags or grid differ between processes */
+    MIXEDRADIX_MPI_ERROR_DISAGREEMENT = 17,  /* rank, sizes, direction, flags, grid or kind differ between processes */
     MIXEDRADIX_MPI_ERROR_SIZE = 18,          /* more than 2^59 elements, or a dimension above 2^30 - 1 */
     MIXEDRADIX_MPI_ERROR_RANK = 19           /* fewer than 2 or more than 30 dimensions */
 };

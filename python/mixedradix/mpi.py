@@ -13,7 +13,10 @@ forward; ifftn times the number of elements for the inverse).
   the number of elements).
 
 Each plan reports its boxes (`input_box`, `output_box`: (starts, counts);
-`input_slices`, `output_slices` for the global array). transposed_out leaves
+`input_slices`, `output_slices` for the global array). ``execute(x)`` copies
+x into the plan's working array and the result into a new array;
+``execute()`` transforms what `input_array()` (a view of that working
+array) holds and returns the view `output_array()`, without copies. transposed_out leaves
 the output in the transposed distribution (dimension 0 whole, 1 and 2
 split) and transposed_in takes it, which skips exchanges. Plan creation,
 `execute` and `close` are collective: every process of the communicator
@@ -182,6 +185,24 @@ class _DistributedPlan:
         rows = int(np.prod(counts[:-1], dtype=np.int64))
         return buffer[:rows * 2 * (n // 2 + 1)].reshape(rows, 2 * (n // 2 + 1))[:, :n]
 
+    def _view(self, counts, real):
+        """The box of `counts` in the working array, as its real rows or its complex values."""
+        buffer = self._working()
+        if real:
+            return self._rows(buffer, counts).reshape(counts)
+        count = int(np.prod(counts, dtype=np.int64))
+        return buffer.view(np.complex128)[:count].reshape(counts)
+
+    def input_array(self):
+        """The input box in the plan's working array (a view to fill in place
+        before ``execute()``; float64 for R2CPlan, complex128 otherwise)."""
+        return self._view(self.input_shape, self._kind == _R2C)
+
+    def output_array(self):
+        """The output box in the plan's working array (a view, valid until the
+        next execute or a write to `input_array`)."""
+        return self._view(self.output_shape, self._kind == _C2R)
+
     def _place(self, x, buffer):
         """Lays the input box's values into the working array; False when x does not fit."""
         counts = self.input_shape
@@ -197,28 +218,22 @@ class _DistributedPlan:
             buffer.view(np.complex128)[:count] = x.reshape(-1)
         return True
 
-    def _taken(self, buffer):
-        """The output box's values of the working array, as a new array."""
-        counts = self.output_shape
-        if self._kind == _C2R:
-            return self._rows(buffer, counts).reshape(counts).copy()
-        count = int(np.prod(counts, dtype=np.int64))
-        return buffer.view(np.complex128)[:count].reshape(counts).copy()
-
-    def execute(self, x):
+    def execute(self, x=None):
         """Transforms the global array (collective).
 
         Parameters
         ----------
-        x : array_like
+        x : array_like or None
             This process's input box: of shape `input_shape`, complex (or
-            real, for R2CPlan: float64) values.
+            real, for R2CPlan: float64) values. None: the values already in
+            `input_array()`, transformed without copies.
 
         Returns
         -------
         out : numpy.ndarray
             This process's output box, of shape `output_shape`: complex128,
-            or float64 for C2RPlan.
+            or float64 for C2RPlan; a new array, or for x None the view
+            `output_array()`.
 
         Raises
         ------
@@ -227,14 +242,14 @@ class _DistributedPlan:
             or kind.
         """
         buffer = self._working()
-        fits = self._place(x, buffer)
+        fits = x is None or self._place(x, buffer)
         status = self._plan.execute(buffer if fits else None)
         if status != _mpi.OK and not fits:
             raise ValueError(f"mixedradix.mpi: the input box has shape {self.input_shape} "
                              f"({'float64' if self._kind == _R2C else 'complex128'} values); got "
                              f"{np.shape(x)} {np.asarray(x).dtype}")
         _raise_for(status)
-        return self._taken(buffer)
+        return self.output_array() if x is None else self.output_array().copy()
 
     __call__ = execute
 

@@ -107,6 +107,15 @@ def queries_and_threads():
         want = plan.execute(x[plan.input_slices])
         plan.set_threads(2)
         check(np.array_equal(plan.execute(x[plan.input_slices]), want), "threads give the same bits")
+        # In place in the working array: the same bits, no copies.
+        plan.input_array()[...] = x[plan.input_slices]
+        out = plan.execute()
+        check(np.array_equal(out, want) and np.shares_memory(out, plan.output_array()), "in place")
+    with mpi.C2RPlan(COMM, shape) as plan:
+        spectrum = np.fft.rfftn(random(shape, False, 4))
+        want = plan.execute(spectrum[plan.input_slices])
+        plan.input_array()[...] = spectrum[plan.input_slices]
+        check(np.array_equal(plan.execute(), want), "c2r in place")
     with mpi.R2CPlan(COMM, shape, transposed_out=True) as plan:
         check(plan.input_box[1][-1] == 10 and plan.output_box[0][0] == 0, "real boxes")
 
