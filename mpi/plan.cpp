@@ -568,8 +568,8 @@ extern "C" const char* mixedradix_mpi_status_message(int status) {
         case MIXEDRADIX_MPI_ERROR_COMMUNICATION:
             return "an MPI call of the distributed transform failed";
         case MIXEDRADIX_MPI_ERROR_DISAGREEMENT:
-            return "the rank, sizes, direction, flags, grid or kind of transform (complex, r2c, c2r) differ "
-                   "between processes: every process of the communicator must pass the same ones";
+            return "the rank, sizes, direction, flags or grid differ between processes, or the kind of plan "
+                   "(complex, r2c, c2r): every process of the communicator must pass the same ones";
         case MIXEDRADIX_MPI_ERROR_SIZE:
             return "the distributed array holds more than 2^59 elements, or one of its dimensions more than "
                    "2^30 - 1 (the longest one transform of this engine takes)";
