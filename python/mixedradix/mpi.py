@@ -65,7 +65,7 @@ def _local_arguments(shape, grid, mode):
     """The shape, grid and flags as the library takes them, or None for the
     shape when they are not valid here: the library then refuses on every
     process (raising here alone would leave the others waiting)."""
-    flags = _MODES.get(mode)
+    flags = _MODES.get(mode) if isinstance(mode, str) else None
     try:
         sizes = [int(n) for n in shape]
         if any(n < 0 or n > _LONGEST_DIMENSION for n in sizes) or any(n != float(m) for n, m in zip(sizes, shape)):
@@ -97,7 +97,7 @@ class _DistributedPlan:
         self._kind = kind
         self.shape = tuple(sizes) if sizes is not None else ()
         self._plan = _mpi.Plan(kind, comm.py2f(), sizes or [], direction, flags | mode_flags, chosen)
-        if self._plan.status != _mpi.OK and mode not in _MODES:
+        if self._plan.status != _mpi.OK and not (isinstance(mode, str) and mode in _MODES):
             raise ValueError(f'Invalid mode {mode!r}; should be "accurate" or "faithful".')
         _raise_for(self._plan.status)
         self._size = self._plan.local_size()

@@ -136,6 +136,9 @@ def refusals():
     check(raised(lambda: mpi.Plan(COMM, (1, 4))) == "ValueError", "length below 2 is a ValueError")
     same_everywhere(raised(lambda: mpi.Plan(COMM, (4, 58), mode="faithful")), "prime factor")
     same_everywhere(raised(lambda: mpi.Plan(COMM, (4, 4), direction=2)), "direction")
+    check(raised(lambda: mpi.Plan(COMM, (4, 4), mode="fast")) == "ValueError", "an unknown mode")
+    check(raised(lambda: mpi.C2RPlan(COMM, (4, 4, 4), grid=(1, COMM.size), transposed_in=True)) == "none",
+          "c2r takes a transposed input")
     same_everywhere(raised(lambda: mpi.R2CPlan(COMM, (4, 4), grid=(COMM.size + 1, 1))), "grid")
     # A shape that is bad on one process only: refused on every process.
     bad = (4, 4) if COMM.rank else (4, "x")
