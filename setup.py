@@ -10,6 +10,9 @@ CMake build of that target alone in build/python/cmake-<python tag> (with
 the Python interpreter running it, so the module fits that interpreter),
 builds it, and puts the module into the package; the version comes from
 that configure. MIXEDRADIX_BUILD_JOBS sets the parallel compile jobs (default 4).
+Where the configure finds MPI, the module of mixedradix.mpi,
+mixedradix._mpi (target mixedradix_python_mpi), is built too;
+MIXEDRADIX_PYTHON_MPI=0 leaves it out.
 """
 import os
 import shutil
@@ -24,6 +27,7 @@ build_base = os.path.join("build", "python")
 # One CMake tree per Python version (the module's ABI).
 cmake_tree = os.path.join(repo, build_base, f"cmake-{sys.implementation.cache_tag}")
 TARGET = "mixedradix_python"
+MPI_TARGET = "mixedradix_python_mpi"
 DEFAULT_JOBS = "4"
 
 
@@ -39,11 +43,13 @@ def pybind11_cmake_dir():
 
 
 def configure():
-    """Configures the build of the module alone (the library's other parts,
-    tests and benchmarks off) and returns the project's version."""
+    """Configures the build of the modules alone (the library's other parts,
+    tests and benchmarks off) and returns the project's version and whether
+    the MPI module is built."""
+    mpi = "OFF" if os.environ.get("MIXEDRADIX_PYTHON_MPI", "1") == "0" else "ON"
     arguments = ["cmake", "-S", repo, "-B", cmake_tree, "-DCMAKE_BUILD_TYPE=Release",
                  "-DMIXEDRADIX_BUILD_PYTHON=ON", "-DBUILD_TESTING=OFF", "-DPULSEBENCH_BUILD_DRIVER=OFF",
-                 "-DPULSEBENCH_BUILD_BENCHMARKS=OFF", "-DMIXEDRADIX_BUILD_MPI=OFF", "-DMIXEDRADIX_INSTALL=OFF",
+                 "-DPULSEBENCH_BUILD_BENCHMARKS=OFF", f"-DMIXEDRADIX_BUILD_MPI={mpi}", "-DMIXEDRADIX_INSTALL=OFF",
                  f"-DPython_EXECUTABLE={sys.executable}"]
     found = pybind11_cmake_dir()
     if found:
@@ -53,21 +59,28 @@ def configure():
     except FileNotFoundError:
         raise RuntimeError("building mixedradix needs CMake 3.25 or later (Debian: cmake)") from None
     with open(os.path.join(cmake_tree, "python_package_version.txt"), encoding="utf-8") as version:
-        return version.read().strip()
+        found_version = version.read().strip()
+    with open(os.path.join(cmake_tree, "python_mpi_module.txt"), encoding="utf-8") as module:
+        return found_version, module.read().strip() == MPI_TARGET
 
 
 class CMakeBuild(build_ext):
-    """Builds the extension as the CMake target and copies it where setuptools puts extensions."""
+    """Builds each extension as its CMake target and copies it where setuptools puts extensions."""
 
     def build_extension(self, ext):
         jobs = os.environ.get("MIXEDRADIX_BUILD_JOBS", DEFAULT_JOBS)
-        subprocess.run(["cmake", "--build", cmake_tree, "--target", TARGET, "-j", jobs], check=True)
+        target = MPI_TARGET if ext.name == "mixedradix._mpi" else TARGET
+        subprocess.run(["cmake", "--build", cmake_tree, "--target", target, "-j", jobs], check=True)
         built = os.path.join(cmake_tree, "python", os.path.basename(self.get_ext_filename(ext.name)))
         destination = self.get_ext_fullpath(ext.name)
         os.makedirs(os.path.dirname(destination), exist_ok=True)
         shutil.copyfile(built, destination)
 
 
-setup(version=configure(), ext_modules=[Extension("mixedradix._core", sources=[])],
+version, with_mpi = configure()
+extensions = [Extension("mixedradix._core", sources=[])]
+if with_mpi:
+    extensions.append(Extension("mixedradix._mpi", sources=[]))
+setup(version=version, ext_modules=extensions,
       cmdclass={"build_ext": CMakeBuild},
       options={"build": {"build_base": build_base}, "egg_info": {"egg_base": build_base}})

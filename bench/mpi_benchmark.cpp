@@ -5,14 +5,17 @@
 // process.
 //
 //   mpirun -np P mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate]
-//                              [--transposed] [--low-memory] [--interleaved]
+//                              [--transposed] [--low-memory] [--interleaved] [--real]
 //                              [--shape n0xn1xn2 | --size n] [--grid p0xp1] [--threads t] [--runs r]
 //
 // --transposed: this engine's MIXEDRADIX_MPI_TRANSPOSED_OUT, FFTW's
 // FFTW_MPI_TRANSPOSED_OUT (--fftw-transposed-out is the same). --low-memory,
 // --interleaved, --grid and --threads: this engine's MIXEDRADIX_MPI_LOW_MEMORY,
 // interleaved pairs (mixedradix_mpi_execute_interleaved), process grid
-// (default: the plan's choice) and threads per process.
+// (default: the plan's choice) and threads per process. --real: the real
+// to complex transform of an n0 x n1 x n2 real array instead, in place on
+// rows padded to 2 * (n2/2 + 1) doubles (this engine's
+// mixedradix_mpi_plan_dft_r2c, FFTW's fftw_mpi_plan_dft_r2c_3d).
 //
 // One engine per run, so each process's peak (VmHWM) is that engine's alone.
 // Method: plan, one warm-up transform, then r timed forward transforms, each
@@ -47,6 +50,7 @@ struct Options {
     bool transposed = false;
     bool low_memory = false;
     bool interleaved = false;
+    bool real = false;
     int32_t shape[3] = {default_size, default_size, default_size};
     int grid[2] = {0, 0};
     int threads = 1;
@@ -117,12 +121,15 @@ Outcome run_mixedradix(const Options& options, int self) {
     Outcome outcome;
     outcome.name = std::string("mixedradix") + (options.transposed ? ", transposed out" : "") +
                    (options.low_memory ? ", low memory" : "") + (options.interleaved ? ", interleaved" : "") +
+                   (options.real ? ", r2c" : "") +
                    (options.threads > 1 ? ", " + std::to_string(options.threads) + " threads" : "");
     mixedradix_mpi_plan* plan = nullptr;
     const unsigned flags = (options.transposed ? unsigned{MIXEDRADIX_MPI_TRANSPOSED_OUT} : 0u) |
                            (options.low_memory ? unsigned{MIXEDRADIX_MPI_LOW_MEMORY} : 0u);
     const double start = MPI_Wtime();
-    int status = mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, options.shape, -1, flags, options.grid);
+    int status = options.real
+                     ? mixedradix_mpi_plan_dft_r2c(&plan, MPI_COMM_WORLD, 3, options.shape, flags, options.grid)
+                     : mixedradix_mpi_plan_create_grid(&plan, MPI_COMM_WORLD, 3, options.shape, -1, flags, options.grid);
     if (status == MIXEDRADIX_OK && options.threads > 1) status = mixedradix_mpi_plan_set_threads(plan, options.threads);
     outcome.plan_seconds = largest(MPI_Wtime() - start);
     if (status != MIXEDRADIX_OK) {
@@ -138,23 +145,28 @@ Outcome run_mixedradix(const Options& options, int self) {
     mixedradix_mpi_local_box(plan, MIXEDRADIX_MPI_INPUT, starts, counts);
     const auto count = static_cast<std::ptrdiff_t>(counts[0] * counts[1] * counts[2]);
     const auto room = static_cast<std::size_t>(std::max<int64_t>(mixedradix_mpi_local_size(plan), 1));
-    // Split arrays, or the pairs in the first array (twice as long).
-    std::vector<double> re(options.interleaved ? 2 * room : room);
-    std::vector<double> im(options.interleaved ? 0 : room);
+    // Split arrays, or the pairs in the first array (twice as long; the
+    // padded real rows of r2c, filled whole).
+    const bool pairs = options.interleaved || options.real;
+    std::vector<double> re(pairs ? 2 * room : room);
+    std::vector<double> im(pairs ? 0 : room);
     outcome.local_bytes = largest(2.0 * static_cast<double>(room) * sizeof(double));
     int failures = 0;
     outcome.seconds = timed_runs(
         options.runs,
         [&] {
-            if (options.interleaved) {
+            if (options.real) {
+                fill(re.data(), re.data() + 1, static_cast<std::ptrdiff_t>(room), 2, 17u + static_cast<unsigned>(self));
+            } else if (options.interleaved) {
                 fill(re.data(), re.data() + 1, count, 2, 17u + static_cast<unsigned>(self));
             } else {
                 fill(re.data(), im.data(), count, 1, 17u + static_cast<unsigned>(self));
             }
         },
         [&] {
-            const int status = options.interleaved ? mixedradix_mpi_execute_interleaved(plan, re.data())
-                                                   : mixedradix_mpi_execute(plan, re.data(), im.data());
+            const int status = options.real          ? mixedradix_mpi_execute_r2c(plan, re.data())
+                               : options.interleaved ? mixedradix_mpi_execute_interleaved(plan, re.data())
+                                                     : mixedradix_mpi_execute(plan, re.data(), im.data());
             failures += status != MIXEDRADIX_OK;
         });
     mixedradix_mpi_plan_destroy(plan);
@@ -165,11 +177,12 @@ Outcome run_mixedradix(const Options& options, int self) {
 Outcome run_fftw(const Options& options, int self) {
     Outcome outcome;
     outcome.name = std::string("FFTW MPI ") + (options.fftw_flags == FFTW_MEASURE ? "measure" : "estimate") +
-                   (options.transposed ? ", transposed out" : "");
+                   (options.transposed ? ", transposed out" : "") + (options.real ? ", r2c" : "");
     fftw_mpi_init();
     const ptrdiff_t n0 = options.shape[0];
     const ptrdiff_t n1 = options.shape[1];
-    const ptrdiff_t n2 = options.shape[2];
+    // r2c: the complex array's last dimension, and the plan made on the real shape below.
+    const ptrdiff_t n2 = options.real ? options.shape[2] / 2 + 1 : options.shape[2];
     ptrdiff_t local_n0 = 0;
     ptrdiff_t local_start0 = 0;
     ptrdiff_t local_n1 = 0;
@@ -181,7 +194,9 @@ Outcome run_fftw(const Options& options, int self) {
     fftw_complex* data = fftw_alloc_complex(static_cast<std::size_t>(std::max<ptrdiff_t>(allocated, 1)));
     const unsigned flags = options.fftw_flags | (options.transposed ? FFTW_MPI_TRANSPOSED_OUT : 0u);
     const double start = MPI_Wtime();
-    fftw_plan plan = fftw_mpi_plan_dft_3d(n0, n1, n2, data, data, MPI_COMM_WORLD, FFTW_FORWARD, flags);
+    fftw_plan plan = options.real ? fftw_mpi_plan_dft_r2c_3d(n0, n1, options.shape[2], &data[0][0], data,
+                                                             MPI_COMM_WORLD, flags)
+                                  : fftw_mpi_plan_dft_3d(n0, n1, n2, data, data, MPI_COMM_WORLD, FFTW_FORWARD, flags);
     outcome.plan_seconds = largest(MPI_Wtime() - start);
     if (plan == nullptr) {
         if (self == 0) std::fprintf(stderr, "FFTW MPI made no plan\n");
@@ -230,6 +245,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.low_memory = true;
         } else if (arg == "--interleaved") {
             options.interleaved = true;
+        } else if (arg == "--real") {
+            options.real = true;
         } else if (arg == "--size" && has_value) {
             const int n = std::atoi(argv[++a]);
             if (n < 2) return false;

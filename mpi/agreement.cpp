@@ -11,11 +11,11 @@ namespace mixedradix_mpi {
 namespace {
 
 // The fields compared: the refusals found (one bit per status), rank,
-// direction, flags, the grid's two sizes, then the sizes (zero beyond the
+// direction, flags, the grid's two sizes, the kind, then the sizes (zero beyond the
 // rank).
 constexpr int refusal_field = 0;
 constexpr int first_argument_field = 1;
-constexpr int first_size_field = 6;
+constexpr int first_size_field = 7;
 constexpr int field_count = first_size_field + largest_rank;
 
 // The largest status is a bit of the refusal field.
@@ -35,6 +35,7 @@ int agree_on_arguments(MPI_Comm comm, int local_status, const shared_arguments& 
     values[first_argument_field + 2] = static_cast<uint64_t>(arguments.flags);
     values[first_argument_field + 3] = bits_of(arguments.grid[0]);
     values[first_argument_field + 4] = bits_of(arguments.grid[1]);
+    values[first_argument_field + 5] = bits_of(arguments.kind);
     if (local_status == MIXEDRADIX_OK) {
         for (int d = 0; d < arguments.rank; ++d) values[first_size_field + d] = bits_of(arguments.sizes[d]);
     }

@@ -21,12 +21,13 @@ struct shared_arguments {
     int16_t direction;
     unsigned flags;
     int grid[2];  // {0, 0} when the plan chooses
+    int kind = 0;  // the transform: complex, real to complex or complex to real (plan_kind)
 };
 
 // The status of plan creation's arguments on every process of comm: the
 // largest refusal any process found in its own arguments (local_status),
 // else MIXEDRADIX_MPI_ERROR_DISAGREEMENT when rank, sizes[0 .. rank-1],
-// direction, flags or grid differ in any bit between processes, else
+// direction, flags, grid or kind differ in any bit between processes, else
 // MIXEDRADIX_OK. sizes is read only where local_status is MIXEDRADIX_OK
 // (then 2 <= rank <= largest_rank and sizes is not null).
 int agree_on_arguments(MPI_Comm comm, int local_status, const shared_arguments& arguments);

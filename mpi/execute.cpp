@@ -50,16 +50,19 @@ int run_operations(const mixedradix_mpi_plan& plan, double* re, double* im, bool
                 return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
             continue;
         }
-        run_stage(plan, plan.stages[static_cast<std::size_t>(op.index)], view_of(plan, op.from, re, im, interleaved),
-                  view_of(plan, op.to, re, im, interleaved));
+        const local_stage& stage =
+            op.kind == operation_kind::real_rows ? plan.real_rows : plan.stages[static_cast<std::size_t>(op.index)];
+        run_stage(plan, stage, view_of(plan, op.from, re, im, interleaved), view_of(plan, op.to, re, im, interleaved));
     }
     return MIXEDRADIX_OK;
 }
 
-// Both entries: every process learns whether any process lacks its arrays
-// or its exchange buffer before any data is touched.
-int execute(const mixedradix_mpi_plan* plan, double* re, double* im, bool interleaved) {
-    if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+// Every entry: every process learns whether any process lacks its arrays
+// or its exchange buffer before any data is touched. A plan of another kind
+// than the entry's is refused by every process alike (all hold the same
+// kind). Real plans take interleaved pairs.
+int execute(const mixedradix_mpi_plan* plan, double* re, double* im, bool interleaved, plan_kind kind) {
+    if (plan == nullptr || plan->kind != kind) return MIXEDRADIX_ERROR_ARGUMENTS;
     int status = MIXEDRADIX_OK;
     if (plan->caller_elements > 0 && (re == nullptr || im == nullptr)) {
         status = MIXEDRADIX_ERROR_ARGUMENTS;
@@ -76,9 +79,18 @@ int execute(const mixedradix_mpi_plan* plan, double* re, double* im, bool interl
 }  // namespace mixedradix_mpi
 
 extern "C" int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, double* re, double* im) {
-    return mixedradix_mpi::execute(plan, re, im, false);
+    return mixedradix_mpi::execute(plan, re, im, false, mixedradix_mpi::complex_kind);
 }
 
 extern "C" int mixedradix_mpi_execute_interleaved(const mixedradix_mpi_plan* plan, double* data) {
-    return mixedradix_mpi::execute(plan, data, data == nullptr ? nullptr : data + 1, true);
+    return mixedradix_mpi::execute(plan, data, data == nullptr ? nullptr : data + 1, true,
+                                   mixedradix_mpi::complex_kind);
+}
+
+extern "C" int mixedradix_mpi_execute_r2c(const mixedradix_mpi_plan* plan, double* data) {
+    return mixedradix_mpi::execute(plan, data, data == nullptr ? nullptr : data + 1, true, mixedradix_mpi::r2c_kind);
+}
+
+extern "C" int mixedradix_mpi_execute_c2r(const mixedradix_mpi_plan* plan, double* data) {
+    return mixedradix_mpi::execute(plan, data, data == nullptr ? nullptr : data + 1, true, mixedradix_mpi::c2r_kind);
 }

@@ -216,7 +216,16 @@ void run_step_part(const dimension_step& step, int64_t unit, int64_t base, int p
         const int64_t count = std::min(step.chunk_doubles, base + unit - at);
         const mixedradix_plan* plan = count == step.chunk_doubles ? step.chunk : step.tail;
         const auto bytes = static_cast<std::size_t>(count) * sizeof(double);
-        if (to.step == 1) {
+        if (step.real != 0) {
+            // Real rows lie as interleaved pairs only (the execute sees to that).
+            double* rows = to.re + 2 * at;
+            if (from.re != to.re) std::memcpy(rows, from.re + 2 * at, 2 * bytes);
+            if (step.real < 0) {
+                mixedradix_execute_r2c(plan, rows, rows);
+            } else {
+                mixedradix_execute_c2r(plan, rows, rows);
+            }
+        } else if (to.step == 1) {
             if (from.re != to.re) {
                 std::memcpy(to.re + at, from.re + at, bytes);
                 std::memcpy(to.im + at, from.im + at, bytes);
@@ -242,6 +251,33 @@ int build_stage(local_stage& stage, const std::vector<step_shape>& steps, int64_
         if (status != MIXEDRADIX_OK) return status;
     }
     return MIXEDRADIX_OK;
+}
+
+int build_real_stage(local_stage& stage, int64_t length, int64_t rows, int sign, unsigned flags) {
+    const int64_t half = length / 2 + 1;
+    stage.unit = rows * half;
+    stage.units = rows > 0 ? 1 : 0;
+    if (stage.units == 0) return MIXEDRADIX_OK;
+    // The rank-n plans' flags for the local plans' arithmetic (accurate
+    // plans serve every length there).
+    const unsigned real_flags = (flags & MIXEDRADIX_ACCURATE) != 0
+                                    ? unsigned{MIXEDRADIX_ACCURATE}
+                                    : MIXEDRADIX_FAITHFUL | (flags & MIXEDRADIX_ANY_LENGTH);
+    stage.steps.emplace_back();
+    dimension_step& made = stage.steps.back();
+    made.real = sign;
+    made.n = length;
+    made.inner = 1;
+    made.span = half;
+    const int64_t chunk_rows = std::min(rows, std::max<int64_t>(1, chunk_elements / half));
+    made.chunk_doubles = chunk_rows * half;
+    auto real_plan = [&](mixedradix_plan** plan, int64_t count) {
+        return sign < 0 ? mixedradix_plan_dft_r2c(plan, 1, &length, count, real_flags)
+                        : mixedradix_plan_dft_c2r(plan, 1, &length, count, real_flags);
+    };
+    int status = real_plan(&made.chunk, chunk_rows);
+    if (status == MIXEDRADIX_OK && rows % chunk_rows != 0) status = real_plan(&made.tail, rows % chunk_rows);
+    return status;
 }
 
 int share_with_engine(local_stage& stage, int threads) {

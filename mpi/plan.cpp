@@ -29,13 +29,17 @@ constexpr unsigned transposed_flags = MIXEDRADIX_MPI_TRANSPOSED_OUT | MIXEDRADIX
 constexpr unsigned distributed_flags = transposed_flags | MIXEDRADIX_MPI_LOW_MEMORY;
 
 // The status of the arguments as this process sees them, before any
-// communication: pointers, rank, direction, flags, grid.
+// communication: pointers, rank, direction, flags, grid. Real plans take a
+// transposed layout on their complex side only: the output of r2c, the
+// input of c2r.
 int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
-                    unsigned flags, const int* grid, int processes) {
+                    unsigned flags, const int* grid, int processes, plan_kind kind) {
     if (plan == nullptr || sizes == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
     if (rank < 2 || rank > largest_rank) return MIXEDRADIX_MPI_ERROR_RANK;
     if (direction != -1 && direction != 1) return MIXEDRADIX_ERROR_ARGUMENTS;
     if ((flags & transposed_flags) == transposed_flags) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (kind == r2c_kind && (flags & MIXEDRADIX_MPI_TRANSPOSED_IN) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (kind == c2r_kind && (flags & MIXEDRADIX_MPI_TRANSPOSED_OUT) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
     const bool low_memory = (flags & MIXEDRADIX_MPI_LOW_MEMORY) != 0;
     if (low_memory && (flags & transposed_flags) != 0) return MIXEDRADIX_ERROR_ARGUMENTS;
     if (grid != nullptr && !(grid[0] == 0 && grid[1] == 0)) {
@@ -47,10 +51,19 @@ int argument_status(mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, 
     return MIXEDRADIX_OK;
 }
 
+// The length the engine transforms along the last dimension of a real
+// plan: half of an even length (its real values paired), an odd length
+// whole; 0 when no transform is left (length 2).
+int32_t real_rows_length(int32_t length) {
+    const int32_t transformed = length % 2 == 0 ? length / 2 : length;
+    return transformed > 1 ? transformed : 0;
+}
+
 // The status of the shape and flags, the same on every process once the
 // processes agree on them: lengths first, then the size (of the array, and of
-// each dimension as one local transform), then factors.
-int shape_status(int rank, const int32_t* sizes, unsigned flags) {
+// each dimension as one local transform), then factors (of a real plan's
+// last dimension, the length its rows transform).
+int shape_status(int rank, const int32_t* sizes, unsigned flags, plan_kind kind) {
     for (int d = 0; d < rank; ++d) {
         if (sizes[d] < 2) return MIXEDRADIX_ERROR_LENGTH;
     }
@@ -60,7 +73,10 @@ int shape_status(int rank, const int32_t* sizes, unsigned flags) {
         elements *= sizes[d];
     }
     for (int d = 0; d < rank; ++d) {
-        const int status = mixedradix_check(sizes[d], sizes[d], sizes[d], -1, flags & ~distributed_flags);
+        const bool real_rows = kind != complex_kind && d == rank - 1;
+        const int32_t length = real_rows ? real_rows_length(sizes[d]) : sizes[d];
+        if (length == 0) continue;
+        const int status = mixedradix_check(length, length, length, -1, flags & ~distributed_flags);
         if (status != MIXEDRADIX_OK) return status;
     }
     return MIXEDRADIX_OK;
@@ -76,15 +92,17 @@ int64_t product_from(const std::vector<int64_t>& sizes, int first) {
 // The stages, in the order of the natural transform: the planes of the
 // slabs (dimensions rank-1 .. 1) or the rows of the pencils (rank-1 .. 2) and
 // dimension 1 on the middle layout; dimension 0 on the output layout. A
-// transposed input takes every stage's dimensions in the reverse order.
+// transposed input takes every stage's dimensions in the reverse order. A
+// real plan leaves its last dimension to the real rows (build_real_rows).
 int build_stages(mixedradix_mpi_plan& plan, int16_t direction, unsigned flags) {
     const bool reverse = (plan.flags & MIXEDRADIX_MPI_TRANSPOSED_IN) != 0;
     const bool slabs = plan.grid[1] == 1;
     const int rank = plan.rank;
+    const int first = plan.kind == complex_kind ? rank - 1 : rank - 2;
     const std::vector<int64_t>& sizes = plan.sizes;
     auto later_steps = [&](int last) {
         std::vector<step_shape> steps;
-        for (int d = rank - 1; d >= last; --d)
+        for (int d = first; d >= last; --d)
             steps.push_back({sizes[static_cast<std::size_t>(d)], product_from(sizes, d + 1)});
         if (reverse) std::reverse(steps.begin(), steps.end());
         return steps;
@@ -117,6 +135,15 @@ int build_stages(mixedradix_mpi_plan& plan, int16_t direction, unsigned flags) {
                              direction, flags);
     plan.stage_layout[last] = output_layout;
     return status;
+}
+
+// The real rows of a real plan: every row of the last dimension in this
+// process's natural box.
+int build_real_rows(mixedradix_mpi_plan& plan, unsigned flags) {
+    if (plan.kind == complex_kind) return MIXEDRADIX_OK;
+    const int64_t half = plan.sizes.back();
+    const int64_t rows = plan.boxes[input_layout].elements(plan.shape.rest) / half;
+    return build_real_stage(plan.real_rows, plan.real_length, rows, plan.kind == r2c_kind ? -1 : 1, flags);
 }
 
 // A sub-communicator of the grid: the processes of this one's row
@@ -164,7 +191,10 @@ place other(place p) { return p == place::caller ? place::buffer : place::caller
 // place; with an odd number of exchanges the stage of the planes or rows
 // moves them too (the first stage for a transposed output, the last for a
 // transposed input): its calls are small, so each copies data that are in
-// cache anyway, where dimension 0's one large block would be copied whole. Records each layout's place and the sizes both places need.
+// cache anyway, where dimension 0's one large block would be copied whole.
+// Real plans run their real rows first (r2c) or last (c2r), and these move
+// the data instead. Records each layout's place and the sizes both places
+// need.
 void build_operations(mixedradix_mpi_plan& plan) {
     const int stage_count = static_cast<int>(plan.stages.size());
     const int exchange_count = static_cast<int>(plan.exchanges.size());
@@ -189,8 +219,15 @@ void build_operations(mixedradix_mpi_plan& plan) {
             if (s > 0 && s - 1 < exchange_count) sequence.push_back(exchange_op(s - 1, false));
         }
     }
+    const operation real_op{operation_kind::real_rows, 0, true, place::caller, place::caller};
+    if (plan.kind == r2c_kind) sequence.insert(sequence.begin(), real_op);
+    if (plan.kind == c2r_kind) sequence.push_back(real_op);
     const bool odd = (out || in) && exchange_count % 2 == 1;
-    const int moving_stage = 0;  // the planes or rows
+    // The operation that moves the data in that case: the real rows, or the planes or rows.
+    auto moves = [&plan](const operation& op) {
+        if (plan.kind != complex_kind) return op.kind == operation_kind::real_rows;
+        return op.kind == operation_kind::stage && op.index == 0;
+    };
 
     place at = place::caller;
     int64_t caller_elements = 0;
@@ -212,9 +249,11 @@ void build_operations(mixedradix_mpi_plan& plan) {
             holds(op.from, made.sides[from_side]);
             holds(op.to, made.sides[1 - from_side]);
         } else {
-            op.to = odd && op.index == moving_stage ? other(at) : at;
-            holds(op.from, plan.stage_layout[op.index]);
-            holds(op.to, plan.stage_layout[op.index]);
+            op.to = odd && moves(op) ? other(at) : at;
+            const layout_name layout =
+                op.kind == operation_kind::real_rows ? input_layout : plan.stage_layout[op.index];
+            holds(op.from, layout);
+            holds(op.to, layout);
         }
         at = op.to;
     }
@@ -235,6 +274,11 @@ int build_low_memory_plan(mixedradix_mpi_plan& plan, int16_t direction, unsigned
     if (status != MIXEDRADIX_OK) return status;
     plan.operations = {operation{operation_kind::stage, 0, true, place::caller, place::caller},
                        operation{operation_kind::low_memory, 0, true, place::caller, place::caller}};
+    // Real rows first (r2c) or last (c2r); the other dimensions in the
+    // complex plan's order, for its bits.
+    const operation real_op{operation_kind::real_rows, 0, true, place::caller, place::caller};
+    if (plan.kind == r2c_kind) plan.operations.insert(plan.operations.begin(), real_op);
+    if (plan.kind == c2r_kind) plan.operations.push_back(real_op);
     plan.caller_elements = plan.boxes[input_layout].elements(plan.shape.rest);
     return MIXEDRADIX_OK;
 }
@@ -277,6 +321,7 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
 
     const unsigned local_flags = flags & ~distributed_flags;
     int status = build_stages(plan, direction, local_flags);
+    if (status == MIXEDRADIX_OK) status = build_real_rows(plan, local_flags);
     if (status != MIXEDRADIX_OK) return status;
     std::vector<int64_t> rest_sizes(plan.sizes.begin() + std::min(rank, 3), plan.sizes.end());
     if (plan.processes > 1 && (run_type_of(rest_sizes, &plan.run_type) != MPI_SUCCESS ||
@@ -301,6 +346,7 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
 void release(mixedradix_mpi_plan* plan) {
     plan->workers.reset();
     for (local_stage& stage : plan->stages) release_stage(stage);
+    release_stage(plan->real_rows);
     std::free(plan->buffer);
     int finalized = 0;
     MPI_Finalized(&finalized);
@@ -314,27 +360,32 @@ void release(mixedradix_mpi_plan* plan) {
     delete plan;
 }
 
-// The whole creation once the communicator is duplicated.
+// The whole creation once the communicator is duplicated. A real plan
+// (kind) is built on its complex shape, the last dimension halved.
 int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t* sizes, int16_t direction,
-              unsigned flags, const int* grid) {
+              unsigned flags, const int* grid, plan_kind kind) {
     int processes = 1;
     MPI_Comm_size(comm, &processes);
-    const int local_status = argument_status(plan, rank, sizes, direction, flags, grid, processes);
-    shared_arguments arguments{rank, sizes, direction, flags, {0, 0}};
+    const int local_status = argument_status(plan, rank, sizes, direction, flags, grid, processes, kind);
+    shared_arguments arguments{rank, sizes, direction, flags, {0, 0}, kind};
     if (grid != nullptr) arguments.grid[0] = grid[0], arguments.grid[1] = grid[1];
     int status = agree_on_arguments(comm, local_status, arguments);
     if (status != MIXEDRADIX_OK) return status;
-    status = shape_status(rank, sizes, flags);
+    status = shape_status(rank, sizes, flags, kind);
     if (status != MIXEDRADIX_OK) return status;
+    std::vector<int32_t> shape(sizes, sizes + rank);
+    if (kind != complex_kind) shape.back() = sizes[rank - 1] / 2 + 1;
 
     auto* made = new (std::nothrow) mixedradix_mpi_plan{};
     status = made == nullptr ? MIXEDRADIX_ERROR_MEMORY : MIXEDRADIX_OK;
     if (made != nullptr) {
         made->comm = comm;
         made->processes = processes;
+        made->kind = kind;
+        made->real_length = kind == complex_kind ? 0 : sizes[rank - 1];
         MPI_Comm_rank(comm, &made->self);
         try {
-            status = build(*made, rank, sizes, direction, flags, grid);
+            status = build(*made, rank, shape.data(), direction, flags, grid);
         } catch (const std::bad_alloc&) {
             status = MIXEDRADIX_ERROR_MEMORY;
         }
@@ -351,13 +402,10 @@ int create_on(MPI_Comm comm, mixedradix_mpi_plan** plan, int rank, const int32_t
     return MIXEDRADIX_OK;
 }
 
-}  // namespace
-
-}  // namespace mixedradix_mpi
-
-extern "C" int mixedradix_mpi_plan_create_grid(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
-                                               const int32_t* sizes, int16_t direction, unsigned flags,
-                                               const int* grid) {
+// Plan creation of any kind: MPI running, an intra-communicator, then the
+// plan on a duplicate of it.
+int create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank, const int32_t* sizes, int16_t direction,
+           unsigned flags, const int* grid, plan_kind kind) {
     if (plan != nullptr) *plan = nullptr;
     int initialized = 0;
     int finalized = 0;
@@ -376,9 +424,29 @@ extern "C" int mixedradix_mpi_plan_create_grid(mixedradix_mpi_plan** plan, MPI_C
         MPI_Comm_free(&own);
         return MIXEDRADIX_MPI_ERROR_COMMUNICATION;
     }
-    const int status = mixedradix_mpi::create_on(own, plan, rank, sizes, direction, flags, grid);
+    const int status = create_on(own, plan, rank, sizes, direction, flags, grid, kind);
     if (status != MIXEDRADIX_OK) MPI_Comm_free(&own);
     return status;
+}
+
+}  // namespace
+
+}  // namespace mixedradix_mpi
+
+extern "C" int mixedradix_mpi_plan_create_grid(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                               const int32_t* sizes, int16_t direction, unsigned flags,
+                                               const int* grid) {
+    return mixedradix_mpi::create(plan, comm, rank, sizes, direction, flags, grid, mixedradix_mpi::complex_kind);
+}
+
+extern "C" int mixedradix_mpi_plan_dft_r2c(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                           const int32_t* sizes, unsigned flags, const int* grid) {
+    return mixedradix_mpi::create(plan, comm, rank, sizes, -1, flags, grid, mixedradix_mpi::r2c_kind);
+}
+
+extern "C" int mixedradix_mpi_plan_dft_c2r(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                           const int32_t* sizes, unsigned flags, const int* grid) {
+    return mixedradix_mpi::create(plan, comm, rank, sizes, 1, flags, grid, mixedradix_mpi::c2r_kind);
 }
 
 extern "C" int mixedradix_mpi_plan_create(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
@@ -414,6 +482,9 @@ extern "C" int mixedradix_mpi_local_box(const mixedradix_mpi_plan* plan, int whi
         starts[d] = d < 3 ? shown.dimension[at].start : 0;
         counts[d] = d < 3 ? shown.dimension[at].count : plan->sizes[at];
     }
+    // The real side of a real plan holds the last dimension's real values, whole.
+    const int real_side = plan->kind == mixedradix_mpi::r2c_kind ? MIXEDRADIX_MPI_INPUT : MIXEDRADIX_MPI_OUTPUT;
+    if (plan->kind != mixedradix_mpi::complex_kind && which == real_side) counts[plan->rank - 1] = plan->real_length;
     return MIXEDRADIX_OK;
 }
 
@@ -436,6 +507,7 @@ extern "C" int mixedradix_mpi_plan_set_threads(mixedradix_mpi_plan* plan, int th
         plan->workers.reset();
         plan->spaces.resize(1);
         for (mixedradix_mpi::local_stage& stage : plan->stages) mixedradix_mpi::share_with_engine(stage, 1);
+        mixedradix_mpi::share_with_engine(plan->real_rows, 1);
         return MIXEDRADIX_ERROR_MEMORY;
     };
     try {
@@ -449,6 +521,8 @@ extern "C" int mixedradix_mpi_plan_set_threads(mixedradix_mpi_plan* plan, int th
     for (mixedradix_mpi::local_stage& stage : plan->stages) {
         if (mixedradix_mpi::share_with_engine(stage, plan->workers ? threads : 1) != MIXEDRADIX_OK) return one_thread();
     }
+    if (mixedradix_mpi::share_with_engine(plan->real_rows, plan->workers ? threads : 1) != MIXEDRADIX_OK)
+        return one_thread();
     return MIXEDRADIX_OK;
 }
 
@@ -456,6 +530,7 @@ extern "C" size_t mixedradix_mpi_plan_bytes(const mixedradix_mpi_plan* plan) {
     if (plan == nullptr) return 0;
     std::size_t bytes = sizeof(mixedradix_mpi_plan);
     for (const mixedradix_mpi::local_stage& stage : plan->stages) bytes += mixedradix_mpi::stage_bytes(stage);
+    bytes += mixedradix_mpi::stage_bytes(plan->real_rows);
     bytes += static_cast<std::size_t>(std::max(plan->buffer_doubles, plan->buffer_allocated)) * sizeof(double);
     if (plan->low_memory) bytes += sizeof(mixedradix_mpi::low_memory_exchange) + low_memory_bytes(*plan->low_memory);
     for (const mixedradix_mpi::column_space& space : plan->spaces) bytes += space.column.capacity() * sizeof(double);
@@ -493,8 +568,8 @@ extern "C" const char* mixedradix_mpi_status_message(int status) {
         case MIXEDRADIX_MPI_ERROR_COMMUNICATION:
             return "an MPI call of the distributed transform failed";
         case MIXEDRADIX_MPI_ERROR_DISAGREEMENT:
-            return "the rank, sizes, direction, flags or grid differ between processes: every process of the "
-                   "communicator must pass the same ones";
+            return "the rank, sizes, direction, flags or grid differ between processes, or the kind of plan "
+                   "(complex, r2c, c2r): every process of the communicator must pass the same ones";
         case MIXEDRADIX_MPI_ERROR_SIZE:
             return "the distributed array holds more than 2^59 elements, or one of its dimensions more than "
                    "2^30 - 1 (the longest one transform of this engine takes)";

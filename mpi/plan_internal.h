@@ -50,6 +50,11 @@ struct dimension_step {
     // the engine's own threads (its chunk and tail plans), from the calling
     // thread alone.
     bool engine_threads = false;
+    // The rows of a real transform (0: a complex step): -1 real to complex,
+    // +1 complex to real, each block a row of span complex elements (2 *
+    // span doubles of interleaved pairs, the real row of n doubles at its
+    // start), chunk and tail the engine's real plans in place.
+    int real = 0;
 };
 
 // The transforms of a layout: `units` consecutive units of `unit` elements
@@ -96,9 +101,14 @@ struct exchange {
 };
 
 // One step of the plan: a local stage (index into stages), an exchange
-// (index into exchanges, forward or backward), from one place to another, or
-// the memory-lean exchange of slabs with dimension 0 between (low_memory.h).
-enum class operation_kind { stage, exchange, low_memory };
+// (index into exchanges, forward or backward), from one place to another,
+// the memory-lean exchange of slabs with dimension 0 between (low_memory.h),
+// or the real rows of a real transform (the plan's real_rows stage).
+enum class operation_kind { stage, exchange, low_memory, real_rows };
+
+// What a plan transforms: complex data, real data to their half spectrum
+// (r2c), or a half spectrum to real data (c2r).
+enum plan_kind { complex_kind = 0, r2c_kind = 1, c2r_kind = 2 };
 
 struct operation {
     operation_kind kind = operation_kind::stage;
@@ -125,11 +135,17 @@ struct mixedradix_mpi_plan {
     std::array<int, 2> grid{1, 1};
     std::array<int, 2> coordinates{0, 0};  // (r0, r1)
     unsigned flags = 0;
+    // Real plans: sizes holds the complex shape (the last dimension
+    // real_length / 2 + 1), real_rows the transforms along the last
+    // dimension on the natural layout.
+    mixedradix_mpi::plan_kind kind = mixedradix_mpi::complex_kind;
+    int64_t real_length = 0;
     std::array<mixedradix_mpi::box, 3> boxes{};  // this process's box of I, M, O
     mixedradix_mpi::layout_name input = mixedradix_mpi::input_layout;
     mixedradix_mpi::layout_name output = mixedradix_mpi::input_layout;
 
     std::vector<mixedradix_mpi::local_stage> stages;
+    mixedradix_mpi::local_stage real_rows;
     mutable std::vector<mixedradix_mpi::exchange> exchanges;
     std::vector<mixedradix_mpi::operation> operations;
     mixedradix_mpi::layout_name stage_layout[3]{};  // the layout each stage works on
@@ -173,6 +189,13 @@ struct step_shape {
 // steps in order; MIXEDRADIX_OK or a status.
 int build_stage(local_stage& stage, const std::vector<step_shape>& steps, int64_t unit, int64_t units,
                 int16_t direction, unsigned flags);
+
+// The real rows of a real plan: `rows` rows of the last dimension, of
+// `length` real values (length / 2 + 1 complex ones), in chunks of a few
+// rows per call; sign -1 real to complex, +1 complex to real. flags: those
+// of the local plans (faithful unless MIXEDRADIX_ACCURATE). MIXEDRADIX_OK or
+// a status.
+int build_real_stage(local_stage& stage, int64_t length, int64_t rows, int sign, unsigned flags);
 
 // Lets a stage's steps that have fewer whole-block calls than `threads` run
 // on as many engine threads (1: none); MIXEDRADIX_OK or the engine's status.

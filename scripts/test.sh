@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-dev libkissfft-dev \
     libbenchmark-dev clang libclang-rt-14-dev pkgconf python3 python3-numpy python3-dev python3-venv python3-pip \
     python3-setuptools python3-pybind11 pybind11-dev python3-scipy python3-pytest \
-    libopenmpi-dev openmpi-bin libfftw3-mpi-dev gnuplot-nox
+    libopenmpi-dev openmpi-bin libfftw3-mpi-dev python3-mpi4py python3-mpi4py-fft gnuplot-nox
 jobs=$(nproc)
 fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
 logs=build/logs

@@ -7,7 +7,8 @@
  * of a row-major complex array of rank dimensions n0 x n1 x ..., unscaled
  * (forward then inverse returns n0 * n1 * ... times the input), in place, on
  * two arrays of doubles per process (real parts, imaginary parts), or on
- * interleaved pairs (mixedradix_mpi_execute_interleaved). The
+ * interleaved pairs (mixedradix_mpi_execute_interleaved); real arrays to
+ * their half spectrum and back (mixedradix_mpi_plan_dft_r2c, _c2r). The
  * array holds up to 2^59 elements; the engine's limit of 2^31 - 1 elements
  * holds for each local transform only (one dimension of a plane or row, or a
  * narrow column), so only a dimension longer than 2^30 - 1 is refused.
@@ -95,10 +96,11 @@
  *     8 * T bytes), else in the buffer too (16 * T bytes).
  * For 256 x 256 x 256 on 4 processes: 16 MiB beside 64 MiB of data.
  *
- * Collective calls: plan creation, mixedradix_mpi_execute and
- * mixedradix_mpi_plan_destroy are called by every process of the
- * communicator, creation with the same arguments (rank, sizes, direction,
- * flags, grid) on every process. Every process returns the same status: a
+ * Collective calls: plan creation, mixedradix_mpi_execute (and its
+ * interleaved, r2c and c2r forms) and mixedradix_mpi_plan_destroy are
+ * called by every process of the communicator, creation with the same
+ * arguments (rank, sizes, direction, flags, grid, the same kind of plan) on
+ * every process. Every process returns the same status: a
  * refusal found on any process is returned by all, before any data is
  * touched; arguments that differ between processes in any bit are
  * MIXEDRADIX_MPI_ERROR_DISAGREEMENT. Nothing is printed, the process is
@@ -157,7 +159,7 @@ typedef struct mixedradix_mpi_plan mixedradix_mpi_plan;
  */
 enum {
     MIXEDRADIX_MPI_ERROR_COMMUNICATION = 16, /* an MPI call failed */
-    MIXEDRADIX_MPI_ERROR_DISAGREEMENT = 17,  /* rank, sizes, direction, flags or grid differ between processes */
+    MIXEDRADIX_MPI_ERROR_DISAGREEMENT = 17,  /* rank, sizes, direction, flags, grid or kind differ between processes */
     MIXEDRADIX_MPI_ERROR_SIZE = 18,          /* more than 2^59 elements, or a dimension above 2^30 - 1 */
     MIXEDRADIX_MPI_ERROR_RANK = 19           /* fewer than 2 or more than 30 dimensions */
 };
@@ -247,6 +249,47 @@ MIXEDRADIX_MPI_API int mixedradix_mpi_execute(const mixedradix_mpi_plan* plan, d
  * grows to that on the first interleaved execute.
  */
 MIXEDRADIX_MPI_API int mixedradix_mpi_execute_interleaved(const mixedradix_mpi_plan* plan, double* data);
+
+/*
+ * Real transforms, in the layout of mixedradix_plan_dft_r2c in place. The
+ * real array of shape sizes[0 .. rank-1] (n = sizes[rank-1] its last
+ * dimension, n >= 2, odd or even) has the half spectrum
+ * sizes[0] x ... x sizes[rank-2] x (n/2 + 1) (interleaved complex values;
+ * the rest of the spectrum are their conjugates), forward (exp(-...)),
+ * unscaled. Both lie in one array of doubles per process, in place: the
+ * real values row by row, each row of n doubles at the start of the room
+ * of its complex row, 2 * (n/2 + 1) doubles (the last one or two unused).
+ * The distribution is that of the complex plan of shape sizes[0] x ... x
+ * (n/2 + 1) on the same grid: mixedradix_mpi_local_box reports its boxes,
+ * the real side's last count being n (the input of r2c, the output of
+ * c2r; always the natural distribution, where the last dimension is whole),
+ * and mixedradix_mpi_local_size its complex elements: the array holds 2 *
+ * mixedradix_mpi_local_size doubles. MIXEDRADIX_MPI_TRANSPOSED_OUT (r2c)
+ * and MIXEDRADIX_MPI_TRANSPOSED_IN (c2r) leave or take the complex side
+ * transposed (the other of the two is refused with
+ * MIXEDRADIX_ERROR_ARGUMENTS); MIXEDRADIX_MPI_LOW_MEMORY as above. Steps:
+ * the engine's real transforms along the last dimension on the natural
+ * rows, a few rows per call, first (r2c) or last (c2r), the complex plan's
+ * steps along the other dimensions. c2r returns n0 * ... * n times the
+ * real array of which the input is the half spectrum; like
+ * mixedradix_plan_dft_c2r, it ignores the imaginary parts of each row's
+ * coefficients 0 and n/2 (even n) once the other dimensions are
+ * transformed. The same bits for every process count and
+ * grid, with the same exceptions as the complex plans. Memory as the
+ * complex plan's, on its shape. Factors: each dimension but the last as
+ * for the complex plans, the last through the length its rows transform
+ * (n/2 for even n, n for odd n). Creation and execute are collective, with
+ * the statuses of the complex plans; an execute of another kind than the
+ * plan's (mixedradix_mpi_execute on a real plan, r2c on a c2r plan, ...)
+ * is MIXEDRADIX_ERROR_ARGUMENTS on every process.
+ */
+MIXEDRADIX_MPI_API int mixedradix_mpi_plan_dft_r2c(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                                   const int32_t* sizes, unsigned flags, const int* grid);
+MIXEDRADIX_MPI_API int mixedradix_mpi_plan_dft_c2r(mixedradix_mpi_plan** plan, MPI_Comm comm, int rank,
+                                                   const int32_t* sizes, unsigned flags, const int* grid);
+/* data: 2 * mixedradix_mpi_local_size doubles (NULL where that is 0). */
+MIXEDRADIX_MPI_API int mixedradix_mpi_execute_r2c(const mixedradix_mpi_plan* plan, double* data);
+MIXEDRADIX_MPI_API int mixedradix_mpi_execute_c2r(const mixedradix_mpi_plan* plan, double* data);
 
 /*
  * Lets the plan's local transforms (its planes, rows and columns) run on
