@@ -17,6 +17,9 @@ Each type runs on lines along the last axis of a float64 array:
   2(n - 1) (2(n + 1)) samples.
 
 A complex input has its real and imaginary parts transformed apart.
+Single-precision input (float16, float32, complex64) is transformed in
+double precision and the result rounded once to float32 (complex64), in
+accurate mode only.
 Rotation factors are computed in long double and rounded once, and kept in
 a small cache of their own (cleared with the plan cache).
 """
@@ -28,9 +31,10 @@ import numpy as np
 from numpy.core.multiarray import normalize_axis_index
 
 from . import _core
-from ._dtypes import COMPLEX, REAL, numeric_input
+from ._dtypes import COMPLEX, REAL, is_single, numeric_input, working_complex, working_real
 from ._scipy_axes import shape_and_axes
-from ._transforms import _LONGEST, _LONGEST_REAL, FORWARD, INVERSE, _accurate, _check_norm, _hermitian_full, _workers
+from ._transforms import (_LONGEST, _LONGEST_REAL, FORWARD, INVERSE, _accurate, _check_norm, _check_single_mode,
+                          _hermitian_full, _workers)
 
 __all__ = ["dct", "idct", "dst", "idst", "dctn", "idctn", "dstn", "idstn", "clear_tables", "table_count"]
 
@@ -293,14 +297,20 @@ def _along(setting, x, n, axis, accurate, workers, sine):
     return y if last else np.swapaxes(y, axis, -1)
 
 
-def _parts(transform, x):
+def _parts(transform, x, mode):
     """transform(x) on the real and imaginary parts of the array x apart when
-    it is complex; on x as float64 otherwise."""
+    it is complex; on x as float64 otherwise. Single-precision x: the result
+    rounded to float32 (complex64), mode "accurate" only."""
+    single = is_single(x.dtype)
+    if single:
+        _check_single_mode(mode)
     if x.dtype.kind != "c":
-        return transform(numeric_input(x, REAL))
+        y = transform(numeric_input(x, REAL))
+        return y.astype(working_real(x.dtype, single)) if single else y
+    result_dtype = working_complex(x.dtype, single)
     x = numeric_input(x, COMPLEX)
     real, imag = transform(x.real), transform(x.imag)
-    out = np.empty(real.shape, dtype=COMPLEX)
+    out = np.empty(real.shape, dtype=result_dtype)
     out.real, out.imag = real, imag
     return out
 
@@ -316,7 +326,7 @@ def _one_d(kind, inverse, x, type, n, axis, norm, orthogonalize, mode, workers):
     sine = kind == SINE
     if x.dtype == REAL:  # the common case, without the parts' dispatch
         return _along(setting, x, n, axis, accurate, workers, sine)
-    return _parts(lambda part: _along(setting, part, n, axis, accurate, workers, sine), x)
+    return _parts(lambda part: _along(setting, part, n, axis, accurate, workers, sine), x, mode)
 
 
 def _n_d(kind, inverse, x, type, s, axes, norm, orthogonalize, mode, workers):
@@ -336,7 +346,7 @@ def _n_d(kind, inverse, x, type, s, axes, norm, orthogonalize, mode, workers):
             part = _along(setting, part, n, axis, accurate, workers, sine)
         return part
 
-    return _parts(transform, x)
+    return _parts(transform, x, mode)
 
 
 def dct(x, type, n, axis, norm, orthogonalize, mode, workers):

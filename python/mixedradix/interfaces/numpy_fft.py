@@ -10,6 +10,7 @@ from numpy.fft import fftfreq, fftshift, ifftshift, rfftfreq
 from .. import _config, _functions, _transforms
 from .._docs import COMPLEX_1D, COMPLEX_2D, NUMPY_DTYPES, REAL_1D, REAL_2D, compared, documented, real_input
 from .._docs import real_output
+from .._dtypes import NUMPY_KEEPS_SINGLE
 
 __all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn", "rfft2", "irfft2",
            "rfftn", "irfftn", "fftfreq", "rfftfreq", "fftshift", "ifftshift"]
@@ -36,7 +37,7 @@ def _one_dimensional(name):
     implementation = getattr(_transforms, name)
 
     def transform(a, n=None, axis=-1, norm=None):
-        return implementation(a, n, axis, norm, workers=_config.get_workers())
+        return implementation(a, n, axis, norm, workers=_config.get_workers(), single=NUMPY_KEEPS_SINGLE)
 
     return _document(name, transform)
 
@@ -45,7 +46,7 @@ def _two_dimensional(name):
     implementation = getattr(_transforms, name)
 
     def transform(a, s=None, axes=(-2, -1), norm=None):
-        return implementation(a, s, axes, norm, workers=_config.get_workers())
+        return implementation(a, s, axes, norm, workers=_config.get_workers(), single=NUMPY_KEEPS_SINGLE)
 
     return _document(name, transform)
 
@@ -54,7 +55,7 @@ def _n_dimensional(name):
     implementation = getattr(_transforms, name)
 
     def transform(a, s=None, axes=None, norm=None):
-        return implementation(a, s, axes, norm, workers=_config.get_workers())
+        return implementation(a, s, axes, norm, workers=_config.get_workers(), single=NUMPY_KEEPS_SINGLE)
 
     return _document(name, transform)
 
