@@ -202,6 +202,15 @@ def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x, single=
         if direction == INVERSE and a.shape[-1] > 1:
             _scale_in_place(out, 1 / a.shape[-1])
         return out
+    # The same call on complex64 data: read where it is, into a new array.
+    if (type(a) is np.ndarray and n is None and norm is None and not overwrite_x and single
+            and type(axis) is int and axis == -1 and mode == "accurate" and a.dtype == _COMPLEX64
+            and a.ndim > 0 and a.shape[-1] > 0):
+        out = np.empty(a.shape, dtype=_COMPLEX64)
+        _core.transform_single(a, out, [a.ndim - 1], direction, 1 if workers is None else _workers(workers))
+        if direction == INVERSE and a.shape[-1] > 1:
+            _scale_in_place(out, 1 / a.shape[-1])
+        return out
     a, own = _as_complex(a, single)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
