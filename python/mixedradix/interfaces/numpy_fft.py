@@ -1,6 +1,8 @@
 """numpy.fft's namespace on the mixed-radix engine: the same functions, with
-numpy's signatures, argument rules and complex128 (float64) results, in
-accurate mode. A call runs on the number of threads of the innermost
+numpy's signatures, argument rules and the installed numpy's dtypes, in
+accurate mode: under numpy 1 complex128 (float64) results for every input,
+as numpy 1 promotes; from numpy 2 on complex64 (float32) ones for float16,
+float32 and complex64 input, computed by the engine's single-precision plans. A call runs on the number of threads of the innermost
 `mixedradix.set_workers` context (1 outside one).
 
     from mixedradix.interfaces import numpy_fft as fft   # instead of numpy.fft
