@@ -131,6 +131,7 @@ THREADED = [((64, 4096), mr.fft, np.complex64), ((1 << 20,), mr.ifft, np.complex
 def test_workers_run_on_the_plans_threads_with_the_bits_of_one(shape, function, dtype):
     x = random_array(shape, dtype)
     one = function(x, workers=1)
+    assert one.dtype == kept_dtype(function.__name__, dtype)
     assert_close(one, reference(function.__name__, x).astype(one.dtype))
     _core.clear_cache()
     for workers in (2, 4, -1):
