@@ -10,15 +10,14 @@ import textwrap
 
 # How each interface gives its results' dtypes.
 KEPT_DTYPES = ("complex64 (float32 for a real result) for float16, float32 and complex64 input, "
-               "computed by the engine's single-precision plans (the DCT and DST: in double precision, "
-               "rounded once); complex128 (float64) for every other numeric input; as scipy.fft and "
-               "numpy 2 give")
+               "computed by the engine's single-precision plans; complex128 (float64) for every other "
+               "numeric input; as scipy.fft and numpy 2 give")
 NUMPY_DTYPES = ("the installed numpy.fft's dtypes: under numpy 1 complex128 (float64 for a real result) "
                 "for every numeric input dtype; from numpy 2 on complex64 (float32) for float16, float32 "
                 "and complex64 input, computed by the engine's single-precision plans")
 SCIPY_DTYPES = ("complex64 (float32 for a real result) for float16, float32 and complex64 input, "
                 "complex128 (float64) otherwise, as scipy.fft gives; single precision computed by the "
-                "engine's single-precision plans (the DCT and DST: in double precision, rounded once)")
+                "engine's single-precision plans")
 
 # Data of the examples.
 COMPLEX_1D = "np.exp(2j * np.pi * np.arange(8) / 8)"

@@ -178,3 +178,19 @@ def test_engine_layer_refuses_other_dtypes():
         _core.real_forward_single(np.zeros(8, np.float32), np.zeros(4, np.complex64), 1)
     with pytest.raises(ValueError, match="C-contiguous"):
         _core.real_inverse_single(np.zeros((5, 4), np.complex64)[:, :3].T, np.zeros((3, 4), np.float32).T, 1)
+
+
+@pytest.mark.parametrize("norm", [None, "ortho"])
+@pytest.mark.parametrize("n", [8, 9, 64, 243, 1009])
+@pytest.mark.parametrize("type", [1, 2, 3, 4])
+@pytest.mark.parametrize("name", ["dct", "idct", "dst", "idst"])
+def test_trigonometric_types_within_twice_scipys_single_precision_error(name, type, n, norm):
+    # The reference is the package's double-precision transform (held to
+    # scipy's elsewhere): scipy 1.10 orthogonalizes the DST-II and -III otherwise.
+    x = random_array((4, n), np.float32, seed=7)
+    expected = getattr(mr, name)(x.astype(np.float64), type, norm=norm)
+    ours = getattr(mr, name)(x, type, norm=norm)
+    assert ours.dtype == np.float32
+    scipys_error = relative_error(getattr(sfft, name)(x, type, norm=norm),
+                                  getattr(sfft, name)(x.astype(np.float64), type, norm=norm))
+    assert relative_error(ours, expected) <= 2 * scipys_error
