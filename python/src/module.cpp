@@ -101,8 +101,11 @@ void transform_axes_single(py::array input, py::array output, const std::vector<
     for (py::ssize_t d = 0; d < input.ndim(); ++d) {
         if (input.shape(d) != output.shape(d)) throw py::value_error("mixedradix: input and output shapes differ");
     }
+    std::vector<bool> named(static_cast<std::size_t>(input.ndim()), false);
     for (const int axis : axes) {
         if (axis < 0 || axis >= input.ndim()) throw py::value_error("mixedradix: axis out of range");
+        if (named[static_cast<std::size_t>(axis)]) throw py::value_error("mixedradix: an axis named twice");
+        named[static_cast<std::size_t>(axis)] = true;
     }
     const auto itemsize = static_cast<py::ssize_t>(sizeof(std::complex<float>));
     const strided_shape in_layout = layout_of(input, itemsize), out_layout = layout_of(output, itemsize);

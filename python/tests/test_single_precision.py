@@ -172,6 +172,8 @@ def test_overwrite_x_transforms_complex64_in_place(function):
 def test_engine_layer_refuses_other_dtypes():
     with pytest.raises(TypeError, match="complex64 arrays only"):
         _core.transform_single(np.zeros(4), np.zeros(4, np.complex64), [0], -1, 1)
+    with pytest.raises(ValueError, match="an axis named twice"):
+        _core.transform_single(np.zeros((4, 4), np.complex64), np.zeros((4, 4), np.complex64), [1, 1], -1, 1)
     with pytest.raises(ValueError, match="shapes differ"):
         _core.transform_single(np.zeros(4, np.complex64), np.zeros(5, np.complex64), [0], -1, 1)
     with pytest.raises(ValueError, match="n // 2 \\+ 1 values"):
