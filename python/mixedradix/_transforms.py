@@ -354,6 +354,13 @@ def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, single
         out = _real_forward(a, a.shape[-1], a.ndim - 1, 1, mode, _workers(workers))
         if out is not None:
             return out
+    # The same call on C-contiguous float32 lines: straight to the float r2c plan.
+    if (type(a) is np.ndarray and a.dtype == _FLOAT32 and single and n is None and norm is None
+            and type(axis) is int and axis == -1 and mode == "accurate" and a.ndim > 0 and a.shape[-1] > 0
+            and a.flags.c_contiguous):
+        out = np.empty(a.shape[:-1] + (a.shape[-1] // 2 + 1,), dtype=_COMPLEX64)
+        _core.real_forward_single(a, out, 1 if workers is None else _workers(workers))
+        return out
     return _rfft(a, n, axis, norm, mode, workers, single=single)
 
 
