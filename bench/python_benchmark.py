@@ -27,6 +27,10 @@ batches and its spread (the smallest to the largest, in percent of the
 median). On a shared machine pin the run, e.g. taskset -c 0-5. Usage:
     python3 bench/python_benchmark.py [--quick] [--workers N] [--fresh-allocator] [--csv FILE]
     python3 bench/python_benchmark.py --backend [--workers N] [--repeats R] [--quick]
+--single times fft, rfft and fft2 of complex64 / float32 data (the float
+plans) against scipy.fft on the same data, alternating batches as --backend
+does, on one worker:
+    python3 bench/python_benchmark.py --single [--repeats R] [--quick]
 --quick runs a few sizes; --workers adds a column for mixedradix (and
 scipy.fft) with N threads (-1: every core); --csv also writes every time as
 CSV (kind,size,points,function,best_us: what scripts/plots.sh draws).
@@ -211,6 +215,31 @@ def backend_table(sizes, worker_counts, repeats, rng):
                 print(f"| {name} | {label} | " + " | ".join(cells) + " |", flush=True)
 
 
+SINGLE_SIZES = [("fft", [720, 1000, 1024, 4096, 65536, 1 << 20]), ("rfft", [1024, 4096, 65536, 1 << 20]),
+                ("fft2", [(256, 256), (720, 1000), (1024, 1024)])]
+QUICK_SINGLE_SIZES = [("fft", [1024, 65536]), ("rfft", [65536]), ("fft2", [(256, 256)])]
+
+
+def single_table(sizes, repeats, rng):
+    """Prints mixedradix against scipy.fft on complex64 (rfft: float32) data, one worker."""
+    print("| function | size | scipy.fft | mixedradix | scipy ÷ mixedradix |\n|---|---:|---:|---:|---:|")
+    for name, lengths in sizes:
+        for size in lengths:
+            shape = (size,) if isinstance(size, int) else size
+            x = rng.standard_normal(shape).astype(np.float32)
+            if name != "rfft":
+                x = (x + 1j * rng.standard_normal(shape)).astype(np.complex64)
+            ours, scipys = getattr(mixedradix, name), getattr(scipy.fft, name)
+            assert ours(x).dtype == scipys(x).dtype
+            scipy_times, our_times = alternating_seconds(
+                [(lambda: scipys(x), contextlib.nullcontext), (lambda: ours(x), contextlib.nullcontext)], repeats)
+            (scipy_median, scipy_spread), (our_median, our_spread) = \
+                median_and_spread(scipy_times), median_and_spread(our_times)
+            label = str(size) if isinstance(size, int) else "×".join(map(str, size))
+            print(f"| {name} | {label} | {scipy_median * 1e6:.1f} ±{scipy_spread:.0f}% | "
+                  f"{our_median * 1e6:.1f} ±{our_spread:.0f}% | {scipy_median / our_median:.2f} |", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true")
@@ -218,6 +247,7 @@ def main():
     parser.add_argument("--fresh-allocator", action="store_true")
     parser.add_argument("--csv", metavar="FILE", default=None)
     parser.add_argument("--backend", action="store_true")
+    parser.add_argument("--single", action="store_true")
     parser.add_argument("--repeats", type=int, default=REPEATS)
     args = parser.parse_args()
     # Opened first, so that a bad path fails before anything is timed.
@@ -232,9 +262,15 @@ def main():
     rng = np.random.default_rng(12345)
     print(f"numpy {np.__version__}, scipy {scipy.__version__}, python {platform.python_version()}, "
           f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}; "
-          f"allocator {'fresh' if args.fresh_allocator else 'warmed'}; "
-          f"complex128 forward transforms, best of {REPEATS}, µs per call; "
-          "numpy ÷ mixedradix above 1: mixedradix is faster")
+          f"allocator {'fresh' if args.fresh_allocator else 'warmed'}"
+          + ("" if args.backend or args.single else
+             f"; complex128 forward transforms, best of {REPEATS}, µs per call; "
+             "numpy ÷ mixedradix above 1: mixedradix is faster"))
+    if args.single:
+        print(f"\nSingle precision, µs per call, median of {args.repeats} alternating batches ± their spread; "
+              "above 1: mixedradix is faster\n")
+        single_table(QUICK_SINGLE_SIZES if args.quick else SINGLE_SIZES, args.repeats, rng)
+        return
     if args.backend:
         workers = [1] if args.quick else sorted({1, args.workers or 6})
         print(f"\nscipy.fft's functions, µs per call: scipy.fft's own and through mixedradix's backend, "

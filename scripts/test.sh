@@ -118,6 +118,7 @@ stage "The Python package: installed into a virtual environment, tested against 
 tests pytest build/venv/bin/python -m pytest -q python/tests
 build/venv/bin/python bench/python_benchmark.py --quick
 build/venv/bin/python bench/python_benchmark.py --backend --quick
+build/venv/bin/python bench/python_benchmark.py --single --quick
 
 stage "Debug build (-O0) and tests: results must not depend on the optimisation level"
 configure build/debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON

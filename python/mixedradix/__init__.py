@@ -1,17 +1,20 @@
 """Discrete Fourier, cosine and sine transforms on the in-place mixed-radix engine.
 
 The transforms take scipy.fft's signatures (which extend numpy.fft's) and
-give numpy.fft's results: complex128 or float64 arrays, new unless
-overwrite_x asks otherwise. Besides numpy.fft's functions there are
+give numpy.fft's results in the precision of the input, as scipy.fft and
+numpy 2 do: complex64 or float32 arrays for float16, float32 and complex64
+input (computed by the engine's single-precision plans), complex128 or
+float64 for every other input; new arrays unless overwrite_x asks otherwise. Besides numpy.fft's functions there are
 scipy.fft's hfft2, ihfft2, hfftn, ihfftn and the DCT and DST of types 1 to 4
 (dct, idct, dst, idst, dctn, idctn, dstn, idstn), plus the keywords
 
 - mode: "accurate" (default, correctly rounded rotation factors) or
-  "faithful" (the engine's own recurrence, the same bits as its C entry);
+  "faithful" (the engine's own recurrence, the same bits as its C entry;
+  double precision only: single-precision input raises ValueError);
 - workers: threads for a call (-1: every core; None: the `set_workers`
   context's number, 1 outside one);
-- overwrite_x (complex transforms): a C-contiguous complex128 input of the
-  requested lengths is transformed in place and returned;
+- overwrite_x (complex transforms): a C-contiguous complex128 (complex64)
+  input of the requested lengths is transformed in place and returned;
 - plan: accepted as None only.
 
 Drop-in namespaces: `mixedradix.interfaces.numpy_fft` (numpy.fft's) and

@@ -7,8 +7,8 @@ from numpy.typing import ArrayLike, NDArray
 _Norm = Optional[Literal["backward", "ortho", "forward"]]
 _Lengths = Optional[Union[int, Sequence[int]]]
 _Axes = Optional[Union[int, Sequence[int]]]
-_Complex = NDArray[np.complex128]
-_Real = NDArray[np.float64]
+_Complex = NDArray[np.complexfloating[Any, Any]]  # complex64 for single-precision input
+_Real = NDArray[np.floating[Any]]  # float32 for single-precision input
 _Mode = Literal["accurate", "faithful"]
 
 from numpy.fft import fftfreq as fftfreq

@@ -9,11 +9,15 @@ import inspect
 import textwrap
 
 # How each interface gives its results' dtypes.
-NUMPY_DTYPES = ("complex128 (float64 for a real result) for every numeric input dtype, "
-                "as numpy.fft gives")
+KEPT_DTYPES = ("complex64 (float32 for a real result) for float16, float32 and complex64 input, "
+               "computed by the engine's single-precision plans; complex128 (float64) for every other "
+               "numeric input; as scipy.fft and numpy 2 give")
+NUMPY_DTYPES = ("the installed numpy.fft's dtypes: under numpy 1 complex128 (float64 for a real result) "
+                "for every numeric input dtype; from numpy 2 on complex64 (float32) for float16, float32 "
+                "and complex64 input, computed by the engine's single-precision plans")
 SCIPY_DTYPES = ("complex64 (float32 for a real result) for float16, float32 and complex64 input, "
-                "complex128 (float64) otherwise, as scipy.fft gives; the engine computes in "
-                "double precision")
+                "complex128 (float64) otherwise, as scipy.fft gives; single precision computed by the "
+                "engine's single-precision plans")
 
 # Data of the examples.
 COMPLEX_1D = "np.exp(2j * np.pi * np.arange(8) / 8)"
@@ -35,8 +39,9 @@ _PARAMETERS = {
              "also None) scales the inverse transform by 1/n, \"forward\" the forward one, \"ortho\" "
              "both by 1/sqrt(n)."),
     "overwrite_x": ("overwrite_x : bool, optional\n    If True, the input may be overwritten: a "
-                    "C-contiguous complex128 input of the requested lengths is transformed in place "
-                    "and returned. Other inputs, and the real transforms, leave the input alone."),
+                    "C-contiguous complex128 (or complex64) input of the requested lengths is "
+                    "transformed in place and returned. Other inputs, and the real transforms, leave "
+                    "the input alone."),
     "workers": ("workers : int, optional\n    Threads for the call: a positive count, or one counted "
                 "back from ``os.cpu_count()`` (-1: every core). Default (None): the `set_workers` "
                 "context's number, 1 outside one."),
@@ -44,7 +49,8 @@ _PARAMETERS = {
              "and cached by the calls themselves. Any other value raises NotImplementedError."),
     "mode": ('mode : {"accurate", "faithful"}, optional\n    "accurate" (default): correctly rounded '
              'rotation factors. "faithful": the engine\'s own recurrence, the same bits as its C '
-             "entry ``run_transform``."),
+             "entry ``run_transform``; double precision only (float16, float32 and complex64 input "
+             "raises ValueError)."),
     "type": "type : {1, 2, 3, 4}, optional\n    Type of the transform; default 2.",
     "orthogonalize": ("orthogonalize : bool, optional\n    Whether to use the orthogonalized variant "
                       '(types 1 to 3): default True when `norm` is "ortho", else False.'),
@@ -65,7 +71,8 @@ _REAL_INPUT = {
 
 _RAISES = {
     "transform": ("ValueError\n    A length below 1 or beyond the engine's longest transform, an axis out "
-                  "of range, an unknown `norm` or `mode`, a `workers` of 0 or out of range.\n"
+                  "of range, an unknown `norm` or `mode`, a `workers` of 0 or out of range, "
+                  '``mode="faithful"`` with float16, float32 or complex64 input.\n'
                   "TypeError\n    Input that is not numbers, or a length or axis that is not an integer."),
     "plan": "NotImplementedError\n    `plan` is not None.",
     "real_input": "TypeError\n    Complex input (scipy.fft's real transforms take real data only).",

@@ -1,17 +1,21 @@
 """The dtypes the transforms work in and return: the one place that decides them.
 
-The engine computes in double precision, so every input is converted to
-complex128 or float64 for the work (`complex_input`, `real_input`,
-`numeric_input`). What a caller gets back depends on the interface:
+Two precisions (`working_complex`, `working_real`):
 
-- numpy's promotion (the top level and numpy_fft): the double-precision
-  result as it is, as numpy.fft gives for every input dtype;
-- scipy's precisions (scipy_fft): single precision in (float16, float32,
-  complex64), single precision out, as scipy.fft gives (`scipy_precision`,
-  `in_precision`). Long double input has no engine of its own: the scipy
-  backend leaves it to scipy (`engine_serves`).
+- single: float16, float32 and complex64 input, when the interface keeps
+  single precision, is transformed as complex64 / float32 by the engine's
+  float plans (mixedradixf_), and the results are complex64 / float32, as
+  scipy.fft and numpy 2 give. The top level and scipy_fft keep it;
+  numpy_fft does when the installed numpy does (`NUMPY_KEEPS_SINGLE`:
+  numpy 2 and later; numpy 1 promotes to complex128).
+- double: every other numeric input (integers, bool, float64, complex128,
+  long double, objects; single precision where the interface promotes it)
+  is transformed as complex128 / float64.
 
-A single-precision engine path would choose its working dtype here too.
+scipy's precisions (`scipy_precision`, `in_precision`) round the DCT's and
+DST's double-precision results to single precision for single input. Long
+double input has no engine of its own: the scipy backend leaves it to scipy
+(`engine_serves`).
 """
 import warnings
 
@@ -19,6 +23,10 @@ import numpy as np
 
 COMPLEX = np.dtype(np.complex128)
 REAL = np.dtype(np.float64)
+COMPLEX_SINGLE = np.dtype(np.complex64)
+REAL_SINGLE = np.dtype(np.float32)
+# numpy.fft keeps single precision from numpy 2 on.
+NUMPY_KEEPS_SINGLE = int(np.__version__.split(".")[0]) >= 2
 # bool, integers, floats, complex, and objects that hold numbers.
 NUMERIC_KINDS = "biufcO"
 _SINGLE = {"c": np.dtype(np.complex64), "f": np.dtype(np.float32)}
@@ -39,14 +47,31 @@ def _numeric(a):
     return a
 
 
-def complex_input(a):
-    """(a as complex128, whether that array is a new one of this call's own:
-    C-contiguous, converted from another dtype); TypeError for data that is
-    not numbers."""
+def is_single(dtype):
+    """Whether this input dtype is single precision (float16, float32, complex64)."""
+    return dtype.char in _SINGLE_CHARS
+
+
+def working_complex(dtype, single):
+    """The complex dtype input of this dtype is transformed in: complex64 for
+    single-precision input when `single` (the interface keeps it), else complex128."""
+    return COMPLEX_SINGLE if single and is_single(dtype) else COMPLEX
+
+
+def working_real(dtype, single):
+    """The real dtype real input of this dtype is transformed in (as working_complex)."""
+    return REAL_SINGLE if single and is_single(dtype) else REAL
+
+
+def complex_input(a, single=False):
+    """(a as its working complex dtype, whether that array is a new one of
+    this call's own: C-contiguous, converted from another dtype); TypeError
+    for data that is not numbers."""
     a = np.asarray(a)
-    if a.dtype == COMPLEX:
+    if a.dtype == COMPLEX or (single and a.dtype == COMPLEX_SINGLE):
         return a, False
-    return _numeric(a).astype(COMPLEX, order="C"), True
+    a = _numeric(a)
+    return a.astype(working_complex(a.dtype, single), order="C"), True
 
 
 def numeric_input(a, dtype):
@@ -56,14 +81,16 @@ def numeric_input(a, dtype):
     return a.astype(dtype, copy=False) if a.dtype != dtype else a
 
 
-def real_input(a, stacklevel=3):
-    """a as float64; complex input loses its imaginary part with numpy's ComplexWarning."""
+def real_input(a, stacklevel=3, single=False):
+    """a as its working real dtype (float32 for single-precision input when
+    `single`, else float64); complex input loses its imaginary part with
+    numpy's ComplexWarning."""
     a = _numeric(a)
     if a.dtype.kind == "c":
         warnings.warn("Casting complex values to real discards the imaginary part", np.ComplexWarning,
                       stacklevel=stacklevel)
         a = a.real
-    return a.astype(REAL, copy=False)
+    return a.astype(working_real(a.dtype, single), copy=False)
 
 
 def input_dtype(x):

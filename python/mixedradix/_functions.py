@@ -1,5 +1,7 @@
 """The package's transforms: scipy.fft's signatures on numpy.fft's reading of
-the arguments and its double-precision results.
+the arguments, single precision kept (complex64 and float32 results for
+float16, float32 and complex64 input, as scipy.fft and numpy 2 give),
+double precision for every other input.
 
 Each function takes scipy.fft's positional order (x, n or s, axis or axes,
 norm, overwrite_x, workers; type first for the DCT and DST), a keyword
@@ -10,7 +12,7 @@ number of the innermost `set_workers` context.
 from . import _config, _realtransforms, _transforms
 from ._docs import COMPLEX_1D as _COMPLEX_1D
 from ._docs import COMPLEX_2D as _COMPLEX_2D
-from ._docs import NUMPY_DTYPES, documented, real_input, real_output
+from ._docs import KEPT_DTYPES, documented, real_input, real_output
 from ._docs import REAL_2D as _REAL_2D
 from ._docs import compared as _compared
 from ._transforms import _SWAPPED_NORM, _check_norm
@@ -27,7 +29,7 @@ def check_plan(plan):
                                   "each call makes or reuses the engine's cached plans")
 
 
-def _returns(what, dtypes=NUMPY_DTYPES):
+def _returns(what, dtypes=KEPT_DTYPES):
     return f"out : ndarray\n    {what}, {dtypes}."
 
 

@@ -14,8 +14,9 @@ DCT's and DST's rotation tables held."""
 def plan_cache_info():
     """Report how many plans and tables the transforms keep between calls.
 
-    Plans are made on a transform's first call with its length, direction
-    and mode, shared by every thread, and reused by later calls; the least
+    Plans are made on a transform's first call with its length, direction,
+    mode and precision (double and single-precision plans are kept apart),
+    shared by every thread, and reused by later calls; the least
     recently used go first once `capacity` are held (or their tables pass
     1 GiB).
 

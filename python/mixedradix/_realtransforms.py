@@ -17,6 +17,9 @@ Each type runs on lines along the last axis of a float64 array:
   2(n - 1) (2(n + 1)) samples.
 
 A complex input has its real and imaginary parts transformed apart.
+Single-precision input (float16, float32, complex64) runs the same steps
+on float32 lines: the engine's float plans (r2c, c2r and complex), the
+rotation tables rounded to complex64, accurate mode only.
 Rotation factors are computed in long double and rounded once, and kept in
 a small cache of their own (cleared with the plan cache).
 """
@@ -28,9 +31,10 @@ import numpy as np
 from numpy.core.multiarray import normalize_axis_index
 
 from . import _core
-from ._dtypes import COMPLEX, REAL, numeric_input
+from ._dtypes import COMPLEX, COMPLEX_SINGLE, REAL, REAL_SINGLE, is_single, numeric_input
 from ._scipy_axes import shape_and_axes
-from ._transforms import _LONGEST, _LONGEST_REAL, FORWARD, INVERSE, _accurate, _check_norm, _hermitian_full, _workers
+from ._transforms import (_LONGEST, _LONGEST_REAL, FORWARD, INVERSE, _accurate, _check_norm, _check_single_mode,
+                          _hermitian_full, _workers)
 
 __all__ = ["dct", "idct", "dst", "idst", "dctn", "idctn", "dstn", "idstn", "clear_tables", "table_count"]
 
@@ -106,21 +110,55 @@ def _rotations(count, step, offset, denominator, scale, first_scale):
     return table
 
 
+@functools.lru_cache(maxsize=_TABLES_KEPT)
+def _single_rotations(*arguments):
+    """_rotations(*arguments) rounded to complex64."""
+    table = _rotations(*arguments).astype(COMPLEX_SINGLE)
+    table.setflags(write=False)
+    return table
+
+
+def _table(real, *arguments):
+    """The rotation table of `_rotations(*arguments)` for lines of the real dtype `real`."""
+    return _single_rotations(*arguments) if real == REAL_SINGLE else _rotations(*arguments)
+
+
+def _complex_of(real):
+    """The complex dtype of the same precision as the real dtype."""
+    return COMPLEX_SINGLE if real == REAL_SINGLE else COMPLEX
+
+
+def _complex_forward(line, axis, accurate, workers):
+    """Transforms the complex array in place along axis (unscaled, forward):
+    complex64 through the float plans, complex128 through the double ones."""
+    if line.dtype == COMPLEX_SINGLE:
+        _core.transform_single(line, line, [axis], FORWARD, workers)
+    else:
+        _core.transform_axis(line, axis, FORWARD, accurate, workers)
+
+
 def clear_tables():
     """Drops the cached rotation tables."""
     _rotations.cache_clear()
+    _single_rotations.cache_clear()
 
 
 def table_count():
     """Rotation tables held in the cache."""
-    return _rotations.cache_info().currsize
+    return _rotations.cache_info().currsize + _single_rotations.cache_info().currsize
 
 
-def _forward_real(fill, lead, n, accurate, workers):
+def _forward_real(fill, lead, n, accurate, workers, real=REAL):
     """(X, gain): X[..., 0 .. n // 2] times gain, the transform of the n real
-    samples per line that fill(samples) writes into a float64 array of shape
-    lead + (n,)."""
+    samples per line that fill(samples) writes into an array of shape
+    lead + (n,) and dtype `real` (float32: through the float r2c plan)."""
     half = n // 2
+    if real == REAL_SINGLE:
+        samples = np.empty(lead + (n,), dtype=REAL_SINGLE)
+        fill(samples)
+        out = np.empty(lead + (half + 1,), dtype=COMPLEX_SINGLE)
+        _core.real_forward_single(samples, out, workers)
+        return out, 1.0
     if n % 2 == 0 and n >= _SHORTEST_REAL_SERIES:
         # The engine's real-series plan: the samples packed two to an element
         # where the half + 1 values go; it gives 2 X.
@@ -139,8 +177,13 @@ def _forward_real(fill, lead, n, accurate, workers):
 def _inverse_real(spectrum, n, accurate, workers):
     """The n real samples sum_k A[k] e^(2 pi i jk / n) per line of the
     Hermitian series A whose first n // 2 + 1 values spectrum holds (a
-    C-contiguous complex128 array of this call's own, used as work space)."""
+    C-contiguous complex128 array of this call's own, used as work space;
+    complex64: through the float c2r plan, float32 samples)."""
     half = n // 2
+    if spectrum.dtype == COMPLEX_SINGLE:
+        samples = np.empty(spectrum.shape[:-1] + (n,), dtype=REAL_SINGLE)
+        _core.real_inverse_single(spectrum, samples, workers)
+        return samples
     if n % 2 == 0 and n >= _SHORTEST_REAL_SERIES:
         # A real series' zero and middle frequencies are real.
         spectrum.imag[..., 0] = 0
@@ -157,7 +200,7 @@ def _fitted(x, n):
     m = x.shape[-1]
     if m >= n:
         return x[..., :n]
-    padded = np.zeros(x.shape[:-1] + (n,), dtype=REAL)
+    padded = np.zeros(x.shape[:-1] + (n,), dtype=x.dtype)
     padded[..., :m] = x
     return padded
 
@@ -173,9 +216,9 @@ def _type2(x, n, scale, ortho, accurate, workers, sine):
         else:
             samples[..., ceil_half:] = x[..., 1::2][..., ::-1]
 
-    spectrum, gain = _forward_real(fill, lead, n, accurate, workers)
-    spectrum *= _rotations(half + 1, 1, 0, 2 * n, 2 * scale / gain, 1 / _SQRT2 if ortho else 1.0)
-    y = np.empty(lead + (n,), dtype=REAL)
+    spectrum, gain = _forward_real(fill, lead, n, accurate, workers, x.dtype)
+    spectrum *= _table(x.dtype, half + 1, 1, 0, 2 * n, 2 * scale / gain, 1 / _SQRT2 if ortho else 1.0)
+    y = np.empty(lead + (n,), dtype=x.dtype)
     out = y[..., ::-1] if sine else y
     out[..., :half + 1] = spectrum.real
     np.negative(spectrum[..., ceil_half - 1:0:-1].imag, out=out[..., half + 1:])
@@ -188,13 +231,13 @@ def _type3(x, n, scale, ortho, accurate, workers, sine):
         x = x[..., ::-1]
     lead, half, ceil_half = x.shape[:-1], n // 2, (n + 1) // 2
     # A[k] = e^(i pi k / 2n) (x[k] - i x[n - k]), with x[n] = 0.
-    spectrum = np.empty(lead + (half + 1,), dtype=COMPLEX)
+    spectrum = np.empty(lead + (half + 1,), dtype=_complex_of(x.dtype))
     spectrum.real = x[..., :half + 1]
     spectrum.imag[..., 0] = 0
     np.negative(x[..., n - 1:ceil_half - 1:-1], out=spectrum.imag[..., 1:])
-    spectrum *= _rotations(half + 1, -1, 0, 2 * n, scale, _SQRT2 if ortho else 1.0)
+    spectrum *= _table(x.dtype, half + 1, -1, 0, 2 * n, scale, _SQRT2 if ortho else 1.0)
     v = _inverse_real(spectrum, n, accurate, workers)
-    y = np.empty(lead + (n,), dtype=REAL)
+    y = np.empty(lead + (n,), dtype=x.dtype)
     y[..., 0::2] = v[..., :ceil_half]
     if sine:
         np.negative(v[..., ceil_half:][..., ::-1], out=y[..., 1::2])
@@ -209,11 +252,11 @@ def _type4(x, n, scale, ortho, accurate, workers, sine):
     lead = x.shape[:-1]
     if n % 2:
         source = x[..., ::-1] if sine else x
-        line = np.zeros(lead + (2 * n,), dtype=COMPLEX)
-        np.multiply(source, _rotations(n, 1, 0, 2 * n, 1.0, 1.0), out=line[..., :n])
-        _core.transform_axis(line, len(lead), FORWARD, accurate, workers)
+        line = np.zeros(lead + (2 * n,), dtype=_complex_of(x.dtype))
+        np.multiply(source, _table(x.dtype, n, 1, 0, 2 * n, 1.0, 1.0), out=line[..., :n])
+        _complex_forward(line, len(lead), accurate, workers)
         u = line[..., :n]
-        u *= _rotations(n, 2, 1, 4 * n, 2 * scale, 1.0)
+        u *= _table(x.dtype, n, 2, 1, 4 * n, 2 * scale, 1.0)
         y = np.ascontiguousarray(u.real)
         if sine:
             y[..., 1::2] *= -1
@@ -222,14 +265,14 @@ def _type4(x, n, scale, ortho, accurate, workers, sine):
     # over n / 2 points and rotated by 2 e^(-i pi k / n), holds y[2k] and
     # -y[n - 1 - 2k].
     quarter = n // 2
-    z = np.empty(lead + (quarter,), dtype=COMPLEX)
+    z = np.empty(lead + (quarter,), dtype=_complex_of(x.dtype))
     reversed_x = x[..., ::-1]
     z.real = (reversed_x if sine else x)[..., 0::2]
     z.imag = (x if sine else reversed_x)[..., 0::2]
-    z *= _rotations(quarter, 4, 1, 4 * n, 1.0, 1.0)
-    _core.transform_axis(z, len(lead), FORWARD, accurate, workers)
-    z *= _rotations(quarter, 1, 0, n, 2 * scale, 1.0)
-    y = np.empty(lead + (n,), dtype=REAL)
+    z *= _table(x.dtype, quarter, 4, 1, 4 * n, 1.0, 1.0)
+    _complex_forward(z, len(lead), accurate, workers)
+    z *= _table(x.dtype, quarter, 1, 0, n, 2 * scale, 1.0)
+    y = np.empty(lead + (n,), dtype=x.dtype)
     y[..., 0::2] = z.real
     if sine:
         y[..., ::-1][..., 0::2] = z.imag
@@ -249,7 +292,7 @@ def _type1(x, n, scale, ortho, accurate, workers, sine):
             samples[..., n + 1] = 0
             np.negative(x[..., ::-1], out=samples[..., n + 2:])
 
-        spectrum, gain = _forward_real(fill, lead, 2 * (n + 1), accurate, workers)
+        spectrum, gain = _forward_real(fill, lead, 2 * (n + 1), accurate, workers, x.dtype)
         return np.multiply(spectrum[..., 1:n + 1].imag, -scale / gain)
 
     def fill(samples):  # the even extension x, x[n - 2 .. 1]
@@ -259,7 +302,7 @@ def _type1(x, n, scale, ortho, accurate, workers, sine):
             samples[..., 0] *= _SQRT2
             samples[..., n - 1] *= _SQRT2
 
-    spectrum, gain = _forward_real(fill, lead, 2 * (n - 1), accurate, workers)
+    spectrum, gain = _forward_real(fill, lead, 2 * (n - 1), accurate, workers, x.dtype)
     y = np.multiply(spectrum.real, scale / gain)
     if ortho:
         y[..., 0] /= _SQRT2
@@ -284,8 +327,8 @@ def _setting(kind, inverse, type, n, norm, orthogonalize):
 
 
 def _along(setting, x, n, axis, accurate, workers, sine):
-    """The transform along one axis of the float64 array x, cropped or
-    zero-padded to n points: a new float64 array."""
+    """The transform along one axis of the float64 (float32) array x, cropped
+    or zero-padded to n points: a new array of its dtype."""
     lines, scale, ortho = setting
     last = axis == x.ndim - 1
     moved = _fitted(x if last else np.swapaxes(x, axis, -1), n)
@@ -293,14 +336,19 @@ def _along(setting, x, n, axis, accurate, workers, sine):
     return y if last else np.swapaxes(y, axis, -1)
 
 
-def _parts(transform, x):
+def _parts(transform, x, mode):
     """transform(x) on the real and imaginary parts of the array x apart when
-    it is complex; on x as float64 otherwise."""
+    it is complex; on x as float64 otherwise. Single-precision x (mode
+    "accurate" only): on float32 parts, a float32 (complex64) result."""
+    single = is_single(x.dtype)
+    if single:
+        _check_single_mode(mode)
+    real_dtype, complex_dtype = (REAL_SINGLE, COMPLEX_SINGLE) if single else (REAL, COMPLEX)
     if x.dtype.kind != "c":
-        return transform(numeric_input(x, REAL))
-    x = numeric_input(x, COMPLEX)
+        return transform(numeric_input(x, real_dtype))
+    x = numeric_input(x, complex_dtype)
     real, imag = transform(x.real), transform(x.imag)
-    out = np.empty(real.shape, dtype=COMPLEX)
+    out = np.empty(real.shape, dtype=complex_dtype)
     out.real, out.imag = real, imag
     return out
 
@@ -316,7 +364,7 @@ def _one_d(kind, inverse, x, type, n, axis, norm, orthogonalize, mode, workers):
     sine = kind == SINE
     if x.dtype == REAL:  # the common case, without the parts' dispatch
         return _along(setting, x, n, axis, accurate, workers, sine)
-    return _parts(lambda part: _along(setting, part, n, axis, accurate, workers, sine), x)
+    return _parts(lambda part: _along(setting, part, n, axis, accurate, workers, sine), x, mode)
 
 
 def _n_d(kind, inverse, x, type, s, axes, norm, orthogonalize, mode, workers):
@@ -336,7 +384,7 @@ def _n_d(kind, inverse, x, type, s, axes, norm, orthogonalize, mode, workers):
             part = _along(setting, part, n, axis, accurate, workers, sine)
         return part
 
-    return _parts(transform, x)
+    return _parts(transform, x, mode)
 
 
 def dct(x, type, n, axis, norm, orthogonalize, mode, workers):

@@ -1,9 +1,15 @@
 """numpy.fft's transforms on the mixed-radix engine.
 
-Every transform copies its input into a new C-contiguous complex128 array
-(cropped or zero-padded to the requested lengths) and has the engine transform
-that array in place along each requested axis; real transforms go through the
-complex transform of the full series.
+Double precision: every transform copies its input into a new C-contiguous
+complex128 array (cropped or zero-padded to the requested lengths) and has
+the engine transform that array in place along each requested axis; real
+transforms of even length go through the real-series plans, others through
+the complex transform of the full series.
+
+Single precision (float16, float32 and complex64 input, `single=True`, see
+_dtypes): one float plan (mixedradixf_) covers every requested axis of the
+complex64 array, read where it is (any strides) and written into a new
+array; real transforms run the float r2c and c2r plans on float32 lines.
 """
 import operator
 import os
@@ -13,9 +19,10 @@ from numpy.core.multiarray import normalize_axis_index
 
 from . import _core
 from ._dtypes import COMPLEX as _COMPLEX128
+from ._dtypes import COMPLEX_SINGLE as _COMPLEX64
 from ._dtypes import REAL as _FLOAT64
+from ._dtypes import REAL_SINGLE as _FLOAT32
 from ._dtypes import complex_input as _as_complex
-from ._dtypes import numeric_input as _as_numeric
 from ._dtypes import real_input as _real_input
 
 __all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn",
@@ -66,6 +73,14 @@ def _accurate(mode):
         raise ValueError(f'Invalid mode {mode!r}; should be "accurate" or "faithful".') from None
 
 
+def _check_single_mode(mode):
+    """ValueError unless mode is "accurate": the float plans have no faithful arithmetic."""
+    if not _accurate(mode):
+        raise ValueError('mixedradix: mode="faithful" is the double-precision engine\'s arithmetic; '
+                         "float16, float32 and complex64 input is transformed in single precision, "
+                         'accurate only: use mode="accurate", or convert the input to float64 or complex128')
+
+
 def _workers(workers):
     """The number of threads: None is 1, -1 every core, -k all but k - 1."""
     if workers is None:
@@ -89,7 +104,7 @@ def _length(n, name="n"):
         raise TypeError(f"{name} must be an integer, got {type(n).__name__}") from None
 
 
-def _resized(a, lengths, dtype=np.complex128):
+def _resized(a, lengths, dtype=_COMPLEX128):
     """A new C-contiguous copy of a in dtype, each axis in `lengths` cropped or
     zero-padded to its length."""
     if all(a.shape[axis] == n for axis, n in lengths.items()):
@@ -113,13 +128,16 @@ def _resized(a, lengths, dtype=np.complex128):
 
 def _scale_in_place(out, factor, conjugate=False):
     """out *= factor (and conjugated, if asked) on the real and imaginary
-    parts apart (out C-contiguous complex128): a complex product would turn
+    parts apart (out complex128 or complex64): a complex product would turn
     inf * 0 into NaN, an infinite component into a NaN in the other one."""
     if conjugate:
         np.conjugate(out, out=out)
-    if factor != 1:
-        parts = out.view(np.float64)
+    if factor != 1 and out.flags.c_contiguous:
+        parts = out.view(out.real.dtype)
         parts *= factor
+    elif factor != 1:
+        out.real *= factor
+        out.imag *= factor
 
 
 def _transform(out, axes, direction, factor, mode, workers):
@@ -127,6 +145,12 @@ def _transform(out, axes, direction, factor, mode, workers):
     accurate = _MODES.get(mode) if type(mode) is str else None
     if accurate is None:
         accurate = _accurate(mode)
+    if out.dtype == _COMPLEX64:
+        _check_single_mode(mode)
+        _core.transform_single(out, out, list(axes), direction, workers)
+        if factor != 1:
+            _scale_in_place(out, factor)
+        return out
     for axis in axes:
         _core.transform_axis(out, axis, direction, accurate, workers)
     if factor != 1:
@@ -148,7 +172,25 @@ def _working_array(a, own, n_by_axis, overwrite_x):
     return a.copy(order="C")
 
 
-def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x):
+def _single_transform(a, own, n_by_axis, direction, factor, mode, workers, overwrite_x):
+    """The complex64 transform of a along every axis of n_by_axis, cropped or
+    zero-padded to its lengths, scaled by factor: into a itself when it is
+    this call's own or overwrite_x allows it, else read from a where it is
+    (any strides) into a new array."""
+    _check_single_mode(mode)
+    if any(a.shape[axis] != n for axis, n in n_by_axis.items()):
+        source = out = _resized(a, n_by_axis, _COMPLEX64)
+    elif own or (overwrite_x and a.flags.c_contiguous and a.flags.writeable):
+        source = out = a
+    else:
+        source, out = a, np.empty(a.shape, dtype=_COMPLEX64)
+    _core.transform_single(source, out, list(n_by_axis), direction, workers)
+    if factor != 1:
+        _scale_in_place(out, factor)
+    return out
+
+
+def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x, single=True):
     # The most common call, a complex128 array along its last axis with the
     # default n and norm, takes a shorter way: the same checks hold by construction.
     if (type(a) is np.ndarray and n is None and norm is None and not overwrite_x
@@ -160,28 +202,41 @@ def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x):
         if direction == INVERSE and a.shape[-1] > 1:
             _scale_in_place(out, 1 / a.shape[-1])
         return out
-    a, own = _as_complex(a)
+    # The same call on complex64 data: read where it is, into a new array.
+    if (type(a) is np.ndarray and n is None and norm is None and not overwrite_x and single
+            and type(axis) is int and axis == -1 and mode == "accurate" and a.dtype == _COMPLEX64
+            and a.ndim > 0 and a.shape[-1] > 0):
+        out = np.empty(a.shape, dtype=_COMPLEX64)
+        _core.transform_single(a, out, [a.ndim - 1], direction, 1 if workers is None else _workers(workers))
+        if direction == INVERSE and a.shape[-1] > 1:
+            _scale_in_place(out, 1 / a.shape[-1])
+        return out
+    a, own = _as_complex(a, single)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
     factor = _scale(n, norm, direction)
     workers = _workers(workers)
+    if a.dtype == _COMPLEX64:
+        return _single_transform(a, own, {axis: n}, direction, factor, mode, workers, overwrite_x)
     out = _working_array(a, own, {axis: n}, overwrite_x)
     return _transform(out, (axis,), direction, factor, mode, workers)
 
 
-def fft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+def fft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwrite_x=False, single=True):
     """One-dimensional discrete Fourier transform, as numpy.fft.fft.
 
     mode: "accurate" (correctly rounded rotation factors) or "faithful" (the
-    engine's own recurrence, bit for bit). workers: threads for batches
-    (-1: every core). overwrite_x: a C-contiguous complex128 input of the
-    right length is transformed in place and returned."""
-    return _complex_1d(a, n, axis, norm, FORWARD, mode, workers, overwrite_x)
+    engine's own recurrence, bit for bit; double precision only). workers:
+    threads for batches (-1: every core). overwrite_x: a C-contiguous
+    complex128 (complex64) input of the right length is transformed in place
+    and returned. single: float16, float32 and complex64 input is
+    transformed in single precision, complex64 out (else complex128)."""
+    return _complex_1d(a, n, axis, norm, FORWARD, mode, workers, overwrite_x, single)
 
 
-def ifft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+def ifft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, overwrite_x=False, single=True):
     """One-dimensional inverse discrete Fourier transform, as numpy.fft.ifft."""
-    return _complex_1d(a, n, axis, norm, INVERSE, mode, workers, overwrite_x)
+    return _complex_1d(a, n, axis, norm, INVERSE, mode, workers, overwrite_x, single)
 
 
 def _half_spectrum(out, axis):
@@ -219,6 +274,43 @@ def _real_forward(a, n, axis, factor, mode, workers, conjugate=False):
     return _swap_last(out, axis)
 
 
+def _real_forward_single(a, n, axis, factor, mode, workers, conjugate=False):
+    """rfft of float32 data (conjugated, if asked) through the float r2c
+    plan: the n // 2 + 1 complex64 values along axis, of the samples cropped
+    or zero-padded to n."""
+    _check_single_mode(mode)
+    a = _swap_last(a, axis)
+    a = _resized(a, {a.ndim - 1: n}, _FLOAT32) if a.shape[-1] != n else np.ascontiguousarray(a)
+    out = np.empty(a.shape[:-1] + (n // 2 + 1,), dtype=_COMPLEX64)
+    _core.real_forward_single(a, out, workers)
+    if factor != 1 or conjugate:
+        _scale_in_place(out, factor, conjugate)
+    return _swap_last(out, axis)
+
+
+def _real_inverse_single(a, n, axis, factor, mode, workers, conjugate=False):
+    """irfft of complex64 data (of its conjugate, if asked) through the float
+    c2r plan: n float32 values along axis from the first n // 2 + 1 values
+    (cropped or zero-padded), the input left as it was."""
+    _check_single_mode(mode)
+    a = _swap_last(a, axis)
+    half = n // 2 + 1
+    if a.shape[-1] == half and not conjugate:
+        spectrum = np.ascontiguousarray(a)
+    else:
+        spectrum = np.zeros(a.shape[:-1] + (half,), dtype=_COMPLEX64)
+        kept = min(half, a.shape[-1])
+        if conjugate:
+            np.conjugate(a[..., :kept], out=spectrum[..., :kept])
+        else:
+            spectrum[..., :kept] = a[..., :kept]
+    out = np.empty(a.shape[:-1] + (n,), dtype=_FLOAT32)
+    _core.real_inverse_single(spectrum, out, workers)
+    if factor != 1:
+        out *= factor
+    return _swap_last(out, axis)
+
+
 def _real_inverse(a, n, axis, factor, mode, workers, conjugate=False, own=False):
     """irfft (of the conjugate of a, if asked) through the engine's
     real-series plan (n even), or None when the engine has no such plan. An
@@ -253,7 +345,7 @@ def _uses_real_plan(n):
     return n % 2 == 0 and n >= 4
 
 
-def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
+def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, single=True):
     """Transform of a real series, the n // 2 + 1 non-negative frequencies, as numpy.fft.rfft."""
     # The most common call, float64 lines of an even length along the last
     # axis with the default n and norm, goes straight to the real-series plan.
@@ -262,16 +354,25 @@ def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
         out = _real_forward(a, a.shape[-1], a.ndim - 1, 1, mode, _workers(workers))
         if out is not None:
             return out
-    return _rfft(a, n, axis, norm, mode, workers)
+    # The same call on C-contiguous float32 lines: straight to the float r2c plan.
+    if (type(a) is np.ndarray and a.dtype == _FLOAT32 and single and n is None and norm is None
+            and type(axis) is int and axis == -1 and mode == "accurate" and a.ndim > 0 and a.shape[-1] > 0
+            and a.flags.c_contiguous):
+        out = np.empty(a.shape[:-1] + (a.shape[-1] // 2 + 1,), dtype=_COMPLEX64)
+        _core.real_forward_single(a, out, 1 if workers is None else _workers(workers))
+        return out
+    return _rfft(a, n, axis, norm, mode, workers, single=single)
 
 
-def _rfft(a, n, axis, norm, mode, workers, conjugate=False):
+def _rfft(a, n, axis, norm, mode, workers, conjugate=False, single=True):
     """rfft of a, conjugated if asked."""
-    a = _real_input(a, stacklevel=4)
+    a = _real_input(a, stacklevel=4, single=single)
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = a.shape[axis] if n is None else _length(n)
     factor = _scale(n, norm, FORWARD, _LONGEST_REAL)
     workers = _workers(workers)
+    if a.dtype == _FLOAT32:
+        return _real_forward_single(a, n, axis, factor, mode, workers, conjugate)
     if _uses_real_plan(n):
         out = _real_forward(a, n, axis, factor, mode, workers, conjugate)
         if out is not None:
@@ -303,9 +404,9 @@ def _real_part(out):
     return np.ascontiguousarray(out.real)
 
 
-def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
+def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, single=True):
     """Inverse of rfft: n real values from n // 2 + 1 frequencies, as numpy.fft.irfft."""
-    a = _as_numeric(a, np.complex128)
+    a = _as_complex(a, single)[0]
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = (a.shape[axis] - 1) * 2 if n is None else _length(n)
     factor = _scale(n, norm, INVERSE, _LONGEST_REAL)
@@ -315,6 +416,8 @@ def irfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
 def _irfft_last_step(a, n, axis, factor, mode, workers, conjugate=False, own=False):
     """The n real values along axis whose half spectrum a (or its conjugate)
     holds, scaled by factor; `own`: a is the caller's, to be used as work space."""
+    if a.dtype == _COMPLEX64:
+        return _real_inverse_single(a, n, axis, factor, mode, workers, conjugate)
     if _uses_real_plan(n):
         out = _real_inverse(a, n, axis, factor, mode, workers, conjugate, own)
         if out is not None:
@@ -323,18 +426,18 @@ def _irfft_last_step(a, n, axis, factor, mode, workers, conjugate=False, own=Fal
     return _real_part(_transform(full, (axis,), INVERSE, factor, mode, workers))
 
 
-def hfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
+def hfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, single=True):
     """Transform of a Hermitian-symmetric series (a real spectrum), as numpy.fft.hfft."""
-    a = _as_numeric(a, np.complex128)
+    a = _as_complex(a, single)[0]
     axis = normalize_axis_index(_length(axis, "axis"), a.ndim)
     n = (a.shape[axis] - 1) * 2 if n is None else _length(n)
     factor = _scale(n, _SWAPPED_NORM[_check_norm(norm)], INVERSE, _LONGEST_REAL)
     return _irfft_last_step(a, n, axis, factor, mode, _workers(workers), conjugate=True)
 
 
-def ihfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None):
+def ihfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, single=True):
     """Inverse of hfft, as numpy.fft.ihfft."""
-    return _rfft(a, n, axis, _SWAPPED_NORM[_check_norm(norm)], mode, workers, conjugate=True)
+    return _rfft(a, n, axis, _SWAPPED_NORM[_check_norm(norm)], mode, workers, conjugate=True, single=single)
 
 
 def _axes_and_lengths(a, s, axes, inverse_real=False):
@@ -365,9 +468,9 @@ def _repeats(axes):
     return len(set(axes)) != len(axes)
 
 
-def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x):
+def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x, single=True):
     given = a
-    a, own = _as_complex(a)
+    a, own = _as_complex(a, single)
     axes, lengths = _axes_and_lengths(a, s, axes)
     factor = 1
     for n in lengths:
@@ -378,41 +481,43 @@ def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x):
     if _repeats(axes):  # the last axis first, as numpy goes
         one_d = fft if direction == FORWARD else ifft
         for axis, n in reversed(list(zip(axes, lengths))):
-            a = one_d(a, n, axis, norm, mode=mode, workers=workers)
+            a = one_d(a, n, axis, norm, mode=mode, workers=workers, single=single)
         return a
     n_by_axis = dict(zip(axes, lengths))
+    if a.dtype == _COMPLEX64:
+        return _single_transform(a, own, n_by_axis, direction, factor, mode, workers, overwrite_x)
     out = _working_array(a, own, n_by_axis, overwrite_x)
     return _transform(out, axes[::-1], direction, factor, mode, workers)
 
 
-def fftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+def fftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None, overwrite_x=False, single=True):
     """N-dimensional discrete Fourier transform, as numpy.fft.fftn."""
-    return _complex_nd(a, s, axes, norm, FORWARD, mode, workers, overwrite_x)
+    return _complex_nd(a, s, axes, norm, FORWARD, mode, workers, overwrite_x, single)
 
 
-def ifftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+def ifftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None, overwrite_x=False, single=True):
     """N-dimensional inverse discrete Fourier transform, as numpy.fft.ifftn."""
-    return _complex_nd(a, s, axes, norm, INVERSE, mode, workers, overwrite_x)
+    return _complex_nd(a, s, axes, norm, INVERSE, mode, workers, overwrite_x, single)
 
 
-def fft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+def fft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None, overwrite_x=False, single=True):
     """Two-dimensional discrete Fourier transform, as numpy.fft.fft2."""
-    return _complex_nd(a, s, axes, norm, FORWARD, mode, workers, overwrite_x)
+    return _complex_nd(a, s, axes, norm, FORWARD, mode, workers, overwrite_x, single)
 
 
-def ifft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None, overwrite_x=False):
+def ifft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None, overwrite_x=False, single=True):
     """Two-dimensional inverse discrete Fourier transform, as numpy.fft.ifft2."""
-    return _complex_nd(a, s, axes, norm, INVERSE, mode, workers, overwrite_x)
+    return _complex_nd(a, s, axes, norm, INVERSE, mode, workers, overwrite_x, single)
 
 
-def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
+def rfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None, single=True):
     """N-dimensional transform of real data, half the last axis, as numpy.fft.rfftn."""
-    return _rfftn(a, s, axes, norm, mode, workers)
+    return _rfftn(a, s, axes, norm, mode, workers, single=single)
 
 
-def _rfftn(a, s, axes, norm, mode, workers, conjugate=False):
+def _rfftn(a, s, axes, norm, mode, workers, conjugate=False, single=True):
     """rfftn of a, conjugated if asked."""
-    a = _real_input(a, stacklevel=4)
+    a = _real_input(a, stacklevel=4, single=single)
     axes, lengths = _axes_and_lengths(a, s, axes)
     if not axes:
         raise ValueError("mixedradix: rfftn needs at least one axis (the last one given is the real one)")
@@ -421,10 +526,18 @@ def _rfftn(a, s, axes, norm, mode, workers, conjugate=False):
         factor *= _scale(n, norm, FORWARD, _LONGEST_REAL if i == len(lengths) - 1 else _LONGEST)
     workers = _workers(workers)
     if _repeats(axes):  # numpy's order: the last axis, then the others from the first on
-        a = rfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
+        a = rfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers, single=single)
         for axis, n in zip(axes[:-1], lengths[:-1]):
-            a = fft(a, n, axis, norm, mode=mode, workers=workers)
+            a = fft(a, n, axis, norm, mode=mode, workers=workers, single=single)
         return np.conjugate(a, out=a) if conjugate else a
+    if a.dtype == _FLOAT32:  # the real axis, then the others in place on its half spectra
+        others = dict(zip(axes[:-1], lengths[:-1]))
+        source = a if all(a.shape[x] == n for x, n in others.items()) else _resized(a, others, _FLOAT32)
+        out = _real_forward_single(source, lengths[-1], axes[-1], 1, mode, workers)
+        out = _transform(out, axes[:-1], FORWARD, 1, mode, workers)
+        if factor != 1 or conjugate:
+            _scale_in_place(out, factor, conjugate)
+        return out
     if _uses_real_plan(lengths[-1]):
         others = dict(zip(axes[:-1], lengths[:-1]))
         # The packing copies the samples: a itself when no other axis changes length.
@@ -440,14 +553,14 @@ def _rfftn(a, s, axes, norm, mode, workers, conjugate=False):
     return np.conjugate(out, out=out) if conjugate else out
 
 
-def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None):
+def irfftn(a, s=None, axes=None, norm=None, *, mode="accurate", workers=None, single=True):
     """Inverse of rfftn, as numpy.fft.irfftn."""
-    return _irfftn(a, s, axes, norm, mode, workers)
+    return _irfftn(a, s, axes, norm, mode, workers, single=single)
 
 
-def _irfftn(a, s, axes, norm, mode, workers, conjugate=False):
+def _irfftn(a, s, axes, norm, mode, workers, conjugate=False, single=True):
     """irfftn of a, or of its conjugate."""
-    a = _as_numeric(a, np.complex128)
+    a = _as_complex(a, single)[0]
     axes, lengths = _axes_and_lengths(a, s, axes, inverse_real=True)
     if not axes:
         raise ValueError("mixedradix: irfftn needs at least one axis (the last one given is the real one)")
@@ -459,28 +572,28 @@ def _irfftn(a, s, axes, norm, mode, workers, conjugate=False):
         if conjugate:
             a = np.conjugate(a)
         for axis, n in zip(axes[:-1], lengths[:-1]):
-            a = ifft(a, n, axis, norm, mode=mode, workers=workers)
-        return irfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers)
+            a = ifft(a, n, axis, norm, mode=mode, workers=workers, single=single)
+        return irfft(a, lengths[-1], axes[-1], norm, mode=mode, workers=workers, single=single)
     last, n_last = axes[-1], lengths[-1]
     others = dict(zip(axes[:-1], lengths[:-1]))
     others[last] = min(a.shape[last], n_last // 2 + 1)
     # The other axes first, on the half spectrum (a copy of this call's own);
     # then each line along the last axis is completed by its own conjugate mirror.
-    half = _resized(a, others)
+    half = _resized(a, others, a.dtype)
     if conjugate:
         np.conjugate(half, out=half)
     half = _transform(half, axes[-2::-1], INVERSE, 1, mode, workers)
     return _irfft_last_step(half, n_last, last, factor, mode, workers, own=True)
 
 
-def rfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None):
+def rfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None, single=True):
     """Two-dimensional transform of real data, as numpy.fft.rfft2."""
-    return rfftn(a, s, axes, norm, mode=mode, workers=workers)
+    return rfftn(a, s, axes, norm, mode=mode, workers=workers, single=single)
 
 
-def irfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None):
+def irfft2(a, s=None, axes=(-2, -1), norm=None, *, mode="accurate", workers=None, single=True):
     """Inverse of rfft2, as numpy.fft.irfft2."""
-    return irfftn(a, s, axes, norm, mode=mode, workers=workers)
+    return irfftn(a, s, axes, norm, mode=mode, workers=workers, single=single)
 
 
 def next_fast_len(target, real=False):

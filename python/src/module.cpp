@@ -2,14 +2,18 @@
 // the GIL released around the engine, C++ refusals raised as ValueError.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "batches.h"
 #include "mixedradix/mixedradix.h"
 #include "plan_cache.h"
+#include "single_precision.h"
 #include "transform/threads/thread_start_hook.h"
 
 namespace py = pybind11;
@@ -64,6 +68,100 @@ bool real_series_lines(py::array array, std::int64_t half_length, int direction,
     return transform_real_series(data, lines, half_length, setting);
 }
 
+// The shape and strides (in elements of `itemsize` bytes) of an array, or
+// ValueError for strides that are not whole elements.
+strided_shape layout_of(const py::array& array, py::ssize_t itemsize) {
+    strided_shape layout;
+    for (py::ssize_t d = 0; d < array.ndim(); ++d) {
+        if (array.strides(d) % itemsize != 0) throw py::value_error("mixedradix: strides must be whole elements");
+        layout.shape.push_back(array.shape(d));
+        layout.strides.push_back(array.strides(d) / itemsize);
+    }
+    return layout;
+}
+
+template <typename T>
+void check_single(const py::array& array, const char* what, bool writable, bool contiguous) {
+    if (!py::isinstance<py::array_t<T, 0>>(array)) throw py::type_error(std::string("mixedradix: ") + what);
+    if (writable && !array.writeable()) throw py::value_error("mixedradix: the output array must be writable");
+    if (contiguous && !(array.flags() & py::array::c_style)) {
+        throw py::value_error("mixedradix: the array must be C-contiguous");
+    }
+}
+
+// Transforms the complex64 input (any strides) along `axes` into the output
+// (the same shape; the input itself: in place), unscaled, with a float plan.
+void transform_axes_single(py::array input, py::array output, const std::vector<int>& axes, int direction,
+                           int workers) {
+    check_single<std::complex<float>>(input, "the single-precision engine transforms complex64 arrays only", false,
+                                      false);
+    check_single<std::complex<float>>(output, "the single-precision output must be complex64", true, false);
+    setting_of(direction, true, workers);
+    if (input.ndim() != output.ndim()) throw py::value_error("mixedradix: input and output shapes differ");
+    for (py::ssize_t d = 0; d < input.ndim(); ++d) {
+        if (input.shape(d) != output.shape(d)) throw py::value_error("mixedradix: input and output shapes differ");
+    }
+    std::vector<bool> named(static_cast<std::size_t>(input.ndim()), false);
+    for (const int axis : axes) {
+        if (axis < 0 || axis >= input.ndim()) throw py::value_error("mixedradix: axis out of range");
+        if (named[static_cast<std::size_t>(axis)]) throw py::value_error("mixedradix: an axis named twice");
+        named[static_cast<std::size_t>(axis)] = true;
+    }
+    const auto itemsize = static_cast<py::ssize_t>(sizeof(std::complex<float>));
+    const strided_shape in_layout = layout_of(input, itemsize), out_layout = layout_of(output, itemsize);
+    const auto* in = static_cast<const std::complex<float>*>(input.data());
+    auto* out = static_cast<std::complex<float>*>(output.mutable_data());
+    py::gil_scoped_release release;
+    transform_single(in, in_layout, out, out_layout, axes, direction, workers);
+}
+
+// The lines along the last axis of the array, whose length must be `length`.
+std::int64_t lines_of(const py::array& array, std::int64_t length) {
+    if (array.ndim() < 1 || array.shape(array.ndim() - 1) != length) {
+        throw py::value_error("mixedradix: a real series of n samples has n // 2 + 1 values");
+    }
+    return length == 0 ? 0 : static_cast<std::int64_t>(array.size()) / length;
+}
+
+// The half spectra of the float32 lines along the last axis (C-contiguous)
+// into the complex64 output (C-contiguous, n // 2 + 1 per line), unscaled.
+void real_forward_lines_single(py::array samples, py::array spectra, int workers) {
+    check_single<float>(samples, "the single-precision real transform takes float32 samples", false, true);
+    check_single<std::complex<float>>(spectra, "the single-precision half spectra must be complex64", true, true);
+    setting_of(forward_direction, true, workers);
+    if (samples.ndim() < 1) throw py::value_error("mixedradix: the samples need an axis");
+    const std::int64_t n = samples.shape(samples.ndim() - 1);
+    if (n < 1) throw py::value_error("mixedradix: the transform length must be at least 1");
+    const std::int64_t lines = lines_of(samples, n);
+    if (spectra.ndim() != samples.ndim() || lines_of(spectra, n / 2 + 1) != lines) {
+        throw py::value_error("mixedradix: a real series of n samples has n // 2 + 1 values");
+    }
+    const auto* in = static_cast<const float*>(samples.data());
+    auto* out = static_cast<std::complex<float>*>(spectra.mutable_data());
+    py::gil_scoped_release release;
+    real_forward_single(in, out, lines, n, workers);
+}
+
+// The inverse: the float32 samples (times n) from the complex64 half
+// spectra, which are left as they were.
+void real_inverse_lines_single(py::array spectra, py::array samples, int workers) {
+    check_single<std::complex<float>>(spectra, "the single-precision inverse real transform takes complex64 values",
+                                      false, true);
+    check_single<float>(samples, "the single-precision real output must be float32", true, true);
+    setting_of(inverse_direction, true, workers);
+    if (samples.ndim() < 1) throw py::value_error("mixedradix: the samples need an axis");
+    const std::int64_t n = samples.shape(samples.ndim() - 1);
+    if (n < 1) throw py::value_error("mixedradix: the transform length must be at least 1");
+    const std::int64_t lines = lines_of(samples, n);
+    if (spectra.ndim() != samples.ndim() || lines_of(spectra, n / 2 + 1) != lines) {
+        throw py::value_error("mixedradix: a real series of n samples has n // 2 + 1 values");
+    }
+    const auto* in = static_cast<const std::complex<float>*>(spectra.data());
+    auto* out = static_cast<float*>(samples.mutable_data());
+    py::gil_scoped_release release;
+    real_inverse_single(in, out, lines, n, workers);
+}
+
 // The engine's direct entry on split arrays, for comparing bits with plans.
 void direct_transform(py::array_t<double, 0> real_part, py::array_t<double, 0> imag_part, std::int32_t total_count,
                       std::int32_t length, std::int32_t span_count, std::int16_t direction) {
@@ -87,7 +185,7 @@ void direct_transform(py::array_t<double, 0> real_part, py::array_t<double, 0> i
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
-    module.doc() = "The mixed-radix engine's plans, cached, on complex128 arrays.";
+    module.doc() = "The mixed-radix engine's plans, cached: double ones on complex128 arrays, float ones on complex64 and float32.";
     module.attr("__version__") = MIXEDRADIX_VERSION;
     module.def("transform_axis", &transform_axis, py::arg("array"), py::arg("axis"), py::arg("direction"),
                py::arg("accurate"), py::arg("workers"),
@@ -95,6 +193,13 @@ PYBIND11_MODULE(_core, module) {
     module.def("real_series_lines", &real_series_lines, py::arg("array"), py::arg("half_length"),
                py::arg("direction"), py::arg("accurate"), py::arg("workers"),
                "Transforms each line of N + 1 complex128 elements as a real series of 2N samples, in place.");
+    module.def("transform_single", &transform_axes_single, py::arg("input"), py::arg("output"), py::arg("axes"),
+               py::arg("direction"), py::arg("workers"),
+               "Transforms a complex64 array (any strides) along axes into the output (unscaled; in place when the same).");
+    module.def("real_forward_single", &real_forward_lines_single, py::arg("samples"), py::arg("spectra"),
+               py::arg("workers"), "Half spectra of C-contiguous float32 lines into complex64 ones (unscaled).");
+    module.def("real_inverse_single", &real_inverse_lines_single, py::arg("spectra"), py::arg("samples"),
+               py::arg("workers"), "float32 lines (times n) from C-contiguous complex64 half spectra, left as they were.");
     module.def("next_supported_length", &next_supported_length, py::arg("n"),
                "The smallest length >= n that the engine serves directly (-1 past its largest).");
     module.def("any_length", &engine_plans_any_length, "Whether the engine plans every length.");

@@ -6,8 +6,11 @@ import mixedradix
 from mixedradix import _core
 
 # numpy's own tests compare transforms with an absolute tolerance scaled to
-# the data; here 1e-12 of the largest magnitude of the expected result.
+# the data; here 1e-12 of the largest magnitude of the expected result, 1e-6
+# for a single-precision one (float32 units are 6e-8).
 RELATIVE_TO_MAX = 1e-12
+SINGLE_RELATIVE_TO_MAX = 1e-6
+SINGLE_DTYPES = (np.dtype(np.complex64), np.dtype(np.float32))
 
 # Lengths the engine serves directly, and lengths it serves only by convolution.
 SUPPORTED = [2, 3, 4, 5, 6, 7, 8, 9, 12, 16, 25, 30, 49, 64, 121, 210, 240, 529, 720, 1000, 1024]
@@ -16,13 +19,15 @@ ANY_LENGTH = _core.any_length()
 
 
 def assert_close(actual, expected):
-    """Same shape and dtype as numpy's result, values within 1e-12 of its largest magnitude."""
+    """Same shape and dtype as numpy's result, values within 1e-12 (single
+    precision: 1e-6) of its largest magnitude."""
     assert isinstance(actual, np.ndarray)
     assert actual.shape == expected.shape
     assert actual.dtype == expected.dtype
+    tolerance = SINGLE_RELATIVE_TO_MAX if expected.dtype in SINGLE_DTYPES else RELATIVE_TO_MAX
     scale = np.max(np.abs(expected)) if expected.size else 0.0
-    error = np.max(np.abs(actual - expected)) if expected.size else 0.0
-    assert error <= RELATIVE_TO_MAX * max(scale, 1e-300), f"error {error:.3g} against max {scale:.3g}"
+    error = np.max(np.abs(actual.astype(np.complex128) - expected)) if expected.size else 0.0
+    assert error <= tolerance * max(scale, 1e-300), f"error {error:.3g} against max {scale:.3g}"
 
 
 def random_array(shape, dtype=np.complex128, seed=0):

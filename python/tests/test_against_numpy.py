@@ -94,14 +94,16 @@ def test_multi_dimensional(name, shape, s, axes, norm):
     assert_close(getattr(mr, name)(x, **kwargs), expected)
 
 
-# numpy promotes every numeric dtype to complex128 (float64 for the real outputs).
+# numpy 1 promotes every numeric dtype to complex128 (float64 for the real
+# outputs); the package keeps float16, float32 and complex64 in single
+# precision (complex64, float32), as numpy 2 does.
 DTYPES = [np.bool_, np.int8, np.uint16, np.int64, np.float16, np.float32, np.float64, np.longdouble,
           np.complex64, np.complex128, np.clongdouble, object]
 
 
 @pytest.mark.parametrize("dtype", DTYPES)
 @pytest.mark.parametrize("name", ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "rfftn", "irfftn"])
-def test_dtypes_promoted_as_numpy_does(dtype, name):
+def test_dtypes_promoted_as_numpy_2_does(dtype, name):
     x = random_array((4, 6), np.complex128 if dtype is object else dtype)
     if dtype is object:
         x = x.astype(object)
@@ -116,6 +118,8 @@ def test_dtypes_promoted_as_numpy_does(dtype, name):
     with warnings.catch_warnings(record=True) as ours:
         warnings.simplefilter("always")
         actual = getattr(mr, name)(x)
+    if x.dtype.char in "efF":
+        expected = expected.astype(np.complex64 if expected.dtype.kind == "c" else np.float32)
     assert_close(actual, expected)
     assert [w.category for w in ours] == [w.category for w in numpys]
 

@@ -130,8 +130,9 @@ def test_overwrite_x_transforms_in_place(function, numpys, norm):
     result = function(y, norm=norm, overwrite_x=True)
     assert result is y
     assert_close(result, expected)
-    # Not contiguous complex128 of the same length: a new array, the input kept.
-    for other, kwargs in [(x.T.copy().T, {}), (x.astype(np.complex64), {}), (x.copy(), {"n": 16} if function in (mr.fft, mr.ifft) else {"s": (12, 16)})]:
+    # Not contiguous complex128 (complex64) of the same length: a new array, the input kept.
+    for other, kwargs in [(x.T.copy().T, {}), (x.real.copy(), {}), (x.astype(np.complex64).T.copy().T, {}),
+                          (x.copy(), {"n": 16} if function in (mr.fft, mr.ifft) else {"s": (12, 16)})]:
         before = other.copy()
         result = function(other, norm=norm, overwrite_x=True, **kwargs)
         assert result is not other

@@ -12,7 +12,9 @@ CHILD_SECONDS = 60
 
 # Run in the child: thread starts refused through _core's test hook (the
 # next `allowed` starts succeed, then `refused` fail as the system's refusal
-# does), then calls with several worker counts compared with numpy.fft.
+# does), then calls with several worker counts compared with numpy.fft, on
+# complex128 data or (single) complex64 data, whose float plans start threads
+# of their own.
 CHILD = textwrap.dedent("""
     import sys
     import numpy as np
@@ -20,17 +22,20 @@ CHILD = textwrap.dedent("""
     from mixedradix import _core
 
     allowed, refused, first_workers = (int(a) for a in sys.argv[1:4])
+    single = sys.argv[4] == "single"
     rng = np.random.default_rng(1)
     shapes = [(64, 4096), (65536,), (4096, 16)]
     arrays = [rng.uniform(-1, 1, s) + 1j * rng.uniform(-1, 1, s) for s in shapes]
-    expected = [np.fft.fft(x, axis=0 if x.shape[-1] == 16 else -1) for x in arrays]
+    if single:
+        arrays = [x.astype(np.complex64) for x in arrays]
+    expected = [np.fft.fft(x.astype(complex), axis=0 if x.shape[-1] == 16 else -1) for x in arrays]
 
     def check(x, reference, workers):
         axis = 0 if x.shape[-1] == 16 else -1
-        for mode in ("accurate", "faithful"):
+        for mode in ("accurate",) if single else ("accurate", "faithful"):
             got = mr.fft(x, axis=axis, workers=workers, mode=mode)
             error = np.max(np.abs(got - reference)) / np.max(np.abs(reference))
-            assert error < 1e-12, (x.shape, workers, mode, error)
+            assert got.dtype == x.dtype and error < (1e-6 if single else 1e-12), (x.shape, workers, mode, error)
 
     _core._fail_thread_starts(allowed, refused)
     try:
@@ -58,9 +63,10 @@ def run_child(*arguments):
 
 # (starts let through, starts refused, workers of the first call): the
 # refusal after some helpers started, at the first helper, and several in a row.
+@pytest.mark.parametrize("precision", ["double", "single"])
 @pytest.mark.parametrize("allowed,refused,first_workers", [(3, 1, 8), (0, 1, 4), (2, 3, 12)])
-def test_refused_thread_starts_leave_the_pool_usable(allowed, refused, first_workers):
-    output = run_child(allowed, refused, first_workers)
+def test_refused_thread_starts_leave_the_pool_usable(allowed, refused, first_workers, precision):
+    output = run_child(allowed, refused, first_workers, precision)
     assert "later calls ok" in output
 
 

@@ -1,6 +1,8 @@
 """numpy.fft's namespace on the mixed-radix engine: the same functions, with
-numpy's signatures, argument rules and complex128 (float64) results, in
-accurate mode. A call runs on the number of threads of the innermost
+numpy's signatures, argument rules and the installed numpy's dtypes, in
+accurate mode: under numpy 1 complex128 (float64) results for every input,
+as numpy 1 promotes; from numpy 2 on complex64 (float32) ones for float16,
+float32 and complex64 input, computed by the engine's single-precision plans. A call runs on the number of threads of the innermost
 `mixedradix.set_workers` context (1 outside one).
 
     from mixedradix.interfaces import numpy_fft as fft   # instead of numpy.fft
@@ -10,6 +12,7 @@ from numpy.fft import fftfreq, fftshift, ifftshift, rfftfreq
 from .. import _config, _functions, _transforms
 from .._docs import COMPLEX_1D, COMPLEX_2D, NUMPY_DTYPES, REAL_1D, REAL_2D, compared, documented, real_input
 from .._docs import real_output
+from .._dtypes import NUMPY_KEEPS_SINGLE
 
 __all__ = ["fft", "ifft", "rfft", "irfft", "hfft", "ihfft", "fft2", "ifft2", "fftn", "ifftn", "rfft2", "irfft2",
            "rfftn", "irfftn", "fftfreq", "rfftfreq", "fftshift", "ifftshift"]
@@ -36,7 +39,7 @@ def _one_dimensional(name):
     implementation = getattr(_transforms, name)
 
     def transform(a, n=None, axis=-1, norm=None):
-        return implementation(a, n, axis, norm, workers=_config.get_workers())
+        return implementation(a, n, axis, norm, workers=_config.get_workers(), single=NUMPY_KEEPS_SINGLE)
 
     return _document(name, transform)
 
@@ -45,7 +48,7 @@ def _two_dimensional(name):
     implementation = getattr(_transforms, name)
 
     def transform(a, s=None, axes=(-2, -1), norm=None):
-        return implementation(a, s, axes, norm, workers=_config.get_workers())
+        return implementation(a, s, axes, norm, workers=_config.get_workers(), single=NUMPY_KEEPS_SINGLE)
 
     return _document(name, transform)
 
@@ -54,7 +57,7 @@ def _n_dimensional(name):
     implementation = getattr(_transforms, name)
 
     def transform(a, s=None, axes=None, norm=None):
-        return implementation(a, s, axes, norm, workers=_config.get_workers())
+        return implementation(a, s, axes, norm, workers=_config.get_workers(), single=NUMPY_KEEPS_SINGLE)
 
     return _document(name, transform)
 

@@ -1,5 +1,5 @@
 """numpy.fft's namespace on the mixed-radix engine."""
-from typing import Literal, Optional, Sequence
+from typing import Any, Literal, Optional, Sequence
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -10,8 +10,8 @@ from numpy.fft import ifftshift as ifftshift
 from numpy.fft import rfftfreq as rfftfreq
 
 _Norm = Optional[Literal["backward", "ortho", "forward"]]
-_Complex = NDArray[np.complex128]
-_Real = NDArray[np.float64]
+_Complex = NDArray[np.complexfloating[Any, Any]]  # complex64 for single-precision input under numpy 2
+_Real = NDArray[np.floating[Any]]  # float32 for single-precision input under numpy 2
 
 def fft(a: ArrayLike, n: Optional[int] = None, axis: int = -1, norm: _Norm = None) -> _Complex: ...
 def ifft(a: ArrayLike, n: Optional[int] = None, axis: int = -1, norm: _Norm = None) -> _Complex: ...

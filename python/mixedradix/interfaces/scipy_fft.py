@@ -4,7 +4,7 @@ The functions take scipy.fft's signatures and argument rules (`s` and
 `axes` single integers or sequences, -1 in `s` for an axis' own length,
 each axis at most once, complex input refused by the real transforms) and
 give scipy's dtypes: float16, float32 and complex64 input give complex64
-(float32) results, computed in double precision. `workers=None` takes the
+(float32) results, computed by the engine's single-precision plans. `workers=None` takes the
 innermost `mixedradix.set_workers` context's number, else scipy.fft's own
 `set_workers` number.
 
