@@ -41,6 +41,10 @@ int create_plan(mixedradix_plan** made, plan_kind kind, int32_t total_count, int
     const int status = plan_status(total_count, length, span_count, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
     flags &= ~static_cast<unsigned>(MIXEDRADIX_FAITHFUL);
+    if (kind == plan_kind::complex && (flags & MIXEDRADIX_ACCURATE) != 0 && short_kernel_only(length) &&
+        runs_as_chirp(total_count, length, span_count, direction, flags)) {
+        return build_short_kernel_plan(made, total_count, length, span_count, direction, flags);
+    }
     if (runs_as_chirp(total_count, length, span_count, direction, flags)) {
         return build_chirp_plan(made, kind, total_count, length, span_count, direction, flags);
     }

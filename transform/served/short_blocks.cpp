@@ -1,0 +1,75 @@
+// Plans whose every transform is one short-kernel call: the record of a
+// length only a kernel serves, and the calls over a plan's blocks and columns.
+#include <algorithm>
+#include <new>
+
+#include "transform/served/plan_internal.h"
+#include "transform/threads/thread_pool.h"
+
+namespace engine {
+
+namespace {
+
+// The transforms of a call: `units` of them, unit u being column u %
+// columns of block u / columns; element j of a unit `point` doubles after
+// element j - 1.
+struct ShortCall {
+    ShortKernel kernel;
+    double* first;   // the forward transform's real part (backward: the imaginary part)
+    double* second;  // and the other part
+    int64_t columns;
+    int64_t block_doubles;
+    int64_t column_doubles;
+    std::ptrdiff_t point;
+
+    void run(int64_t unit_begin, int64_t unit_end) const {
+        for (int64_t u = unit_begin; u < unit_end; ++u) {
+            const int64_t at = (u / columns) * block_doubles + (u % columns) * column_doubles;
+            kernel(first + at, second + at, point, first + at, second + at, point);
+        }
+    }
+};
+
+}  // namespace
+
+int build_short_kernel_plan(mixedradix_plan** plan, int32_t total_count, int32_t length, int32_t span_count,
+                            int16_t direction, unsigned flags) {
+    auto* made = new (std::nothrow) mixedradix_plan{};
+    if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    made->kind = plan_kind::complex;
+    made->total_count = total_count;
+    made->length = length;
+    made->span_count = span_count;
+    made->direction = direction;
+    made->flags = flags;
+    const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
+    made->serves_interleaved = 2 * stride <= INT16_MAX && 2 * stride * (int64_t{total_count} + span_count) <= INT32_MAX;
+    made->short_kernel = short_kernel_for(length);
+    *plan = made;
+    return MIXEDRADIX_OK;
+}
+
+void run_short_blocks(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
+                      int16_t step, int32_t total_count) {
+    const int64_t stride = plan.direction < 0 ? -int64_t{plan.direction} : plan.direction;
+    const int64_t position = stride * step;  // doubles between neighbouring elements
+    const int64_t columns = plan.span_count / plan.length;
+    const bool forward = plan.direction < 0;
+    const ShortCall call{plan.short_kernel,
+                         forward ? real_part : imag_part,
+                         forward ? imag_part : real_part,
+                         columns,
+                         plan.span_count * position,
+                         position,
+                         static_cast<std::ptrdiff_t>(columns * position)};
+    const int64_t units = int64_t{total_count} / plan.span_count * columns;
+    if (pool == nullptr || units < 2 || !pool_pays(total_count)) {
+        call.run(0, units);
+        return;
+    }
+    const int32_t tasks = static_cast<int32_t>(std::min<int64_t>(units, pool->threads()));
+    auto task = [&](int32_t t) { call.run(units * t / tasks, units * (t + 1) / tasks); };
+    pool->run(tasks, task);
+}
+
+}  // namespace engine
