@@ -149,6 +149,43 @@ Layout layout_of(int rank, const mixedradix_iodim* dims, int howmany_rank, const
     return l;
 }
 
+// The short path of a program of one transformed dimension (and at most one
+// batch dimension) whose engine plan runs a short kernel; none otherwise.
+ShortPath short_path_of(const Program& program) {
+    const Layout& l = program.layout;
+    ShortPath path;
+    if (l.rank != 1 || l.count > 2 || program.steps.size() != 1) return path;
+    const mixedradix_plan* plan = program.steps[0].run.plan;
+    if (plan == nullptr || plan->short_kernel == nullptr) return path;
+    path.kernel = plan->short_kernel;
+    path.forward = plan->direction < 0;
+    path.n_stride_in = l.is[0];
+    path.n_stride_out = l.os[0];
+    if (l.count == 2) {
+        path.arrays = l.n[1];
+        path.array_in = l.is[1];
+        path.array_out = l.os[1];
+    }
+    return path;
+}
+
+// Runs the short path: array b from element b * array_in of `in` to element
+// b * array_out of `out`, each one kernel call (the forward transform's
+// parts, or the backward one's swapped).
+void run_short_path(const ShortPath& path, ConstData in, Data out) {
+    const double* in_first = path.forward ? in.re : in.im;
+    const double* in_second = path.forward ? in.im : in.re;
+    double* out_first = path.forward ? out.re : out.im;
+    double* out_second = path.forward ? out.im : out.re;
+    const std::ptrdiff_t is = path.n_stride_in * in.scale;
+    const std::ptrdiff_t os = path.n_stride_out * out.scale;
+    for (int64_t b = 0; b < path.arrays; ++b) {
+        const int64_t from = b * path.array_in * in.scale;
+        const int64_t to = b * path.array_out * out.scale;
+        path.kernel(in_first + from, in_second + from, is, out_first + to, out_second + to, os);
+    }
+}
+
 // Wraps a built rank-n plan in a plan record with its own work buffer.
 int finish(mixedradix_plan** plan, std::unique_ptr<layered_plan> made) {
     if (made->work_doubles != 0) {
@@ -182,6 +219,7 @@ int plan_complex(mixedradix_plan** plan, int rank, const mixedradix_iodim* dims,
         return MIXEDRADIX_ERROR_MEMORY;
     }
     if (status != MIXEDRADIX_OK) return status;
+    made->short_path = short_path_of(made->program);
     made->line_offset = made->program.work_doubles;
     made->work_doubles = made->line_offset + engine_work_doubles(made->engine_plans);
     return finish(plan, std::move(made));
@@ -246,6 +284,16 @@ void contiguous_strides(const Layout& l, int64_t* strides) {
 void execute_complex(const mixedradix_plan& record, ConstData in, Data out, bool in_place) {
     const layered_plan& plan = *record.layered;
     const Program& program = plan.program;
+    // Short transforms straight to their kernel: one array at a time reads
+    // all its inputs before writing, so in place needs the same strides; a
+    // batch large enough for the plan's threads takes the program's path.
+    const ShortPath& path = plan.short_path;
+    if (path.kernel != nullptr && (!in_place || program.same_strides) &&
+        (record.pool == nullptr || !pool_pays(static_cast<int32_t>(std::min<int64_t>(
+                                       path.arrays * program.layout.n[0], std::numeric_limits<int32_t>::max()))))) {
+        run_short_path(path, in, out);
+        return;
+    }
     const WorkLease work(plan);
     const PoolLease pool(record);
     if (!in_place || program.same_strides) {
