@@ -159,6 +159,7 @@ ShortPath short_path_of(const Program& program) {
     if (plan == nullptr || plan->short_kernel == nullptr) return path;
     path.kernel = plan->short_kernel;
     path.forward = plan->direction < 0;
+    path.same_strides = program.same_strides;
     path.n_stride_in = l.is[0];
     path.n_stride_out = l.os[0];
     if (l.count == 2) {
@@ -172,18 +173,37 @@ ShortPath short_path_of(const Program& program) {
 // Runs the short path: array b from element b * array_in of `in` to element
 // b * array_out of `out`, each one kernel call (the forward transform's
 // parts, or the backward one's swapped).
-void run_short_path(const ShortPath& path, ConstData in, Data out) {
+inline void run_short_path(const ShortPath& path, ConstData in, Data out) {
     const double* in_first = path.forward ? in.re : in.im;
     const double* in_second = path.forward ? in.im : in.re;
     double* out_first = path.forward ? out.re : out.im;
     double* out_second = path.forward ? out.im : out.re;
     const std::ptrdiff_t is = path.n_stride_in * in.scale;
     const std::ptrdiff_t os = path.n_stride_out * out.scale;
+    if (path.arrays == 1) {
+        path.kernel(in_first, in_second, is, out_first, out_second, os);
+        return;
+    }
     for (int64_t b = 0; b < path.arrays; ++b) {
         const int64_t from = b * path.array_in * in.scale;
         const int64_t to = b * path.array_out * out.scale;
         path.kernel(in_first + from, in_second + from, is, out_first + to, out_second + to, os);
     }
+}
+
+// True when an execute goes straight to the plan's short kernel: one array
+// at a time reads all its inputs before writing, so in place needs the same
+// strides; a batch large enough for the plan's threads takes the program's
+// path (the same bits).
+// The record's own short_kernel (null for every other rank-n plan) spares
+// a visit to the program for the plans that have none.
+inline bool takes_short_path(const mixedradix_plan& record, bool in_place) {
+    if (record.short_kernel == nullptr) return false;
+    const ShortPath& path = record.layered->short_path;
+    if (in_place && !path.same_strides) return false;
+    if (record.pool == nullptr) return true;
+    const int64_t elements = path.arrays * record.layered->program.layout.n[0];
+    return !pool_pays(static_cast<int32_t>(std::min<int64_t>(elements, std::numeric_limits<int32_t>::max())));
 }
 
 // Wraps a built rank-n plan in a plan record with its own work buffer.
@@ -194,6 +214,7 @@ int finish(mixedradix_plan** plan, std::unique_ptr<layered_plan> made) {
     }
     auto* record = new (std::nothrow) mixedradix_plan{};
     if (record == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    record->short_kernel = made->short_path.kernel;
     record->layered = made.release();
     *plan = record;
     return MIXEDRADIX_OK;
@@ -284,16 +305,6 @@ void contiguous_strides(const Layout& l, int64_t* strides) {
 void execute_complex(const mixedradix_plan& record, ConstData in, Data out, bool in_place) {
     const layered_plan& plan = *record.layered;
     const Program& program = plan.program;
-    // Short transforms straight to their kernel: one array at a time reads
-    // all its inputs before writing, so in place needs the same strides; a
-    // batch large enough for the plan's threads takes the program's path.
-    const ShortPath& path = plan.short_path;
-    if (path.kernel != nullptr && (!in_place || program.same_strides) &&
-        (record.pool == nullptr || !pool_pays(static_cast<int32_t>(std::min<int64_t>(
-                                       path.arrays * program.layout.n[0], std::numeric_limits<int32_t>::max()))))) {
-        run_short_path(path, in, out);
-        return;
-    }
     const WorkLease work(plan);
     const PoolLease pool(record);
     if (!in_place || program.same_strides) {
@@ -352,18 +363,27 @@ extern "C" int mixedradix_plan_dft_c2r(mixedradix_plan** plan, int rank, const i
 }
 
 extern "C" void mixedradix_execute_dft(const mixedradix_plan* plan, const double* in, double* out) {
-    if (engine::layered::layered_of(plan, Kind::dft) == nullptr || in == nullptr || out == nullptr) return;
+    const engine::layered_plan* layered = engine::layered::layered_of(plan, Kind::dft);
+    if (layered == nullptr || in == nullptr || out == nullptr) return;
+    if (engine::layered::takes_short_path(*plan, in == out)) {
+        engine::layered::run_short_path(layered->short_path, {in, in + 1, 2}, {out, out + 1, 2});
+        return;
+    }
     engine::layered::execute_complex(*plan, {in, in + 1, 2}, {out, out + 1, 2}, in == out);
 }
 
 extern "C" void mixedradix_execute_split(const mixedradix_plan* plan, const double* in_re, const double* in_im,
                                          double* out_re, double* out_im) {
-    if (engine::layered::layered_of(plan, Kind::dft) == nullptr || in_re == nullptr || in_im == nullptr ||
-        out_re == nullptr || out_im == nullptr) {
+    const engine::layered_plan* layered = engine::layered::layered_of(plan, Kind::dft);
+    if (layered == nullptr || in_re == nullptr || in_im == nullptr || out_re == nullptr || out_im == nullptr) {
         return;
     }
     const bool re_in_place = in_re == out_re;
     if (re_in_place != (in_im == out_im)) return;
+    if (engine::layered::takes_short_path(*plan, re_in_place)) {
+        engine::layered::run_short_path(layered->short_path, {in_re, in_im, 1}, {out_re, out_im, 1});
+        return;
+    }
     engine::layered::execute_complex(*plan, {in_re, in_im, 1}, {out_re, out_im, 1}, re_in_place);
 }
 
