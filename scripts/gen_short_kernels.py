@@ -138,10 +138,11 @@ class Constants:
         self.values = {}
 
     def get(self, value):
-        if value in self.names:
-            return self.names[value]
+        key = (hex_double(value), hex_float(value))
+        if key in self.names:
+            return self.names[key]
         name = "k%d" % len(self.names)
-        self.names[value] = name
+        self.names[key] = name
         self.lines.append("    constexpr T %s = short_constant<T>(%s, %s);" % (name, hex_double(value), hex_float(value)))
         self.values[name] = float(round_binary(value, 53, -1022))
         return name
@@ -197,6 +198,21 @@ class Writer:
             return Term(a.name, neg)
         return Term(self.local("%s * %s" % (a.name, self.consts.get(value))), neg)
 
+    def quarter(self, x):
+        """x * -i (the forward transform's quarter turn)."""
+        return (x[1], -x[0])
+
+    def cscale(self, x, value):
+        """x * a real constant; None for a zero constant (a vanishing term)."""
+        if value == 0:
+            return None
+        return (self.scale(x[0], value), self.scale(x[1], value))
+
+    def csum(self, values):
+        """The pairwise sum of complex values (None entries left out)."""
+        values = [v for v in values if v is not None]
+        return (pairwise(self, [v[0] for v in values]), pairwise(self, [v[1] for v in values]))
+
     def cadd(self, a, b):
         return (self.add(a[0], b[0]), self.add(a[1], b[1]))
 
@@ -226,6 +242,75 @@ class Writer:
         re = self.add(self.scale(xr, c), self.scale(xi, s))
         im = self.sub(self.scale(xi, c), self.scale(xr, s))
         return (re, im)
+
+
+class PairWriter:
+    """Writes the kernel over pairs (re, im) in one vector: every complex
+    operation one vector operation on both parts (values are local names)."""
+
+    def __init__(self):
+        self.body = []
+        self.count = 0
+        self.consts = Constants()
+
+    def local(self, expr):
+        name = "t%d" % self.count
+        self.count += 1
+        self.body.append("    const P %s = %s;" % (name, expr))
+        return name
+
+    def cadd(self, a, b):
+        return self.local("%s + %s" % (a, b))
+
+    def csub(self, a, b):
+        return self.local("%s - %s" % (a, b))
+
+    def quarter(self, x):
+        return self.local("quarter<forward>(%s)" % x)
+
+    def cscale(self, x, value):
+        if value == 0:
+            return None
+        if value == 1:
+            return x
+        if value == -1:
+            return self.local("-%s" % x)
+        if value < 0:
+            return self.local("%s * -%s" % (x, self.consts.get(-value)))
+        return self.local("%s * %s" % (x, self.consts.get(value)))
+
+    def csum(self, values):
+        values = [v for v in values if v is not None]
+        if len(values) == 1:
+            return values[0]
+        half = (len(values) + 1) // 2
+        return self.cadd(self.csum(values[:half]), self.csum(values[half:]))
+
+    def twiddle(self, x, k, n):
+        """x * exp(-+2 pi i k / n) = cos * x + sin * quarter(x)."""
+        k %= n
+        if k == 0:
+            return x
+        if 4 * k == n:
+            return self.quarter(x)
+        if 2 * k == n:
+            return self.local("-%s" % x)
+        if 4 * k == 3 * n:
+            return self.local("-%s" % self.quarter(x))
+        c, s = turn(k, n)
+        q = self.quarter(x)
+        if 8 * k % n == 0:  # odd eighths: (+-x +- quarter(x)) sqrt(1/2)
+            h = abs(c)
+            if c > 0 and s > 0:
+                u = self.cadd(x, q)
+            elif c > 0:
+                u = self.csub(x, q)
+            elif s > 0:
+                u = self.csub(q, x)
+            else:
+                u = self.local("-%s" % self.cadd(x, q))
+            return self.cscale(u, h)
+        return self.cadd(self.cscale(x, c), self.cscale(q, s))
 
 
 def is_power_of_two(n):
@@ -313,8 +398,8 @@ def split_radix(w, x):
         c = w.cadd(x[1], x[3])
         d = w.csub(x[1], x[3])
         # X0 = a + c, X2 = a - c, X1 = b - i d, X3 = b + i d
-        return [w.cadd(a, c), (w.add(b[0], d[1]), w.sub(b[1], d[0])), w.csub(a, c),
-                (w.sub(b[0], d[1]), w.add(b[1], d[0]))]
+        turned = w.quarter(d)
+        return [w.cadd(a, c), w.cadd(b, turned), w.csub(a, c), w.csub(b, turned)]
     u = dft(w, x[0::2])
     z = dft(w, x[1::4])
     zp = dft(w, x[3::4])
@@ -329,8 +414,9 @@ def split_radix(w, x):
         out[k] = w.cadd(u[k], s)
         out[k + 2 * q] = w.csub(u[k], s)
         v = u[k + q]
-        out[k + q] = (w.add(v[0], d[1]), w.sub(v[1], d[0]))
-        out[k + 3 * q] = (w.sub(v[0], d[1]), w.add(v[1], d[0]))
+        turned = w.quarter(d)
+        out[k + q] = w.cadd(v, turned)
+        out[k + 3 * q] = w.csub(v, turned)
     return out
 
 
@@ -352,17 +438,15 @@ def five_point(w, x):
     spread = w.csub(a[0], a[1])
     root = fractions.Fraction(D(5).sqrt() / 4)
     quarter = fractions.Fraction(1, 4)
-    base = (w.sub(x[0][0], w.scale(total[0], quarter)), w.sub(x[0][1], w.scale(total[1], quarter)))
-    d = (w.scale(spread[0], root), w.scale(spread[1], root))
+    base = w.csub(x[0], w.cscale(total, quarter))
+    d = w.cscale(spread, root)
     r = [w.cadd(base, d), w.csub(base, d)]
     out = [w.cadd(x[0], total), None, None, None, None]
     for k in (1, 2):
-        s1 = turn(k, 5)[1]
-        s2 = turn(2 * k, 5)[1]
-        sr = w.add(w.scale(b[0][0], s1), w.scale(b[1][0], s2))
-        si = w.add(w.scale(b[0][1], s1), w.scale(b[1][1], s2))
-        out[k] = (w.add(r[k - 1][0], si), w.sub(r[k - 1][1], sr))
-        out[5 - k] = (w.sub(r[k - 1][0], si), w.add(r[k - 1][1], sr))
+        sine = w.csum([w.cscale(b[0], turn(k, 5)[1]), w.cscale(b[1], turn(2 * k, 5)[1])])
+        turned = w.quarter(sine)
+        out[k] = w.cadd(r[k - 1], turned)
+        out[5 - k] = w.csub(r[k - 1], turned)
     return out
 
 
@@ -373,17 +457,16 @@ def odd_direct(w, x):
     a = [w.cadd(x[j], x[p - j]) for j in range(1, h + 1)]
     b = [w.csub(x[j], x[p - j]) for j in range(1, h + 1)]
     out = [None] * p
-    out[0] = (pairwise(w, [x[0][0]] + [v[0] for v in a]), pairwise(w, [x[0][1]] + [v[1] for v in a]))
+    out[0] = w.csum([x[0]] + a)
     for k in range(1, h + 1):
         cos_terms = [turn(j * k, p)[0] for j in range(1, h + 1)]
         sin_terms = [turn(j * k, p)[1] for j in range(1, h + 1)]
-        rr = pairwise(w, [x[0][0]] + [w.scale(a[j][0], cos_terms[j]) for j in range(h)])
-        ri = pairwise(w, [x[0][1]] + [w.scale(a[j][1], cos_terms[j]) for j in range(h)])
-        sr = pairwise(w, [w.scale(b[j][0], sin_terms[j]) for j in range(h)])
-        si = pairwise(w, [w.scale(b[j][1], sin_terms[j]) for j in range(h)])
+        real = w.csum([x[0]] + [w.cscale(a[j], cos_terms[j]) for j in range(h)])
+        sine = w.csum([w.cscale(b[j], sin_terms[j]) for j in range(h)])
         # X[k] = R - i I, X[p - k] = R + i I (I = sum of sin * b)
-        out[k] = (w.add(rr, si), w.sub(ri, sr))
-        out[p - k] = (w.sub(rr, si), w.add(ri, sr))
+        turned = w.quarter(sine)
+        out[k] = w.cadd(real, turned)
+        out[p - k] = w.csub(real, turned)
     return out
 
 
@@ -510,19 +593,28 @@ def choose_algorithms(lengths, verbose):
 
 
 def write_kernel(n):
-    w, loads, stores, _ = build_kernel(n)
+    w = PairWriter()
+    xs = [w.local("load<T, interleaved>(in_re, in_im, %d * is)" % j) for j in range(n)]
+    loads = w.body
+    w.body = []
+    ys = dft(w, xs)
+    stores = ["    store<T, interleaved>(out_re, out_im, %d * os, %s);" % (k, y) for k, y in enumerate(ys)]
     text = [HEADER, "#ifndef MIXEDRADIX_SHORT_DFT_%d_H" % n, "#define MIXEDRADIX_SHORT_DFT_%d_H" % n, "",
-            '#include "transform/kernels/short/short_constant.h"', "",
+            '#include "transform/kernels/short/short_pair.h"', "",
             "namespace engine::short_kernels {", "",
-            "// The forward DFT of %d points from in (element stride is) to out (stride os);" % n,
-            "// every input is read before any output is written, so in may be out.",
-            "template <typename T>",
-            "void dft_%d(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {" % n]
+            "// The DFT of %d points (forward: exp(-2 pi i jk/n)) from in (element stride is) to" % n,
+            "// out (stride os), every value a (re, im) pair; every input is read before any",
+            "// output is written, so in may be out. Inline where optimising: the table",
+            "// builds it once for each instruction set (short_kernels.cpp).",
+            "template <typename T, bool forward, bool interleaved>",
+            "MIXEDRADIX_PAIR_INLINE void dft_%d(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {" % n,
+            "    using P = Pair<T>;"]
     text += w.consts.lines + loads + w.body + stores
     text += ["}", "", "}  // namespace engine::short_kernels", "", "#endif", ""]
     with open(os.path.join(OUT, "dft_%d.h" % n), "w") as f:
         f.write("\n".join(text))
-    return len([l for l in w.body if " * k" in l]), len(w.body) - len([l for l in w.body if " * k" in l])
+    mults = len([l for l in w.body if " * k" in l or " * -k" in l])
+    return mults, len(w.body) - mults
 
 
 def write_prime_tables():

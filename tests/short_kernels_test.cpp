@@ -121,36 +121,49 @@ TEST(ShortKernels, EveryLengthNoWorseThanFftwDouble) {
 }
 
 // A kernel on its own: strided out of place against the long-double DFT,
-// in place the same bits, the backward transform by swapped parts.
+// in place the same bits, the interleaved kernel the split one's bits, both
+// directions.
 TEST(ShortKernels, AnyStridesInOrOutOfPlace) {
     constexpr std::ptrdiff_t in_stride = 3;
     constexpr std::ptrdiff_t out_stride = 2;
     for (const int32_t n : kernel_lengths()) {
-        const engine::ShortKernel kernel = engine::short_kernel_for(n);
-        const Series x = oracle::random_series(n, static_cast<uint32_t>(n));
-        std::vector<double> in_re(in_stride * n), in_im(in_stride * n);
-        for (int32_t k = 0; k < n; ++k) {
-            in_re[in_stride * k] = x.re[k];
-            in_im[in_stride * k] = x.im[k];
+        for (const bool forward : {true, false}) {
+            const engine::ShortKernel kernel = engine::short_kernel_for(n)->get(false, forward);
+            const Series x = oracle::random_series(n, static_cast<uint32_t>(n));
+            std::vector<double> in_re(in_stride * n), in_im(in_stride * n);
+            for (int32_t k = 0; k < n; ++k) {
+                in_re[in_stride * k] = x.re[k];
+                in_im[in_stride * k] = x.im[k];
+            }
+            std::vector<double> out_re(out_stride * n, 7.0), out_im(out_stride * n, 7.0);
+            kernel(in_re.data(), in_im.data(), in_stride, out_re.data(), out_im.data(), out_stride);
+            Series got{std::vector<double>(n), std::vector<double>(n)};
+            for (int32_t k = 0; k < n; ++k) {
+                got.re[k] = out_re[out_stride * k];
+                got.im[k] = out_im[out_stride * k];
+                ASSERT_EQ(out_re[out_stride * k + 1], 7.0) << "n " << n << ": a store between the outputs";
+            }
+            EXPECT_LT(oracle::relative_rms_error(got, oracle::direct_dft(x, forward ? -1 : 1)),
+                      2e-16 * std::log2(n) + 1e-16)
+                << "n " << n << " forward " << forward;
+            Series in_place = x;
+            kernel(in_place.re.data(), in_place.im.data(), 1, in_place.re.data(), in_place.im.data(), 1);
+            EXPECT_EQ(in_place.re, got.re) << "n " << n;
+            EXPECT_EQ(in_place.im, got.im) << "n " << n;
+            // Interleaved pairs three apart (stride 6 doubles), in place.
+            std::vector<double> pairs(6 * static_cast<std::size_t>(n), 5.0);
+            for (int32_t k = 0; k < n; ++k) {
+                pairs[6 * k] = x.re[k];
+                pairs[6 * k + 1] = x.im[k];
+            }
+            engine::short_kernel_for(n)->get(true, forward)(pairs.data(), pairs.data() + 1, 6, pairs.data(),
+                                                           pairs.data() + 1, 6);
+            for (int32_t k = 0; k < n; ++k) {
+                ASSERT_EQ(pairs[6 * k], got.re[k]) << "n " << n << " interleaved, point " << k;
+                ASSERT_EQ(pairs[6 * k + 1], got.im[k]) << "n " << n << " interleaved, point " << k;
+                ASSERT_EQ(pairs[6 * k + 2], 5.0) << "n " << n;
+            }
         }
-        std::vector<double> out_re(out_stride * n, 7.0), out_im(out_stride * n, 7.0);
-        kernel(in_re.data(), in_im.data(), in_stride, out_re.data(), out_im.data(), out_stride);
-        Series forward{std::vector<double>(n), std::vector<double>(n)};
-        for (int32_t k = 0; k < n; ++k) {
-            forward.re[k] = out_re[out_stride * k];
-            forward.im[k] = out_im[out_stride * k];
-            ASSERT_EQ(out_re[out_stride * k + 1], 7.0) << "n " << n << ": a store between the outputs";
-        }
-        EXPECT_LT(oracle::relative_rms_error(forward, oracle::direct_dft(x, -1)), 2e-16 * std::log2(n) + 1e-16)
-            << "n " << n;
-        Series in_place = x;
-        kernel(in_place.re.data(), in_place.im.data(), 1, in_place.re.data(), in_place.im.data(), 1);
-        EXPECT_EQ(in_place.re, forward.re) << "n " << n;
-        EXPECT_EQ(in_place.im, forward.im) << "n " << n;
-        Series backward = x;
-        kernel(backward.im.data(), backward.re.data(), 1, backward.im.data(), backward.re.data(), 1);
-        EXPECT_LT(oracle::relative_rms_error(backward, oracle::direct_dft(x, 1)), 2e-16 * std::log2(n) + 1e-16)
-            << "n " << n;
     }
 }
 

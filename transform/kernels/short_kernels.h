@@ -10,20 +10,28 @@
 
 namespace engine {
 
-// The forward DFT of one transform: element j of the input at in_re[j * is],
+// The DFT of one transform: element j of the input at in_re[j * is],
 // in_im[j * is], element k of the output at out_re[k * os], out_im[k * os]
 // (strides in doubles: 1 for split arrays, 2 for interleaved pairs, times the
 // element stride). Every input is read before any output is written, so in
-// may be out. The backward transform is the same call with the real and
-// imaginary parts swapped on both sides.
+// may be out.
 using ShortKernel = void (*)(const double* in_re, const double* in_im, std::ptrdiff_t is, double* out_re,
                              double* out_im, std::ptrdiff_t os);
 
-// The kernel of length n (null when there is none): every length up to 64
-// whose prime factors are at most 23, and the primes 29 .. 61.
-ShortKernel short_kernel_for(int32_t n);
+// The kernels of one length: run[interleaved][forward]. The interleaved ones
+// take (re, im) pairs (in_im = in_re + 1, out_im = out_re + 1, even
+// strides) and give the split ones' bits.
+struct ShortKernelSet {
+    ShortKernel run[2][2];
 
-// True when n has a kernel but the passes do not serve it (the primes above
+    ShortKernel get(bool interleaved, bool forward) const { return run[interleaved ? 1 : 0][forward ? 1 : 0]; }
+};
+
+// The kernels of length n (null when there are none): every length up to 64
+// whose prime factors are at most 23, and the primes 29 .. 61.
+const ShortKernelSet* short_kernel_for(int32_t n);
+
+// True when n has kernels but the passes do not serve it (the primes above
 // 23): a plan of n with the kernel needs no tables at all.
 bool short_kernel_only(int32_t n);
 

@@ -171,23 +171,19 @@ ShortPath short_path_of(const Program& program) {
 }
 
 // Runs the short path: array b from element b * array_in of `in` to element
-// b * array_out of `out`, each one kernel call (the forward transform's
-// parts, or the backward one's swapped).
+// b * array_out of `out`, each one kernel call of the layout's kernel.
 inline void run_short_path(const ShortPath& path, ConstData in, Data out) {
-    const double* in_first = path.forward ? in.re : in.im;
-    const double* in_second = path.forward ? in.im : in.re;
-    double* out_first = path.forward ? out.re : out.im;
-    double* out_second = path.forward ? out.im : out.re;
+    const ShortKernel kernel = path.kernel->get(in.scale == 2, path.forward);
     const std::ptrdiff_t is = path.n_stride_in * in.scale;
     const std::ptrdiff_t os = path.n_stride_out * out.scale;
     if (path.arrays == 1) {
-        path.kernel(in_first, in_second, is, out_first, out_second, os);
+        kernel(in.re, in.im, is, out.re, out.im, os);
         return;
     }
     for (int64_t b = 0; b < path.arrays; ++b) {
         const int64_t from = b * path.array_in * in.scale;
         const int64_t to = b * path.array_out * out.scale;
-        path.kernel(in_first + from, in_second + from, is, out_first + to, out_second + to, os);
+        kernel(in.re + from, in.im + from, is, out.re + to, out.im + to, os);
     }
 }
 

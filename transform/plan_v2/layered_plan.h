@@ -122,7 +122,7 @@ namespace layered {
 // batched along one more dimension: an execute calls the kernel once per
 // array straight from the entry (the program's path gives the same bits).
 struct ShortPath {
-    ShortKernel kernel = nullptr;  // null: the program's path (the record's short_kernel is this one)
+    const ShortKernelSet* kernel = nullptr;  // null: the program's path (the record's short_kernel is this one)
     bool forward = true;
     bool same_strides = true;      // in place allowed
     int64_t n_stride_in = 0;       // element strides along the transform

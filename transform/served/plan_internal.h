@@ -82,8 +82,8 @@ struct mixedradix_plan {
     engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
     engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
     engine::layered_plan* layered;  // a rank-n plan (mixedradix_plan_dft and its kin); null for the 1.x plans
-    engine::ShortKernel short_kernel;  // accurate plans of a short length: the kernel of every transform; a rank-n
-                                       // record: its short path's kernel (layered_plan.h); null otherwise
+    const engine::ShortKernelSet* short_kernel;  // accurate plans of a short length: the kernels of every transform;
+                                                 // a rank-n record: its short path's (layered_plan.h); null otherwise
 };
 
 #endif

@@ -15,8 +15,8 @@ namespace {
 // element j - 1.
 struct ShortCall {
     ShortKernel kernel;
-    double* first;   // the forward transform's real part (backward: the imaginary part)
-    double* second;  // and the other part
+    double* first;   // the real parts
+    double* second;  // the imaginary parts
     int64_t columns;
     int64_t block_doubles;
     int64_t column_doubles;
@@ -54,10 +54,10 @@ void run_short_blocks(ThreadPool* pool, const mixedradix_plan& plan, double* rea
     const int64_t stride = plan.direction < 0 ? -int64_t{plan.direction} : plan.direction;
     const int64_t position = stride * step;  // doubles between neighbouring elements
     const int64_t columns = plan.span_count / plan.length;
-    const bool forward = plan.direction < 0;
-    const ShortCall call{plan.short_kernel,
-                         forward ? real_part : imag_part,
-                         forward ? imag_part : real_part,
+    const bool interleaved = step == 2 && imag_part == real_part + 1;
+    const ShortCall call{plan.short_kernel->get(interleaved, plan.direction < 0),
+                         real_part,
+                         imag_part,
                          columns,
                          plan.span_count * position,
                          position,

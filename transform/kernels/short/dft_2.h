@@ -3,26 +3,23 @@
 #ifndef MIXEDRADIX_SHORT_DFT_2_H
 #define MIXEDRADIX_SHORT_DFT_2_H
 
-#include "transform/kernels/short/short_constant.h"
+#include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The forward DFT of 2 points from in (element stride is) to out (stride os);
-// every input is read before any output is written, so in may be out.
-template <typename T>
-void dft_2(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
-    const T t0 = in_re[0 * is];
-    const T t1 = in_im[0 * is];
-    const T t2 = in_re[1 * is];
-    const T t3 = in_im[1 * is];
-    const T t4 = t0 + t2;
-    const T t5 = t1 + t3;
-    const T t6 = t0 - t2;
-    const T t7 = t1 - t3;
-    out_re[0 * os] = t4;
-    out_im[0 * os] = t5;
-    out_re[1 * os] = t6;
-    out_im[1 * os] = t7;
+// The DFT of 2 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
+// out (stride os), every value a (re, im) pair; every input is read before any
+// output is written, so in may be out. Inline where optimising: the table
+// builds it once for each instruction set (short_kernels.cpp).
+template <typename T, bool forward, bool interleaved>
+MIXEDRADIX_PAIR_INLINE void dft_2(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+    using P = Pair<T>;
+    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
+    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
+    const P t2 = t0 + t1;
+    const P t3 = t0 - t1;
+    store<T, interleaved>(out_re, out_im, 0 * os, t2);
+    store<T, interleaved>(out_re, out_im, 1 * os, t3);
 }
 
 }  // namespace engine::short_kernels

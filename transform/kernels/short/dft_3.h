@@ -3,44 +3,34 @@
 #ifndef MIXEDRADIX_SHORT_DFT_3_H
 #define MIXEDRADIX_SHORT_DFT_3_H
 
-#include "transform/kernels/short/short_constant.h"
+#include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The forward DFT of 3 points from in (element stride is) to out (stride os);
-// every input is read before any output is written, so in may be out.
-template <typename T>
-void dft_3(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+// The DFT of 3 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
+// out (stride os), every value a (re, im) pair; every input is read before any
+// output is written, so in may be out. Inline where optimising: the table
+// builds it once for each instruction set (short_kernels.cpp).
+template <typename T, bool forward, bool interleaved>
+MIXEDRADIX_PAIR_INLINE void dft_3(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+    using P = Pair<T>;
     constexpr T k0 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
     constexpr T k1 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    const T t0 = in_re[0 * is];
-    const T t1 = in_im[0 * is];
-    const T t2 = in_re[1 * is];
-    const T t3 = in_im[1 * is];
-    const T t4 = in_re[2 * is];
-    const T t5 = in_im[2 * is];
-    const T t6 = t2 + t4;
-    const T t7 = t3 + t5;
-    const T t8 = t2 - t4;
-    const T t9 = t3 - t5;
-    const T t10 = t0 + t6;
-    const T t11 = t1 + t7;
-    const T t12 = t6 * k0;
-    const T t13 = t0 - t12;
-    const T t14 = t7 * k0;
-    const T t15 = t1 - t14;
-    const T t16 = t8 * k1;
-    const T t17 = t9 * k1;
-    const T t18 = t13 + t17;
-    const T t19 = t15 - t16;
-    const T t20 = t13 - t17;
-    const T t21 = t15 + t16;
-    out_re[0 * os] = t10;
-    out_im[0 * os] = t11;
-    out_re[1 * os] = t18;
-    out_im[1 * os] = t19;
-    out_re[2 * os] = t20;
-    out_im[2 * os] = t21;
+    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
+    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
+    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
+    const P t3 = t1 + t2;
+    const P t4 = t1 - t2;
+    const P t5 = t0 + t3;
+    const P t6 = t3 * -k0;
+    const P t7 = t0 + t6;
+    const P t8 = t4 * k1;
+    const P t9 = quarter<forward>(t8);
+    const P t10 = t7 + t9;
+    const P t11 = t7 - t9;
+    store<T, interleaved>(out_re, out_im, 0 * os, t5);
+    store<T, interleaved>(out_re, out_im, 1 * os, t10);
+    store<T, interleaved>(out_re, out_im, 2 * os, t11);
 }
 
 }  // namespace engine::short_kernels

@@ -3,46 +3,34 @@
 #ifndef MIXEDRADIX_SHORT_DFT_4_H
 #define MIXEDRADIX_SHORT_DFT_4_H
 
-#include "transform/kernels/short/short_constant.h"
+#include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The forward DFT of 4 points from in (element stride is) to out (stride os);
-// every input is read before any output is written, so in may be out.
-template <typename T>
-void dft_4(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
-    const T t0 = in_re[0 * is];
-    const T t1 = in_im[0 * is];
-    const T t2 = in_re[1 * is];
-    const T t3 = in_im[1 * is];
-    const T t4 = in_re[2 * is];
-    const T t5 = in_im[2 * is];
-    const T t6 = in_re[3 * is];
-    const T t7 = in_im[3 * is];
-    const T t8 = t0 + t4;
-    const T t9 = t1 + t5;
-    const T t10 = t0 - t4;
-    const T t11 = t1 - t5;
-    const T t12 = t2 + t6;
-    const T t13 = t3 + t7;
-    const T t14 = t2 - t6;
-    const T t15 = t3 - t7;
-    const T t16 = t8 + t12;
-    const T t17 = t9 + t13;
-    const T t18 = t10 + t15;
-    const T t19 = t11 - t14;
-    const T t20 = t8 - t12;
-    const T t21 = t9 - t13;
-    const T t22 = t10 - t15;
-    const T t23 = t11 + t14;
-    out_re[0 * os] = t16;
-    out_im[0 * os] = t17;
-    out_re[1 * os] = t18;
-    out_im[1 * os] = t19;
-    out_re[2 * os] = t20;
-    out_im[2 * os] = t21;
-    out_re[3 * os] = t22;
-    out_im[3 * os] = t23;
+// The DFT of 4 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
+// out (stride os), every value a (re, im) pair; every input is read before any
+// output is written, so in may be out. Inline where optimising: the table
+// builds it once for each instruction set (short_kernels.cpp).
+template <typename T, bool forward, bool interleaved>
+MIXEDRADIX_PAIR_INLINE void dft_4(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+    using P = Pair<T>;
+    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
+    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
+    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
+    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
+    const P t4 = t0 + t2;
+    const P t5 = t0 - t2;
+    const P t6 = t1 + t3;
+    const P t7 = t1 - t3;
+    const P t8 = quarter<forward>(t7);
+    const P t9 = t4 + t6;
+    const P t10 = t5 + t8;
+    const P t11 = t4 - t6;
+    const P t12 = t5 - t8;
+    store<T, interleaved>(out_re, out_im, 0 * os, t9);
+    store<T, interleaved>(out_re, out_im, 1 * os, t10);
+    store<T, interleaved>(out_re, out_im, 2 * os, t11);
+    store<T, interleaved>(out_re, out_im, 3 * os, t12);
 }
 
 }  // namespace engine::short_kernels

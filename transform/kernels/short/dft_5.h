@@ -3,86 +3,57 @@
 #ifndef MIXEDRADIX_SHORT_DFT_5_H
 #define MIXEDRADIX_SHORT_DFT_5_H
 
-#include "transform/kernels/short/short_constant.h"
+#include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The forward DFT of 5 points from in (element stride is) to out (stride os);
-// every input is read before any output is written, so in may be out.
-template <typename T>
-void dft_5(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+// The DFT of 5 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
+// out (stride os), every value a (re, im) pair; every input is read before any
+// output is written, so in may be out. Inline where optimising: the table
+// builds it once for each instruction set (short_kernels.cpp).
+template <typename T, bool forward, bool interleaved>
+MIXEDRADIX_PAIR_INLINE void dft_5(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+    using P = Pair<T>;
     constexpr T k0 = short_constant<T>(0x1.3c6ef372fe950p-2, 0x1.3c6ef40000000p-2f);
     constexpr T k1 = short_constant<T>(0x1.9e3779b97f4a8p-1, 0x1.9e377a0000000p-1f);
     constexpr T k2 = short_constant<T>(0x1.e6f0e134454ffp-1, 0x1.e6f0e20000000p-1f);
     constexpr T k3 = short_constant<T>(0x1.2cf2304755a5ep-1, 0x1.2cf2300000000p-1f);
-    const T t0 = in_re[0 * is];
-    const T t1 = in_im[0 * is];
-    const T t2 = in_re[1 * is];
-    const T t3 = in_im[1 * is];
-    const T t4 = in_re[2 * is];
-    const T t5 = in_im[2 * is];
-    const T t6 = in_re[3 * is];
-    const T t7 = in_im[3 * is];
-    const T t8 = in_re[4 * is];
-    const T t9 = in_im[4 * is];
-    const T t10 = t2 + t8;
-    const T t11 = t3 + t9;
-    const T t12 = t4 + t6;
-    const T t13 = t5 + t7;
-    const T t14 = t2 - t8;
-    const T t15 = t3 - t9;
-    const T t16 = t4 - t6;
-    const T t17 = t5 - t7;
-    const T t18 = t0 + t10;
-    const T t19 = t18 + t12;
-    const T t20 = t1 + t11;
-    const T t21 = t20 + t13;
-    const T t22 = t10 * k0;
-    const T t23 = t12 * k1;
-    const T t24 = t0 + t22;
-    const T t25 = t24 - t23;
-    const T t26 = t11 * k0;
-    const T t27 = t13 * k1;
-    const T t28 = t1 + t26;
-    const T t29 = t28 - t27;
-    const T t30 = t14 * k2;
-    const T t31 = t16 * k3;
-    const T t32 = t30 + t31;
-    const T t33 = t15 * k2;
-    const T t34 = t17 * k3;
-    const T t35 = t33 + t34;
-    const T t36 = t25 + t35;
-    const T t37 = t29 - t32;
-    const T t38 = t25 - t35;
-    const T t39 = t29 + t32;
-    const T t40 = t10 * k1;
-    const T t41 = t12 * k0;
-    const T t42 = t0 - t40;
-    const T t43 = t42 + t41;
-    const T t44 = t11 * k1;
-    const T t45 = t13 * k0;
-    const T t46 = t1 - t44;
-    const T t47 = t46 + t45;
-    const T t48 = t14 * k3;
-    const T t49 = t16 * k2;
-    const T t50 = t48 - t49;
-    const T t51 = t15 * k3;
-    const T t52 = t17 * k2;
-    const T t53 = t51 - t52;
-    const T t54 = t43 + t53;
-    const T t55 = t47 - t50;
-    const T t56 = t43 - t53;
-    const T t57 = t47 + t50;
-    out_re[0 * os] = t19;
-    out_im[0 * os] = t21;
-    out_re[1 * os] = t36;
-    out_im[1 * os] = t37;
-    out_re[2 * os] = t54;
-    out_im[2 * os] = t55;
-    out_re[3 * os] = t56;
-    out_im[3 * os] = t57;
-    out_re[4 * os] = t38;
-    out_im[4 * os] = t39;
+    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
+    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
+    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
+    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
+    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
+    const P t5 = t1 + t4;
+    const P t6 = t2 + t3;
+    const P t7 = t1 - t4;
+    const P t8 = t2 - t3;
+    const P t9 = t0 + t5;
+    const P t10 = t9 + t6;
+    const P t11 = t5 * k0;
+    const P t12 = t6 * -k1;
+    const P t13 = t0 + t11;
+    const P t14 = t13 + t12;
+    const P t15 = t7 * k2;
+    const P t16 = t8 * k3;
+    const P t17 = t15 + t16;
+    const P t18 = quarter<forward>(t17);
+    const P t19 = t14 + t18;
+    const P t20 = t14 - t18;
+    const P t21 = t5 * -k1;
+    const P t22 = t6 * k0;
+    const P t23 = t0 + t21;
+    const P t24 = t23 + t22;
+    const P t25 = t7 * k3;
+    const P t26 = t8 * -k2;
+    const P t27 = t25 + t26;
+    const P t28 = quarter<forward>(t27);
+    const P t29 = t24 + t28;
+    const P t30 = t24 - t28;
+    store<T, interleaved>(out_re, out_im, 0 * os, t10);
+    store<T, interleaved>(out_re, out_im, 1 * os, t19);
+    store<T, interleaved>(out_re, out_im, 2 * os, t29);
+    store<T, interleaved>(out_re, out_im, 3 * os, t30);
+    store<T, interleaved>(out_re, out_im, 4 * os, t20);
 }
 
 }  // namespace engine::short_kernels

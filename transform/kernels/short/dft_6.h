@@ -3,84 +3,55 @@
 #ifndef MIXEDRADIX_SHORT_DFT_6_H
 #define MIXEDRADIX_SHORT_DFT_6_H
 
-#include "transform/kernels/short/short_constant.h"
+#include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The forward DFT of 6 points from in (element stride is) to out (stride os);
-// every input is read before any output is written, so in may be out.
-template <typename T>
-void dft_6(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+// The DFT of 6 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
+// out (stride os), every value a (re, im) pair; every input is read before any
+// output is written, so in may be out. Inline where optimising: the table
+// builds it once for each instruction set (short_kernels.cpp).
+template <typename T, bool forward, bool interleaved>
+MIXEDRADIX_PAIR_INLINE void dft_6(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+    using P = Pair<T>;
     constexpr T k0 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
     constexpr T k1 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    const T t0 = in_re[0 * is];
-    const T t1 = in_im[0 * is];
-    const T t2 = in_re[1 * is];
-    const T t3 = in_im[1 * is];
-    const T t4 = in_re[2 * is];
-    const T t5 = in_im[2 * is];
-    const T t6 = in_re[3 * is];
-    const T t7 = in_im[3 * is];
-    const T t8 = in_re[4 * is];
-    const T t9 = in_im[4 * is];
-    const T t10 = in_re[5 * is];
-    const T t11 = in_im[5 * is];
-    const T t12 = t4 + t8;
-    const T t13 = t5 + t9;
-    const T t14 = t4 - t8;
-    const T t15 = t5 - t9;
-    const T t16 = t0 + t12;
-    const T t17 = t1 + t13;
-    const T t18 = t12 * k0;
-    const T t19 = t0 - t18;
-    const T t20 = t13 * k0;
-    const T t21 = t1 - t20;
-    const T t22 = t14 * k1;
-    const T t23 = t15 * k1;
-    const T t24 = t19 + t23;
-    const T t25 = t21 - t22;
-    const T t26 = t19 - t23;
-    const T t27 = t21 + t22;
-    const T t28 = t10 + t2;
-    const T t29 = t11 + t3;
-    const T t30 = t10 - t2;
-    const T t31 = t11 - t3;
-    const T t32 = t6 + t28;
-    const T t33 = t7 + t29;
-    const T t34 = t28 * k0;
-    const T t35 = t6 - t34;
-    const T t36 = t29 * k0;
-    const T t37 = t7 - t36;
-    const T t38 = t30 * k1;
-    const T t39 = t31 * k1;
-    const T t40 = t35 + t39;
-    const T t41 = t37 - t38;
-    const T t42 = t35 - t39;
-    const T t43 = t37 + t38;
-    const T t44 = t16 + t32;
-    const T t45 = t17 + t33;
-    const T t46 = t16 - t32;
-    const T t47 = t17 - t33;
-    const T t48 = t24 + t40;
-    const T t49 = t25 + t41;
-    const T t50 = t24 - t40;
-    const T t51 = t25 - t41;
-    const T t52 = t26 + t42;
-    const T t53 = t27 + t43;
-    const T t54 = t26 - t42;
-    const T t55 = t27 - t43;
-    out_re[0 * os] = t44;
-    out_im[0 * os] = t45;
-    out_re[1 * os] = t50;
-    out_im[1 * os] = t51;
-    out_re[2 * os] = t52;
-    out_im[2 * os] = t53;
-    out_re[3 * os] = t46;
-    out_im[3 * os] = t47;
-    out_re[4 * os] = t48;
-    out_im[4 * os] = t49;
-    out_re[5 * os] = t54;
-    out_im[5 * os] = t55;
+    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
+    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
+    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
+    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
+    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
+    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
+    const P t6 = t2 + t4;
+    const P t7 = t2 - t4;
+    const P t8 = t0 + t6;
+    const P t9 = t6 * -k0;
+    const P t10 = t0 + t9;
+    const P t11 = t7 * k1;
+    const P t12 = quarter<forward>(t11);
+    const P t13 = t10 + t12;
+    const P t14 = t10 - t12;
+    const P t15 = t5 + t1;
+    const P t16 = t5 - t1;
+    const P t17 = t3 + t15;
+    const P t18 = t15 * -k0;
+    const P t19 = t3 + t18;
+    const P t20 = t16 * k1;
+    const P t21 = quarter<forward>(t20);
+    const P t22 = t19 + t21;
+    const P t23 = t19 - t21;
+    const P t24 = t8 + t17;
+    const P t25 = t8 - t17;
+    const P t26 = t13 + t22;
+    const P t27 = t13 - t22;
+    const P t28 = t14 + t23;
+    const P t29 = t14 - t23;
+    store<T, interleaved>(out_re, out_im, 0 * os, t24);
+    store<T, interleaved>(out_re, out_im, 1 * os, t27);
+    store<T, interleaved>(out_re, out_im, 2 * os, t28);
+    store<T, interleaved>(out_re, out_im, 3 * os, t25);
+    store<T, interleaved>(out_re, out_im, 4 * os, t26);
+    store<T, interleaved>(out_re, out_im, 5 * os, t29);
 }
 
 }  // namespace engine::short_kernels

@@ -3,144 +3,88 @@
 #ifndef MIXEDRADIX_SHORT_DFT_7_H
 #define MIXEDRADIX_SHORT_DFT_7_H
 
-#include "transform/kernels/short/short_constant.h"
+#include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The forward DFT of 7 points from in (element stride is) to out (stride os);
-// every input is read before any output is written, so in may be out.
-template <typename T>
-void dft_7(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+// The DFT of 7 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
+// out (stride os), every value a (re, im) pair; every input is read before any
+// output is written, so in may be out. Inline where optimising: the table
+// builds it once for each instruction set (short_kernels.cpp).
+template <typename T, bool forward, bool interleaved>
+MIXEDRADIX_PAIR_INLINE void dft_7(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+    using P = Pair<T>;
     constexpr T k0 = short_constant<T>(0x1.3f3a0e28bedd1p-1, 0x1.3f3a0e0000000p-1f);
     constexpr T k1 = short_constant<T>(0x1.c7b90e3024582p-3, 0x1.c7b90e0000000p-3f);
     constexpr T k2 = short_constant<T>(0x1.cd4bca9cb5c71p-1, 0x1.cd4bca0000000p-1f);
     constexpr T k3 = short_constant<T>(0x1.904c37505de4bp-1, 0x1.904c380000000p-1f);
     constexpr T k4 = short_constant<T>(0x1.f329c0558e969p-1, 0x1.f329c00000000p-1f);
     constexpr T k5 = short_constant<T>(0x1.bc4c04d71abc1p-2, 0x1.bc4c040000000p-2f);
-    const T t0 = in_re[0 * is];
-    const T t1 = in_im[0 * is];
-    const T t2 = in_re[1 * is];
-    const T t3 = in_im[1 * is];
-    const T t4 = in_re[2 * is];
-    const T t5 = in_im[2 * is];
-    const T t6 = in_re[3 * is];
-    const T t7 = in_im[3 * is];
-    const T t8 = in_re[4 * is];
-    const T t9 = in_im[4 * is];
-    const T t10 = in_re[5 * is];
-    const T t11 = in_im[5 * is];
-    const T t12 = in_re[6 * is];
-    const T t13 = in_im[6 * is];
-    const T t14 = t2 + t12;
-    const T t15 = t3 + t13;
-    const T t16 = t4 + t10;
-    const T t17 = t5 + t11;
-    const T t18 = t6 + t8;
-    const T t19 = t7 + t9;
-    const T t20 = t2 - t12;
-    const T t21 = t3 - t13;
-    const T t22 = t4 - t10;
-    const T t23 = t5 - t11;
-    const T t24 = t6 - t8;
-    const T t25 = t7 - t9;
-    const T t26 = t0 + t14;
-    const T t27 = t16 + t18;
-    const T t28 = t26 + t27;
-    const T t29 = t1 + t15;
-    const T t30 = t17 + t19;
-    const T t31 = t29 + t30;
-    const T t32 = t14 * k0;
-    const T t33 = t16 * k1;
-    const T t34 = t18 * k2;
-    const T t35 = t0 + t32;
-    const T t36 = t33 + t34;
-    const T t37 = t35 - t36;
-    const T t38 = t15 * k0;
-    const T t39 = t17 * k1;
-    const T t40 = t19 * k2;
-    const T t41 = t1 + t38;
-    const T t42 = t39 + t40;
-    const T t43 = t41 - t42;
-    const T t44 = t20 * k3;
-    const T t45 = t22 * k4;
-    const T t46 = t24 * k5;
-    const T t47 = t44 + t45;
-    const T t48 = t47 + t46;
-    const T t49 = t21 * k3;
-    const T t50 = t23 * k4;
-    const T t51 = t25 * k5;
-    const T t52 = t49 + t50;
-    const T t53 = t52 + t51;
-    const T t54 = t37 + t53;
-    const T t55 = t43 - t48;
-    const T t56 = t37 - t53;
-    const T t57 = t43 + t48;
-    const T t58 = t14 * k1;
-    const T t59 = t16 * k2;
-    const T t60 = t18 * k0;
-    const T t61 = t0 - t58;
-    const T t62 = t60 - t59;
-    const T t63 = t61 + t62;
-    const T t64 = t15 * k1;
-    const T t65 = t17 * k2;
-    const T t66 = t19 * k0;
-    const T t67 = t1 - t64;
-    const T t68 = t66 - t65;
-    const T t69 = t67 + t68;
-    const T t70 = t20 * k4;
-    const T t71 = t22 * k5;
-    const T t72 = t24 * k3;
-    const T t73 = t70 - t71;
-    const T t74 = t73 - t72;
-    const T t75 = t21 * k4;
-    const T t76 = t23 * k5;
-    const T t77 = t25 * k3;
-    const T t78 = t75 - t76;
-    const T t79 = t78 - t77;
-    const T t80 = t63 + t79;
-    const T t81 = t69 - t74;
-    const T t82 = t63 - t79;
-    const T t83 = t69 + t74;
-    const T t84 = t14 * k2;
-    const T t85 = t16 * k0;
-    const T t86 = t18 * k1;
-    const T t87 = t0 - t84;
-    const T t88 = t85 - t86;
-    const T t89 = t87 + t88;
-    const T t90 = t15 * k2;
-    const T t91 = t17 * k0;
-    const T t92 = t19 * k1;
-    const T t93 = t1 - t90;
-    const T t94 = t91 - t92;
-    const T t95 = t93 + t94;
-    const T t96 = t20 * k5;
-    const T t97 = t22 * k3;
-    const T t98 = t24 * k4;
-    const T t99 = t96 - t97;
-    const T t100 = t99 + t98;
-    const T t101 = t21 * k5;
-    const T t102 = t23 * k3;
-    const T t103 = t25 * k4;
-    const T t104 = t101 - t102;
-    const T t105 = t104 + t103;
-    const T t106 = t89 + t105;
-    const T t107 = t95 - t100;
-    const T t108 = t89 - t105;
-    const T t109 = t95 + t100;
-    out_re[0 * os] = t28;
-    out_im[0 * os] = t31;
-    out_re[1 * os] = t54;
-    out_im[1 * os] = t55;
-    out_re[2 * os] = t80;
-    out_im[2 * os] = t81;
-    out_re[3 * os] = t106;
-    out_im[3 * os] = t107;
-    out_re[4 * os] = t108;
-    out_im[4 * os] = t109;
-    out_re[5 * os] = t82;
-    out_im[5 * os] = t83;
-    out_re[6 * os] = t56;
-    out_im[6 * os] = t57;
+    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
+    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
+    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
+    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
+    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
+    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
+    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
+    const P t7 = t1 + t6;
+    const P t8 = t2 + t5;
+    const P t9 = t3 + t4;
+    const P t10 = t1 - t6;
+    const P t11 = t2 - t5;
+    const P t12 = t3 - t4;
+    const P t13 = t0 + t7;
+    const P t14 = t8 + t9;
+    const P t15 = t13 + t14;
+    const P t16 = t7 * k0;
+    const P t17 = t8 * -k1;
+    const P t18 = t9 * -k2;
+    const P t19 = t0 + t16;
+    const P t20 = t17 + t18;
+    const P t21 = t19 + t20;
+    const P t22 = t10 * k3;
+    const P t23 = t11 * k4;
+    const P t24 = t12 * k5;
+    const P t25 = t22 + t23;
+    const P t26 = t25 + t24;
+    const P t27 = quarter<forward>(t26);
+    const P t28 = t21 + t27;
+    const P t29 = t21 - t27;
+    const P t30 = t7 * -k1;
+    const P t31 = t8 * -k2;
+    const P t32 = t9 * k0;
+    const P t33 = t0 + t30;
+    const P t34 = t31 + t32;
+    const P t35 = t33 + t34;
+    const P t36 = t10 * k4;
+    const P t37 = t11 * -k5;
+    const P t38 = t12 * -k3;
+    const P t39 = t36 + t37;
+    const P t40 = t39 + t38;
+    const P t41 = quarter<forward>(t40);
+    const P t42 = t35 + t41;
+    const P t43 = t35 - t41;
+    const P t44 = t7 * -k2;
+    const P t45 = t8 * k0;
+    const P t46 = t9 * -k1;
+    const P t47 = t0 + t44;
+    const P t48 = t45 + t46;
+    const P t49 = t47 + t48;
+    const P t50 = t10 * k5;
+    const P t51 = t11 * -k3;
+    const P t52 = t12 * k4;
+    const P t53 = t50 + t51;
+    const P t54 = t53 + t52;
+    const P t55 = quarter<forward>(t54);
+    const P t56 = t49 + t55;
+    const P t57 = t49 - t55;
+    store<T, interleaved>(out_re, out_im, 0 * os, t15);
+    store<T, interleaved>(out_re, out_im, 1 * os, t28);
+    store<T, interleaved>(out_re, out_im, 2 * os, t42);
+    store<T, interleaved>(out_re, out_im, 3 * os, t56);
+    store<T, interleaved>(out_re, out_im, 4 * os, t57);
+    store<T, interleaved>(out_re, out_im, 5 * os, t43);
+    store<T, interleaved>(out_re, out_im, 6 * os, t29);
 }
 
 }  // namespace engine::short_kernels

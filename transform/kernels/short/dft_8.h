@@ -3,104 +3,67 @@
 #ifndef MIXEDRADIX_SHORT_DFT_8_H
 #define MIXEDRADIX_SHORT_DFT_8_H
 
-#include "transform/kernels/short/short_constant.h"
+#include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The forward DFT of 8 points from in (element stride is) to out (stride os);
-// every input is read before any output is written, so in may be out.
-template <typename T>
-void dft_8(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+// The DFT of 8 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
+// out (stride os), every value a (re, im) pair; every input is read before any
+// output is written, so in may be out. Inline where optimising: the table
+// builds it once for each instruction set (short_kernels.cpp).
+template <typename T, bool forward, bool interleaved>
+MIXEDRADIX_PAIR_INLINE void dft_8(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
+    using P = Pair<T>;
     constexpr T k0 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
-    const T t0 = in_re[0 * is];
-    const T t1 = in_im[0 * is];
-    const T t2 = in_re[1 * is];
-    const T t3 = in_im[1 * is];
-    const T t4 = in_re[2 * is];
-    const T t5 = in_im[2 * is];
-    const T t6 = in_re[3 * is];
-    const T t7 = in_im[3 * is];
-    const T t8 = in_re[4 * is];
-    const T t9 = in_im[4 * is];
-    const T t10 = in_re[5 * is];
-    const T t11 = in_im[5 * is];
-    const T t12 = in_re[6 * is];
-    const T t13 = in_im[6 * is];
-    const T t14 = in_re[7 * is];
-    const T t15 = in_im[7 * is];
-    const T t16 = t0 + t8;
-    const T t17 = t1 + t9;
-    const T t18 = t0 - t8;
-    const T t19 = t1 - t9;
-    const T t20 = t4 + t12;
-    const T t21 = t5 + t13;
-    const T t22 = t4 - t12;
-    const T t23 = t5 - t13;
-    const T t24 = t16 + t20;
-    const T t25 = t17 + t21;
-    const T t26 = t18 + t23;
-    const T t27 = t19 - t22;
-    const T t28 = t16 - t20;
-    const T t29 = t17 - t21;
-    const T t30 = t18 - t23;
-    const T t31 = t19 + t22;
-    const T t32 = t2 + t10;
-    const T t33 = t3 + t11;
-    const T t34 = t2 - t10;
-    const T t35 = t3 - t11;
-    const T t36 = t6 + t14;
-    const T t37 = t7 + t15;
-    const T t38 = t6 - t14;
-    const T t39 = t7 - t15;
-    const T t40 = t32 + t36;
-    const T t41 = t33 + t37;
-    const T t42 = t34 + t39;
-    const T t43 = t35 - t38;
-    const T t44 = t32 - t36;
-    const T t45 = t33 - t37;
-    const T t46 = t34 - t39;
-    const T t47 = t35 + t38;
-    const T t48 = t24 + t40;
-    const T t49 = t25 + t41;
-    const T t50 = t24 - t40;
-    const T t51 = t25 - t41;
-    const T t52 = t42 + t43;
-    const T t53 = t43 - t42;
-    const T t54 = t52 * k0;
-    const T t55 = t53 * k0;
-    const T t56 = t26 + t54;
-    const T t57 = t27 + t55;
-    const T t58 = t26 - t54;
-    const T t59 = t27 - t55;
-    const T t60 = t28 + t45;
-    const T t61 = t29 - t44;
-    const T t62 = t28 - t45;
-    const T t63 = t29 + t44;
-    const T t64 = t47 - t46;
-    const T t65 = t47 + t46;
-    const T t66 = t64 * k1;
-    const T t67 = t65 * k1;
-    const T t68 = t30 + t66;
-    const T t69 = t31 - t67;
-    const T t70 = t30 - t66;
-    const T t71 = t31 + t67;
-    out_re[0 * os] = t48;
-    out_im[0 * os] = t49;
-    out_re[1 * os] = t56;
-    out_im[1 * os] = t57;
-    out_re[2 * os] = t60;
-    out_im[2 * os] = t61;
-    out_re[3 * os] = t68;
-    out_im[3 * os] = t69;
-    out_re[4 * os] = t50;
-    out_im[4 * os] = t51;
-    out_re[5 * os] = t58;
-    out_im[5 * os] = t59;
-    out_re[6 * os] = t62;
-    out_im[6 * os] = t63;
-    out_re[7 * os] = t70;
-    out_im[7 * os] = t71;
+    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
+    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
+    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
+    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
+    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
+    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
+    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
+    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
+    const P t8 = t0 + t4;
+    const P t9 = t0 - t4;
+    const P t10 = t2 + t6;
+    const P t11 = t2 - t6;
+    const P t12 = quarter<forward>(t11);
+    const P t13 = t8 + t10;
+    const P t14 = t9 + t12;
+    const P t15 = t8 - t10;
+    const P t16 = t9 - t12;
+    const P t17 = t1 + t5;
+    const P t18 = t1 - t5;
+    const P t19 = t3 + t7;
+    const P t20 = t3 - t7;
+    const P t21 = quarter<forward>(t20);
+    const P t22 = t17 + t19;
+    const P t23 = t18 + t21;
+    const P t24 = t17 - t19;
+    const P t25 = t18 - t21;
+    const P t26 = t13 + t22;
+    const P t27 = t13 - t22;
+    const P t28 = quarter<forward>(t23);
+    const P t29 = t23 + t28;
+    const P t30 = t29 * k0;
+    const P t31 = t14 + t30;
+    const P t32 = t14 - t30;
+    const P t33 = quarter<forward>(t24);
+    const P t34 = t15 + t33;
+    const P t35 = t15 - t33;
+    const P t36 = quarter<forward>(t25);
+    const P t37 = t36 - t25;
+    const P t38 = t37 * k0;
+    const P t39 = t16 + t38;
+    const P t40 = t16 - t38;
+    store<T, interleaved>(out_re, out_im, 0 * os, t26);
+    store<T, interleaved>(out_re, out_im, 1 * os, t31);
+    store<T, interleaved>(out_re, out_im, 2 * os, t34);
+    store<T, interleaved>(out_re, out_im, 3 * os, t39);
+    store<T, interleaved>(out_re, out_im, 4 * os, t27);
+    store<T, interleaved>(out_re, out_im, 5 * os, t32);
+    store<T, interleaved>(out_re, out_im, 6 * os, t35);
+    store<T, interleaved>(out_re, out_im, 7 * os, t40);
 }
 
 }  // namespace engine::short_kernels
