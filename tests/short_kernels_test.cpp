@@ -15,6 +15,7 @@
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "transform/kernels/short_kernels.h"
+#include "transform/threads/pool_transform.h"
 
 namespace {
 
@@ -200,9 +201,15 @@ TEST(ShortKernels, EveryPlanShapeGivesTheSameBits) {
         mixedradix_execute_dft(batch, got.data(), got.data());
         expect_rows(got, "batch in place");
         ASSERT_EQ(mixedradix_plan_set_threads(batch, 4), MIXEDRADIX_OK);
+        const engine::PoolTuning kept = engine::pool_tuning;
+        engine::pool_tuning.minimum_elements = 0;  // the batch shared among the threads
         got.assign(data.size(), 0.0);
         mixedradix_execute_dft(batch, data.data(), got.data());
         expect_rows(got, "batch on threads");
+        got = data;
+        mixedradix_execute_dft(batch, got.data(), got.data());
+        expect_rows(got, "batch on threads, in place");
+        engine::pool_tuning = kept;
         mixedradix_plan_destroy(batch);
 
         // Rows as columns: element j of row r at j * rows + r, out of place into rows.
