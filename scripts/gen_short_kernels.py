@@ -16,7 +16,9 @@ fraction of a turn, correctly rounded (to double and to float) from 60-digit
 decimal arithmetic, and every formula keeps its order: the same bits in every
 build.
 
-Run from the source tree: python3 scripts/gen_short_kernels.py
+Run from the source tree: python3 scripts/gen_short_kernels.py [-v] [--out DIR]
+(-v: the candidates' errors and each kernel's operations; --out: write
+elsewhere, as the test that compares the checked-in files does).
 """
 import decimal
 import fractions
@@ -655,6 +657,9 @@ def write_index(lengths):
 
 
 def main():
+    global OUT
+    if "--out" in sys.argv:
+        OUT = sys.argv[sys.argv.index("--out") + 1]
     os.makedirs(OUT, exist_ok=True)
     lengths = straight_lengths()
     choose_algorithms(lengths, "-v" in sys.argv)
