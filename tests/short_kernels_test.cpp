@@ -14,6 +14,8 @@
 #include "fftw_oracle.h"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
+#include "transform/kernels/short/direct_prime.h"
+#include "transform/kernels/short/kernel_list.h"
 #include "transform/kernels/short_kernels.h"
 #include "transform/threads/pool_transform.h"
 
@@ -166,6 +168,26 @@ TEST(ShortKernels, AnyStridesInOrOutOfPlace) {
             }
         }
     }
+}
+
+// The kernels are templates over the element type: in float (correctly
+// rounded float constants) they keep float's accuracy.
+template <int32_t n, typename Run>
+void expect_float_kernel(Run run) {
+    const Series x = oracle::random_series(n, 77);
+    std::vector<float> re(x.re.begin(), x.re.end()), im(x.im.begin(), x.im.end());
+    Series rounded{std::vector<double>(re.begin(), re.end()), std::vector<double>(im.begin(), im.end())};
+    run(re.data(), im.data());
+    const Series got{std::vector<double>(re.begin(), re.end()), std::vector<double>(im.begin(), im.end())};
+    EXPECT_LT(oracle::relative_rms_error(got, oracle::direct_dft(rounded, -1)), 1.5e-7 * std::log2(n)) << "n " << n;
+}
+
+TEST(ShortKernels, FloatElements) {
+    namespace sk = engine::short_kernels;
+    expect_float_kernel<8>([](float* re, float* im) { sk::dft_8<float, true, false>(re, im, 1, re, im, 1); });
+    expect_float_kernel<45>([](float* re, float* im) { sk::dft_45<float, true, false>(re, im, 1, re, im, 1); });
+    expect_float_kernel<64>([](float* re, float* im) { sk::dft_64<float, true, false>(re, im, 1, re, im, 1); });
+    expect_float_kernel<61>([](float* re, float* im) { sk::dft_prime<float, 61>(re, im, 1, re, im, 1); });
 }
 
 // Interleaved row r of `rows` rows of n points.
