@@ -4,7 +4,9 @@
 // (5 n log2 n / t) of each and the ratio ours / FFTW. Rounds alternate
 // between the two libraries; each figure is the median of the rounds, with
 // the spread (lowest .. highest) of our ratio. Pin it to one core
-// (taskset -c N) on a quiet machine.
+// (taskset -c N) on a quiet machine. With --v1 ours is the one-dimension plan
+// (mixedradix_plan_create with MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH,
+// mixedradix_execute and mixedradix_execute_interleaved) instead.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -44,6 +46,8 @@ double median(std::vector<double> v) {
 
 double gflops(int n, double ns) { return 5.0 * n * std::log2(static_cast<double>(n)) / ns; }
 
+bool one_dimension_plans = false;  // --v1
+
 void row(int n, bool interleaved) {
     const int64_t length = n;
     std::vector<double> data(2 * static_cast<std::size_t>(n));
@@ -51,13 +55,22 @@ void row(int n, bool interleaved) {
     double* re = data.data();
     double* im = interleaved ? data.data() + 1 : data.data() + n;
     mixedradix_plan* ours = nullptr;
-    if (mixedradix_plan_dft(&ours, 1, &length, 1, MIXEDRADIX_FORWARD, 0) != MIXEDRADIX_OK) return;
+    const int status = one_dimension_plans
+                           ? mixedradix_plan_create(&ours, n, n, n, -1, MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH)
+                           : mixedradix_plan_dft(&ours, 1, &length, 1, MIXEDRADIX_FORWARD, 0);
+    if (status != MIXEDRADIX_OK) return;
     fftw_iodim dim{n, interleaved ? 2 : 1, interleaved ? 2 : 1};
     std::vector<double> keep = data;
     fftw_plan theirs = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
     data = keep;
     const auto run_ours = [&] {
-        if (interleaved) {
+        if (one_dimension_plans) {
+            if (interleaved) {
+                mixedradix_execute_interleaved(ours, data.data());
+            } else {
+                mixedradix_execute(ours, re, im);
+            }
+        } else if (interleaved) {
             mixedradix_execute_dft(ours, data.data(), data.data());
         } else {
             mixedradix_execute_split(ours, re, im, re, im);
@@ -88,7 +101,13 @@ void row(int n, bool interleaved) {
 
 int main(int argc, char** argv) {
     std::vector<int> lengths;
-    for (int i = 1; i < argc; ++i) lengths.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--v1") == 0) {
+            one_dimension_plans = true;
+        } else {
+            lengths.push_back(std::atoi(argv[i]));
+        }
+    }
     if (lengths.empty()) lengths = {2, 4, 8, 16, 32, 64, 29, 31};
     std::printf("| n | layout | ours ns | ours GFLOP/s | FFTW ns | FFTW GFLOP/s | ratio | spread |\n"
                 "|---:|---|---:|---:|---:|---:|---:|---|\n");

@@ -71,6 +71,11 @@ void execute(const mixedradix_plan& plan, double* real_part, double* imag_part, 
         execute_any_length(&plan, real_part, imag_part, step, work);
         return;
     }
+    // A short kernel's plan without threads: straight to its calls.
+    if (plan.short_kernel != nullptr && plan.kind == plan_kind::complex && plan.pool == nullptr) {
+        run_short_blocks(nullptr, plan, real_part, imag_part, step, plan.total_count);
+        return;
+    }
     // Interleaved elements are the split ones at twice the stride: the same
     // rotation factors, the same bits.
     execute_plan(plan, real_part, imag_part, step);

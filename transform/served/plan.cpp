@@ -183,7 +183,7 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     prepare_records(made->tables, total_count, length, span_count, direction, made->serves_interleaved);
     // Accurate plans of short lengths run one straight-line kernel per
     // transform; faithful plans keep the passes' exact arithmetic.
-    if (accurate) made->short_kernel = short_kernel_for(length);
+    if (accurate) set_short_kernel(*made, short_kernel_for(length));
     if (kind == plan_kind::real) {
         double* c = rest;
         double* s = rest + real_entries;

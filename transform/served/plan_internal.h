@@ -56,6 +56,9 @@ void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_par
 int build_short_kernel_plan(mixedradix_plan** plan, int32_t total_count, int32_t length, int32_t span_count,
                             int16_t direction, unsigned flags);
 
+// Gives a plan record its short kernels (null: none) and their counts.
+void set_short_kernel(mixedradix_plan& plan, const ShortKernelSet* kernels);
+
 // The complex transforms of a plan with a short kernel over its first
 // total_count elements ([outer][length][inner] at the plan's element stride,
 // positions `step` doubles apart): every transform one kernel call, the
@@ -84,6 +87,8 @@ struct mixedradix_plan {
     engine::layered_plan* layered;  // a rank-n plan (mixedradix_plan_dft and its kin); null for the 1.x plans
     const engine::ShortKernelSet* short_kernel;  // accurate plans of a short length: the kernels of every transform;
                                                  // a rank-n record: its short path's (layered_plan.h); null otherwise
+    int32_t short_columns;  // with a short kernel: transforms a block holds (span_count / length)
+    int32_t short_units;    // and transforms in all (total_count / length)
 };
 
 #endif

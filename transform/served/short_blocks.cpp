@@ -23,6 +23,13 @@ struct ShortCall {
     std::ptrdiff_t point;
 
     void run(int64_t unit_begin, int64_t unit_end) const {
+        if (columns == 1) {  // one transform a block: no division
+            for (int64_t u = unit_begin; u < unit_end; ++u) {
+                const int64_t at = u * block_doubles;
+                kernel(first + at, second + at, point, first + at, second + at, point);
+            }
+            return;
+        }
         for (int64_t u = unit_begin; u < unit_end; ++u) {
             const int64_t at = (u / columns) * block_doubles + (u % columns) * column_doubles;
             kernel(first + at, second + at, point, first + at, second + at, point);
@@ -31,6 +38,12 @@ struct ShortCall {
 };
 
 }  // namespace
+
+void set_short_kernel(mixedradix_plan& plan, const ShortKernelSet* kernels) {
+    plan.short_kernel = kernels;
+    plan.short_columns = plan.span_count / plan.length;
+    plan.short_units = plan.total_count / plan.length;
+}
 
 int build_short_kernel_plan(mixedradix_plan** plan, int32_t total_count, int32_t length, int32_t span_count,
                             int16_t direction, unsigned flags) {
@@ -44,7 +57,7 @@ int build_short_kernel_plan(mixedradix_plan** plan, int32_t total_count, int32_t
     made->flags = flags;
     const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
     made->serves_interleaved = 2 * stride <= INT16_MAX && 2 * stride * (int64_t{total_count} + span_count) <= INT32_MAX;
-    made->short_kernel = short_kernel_for(length);
+    set_short_kernel(*made, short_kernel_for(length));
     *plan = made;
     return MIXEDRADIX_OK;
 }
@@ -53,7 +66,7 @@ void run_short_blocks(ThreadPool* pool, const mixedradix_plan& plan, double* rea
                       int16_t step, int32_t total_count) {
     const int64_t stride = plan.direction < 0 ? -int64_t{plan.direction} : plan.direction;
     const int64_t position = stride * step;  // doubles between neighbouring elements
-    const int64_t columns = plan.span_count / plan.length;
+    const int64_t columns = plan.short_columns;
     const bool interleaved = step == 2 && imag_part == real_part + 1;
     const ShortCall call{plan.short_kernel->get(interleaved, plan.direction < 0),
                          real_part,
@@ -62,7 +75,7 @@ void run_short_blocks(ThreadPool* pool, const mixedradix_plan& plan, double* rea
                          plan.span_count * position,
                          position,
                          static_cast<std::ptrdiff_t>(columns * position)};
-    const int64_t units = int64_t{total_count} / plan.span_count * columns;
+    const int64_t units = total_count == plan.total_count ? plan.short_units : total_count / plan.length;
     if (pool == nullptr || units < 2 || !pool_pays(total_count)) {
         call.run(0, units);
         return;
