@@ -594,7 +594,87 @@ def choose_algorithms(lengths, verbose):
     decimal.getcontext().prec = 70
 
 
+QUAD_LENGTHS = (16, 32, 64)  # kernels whose last stage runs on two complex values a vector
+
+
+class QuadWriter(PairWriter):
+    """PairWriter over quads: two complex values of two transforms that
+    perform the same operations, in one vector of four parts."""
+
+    def local(self, expr):
+        name = "t%d" % self.count
+        self.count += 1
+        self.body.append("    const Q %s = %s;" % (name, expr.replace("quarter<forward>", "quarter_two<forward>")))
+        return name
+
+    def lane_constants(self, low, high):
+        """A quad of the constants (low, low, high, high), named once."""
+        key = ("quad", hex_double(low), hex_double(high))
+        if key in self.consts.names:
+            return self.consts.names[key]
+        name = "q%d" % len(self.consts.names)
+        self.consts.names[key] = name
+        self.consts.lines.append(
+            "    const Q %s = quad_constant<T>(short_constant<T>(%s, %s), short_constant<T>(%s, %s));" %
+            (name, hex_double(low), hex_float(low), hex_double(high), hex_float(high)))
+        return name
+
+    def lane_twiddle(self, x, k_low, k_high, n):
+        """x times (w^k_low, w^k_high), w = exp(-+2 pi i / n), one factor per half."""
+        c_low, s_low = turn(k_low, n)
+        c_high, s_high = turn(k_high, n)
+        c = self.lane_constants(c_low, c_high)
+        s = self.lane_constants(s_low, s_high)
+        return self.local("%s * %s + quarter<forward>(%s) * %s" % (x, c, x, s))
+
+
+def write_quad_kernel(n):
+    """n = 4 m, m even: the m-point transforms of x[4j + q] two at a time
+    (q = 0, 1 and q = 2, 3 in the halves of a quad), then for each pair of
+    columns k1, k1 + 1 the twiddles and the radix-4 butterflies with the two
+    columns in the halves: each output quad is two neighbouring outputs."""
+    m = n // 4
+    w = QuadWriter()
+    a = [w.local("load_two<T, interleaved>(in_re, in_im, %d * is, %d * is)" % (4 * j, 4 * j + 1)) for j in range(m)]
+    b = [w.local("load_two<T, interleaved>(in_re, in_im, %d * is, %d * is)" % (4 * j + 2, 4 * j + 3)) for j in range(m)]
+    loads = w.body
+    w.body = []
+    sa = dft(w, a)  # halves: q = 0, 1
+    sb = dft(w, b)  # halves: q = 2, 3
+    stores = []
+    for k1 in range(0, m, 2):
+        t = [w.local("low_halves(%s, %s)" % (sa[k1], sa[k1 + 1])), w.local("high_halves(%s, %s)" % (sa[k1], sa[k1 + 1])),
+             w.local("low_halves(%s, %s)" % (sb[k1], sb[k1 + 1])), w.local("high_halves(%s, %s)" % (sb[k1], sb[k1 + 1]))]
+        t = [t[0]] + [w.lane_twiddle(t[q], q * k1, q * (k1 + 1), n) for q in (1, 2, 3)]
+        u = w.cadd(t[0], t[2])
+        v = w.csub(t[0], t[2])
+        x = w.cadd(t[1], t[3])
+        y = w.quarter(w.csub(t[1], t[3]))
+        for k2, value in enumerate((w.cadd(u, x), w.cadd(v, y), w.csub(u, x), w.csub(v, y))):
+            stores.append("    store_two<T, interleaved>(out_re, out_im, %d * os, %d * os, %s);" %
+                          (k1 + m * k2, k1 + 1 + m * k2, value))
+    text = [HEADER, "#ifndef MIXEDRADIX_SHORT_DFT_%d_H" % n, "#define MIXEDRADIX_SHORT_DFT_%d_H" % n, "",
+            '#include "transform/kernels/short/short_pair.h"', "",
+            "namespace engine::short_kernels {", "",
+            "// The DFT of %d points (forward: exp(-2 pi i jk/n)) from in (element stride is) to" % n,
+            "// out (stride os): the %d-point transforms of x[4j + q] two at a time in quads" % m,
+            "// (two complex values a vector), then the radix-4 stage two columns at a time.",
+            "// Every input is read before any output is written, so in may be out. Inline",
+            "// where optimising: the table builds it once for each instruction set.",
+            "template <typename T, bool forward, bool interleaved>",
+            "MIXEDRADIX_PAIR_INLINE void dft_%d(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {" % n,
+            "    using Q = Quad<T>;"]
+    text += w.consts.lines + loads + w.body + stores
+    text += ["}", "", "}  // namespace engine::short_kernels", "", "#endif", ""]
+    with open(os.path.join(OUT, "dft_%d.h" % n), "w") as f:
+        f.write("\n".join(text))
+    mults = len([l for l in w.body if " * k" in l or " * -k" in l or " * q" in l])
+    return mults, len(w.body) - mults
+
+
 def write_kernel(n):
+    if n in QUAD_LENGTHS:
+        return write_quad_kernel(n)
     w = PairWriter()
     xs = [w.local("load<T, interleaved>(in_re, in_im, %d * is)" % j) for j in range(n)]
     loads = w.body
