@@ -453,22 +453,28 @@ def five_point(w, x):
 
 
 def odd_direct(w, x):
-    """The direct formula over the pairs x[j] +- x[p - j] (p odd), every sum pairwise."""
+    """The direct formula over the pairs x[j] +- x[p - j], every sum pairwise;
+    an even length adds its middle point x[p/2] with the sign (-1)^k."""
     p = len(x)
     h = (p - 1) // 2
+    middle = x[p // 2] if p % 2 == 0 else None
     a = [w.cadd(x[j], x[p - j]) for j in range(1, h + 1)]
     b = [w.csub(x[j], x[p - j]) for j in range(1, h + 1)]
     out = [None] * p
-    out[0] = w.csum([x[0]] + a)
+    out[0] = w.csum([x[0]] + a + [middle])
     for k in range(1, h + 1):
         cos_terms = [turn(j * k, p)[0] for j in range(1, h + 1)]
         sin_terms = [turn(j * k, p)[1] for j in range(1, h + 1)]
-        real = w.csum([x[0]] + [w.cscale(a[j], cos_terms[j]) for j in range(h)])
+        ends = [] if middle is None else [w.cscale(middle, -1 if k % 2 else 1)]
+        real = w.csum([x[0]] + [w.cscale(a[j], cos_terms[j]) for j in range(h)] + ends)
         sine = w.csum([w.cscale(b[j], sin_terms[j]) for j in range(h)])
         # X[k] = R - i I, X[p - k] = R + i I (I = sum of sin * b)
         turned = w.quarter(sine)
         out[k] = w.cadd(real, turned)
         out[p - k] = w.csub(real, turned)
+    if middle is not None:
+        out[p // 2] = w.csum([x[0]] + [w.cscale(a[j], -1 if (j + 1) % 2 else 1) for j in range(h)] +
+                             [w.cscale(middle, -1 if (p // 2) % 2 else 1)])
     return out
 
 
@@ -542,6 +548,8 @@ def candidates(n):
     found = [default_algorithm(n)]
     if n == 5:
         found.append(("five",))
+    if n in (6, 8):
+        found.append(("direct",))
     if is_power_of_two(n):
         found += [("ct", r) for r in (2, 4, 8) if r < n and n % r == 0]
         return found
