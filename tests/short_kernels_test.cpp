@@ -39,9 +39,9 @@ constexpr int points_per_length = 8192;
 int arrays_for(int32_t n) { return std::max(64, points_per_length / n); }
 
 // How far above FFTW double's rms error a kernel may lie. Where both use
-// the same class of butterflies (6, 8, 16, 20) the two errors differ by
-// the rounding of individual operations and fall within 3 % of each other
-// either way; everywhere else the kernels lie 1-65 % below.
+// butterflies of the same kind (6, 8, 20, 32) the two errors differ by the
+// rounding of single operations and lie within 1.5 % of each other (2, 3,
+// 4 and 16 are equal); everywhere else the kernels lie 1-65 % below.
 constexpr double fftw_double_margin = 1.05;
 
 // Squared error and squared norm of an accurate 1-D plan's results against
