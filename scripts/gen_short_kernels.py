@@ -602,7 +602,7 @@ def choose_algorithms(lengths, verbose):
     decimal.getcontext().prec = 70
 
 
-QUAD_LENGTHS = (16, 32, 64)  # kernels whose last stage runs on two complex values a vector
+QUAD_LENGTHS = (32, 64)  # kernels whose last stage runs on two complex values a vector (16: slower so)
 
 
 class QuadWriter(PairWriter):
