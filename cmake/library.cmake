@@ -22,8 +22,10 @@ add_library(mixedradix_objects OBJECT
   transform/kernels/pass_odd.cpp
   transform/kernels/pass_general_odd.cpp
   transform/kernels/rotate_between_passes.cpp
+  transform/kernels/short_kernels.cpp
   transform/reorder/reorder_result.cpp
   transform/served/plan.cpp
+  transform/served/short_blocks.cpp
   transform/plan/engine_plan.cpp
   transform/api/library_entries.cpp
   transform/twiddles/exact_rotation.cpp

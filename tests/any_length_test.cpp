@@ -356,12 +356,12 @@ TEST(AnyLength, RefusalsAreStatuses) {
 }
 
 TEST(AnyLength, CppPlanWithTheMode) {
-    const Series x = oracle::random_series(31, 9);
-    const Plan c_plan(31, 31, 31, -1, MIXEDRADIX_ACCURATE | any_length);
+    const Series x = oracle::random_series(67, 9);
+    const Plan c_plan(67, 67, 67, -1, MIXEDRADIX_ACCURATE | any_length);
     Series want = x;
     mixedradix_execute(c_plan.handle, want.re.data(), want.im.data());
 
-    mixedradix::plan p(31, mixedradix::Direction::forward, mixedradix::Mode::accurate | mixedradix::Mode::any_length);
+    mixedradix::plan p(67, mixedradix::Direction::forward, mixedradix::Mode::accurate | mixedradix::Mode::any_length);
     Series got = x;
     p.execute(got.re, got.im);
     EXPECT_EQ(got.re, want.re);

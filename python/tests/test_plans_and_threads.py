@@ -159,7 +159,9 @@ def test_faithful_mode_equals_the_engine_bit_for_bit(shape, direction):
 
 
 @pytest.mark.skipif(not ANY_LENGTH, reason="the engine serves only its supported lengths")
-@pytest.mark.parametrize("n", [29, 1009, 2 * 3 * 5 * 7 * 11])
+# (67: the primes 29 to 61 run a direct kernel in the accurate mode, the
+# convolution in the faithful one.)
+@pytest.mark.parametrize("n", [67, 1009, 2 * 3 * 5 * 7 * 11])
 def test_convolution_lengths_give_the_accurate_result_in_both_modes(n):
     x = random_array(n)
     accurate = mr.fft(x)

@@ -41,6 +41,10 @@ int create_plan(mixedradix_plan** made, plan_kind kind, int32_t total_count, int
     const int status = plan_status(total_count, length, span_count, direction, flags);
     if (status != MIXEDRADIX_OK) return status;
     flags &= ~static_cast<unsigned>(MIXEDRADIX_FAITHFUL);
+    if (kind == plan_kind::complex && (flags & MIXEDRADIX_ACCURATE) != 0 && short_kernel_only(length) &&
+        runs_as_chirp(total_count, length, span_count, direction, flags)) {
+        return build_short_kernel_plan(made, total_count, length, span_count, direction, flags);
+    }
     if (runs_as_chirp(total_count, length, span_count, direction, flags)) {
         return build_chirp_plan(made, kind, total_count, length, span_count, direction, flags);
     }
@@ -65,6 +69,11 @@ void run_planned(const mixedradix_plan& plan, double* real_part, double* imag_pa
 void execute(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, double* work) {
     if (plan.chirp != nullptr) {
         execute_any_length(&plan, real_part, imag_part, step, work);
+        return;
+    }
+    // A short kernel's plan without threads: straight to its calls.
+    if (plan.short_kernel != nullptr && plan.kind == plan_kind::complex && plan.pool == nullptr) {
+        run_short_blocks(nullptr, plan, real_part, imag_part, step, plan.total_count);
         return;
     }
     // Interleaved elements are the split ones at twice the stride: the same

@@ -153,6 +153,59 @@ Layout layout_of(int rank, const mixedradix_iodim* dims, int howmany_rank, const
     return l;
 }
 
+// The short path of a program of one transformed dimension (and at most one
+// batch dimension) whose engine plan runs a short kernel; none otherwise.
+ShortPath short_path_of(const Program& program) {
+    const Layout& l = program.layout;
+    ShortPath path;
+    if (l.rank != 1 || l.count > 2 || program.steps.size() != 1) return path;
+    const mixedradix_plan* plan = program.steps[0].run.plan;
+    if (plan == nullptr || plan->short_kernel == nullptr) return path;
+    path.kernel = plan->short_kernel;
+    path.forward = plan->direction < 0;
+    path.same_strides = program.same_strides;
+    path.n_stride_in = l.is[0];
+    path.n_stride_out = l.os[0];
+    if (l.count == 2) {
+        path.arrays = l.n[1];
+        path.array_in = l.is[1];
+        path.array_out = l.os[1];
+    }
+    return path;
+}
+
+// Runs the short path: array b from element b * array_in of `in` to element
+// b * array_out of `out`, each one kernel call of the layout's kernel.
+inline void run_short_path(const ShortPath& path, ConstData in, Data out) {
+    const ShortKernel kernel = path.kernel->get(in.scale == 2, path.forward);
+    const std::ptrdiff_t is = path.n_stride_in * in.scale;
+    const std::ptrdiff_t os = path.n_stride_out * out.scale;
+    if (path.arrays == 1) {
+        kernel(in.re, in.im, is, out.re, out.im, os);
+        return;
+    }
+    for (int64_t b = 0; b < path.arrays; ++b) {
+        const int64_t from = b * path.array_in * in.scale;
+        const int64_t to = b * path.array_out * out.scale;
+        kernel(in.re + from, in.im + from, is, out.re + to, out.im + to, os);
+    }
+}
+
+// True when an execute goes straight to the plan's short kernel: one array
+// at a time reads all its inputs before writing, so in place needs the same
+// strides; a batch large enough for the plan's threads takes the program's
+// path (the same bits).
+// The record's own short_kernel (null for every other rank-n plan) spares
+// a visit to the program for the plans that have none.
+inline bool takes_short_path(const mixedradix_plan& record, bool in_place) {
+    if (record.short_kernel == nullptr) return false;
+    const ShortPath& path = record.layered->short_path;
+    if (in_place && !path.same_strides) return false;
+    if (record.pool == nullptr) return true;
+    const int64_t elements = path.arrays * record.layered->program.layout.n[0];
+    return !pool_pays(static_cast<int32_t>(std::min<int64_t>(elements, std::numeric_limits<int32_t>::max())));
+}
+
 // Wraps a built rank-n plan in a plan record with its own work buffer.
 int finish(mixedradix_plan** plan, std::unique_ptr<layered_plan> made) {
     if (made->work_doubles != 0) {
@@ -161,6 +214,7 @@ int finish(mixedradix_plan** plan, std::unique_ptr<layered_plan> made) {
     }
     auto* record = new (std::nothrow) mixedradix_plan{};
     if (record == nullptr) return MIXEDRADIX_ERROR_MEMORY;
+    record->short_kernel = made->short_path.kernel;
     record->layered = made.release();
     *plan = record;
     return MIXEDRADIX_OK;
@@ -186,6 +240,7 @@ int plan_complex(mixedradix_plan** plan, int rank, const mixedradix_iodim* dims,
         return MIXEDRADIX_ERROR_MEMORY;
     }
     if (status != MIXEDRADIX_OK) return status;
+    made->short_path = short_path_of(made->program);
     made->line_offset = made->program.work_doubles;
     made->work_doubles = made->line_offset + engine_work_doubles(made->engine_plans);
     return finish(plan, std::move(made));
@@ -308,18 +363,27 @@ extern "C" int mixedradix_plan_dft_c2r(mixedradix_plan** plan, int rank, const i
 }
 
 extern "C" void mixedradix_execute_dft(const mixedradix_plan* plan, const double* in, double* out) {
-    if (engine::layered::layered_of(plan, Kind::dft) == nullptr || in == nullptr || out == nullptr) return;
+    const engine::layered_plan* layered = engine::layered::layered_of(plan, Kind::dft);
+    if (layered == nullptr || in == nullptr || out == nullptr) return;
+    if (engine::layered::takes_short_path(*plan, in == out)) {
+        engine::layered::run_short_path(layered->short_path, {in, in + 1, 2}, {out, out + 1, 2});
+        return;
+    }
     engine::layered::execute_complex(*plan, {in, in + 1, 2}, {out, out + 1, 2}, in == out);
 }
 
 extern "C" void mixedradix_execute_split(const mixedradix_plan* plan, const double* in_re, const double* in_im,
                                          double* out_re, double* out_im) {
-    if (engine::layered::layered_of(plan, Kind::dft) == nullptr || in_re == nullptr || in_im == nullptr ||
-        out_re == nullptr || out_im == nullptr) {
+    const engine::layered_plan* layered = engine::layered::layered_of(plan, Kind::dft);
+    if (layered == nullptr || in_re == nullptr || in_im == nullptr || out_re == nullptr || out_im == nullptr) {
         return;
     }
     const bool re_in_place = in_re == out_re;
     if (re_in_place != (in_im == out_im)) return;
+    if (engine::layered::takes_short_path(*plan, re_in_place)) {
+        engine::layered::run_short_path(layered->short_path, {in_re, in_im, 1}, {out_re, out_im, 1});
+        return;
+    }
     engine::layered::execute_complex(*plan, {in_re, in_im, 1}, {out_re, out_im, 1}, re_in_place);
 }
 

@@ -116,8 +116,27 @@ struct RealShape {
 
 }  // namespace layered
 
+namespace layered {
+
+// A complex plan of one dimension whose length has a short kernel, alone or
+// batched along one more dimension: an execute calls the kernel once per
+// array straight from the entry (the program's path gives the same bits).
+struct ShortPath {
+    const ShortKernelSet* kernel = nullptr;  // null: the program's path (the record's short_kernel is this one)
+    bool forward = true;
+    bool same_strides = true;      // in place allowed
+    int64_t n_stride_in = 0;       // element strides along the transform
+    int64_t n_stride_out = 0;
+    int64_t arrays = 1;            // and along the batch
+    int64_t array_in = 0;
+    int64_t array_out = 0;
+};
+
+}  // namespace layered
+
 struct layered_plan {
     layered::Kind kind = layered::Kind::dft;
+    layered::ShortPath short_path;
     int sign = -1;
     // dft: the whole transform. Real transforms: the other dimensions on the
     // half spectra, of every array (program) and of one (item_program, for

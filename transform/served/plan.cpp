@@ -255,6 +255,9 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
         return MIXEDRADIX_ERROR_MEMORY;
     }
     prepare_records(made->tables, total_count, length, span_count, direction, made->serves_interleaved);
+    // Accurate plans of short lengths run one straight-line kernel per
+    // transform; faithful plans keep the passes' exact arithmetic.
+    if (accurate) set_short_kernel(*made, short_kernel_for(length));
     if (kind == plan_kind::real) {
         double* c = rest;
         double* s = rest + real_entries;
@@ -282,15 +285,22 @@ void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_par
     const PlanTables* tables = &plan.tables;
     const int16_t direction = static_cast<int16_t>(plan.direction * step);
     const bool interleaved = step == 2;
+    // The complex transforms: a short kernel's calls, or the passes.
+    const auto transforms = [&](int32_t count, int32_t span) {
+        if (plan.short_kernel != nullptr) {
+            run_short_blocks(pool, plan, real_part, imag_part, step, count);
+        } else {
+            transform_on_pool(pool, tables, real_part, imag_part, count, n, span, direction, interleaved);
+        }
+    };
     if (plan.kind == plan_kind::complex) {
-        transform_on_pool(pool, tables, real_part, imag_part, total_count, n, plan.span_count, direction,
-                          interleaved);
+        transforms(total_count, plan.span_count);
     } else if (plan.direction < 0) {
-        transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);
+        transforms(n, n);
         real_series_on_pool(pool, real_part, imag_part, step, n, -1, plan.real_c, plan.real_s);
     } else {
         real_series_on_pool(pool, real_part, imag_part, step, n, +1, plan.real_c, plan.real_s);
-        transform_on_pool(pool, tables, real_part, imag_part, n, n, n, direction, interleaved);
+        transforms(n, n);
     }
 }
 

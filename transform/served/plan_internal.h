@@ -9,6 +9,7 @@
 
 #include "mixedradix/mixedradix.h"
 #include "transform/engine_internal.h"
+#include "transform/kernels/short_kernels.h"
 #include "transform/twiddles/plan_tables.h"
 #include "transform/loop/pass_loop.h"
 #include "transform/threads/pool_transform.h"
@@ -49,6 +50,23 @@ void release_record(mixedradix_plan* plan);
 void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
                  int16_t step, int32_t total_count = 0);
 
+// Builds the record of an accurate complex plan of a length that only a
+// short kernel serves (short_kernel_only): no tables. Returns MIXEDRADIX_OK
+// or MIXEDRADIX_ERROR_MEMORY.
+int build_short_kernel_plan(mixedradix_plan** plan, int32_t total_count, int32_t length, int32_t span_count,
+                            int16_t direction, unsigned flags);
+
+// Gives a plan record its short kernels (null: none) and their counts.
+void set_short_kernel(mixedradix_plan& plan, const ShortKernelSet* kernels);
+
+// The complex transforms of a plan with a short kernel over its first
+// total_count elements ([outer][length][inner] at the plan's element stride,
+// positions `step` doubles apart): every transform one kernel call, the
+// outer blocks shared among the pool's threads (null: the calling thread)
+// when they pay; the same bits either way.
+void run_short_blocks(ThreadPool* pool, const mixedradix_plan& plan, double* real_part, double* imag_part,
+                      int16_t step, int32_t total_count);
+
 }  // namespace engine
 
 struct mixedradix_plan {
@@ -68,6 +86,10 @@ struct mixedradix_plan {
     engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
     engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
     engine::layered_plan* layered;  // a rank-n plan (mixedradix_plan_dft and its kin); null for the 1.x plans
+    const engine::ShortKernelSet* short_kernel;  // accurate plans of a short length: the kernels of every transform;
+                                                 // a rank-n record: its short path's (layered_plan.h); null otherwise
+    int32_t short_columns;  // with a short kernel: transforms a block holds (span_count / length)
+    int32_t short_units;    // and transforms in all (total_count / length)
 };
 
 #endif
