@@ -100,6 +100,17 @@ struct ComplexCase {
     std::vector<int32_t> dims;
 };
 
+// The rms error a plan stays below: rounded once from the double engine,
+// about half a float ulp; computed in float (every length a power of two),
+// growing with the square root of the passes.
+double error_bound(const std::vector<int32_t>& dims) {
+    bool in_float = true;
+    for (int32_t d : dims) in_float = in_float && (d & (d - 1)) == 0;
+    if (!in_float) return 1e-7;
+    const double passes = std::log2(static_cast<double>(product(dims)));
+    return 4e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes);
+}
+
 class SingleComplex : public ::testing::TestWithParam<ComplexCase> {};
 
 // Interleaved, out of place and in place, and split: one set of bits, with
@@ -135,13 +146,16 @@ TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
         const double ours = rms_error(out, want);
         const double theirs = rms_error(fftwf_dft(x, dims, sign), want);
         EXPECT_LE(ours, theirs) << "n = " << n << " sign " << sign;
-        EXPECT_LT(ours, 1e-7);
+        EXPECT_LT(ours, error_bound(dims)) << "n = " << n << " sign " << sign;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LengthsAndRanks, SingleComplex,
-    ::testing::Values(ComplexCase{{1}}, ComplexCase{{1024}}, ComplexCase{{65536}}, ComplexCase{{2187}},
+    ::testing::Values(ComplexCase{{1}}, ComplexCase{{2}}, ComplexCase{{8}}, ComplexCase{{32}}, ComplexCase{{128}},
+                      ComplexCase{{1024}}, ComplexCase{{2048}}, ComplexCase{{4096}}, ComplexCase{{65536}},
+                      ComplexCase{{1 << 17}}, ComplexCase{{64, 128}}, ComplexCase{{2, 8, 32}},
+                      ComplexCase{{16, 1, 256}}, ComplexCase{{2187}},
                       ComplexCase{{3125}}, ComplexCase{{2401}}, ComplexCase{{1331}}, ComplexCase{{2197}},
                       ComplexCase{{1000}}, ComplexCase{{720}}, ComplexCase{{30030}}, ComplexCase{{97}},
                       ComplexCase{{1009}}, ComplexCase{{4099}}, ComplexCase{{12, 35}}, ComplexCase{{64, 81}},

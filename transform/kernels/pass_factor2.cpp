@@ -11,7 +11,8 @@ namespace {
 
 // The pair (k0, k0 + span), 0-based, without rotation: sum and difference.
 template <typename V, typename L>
-MIXEDRADIX_LANE_INLINE void unturned_pair(double* __restrict re, double* __restrict im, int32_t k0, int32_t span) {
+MIXEDRADIX_LANE_INLINE void unturned_pair(element_of<V>* __restrict re, element_of<V>* __restrict im, int32_t k0,
+                                          int32_t span) {
     const int32_t k1 = k0 + span;
     V r0, i0, r1, i1;
     L::load_parts(re + k0, im + k0, r0, i0);
@@ -23,8 +24,8 @@ MIXEDRADIX_LANE_INLINE void unturned_pair(double* __restrict re, double* __restr
 // The pair (k0, k0 + span), 0-based, or pairs at neighbouring positions in
 // lanes: the sum, and the difference turned by (c, s).
 template <typename V, typename L>
-MIXEDRADIX_LANE_INLINE void turned_pair(double* __restrict re, double* __restrict im, int32_t k0, int32_t span,
-                                        const V& c, const V& s) {
+MIXEDRADIX_LANE_INLINE void turned_pair(element_of<V>* __restrict re, element_of<V>* __restrict im, int32_t k0,
+                                        int32_t span, const V& c, const V& s) {
     const int32_t k1 = k0 + span;
     V r0, i0, r1, i1;
     L::load_parts(re + k0, im + k0, r0, i0);
@@ -50,7 +51,8 @@ struct Radix2Geometry {
 };
 
 // The pairs of offset 0 (no rotation) of the share's groups and columns.
-void unturned_offset0(double* __restrict re, double* __restrict im, const Radix2Geometry& geometry) {
+template <typename T>
+void unturned_offset0(T* __restrict re, T* __restrict im, const Radix2Geometry& geometry) {
     const Radix2Geometry g = geometry;  // a local copy: the stores cannot alias it
     int32_t c_low = 0;
     int32_t c_high = 0;
@@ -58,11 +60,11 @@ void unturned_offset0(double* __restrict re, double* __restrict im, const Radix2
     const int32_t span = g.span;
     const int32_t group_span = g.group_span;
     if (c_low == 0 && c_high == 1) {  // one column
-        for (int32_t q = g.first_group; q < g.last_group; ++q) unturned_pair<double, SplitLayout>(re, im, q * group_span, span);
+        for (int32_t q = g.first_group; q < g.last_group; ++q) unturned_pair<T, SplitLayout>(re, im, q * group_span, span);
         return;
     }
     for (int32_t q = g.first_group; q < g.last_group; ++q) {
-        for (int32_t c = c_low; c < c_high; ++c) unturned_pair<double, SplitLayout>(re, im, q * group_span + c * g.stride, span);
+        for (int32_t c = c_low; c < c_high; ++c) unturned_pair<T, SplitLayout>(re, im, q * group_span + c * g.stride, span);
     }
 }
 
@@ -76,21 +78,23 @@ struct TurnedPairs {
     static constexpr bool sign_in_kernel = false;
 
     template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, const Radix2Geometry& g, int32_t first,
-                                           int32_t count, const double* wc, const double* ws) {
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* re, element_of<V>* im, const Radix2Geometry& g,
+                                           int32_t first, int32_t count, const element_of<V>* wc,
+                                           const element_of<V>* ws) {
         if (g.unit_step == L::step) {
             groups<V, L>(re, im, g, L::step, first, count, wc, ws);
         } else {
-            groups<double, L>(re, im, g, g.unit_step, first, count, wc, ws);
+            groups<element_of<V>, L>(re, im, g, g.unit_step, first, count, wc, ws);
         }
     }
 
     // Offsets `step` positions apart; V holds neighbouring ones only when
     // step is the layout's step.
     template <typename V, typename L>
-    MIXEDRADIX_LANE_INLINE static void groups(double* __restrict re, double* __restrict im, const Radix2Geometry& g,
-                                              int32_t step, int32_t first, int32_t count, const double* wc,
-                                              const double* ws) {
+    MIXEDRADIX_LANE_INLINE static void groups(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                              const Radix2Geometry& g, int32_t step, int32_t first, int32_t count,
+                                              const element_of<V>* wc, const element_of<V>* ws) {
+        using T = element_of<V>;
         constexpr int32_t width = lanes_in<V>;
         const int32_t span = g.span;
         const int32_t group_span = g.group_span;
@@ -112,10 +116,10 @@ struct TurnedPairs {
             }
             for (; b < paired_end; ++b) {
                 const int32_t j = first + b;
-                turned_pair<double, L>(re, im, origin + j * step, span, wc[b], ws[b]);
-                turned_pair<double, L>(re, im, origin + (half_points - j) * step, span, -wc[b], ws[b]);
+                turned_pair<T, L>(re, im, origin + j * step, span, wc[b], ws[b]);
+                turned_pair<T, L>(re, im, origin + (half_points - j) * step, span, -wc[b], ws[b]);
             }
-            if (b < count) turned_pair<double, L>(re, im, origin + (first + b) * step, span, wc[b], ws[b]);
+            if (b < count) turned_pair<T, L>(re, im, origin + (first + b) * step, span, wc[b], ws[b]);
         }
     }
 };
@@ -128,9 +132,9 @@ struct TurnedPairsAcrossColumns {
     static constexpr bool sign_in_kernel = false;
 
     template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im,
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            const Radix2Geometry& geometry, int32_t first, int32_t count,
-                                           const double* wc, const double* ws) {
+                                           const element_of<V>* wc, const element_of<V>* ws) {
         const Radix2Geometry g = geometry;  // a local copy: the stores cannot alias it
         for (int32_t q = g.first_group; q < g.last_group; ++q) {
             const int32_t origin = q * g.group_span;
@@ -139,8 +143,8 @@ struct TurnedPairsAcrossColumns {
                 int32_t c_low = 0;
                 int32_t c_high = 0;
                 g.units.column_range(j, c_low, c_high);
-                const double c_j = wc[b];
-                const double s_j = ws[b];
+                const element_of<V> c_j = wc[b];
+                const element_of<V> s_j = ws[b];
                 row<V, L>(re, im, origin + j * g.unit_step, c_low, c_high, g.stride, g.span, c_j, s_j);
                 const int32_t mirror = g.half_points - j;
                 if (mirror == j) continue;
@@ -151,8 +155,9 @@ struct TurnedPairsAcrossColumns {
 
     // The pairs at `at` in columns c_low .. c_high - 1, turned by (c, s).
     template <typename V, typename L>
-    MIXEDRADIX_LANE_INLINE static void row(double* __restrict re, double* __restrict im, int32_t at, int32_t c_low,
-                                           int32_t c_high, int32_t stride, int32_t span, double c, double s) {
+    MIXEDRADIX_LANE_INLINE static void row(element_of<V>* __restrict re, element_of<V>* __restrict im, int32_t at,
+                                           int32_t c_low, int32_t c_high, int32_t stride, int32_t span,
+                                           element_of<V> c, element_of<V> s) {
         constexpr int32_t width = lanes_in<V>;
         int32_t column = c_low;
         if (stride == L::step && column + width <= c_high) {
@@ -162,11 +167,9 @@ struct TurnedPairsAcrossColumns {
                 turned_pair<V, L>(re, im, at + column * L::step, span, lane_c, lane_s);
             }
         }
-        for (; column < c_high; ++column) turned_pair<double, L>(re, im, at + column * stride, span, c, s);
+        for (; column < c_high; ++column) turned_pair<element_of<V>, L>(re, im, at + column * stride, span, c, s);
     }
 };
-
-}  // namespace
 
 // One decimation-in-frequency radix-2 stage: in every sub-sequence of L points
 // (spaced unit_step apart, L = span / unit_step on entry) the first half
@@ -182,8 +185,9 @@ struct TurnedPairsAcrossColumns {
 // the block and its mirrors, each offset across every column, in address
 // order. A share's unit is a column at an offset j of 0 .. L/4, with its
 // mirror.
-void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                  const WorkShare& share) {
+// T is the element type (float data: a float plan's exact tables).
+template <typename T>
+void radix2_pass(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part, const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;  // L
     st.span = st.span / 2;
     const int32_t half_points = st.span / st.unit_step;
@@ -200,21 +204,33 @@ void pass_factor2(TransformState& st, const PlanTables* tables, double* real_par
     // Offsets 1 .. L/4 carry the pairs; offsets L/2 - j mirror them.
     const KernelForm form{st.interleaved, false};
     const bool one_column = g.units.columns == 1 && g.units.column_begin <= 0 && g.units.column_end >= 1;
-    with_pass_factors(st, tables, points, 1, [&](auto& factors) {
-        double block_c[rotation_block_size];
-        double block_s[rotation_block_size];
+    with_pass_factors<T>(st, tables, points, 1, [&](auto& factors) {
+        T block_c[rotation_block_size];
+        T block_s[rotation_block_size];
         for (int32_t first = j_low > 1 ? j_low : 1; first < j_high; first += rotation_block_size) {
             const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
-            const double* wc = nullptr;
-            const double* ws = nullptr;
+            const T* wc = nullptr;
+            const T* ws = nullptr;
             factors.pairs(first, count, block_c, block_s, wc, ws);
             if (one_column) {
-                run_kernel<TurnedPairs>(form, real_part, imag_part, g, first, count, wc, ws);
+                run_kernel<TurnedPairs, T>(form, real_part, imag_part, g, first, count, wc, ws);
             } else {
-                run_kernel<TurnedPairsAcrossColumns>(form, real_part, imag_part, g, first, count, wc, ws);
+                run_kernel<TurnedPairsAcrossColumns, T>(form, real_part, imag_part, g, first, count, wc, ws);
             }
         }
     });
+}
+
+}  // namespace
+
+void pass_factor2(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                  const WorkShare& share) {
+    radix2_pass(st, tables, real_part, imag_part, share);
+}
+
+void pass_factor2(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
+                  const WorkShare& share) {
+    radix2_pass(st, tables, real_part, imag_part, share);
 }
 
 }  // namespace engine

@@ -11,14 +11,16 @@ namespace engine {
 
 namespace {
 
-// The rotation factors of a block of offsets: w, w^2, w^3 per entry.
+// The rotation factors of a block of offsets: w, w^2, w^3 per entry, in
+// the data's element type T.
+template <typename T>
 struct Block4 {
-    double c[rotation_block_size];
-    double s[rotation_block_size];
-    double c2[rotation_block_size];
-    double s2[rotation_block_size];
-    double c3[rotation_block_size];
-    double s3[rotation_block_size];
+    T c[rotation_block_size];
+    T s[rotation_block_size];
+    T c2[rotation_block_size];
+    T s2[rotation_block_size];
+    T c3[rotation_block_size];
+    T s3[rotation_block_size];
 };
 
 // The 4-point transform of (r0 .. r3, i0 .. i3), one butterfly per lane:
@@ -65,7 +67,7 @@ struct Factors4 {
 
 // Entries b .. of a block, in the layout's lane order.
 template <typename V, typename L>
-MIXEDRADIX_LANE_INLINE Factors4<V> block_factors(const Block4& __restrict w, int32_t b) {
+MIXEDRADIX_LANE_INLINE Factors4<V> block_factors(const Block4<element_of<V>>& __restrict w, int32_t b) {
     return Factors4<V>{L::template load_factors<V>(w.c + b),  L::template load_factors<V>(w.s + b),
                        L::template load_factors<V>(w.c2 + b), L::template load_factors<V>(w.s2 + b),
                        L::template load_factors<V>(w.c3 + b), L::template load_factors<V>(w.s3 + b)};
@@ -74,7 +76,7 @@ MIXEDRADIX_LANE_INLINE Factors4<V> block_factors(const Block4& __restrict w, int
 // (c, s) from a faithful plan's table, the square and cube formed in the
 // lanes (by the expressions the block's fill uses).
 template <typename V, typename L>
-MIXEDRADIX_LANE_INLINE Factors4<V> table_factors(const double* tc, const double* ts) {
+MIXEDRADIX_LANE_INLINE Factors4<V> table_factors(const element_of<V>* tc, const element_of<V>* ts) {
     Factors4<V> w;
     w.c = L::template load_factors<V>(tc);
     w.s = L::template load_factors<V>(ts);
@@ -84,7 +86,7 @@ MIXEDRADIX_LANE_INLINE Factors4<V> table_factors(const double* tc, const double*
 
 // The same factor in every lane (neighbouring columns at one offset).
 template <typename V>
-MIXEDRADIX_LANE_INLINE Factors4<V> broadcast_factors(const Block4& __restrict w, int32_t b) {
+MIXEDRADIX_LANE_INLINE Factors4<V> broadcast_factors(const Block4<element_of<V>>& __restrict w, int32_t b) {
     return Factors4<V>{broadcast<V>(w.c[b]),  broadcast<V>(w.s[b]),  broadcast<V>(w.c2[b]),
                        broadcast<V>(w.s2[b]), broadcast<V>(w.c3[b]), broadcast<V>(w.s3[b])};
 }
@@ -92,8 +94,8 @@ MIXEDRADIX_LANE_INLINE Factors4<V> broadcast_factors(const Block4& __restrict w,
 // The butterfly on k0, k0 + span, k0 + 2 span, k0 + 3 span (0-based), or
 // lanes of them at neighbouring positions, its outputs stored unturned.
 template <typename V, typename L, bool forward>
-MIXEDRADIX_LANE_INLINE void butterfly4_unturned(double* __restrict re, double* __restrict im, int32_t k0,
-                                                int32_t span) {
+MIXEDRADIX_LANE_INLINE void butterfly4_unturned(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                                int32_t k0, int32_t span) {
     const int32_t k1 = k0 + span;
     const int32_t k2 = k1 + span;
     const int32_t k3 = k2 + span;
@@ -112,8 +114,8 @@ MIXEDRADIX_LANE_INLINE void butterfly4_unturned(double* __restrict re, double* _
 // The same butterfly with outputs 1 .. 3 turned by w, w^2, w^3 (with
 // `first_unturned`, lane 0 stored unturned: offset 0 in the first lane).
 template <typename V, typename L, bool forward, bool first_unturned>
-MIXEDRADIX_LANE_INLINE void butterfly4_turned(double* __restrict re, double* __restrict im, int32_t k0, int32_t span,
-                                              const Factors4<V>& w) {
+MIXEDRADIX_LANE_INLINE void butterfly4_turned(element_of<V>* __restrict re, element_of<V>* __restrict im, int32_t k0,
+                                              int32_t span, const Factors4<V>& w) {
     const int32_t k1 = k0 + span;
     const int32_t k2 = k1 + span;
     const int32_t k3 = k2 + span;
@@ -223,17 +225,17 @@ struct SetOutputs4 {
 
 // The outputs of set M (positions from base, quarter = W positions).
 template <typename V, typename L, bool forward>
-MIXEDRADIX_LANE_INLINE void set_outputs4(const double* __restrict re, const double* __restrict im, int32_t base,
-                                         int32_t quarter, SetOutputs4<V>& o) {
+MIXEDRADIX_LANE_INLINE void set_outputs4(const element_of<V>* __restrict re, const element_of<V>* __restrict im,
+                                         int32_t base, int32_t quarter, SetOutputs4<V>& o) {
     if constexpr (is_scalar_lane<V>) {
         for (int32_t a = 0; a < 4; ++a) {
             const int32_t k = base + a * quarter;
-            double r0, r1, r2, r3, i0, i1, i2, i3;
+            V r0, r1, r2, r3, i0, i1, i2, i3;
             L::load_parts(re + k, im + k, r0, i0);
             L::load_parts(re + k + L::step, im + k + L::step, r1, i1);
             L::load_parts(re + k + 2 * L::step, im + k + 2 * L::step, r2, i2);
             L::load_parts(re + k + 3 * L::step, im + k + 3 * L::step, r3, i3);
-            const Kernel4<double, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+            const Kernel4<V, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
             o.r[0][a] = y.o0r, o.r[1][a] = y.o1r, o.r[2][a] = y.o2r, o.r[3][a] = y.o3r;
             o.i[0][a] = y.o0i, o.i[1][a] = y.o1i, o.i[2][a] = y.o2i, o.i[3][a] = y.o3i;
         }
@@ -262,8 +264,8 @@ MIXEDRADIX_LANE_INLINE void set_outputs4(const double* __restrict re, const doub
 
 // Output b of a set to the four neighbouring points b*W + base ...
 template <typename V, typename L>
-MIXEDRADIX_LANE_INLINE void store_set4(double* __restrict re, double* __restrict im, int32_t base, int32_t quarter,
-                                       const SetOutputs4<V>& o) {
+MIXEDRADIX_LANE_INLINE void store_set4(element_of<V>* __restrict re, element_of<V>* __restrict im, int32_t base,
+                                       int32_t quarter, const SetOutputs4<V>& o) {
     for (int32_t b = 0; b < 4; ++b) {
         for (int32_t v = 0; v < SetOutputs4<V>::values; ++v) {
             const int32_t k = base + b * quarter + v * L::step;
@@ -277,8 +279,20 @@ struct ReorderedLastPass4 {
     static constexpr bool sign_in_kernel = true;
 
     template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im, int32_t quarter,
-                                           const MiddleDigits& middle) {
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                           int32_t quarter, const MiddleDigits& middle) {
+        if constexpr (lanes_in<V> > 4) {
+            // Sets of four groups fill four lanes: eight float lanes take
+            // the scalar route.
+            sets<element_of<V>, L, forward>(re, im, quarter, middle);
+        } else {
+            sets<V, L, forward>(re, im, quarter, middle);
+        }
+    }
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void sets(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                            int32_t quarter, const MiddleDigits& middle) {
         int32_t digit[factor_capacity] = {};
         int32_t partner = 0;  // R(M), in positions
         constexpr int32_t set_step = 4 * L::step;
@@ -327,7 +341,8 @@ bool last_pass_reorders(const TransformState& st, const PlanTables* tables, cons
            st.variable_extent / step <= reordered_last_pass_limit;
 }
 
-void last_pass4_reordered(TransformState& st, const KernelForm& form, double* re, double* im) {
+template <typename T>
+void last_pass4_reordered(TransformState& st, const KernelForm& form, T* re, T* im) {
     // Digit i (1-based) of a point has weight W_i = n / (f_1 ... f_i); the
     // middle digits are i = 2 .. m - 1, least significant (i = m - 1) first.
     // A square digit i goes to the weight of its pair, W_(m+1-i); a
@@ -345,7 +360,7 @@ void last_pass4_reordered(TransformState& st, const KernelForm& form, double* re
         ++middle.count;
     }
     const int32_t quarter = weight_of[1];
-    run_kernel<ReorderedLastPass4>(form, re, im, quarter, middle);
+    run_kernel<ReorderedLastPass4, T>(form, re, im, quarter, middle);
     st.square_digits_moved = true;
 }
 
@@ -365,24 +380,24 @@ struct Radix4Geometry {
 // .. end - 1, one at a time, butterfly i turned by the block's entry
 // first_entry + i * entry_step: the offsets of a group (step unit_step, the
 // entries in turn) or the columns of an offset (step stride, one entry).
-template <typename L, bool forward, bool turned>
-MIXEDRADIX_SCALAR_INLINE void butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
-                                           int32_t step, int32_t begin, int32_t end, int32_t span,
-                                           const Block4& __restrict w, int32_t first_entry, int32_t entry_step) {
+template <typename L, bool forward, bool turned, typename T>
+MIXEDRADIX_SCALAR_INLINE void butterflies4(T* __restrict re, T* __restrict im, int32_t origin, int32_t step,
+                                           int32_t begin, int32_t end, int32_t span, const Block4<T>& __restrict w,
+                                           int32_t first_entry, int32_t entry_step) {
     for (int32_t i = begin; i < end; ++i) {
         if constexpr (turned) {
-            butterfly4_turned<double, L, forward, false>(re, im, origin + i * step, span,
-                                                         block_factors<double, L>(w, first_entry + i * entry_step));
+            butterfly4_turned<T, L, forward, false>(re, im, origin + i * step, span,
+                                                    block_factors<T, L>(w, first_entry + i * entry_step));
         } else {
-            butterfly4_unturned<double, L, forward>(re, im, origin + i * step, span);
+            butterfly4_unturned<T, L, forward>(re, im, origin + i * step, span);
         }
     }
 }
 
 // The butterflies of one group for the block's entries begin .. end - 1.
-template <typename L, bool forward, bool turned>
-MIXEDRADIX_SCALAR_INLINE void offset_butterflies4(double* __restrict re, double* __restrict im, int32_t origin,
-                                                  int32_t unit_step, int32_t span, const Block4& __restrict w,
+template <typename L, bool forward, bool turned, typename T>
+MIXEDRADIX_SCALAR_INLINE void offset_butterflies4(T* __restrict re, T* __restrict im, int32_t origin,
+                                                  int32_t unit_step, int32_t span, const Block4<T>& __restrict w,
                                                   int32_t begin, int32_t end) {
     butterflies4<L, forward, turned>(re, im, origin, unit_step, begin, end, span, w, 0, 1);
 }
@@ -396,9 +411,9 @@ struct GroupsThroughBlock4 {
     static constexpr bool sign_in_kernel = true;
 
     template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im, const Radix4Geometry& g,
-                                           int32_t first, int32_t count, int32_t first_group,
-                                           const Block4& __restrict w) {
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                           const Radix4Geometry& g, int32_t first, int32_t count, int32_t first_group,
+                                           const Block4<element_of<V>>& __restrict w) {
         constexpr int32_t width = lanes_in<V>;
         const int32_t span = g.span;
         const int32_t unit_step = g.unit_step;
@@ -460,8 +475,9 @@ struct GroupsFromTable4 {
     static constexpr bool sign_in_kernel = true;
 
     template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im, const Radix4Geometry& g,
-                                           int32_t offsets, const double* tc, const double* ts) {
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                           const Radix4Geometry& g, int32_t offsets, const element_of<V>* tc,
+                                           const element_of<V>* ts) {
         constexpr int32_t width = lanes_in<V>;
         const int32_t span = g.span;
         const int32_t group_span = g.group_span;
@@ -500,7 +516,8 @@ struct Powers4 {
     static constexpr bool sign_in_kernel = false;
 
     template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void run(const double* tc, const double* ts, int32_t count, Block4& w) {
+    MIXEDRADIX_LANE_INLINE static void run(const element_of<V>* tc, const element_of<V>* ts, int32_t count,
+                                           Block4<element_of<V>>& w) {
         constexpr int32_t width = lanes_in<V>;
         int32_t b = 0;
         for (; b + width <= count; b += width) {
@@ -526,8 +543,8 @@ struct Powers4 {
 // Fills entries 0 .. count - 1 of the block with w, w^2, w^3 of offsets
 // first .. from the pass's factors: faithful views give w and the powers
 // are formed from it, the exact view reads all three.
-template <typename View>
-void fill_block4(View& factors, int32_t first, int32_t count, Block4& w) {
+template <typename View, typename T>
+void fill_block4(View& factors, int32_t first, int32_t count, Block4<T>& w) {
     if constexpr (View::exact) {
         for (int32_t b = 0; b < count; ++b) {
             const int64_t j = first + b;
@@ -548,7 +565,7 @@ void fill_block4(View& factors, int32_t first, int32_t count, Block4& w) {
 // overlap the serial recurrence (one at a time: their layout is immaterial).
 template <bool forward>
 void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* im, const Radix4Geometry& g,
-                                int32_t first, int32_t count, bool runs_group0, Block4& w) {
+                                int32_t first, int32_t count, bool runs_group0, Block4<double>& w) {
     const int32_t origin = first * g.unit_step;
     const int32_t unit_step = g.unit_step;
     const int32_t span = g.span;
@@ -570,8 +587,8 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
 // of offsets are generated in offset order, then every group runs through
 // the whole block, which walks the data in address order instead of once per
 // offset.
-template <typename View>
-void sweep4_one_column(const TransformState& st, View& factors, const KernelForm& form, double* re, double* im,
+template <typename View, typename T>
+void sweep4_one_column(const TransformState& st, View& factors, const KernelForm& form, T* re, T* im,
                        const Radix4Geometry& g, const WorkShare& share) {
     const int32_t low = g.units.first_offset();
     const int32_t high = g.units.end_offset();
@@ -581,7 +598,7 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
             return;
         }
     }
-    Block4 w;
+    Block4<T> w;
     for (int32_t first = low; first < high; first += rotation_block_size) {
         const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
         int32_t from_group = g.first_group;
@@ -596,7 +613,7 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
         } else {
             fill_block4(factors, first, count, w);
         }
-        run_kernel<GroupsThroughBlock4>(form, re, im, g, first, count, from_group, w);
+        run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group, w);
     }
 }
 
@@ -613,9 +630,9 @@ struct AcrossColumns4 {
     static constexpr bool sign_in_kernel = true;
 
     template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void run(double* __restrict re, double* __restrict im,
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            const Radix4Geometry& geometry, int32_t first, int32_t count,
-                                           const Block4& __restrict w) {
+                                           const Block4<element_of<V>>& __restrict w) {
         constexpr int32_t width = lanes_in<V>;
         const Radix4Geometry g = geometry;  // a local copy: the stores cannot alias it
         const int32_t stride = g.stride;
@@ -649,8 +666,6 @@ struct AcrossColumns4 {
     }
 };
 
-}  // namespace
-
 // One decimation-in-frequency radix-4 stage: for each offset j of the first
 // quarter of every sub-sequence of L points, the points j, j + L/4, j + L/2,
 // j + 3L/4 become their 4-point transform (kernel sign from direction), the
@@ -658,8 +673,10 @@ struct AcrossColumns4 {
 // w coming from the pass's rotation factors (the recurrence offset by
 // offset, or the plan's tables). Divides span by 4; sets passes_finished when
 // the new span equals unit_step.
-void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
-                  double* imag_part, const WorkShare& share) {
+// T is the element type (float data: a float plan's exact tables).
+template <typename T>
+void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction, T* real_part, T* imag_part,
+                 const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
     const KernelForm form{st.interleaved, direction < 0};
@@ -671,22 +688,34 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
         Radix4Geometry g{st.span, 4 * st.span, st.unit_step, st.stride, 0, 0, ColumnUnits(share, columns, offsets)};
         share_groups(share, st.total_extent / g.group_span, g.first_group, g.last_group);
         if (!g.units.empty() && g.first_group < g.last_group) {
-            with_pass_factors(st, tables, points, 0, [&](auto& factors) {
+            with_pass_factors<T>(st, tables, points, 0, [&](auto& factors) {
                 if (columns == 1) {
                     sweep4_one_column(st, factors, form, real_part, imag_part, g, share);
                     return;
                 }
-                Block4 w;
+                Block4<T> w;
                 const int32_t j_high = g.units.end_offset();
                 for (int32_t first = g.units.first_offset(); first < j_high; first += rotation_block_size) {
                     const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
                     fill_block4(factors, first, count, w);
-                    run_kernel<AcrossColumns4>(form, real_part, imag_part, g, first, count, w);
+                    run_kernel<AcrossColumns4, T>(form, real_part, imag_part, g, first, count, w);
                 }
             });
         }
     }
     if (st.span == st.unit_step) st.passes_finished = true;
+}
+
+}  // namespace
+
+void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, double* real_part,
+                  double* imag_part, const WorkShare& share) {
+    radix4_pass(st, tables, direction, real_part, imag_part, share);
+}
+
+void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, float* real_part,
+                  float* imag_part, const WorkShare& share) {
+    radix4_pass(st, tables, direction, real_part, imag_part, share);
 }
 
 }  // namespace engine

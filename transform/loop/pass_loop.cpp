@@ -24,12 +24,24 @@ void copy_prepared(TransformState& st, const PreparedRecord& prepared) {
 }
 
 // Runs one pass per entry of the factor list.
-void run_passes(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                int16_t direction) {
+template <typename T>
+void run_passes(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part, int16_t direction) {
     do {
         begin_pass(st, tables);
         run_pass(st, tables, real_part, imag_part, direction, whole_work);
     } while (!st.passes_finished);
+}
+
+// The whole transform on the record, in elements of type T.
+template <typename T>
+bool transform_on_record(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part,
+                         int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
+                         bool interleaved) {
+    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
+    run_passes(st, tables, real_part, imag_part, direction);
+    const bool reordered = reorder_result(st, total_count, length, real_part, imag_part, nullptr, tables);
+    if (record_observer != nullptr) record_observer(st);
+    return reordered;
 }
 
 }  // namespace
@@ -58,6 +70,18 @@ void run_pass(TransformState& st, const PlanTables* tables, double* real_part, d
         pass_factor4(st, tables, direction, real_part, imag_part, share);
     } else {
         pass_odd(st, tables, real_part, imag_part, share);
+    }
+}
+
+// Float data: the radix-2 and radix-4 passes (float plans take the other
+// lengths through double plans).
+void run_pass(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
+              int16_t direction, const WorkShare& share) {
+    const int32_t f = st.factors[st.factor_index - 1];
+    if (f == 2) {
+        pass_factor2(st, tables, real_part, imag_part, share);
+    } else {
+        pass_factor4(st, tables, direction, real_part, imag_part, share);
     }
 }
 
@@ -112,11 +136,8 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
 bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t total_count, int32_t length, int32_t span_count,
                            int16_t direction, bool interleaved) {
-    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
-    run_passes(st, tables, real_part, imag_part, direction);
-    const bool reordered = reorder_result(st, total_count, length, real_part, imag_part, nullptr, tables);
-    if (record_observer != nullptr) record_observer(st);
-    return reordered;
+    return transform_on_record(st, tables, real_part, imag_part, total_count, length, span_count, direction,
+                               interleaved);
 }
 
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
@@ -124,6 +145,12 @@ void transform_served(const PlanTables* tables, double* real_part, double* imag_
     TransformState st;
     transform_with_record(st, tables, real_part, imag_part, total_count, length, span_count, direction,
                           interleaved);
+}
+
+void transform_served(const PlanTables* tables, float* real_part, float* imag_part, int32_t total_count,
+                      int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
+    TransformState st;
+    transform_on_record(st, tables, real_part, imag_part, total_count, length, span_count, direction, interleaved);
 }
 
 }  // namespace engine

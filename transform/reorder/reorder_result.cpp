@@ -11,8 +11,13 @@ namespace {
 
 constexpr int32_t chunk_elements = largest_odd_factor;  // 23 per chunk
 
-void exchange(double* real_part, double* imag_part, int32_t a, int32_t b) {
-    double t = element(real_part, a);
+// The record's work table for double data; float data use their own.
+inline double* scratch_of(double* record_table, double*) { return record_table; }
+inline float* scratch_of(double*, float* own) { return own; }
+
+template <typename T>
+void exchange(T* real_part, T* imag_part, int32_t a, int32_t b) {
+    T t = element(real_part, a);
     element(real_part, a) = element(real_part, b);
     element(real_part, b) = t;
     t = element(imag_part, a);
@@ -53,7 +58,8 @@ inline bool next_exchange(TransformState& st, int32_t& partner, int32_t& level, 
 // One-dimensional walk: cursor runs through the points in natural order,
 // partner through the same points with the outer digit pairs reversed; each
 // pair with cursor < partner is exchanged once.
-void single_variable_walk(TransformState& st, double* real_part, double* imag_part, int32_t partner) {
+template <typename T>
+void single_variable_walk(TransformState& st, T* real_part, T* imag_part, int32_t partner) {
     const int32_t stride = st.stride;
     const int32_t span = st.span;
     const int32_t variable_extent = st.variable_extent;
@@ -73,7 +79,8 @@ void single_variable_walk(TransformState& st, double* real_part, double* imag_pa
 // Multi-dimensional walk: the same digit reversal for one dimension, each
 // point being a run of unit_step / stride elements, repeated every
 // variable_extent element numbers up to total_extent.
-void multi_variable_walk(TransformState& st, double* real_part, double* imag_part, int32_t partner) {
+template <typename T>
+void multi_variable_walk(TransformState& st, T* real_part, T* imag_part, int32_t partner) {
     int32_t level = 1;
     do {
         // Exchange the runs of this point pair throughout the data.
@@ -113,7 +120,8 @@ void share_units(const ShareRunner* runner, int64_t units, int64_t unit_moves, F
 // r*C + c is column c (C = unit_step / stride columns) of repeat r (every
 // variable_extent up to total_extent). The walk's own steps are those of
 // multi_variable_walk, so the record ends the same for every share.
-void multi_variable_walk_units(TransformState& st, double* real_part, double* imag_part, int32_t partner,
+template <typename T>
+void multi_variable_walk_units(TransformState& st, T* real_part, T* imag_part, int32_t partner,
                                int64_t first_unit, int64_t last_unit) {
     const int64_t columns = st.unit_step / st.stride;
     const int64_t stride = st.stride;
@@ -176,7 +184,8 @@ struct SquareDigits {
 // partner_base (the same block: each pair once), in sub-tiles of sub x sub
 // points, so that the rows of both tiles that one sub-tile touches stay
 // within the address cache.
-void exchange_tiles(double* real_part, double* imag_part, int64_t stride, int32_t side, int32_t sub,
+template <typename T>
+void exchange_tiles(T* real_part, T* imag_part, int64_t stride, int32_t side, int32_t sub,
                     int64_t row_step, int64_t base, int64_t partner_base, const int32_t* to_front,
                     const int32_t* to_back) {
     const bool same_block = partner_base == base;
@@ -191,7 +200,7 @@ void exchange_tiles(double* real_part, double* imag_part, int64_t stride, int32_
                     if (same_block && p <= x) continue;
                     const int64_t i = x * stride;
                     const int64_t j = p * stride;
-                    double v = real_part[i];
+                    T v = real_part[i];
                     real_part[i] = real_part[j];
                     real_part[j] = v;
                     v = imag_part[i];
@@ -209,7 +218,8 @@ void exchange_tiles(double* real_part, double* imag_part, int64_t stride, int32_
 // the inner pairs of y: the S_t x S_t tile of block y is exchanged with the
 // transposed tile of block P(y), both held in cache. True when done; false
 // when the length has no tile of a useful size (the walk then runs).
-bool blocked_square_walk(const TransformState& st, int32_t n, double* real_part, double* imag_part,
+template <typename T>
+bool blocked_square_walk(const TransformState& st, int32_t n, T* real_part, T* imag_part,
                          const ShareRunner* runner) {
     const int32_t kt = st.square_factor_count;
     SquareDigits digits{kt, {}, {}, {}};
@@ -275,8 +285,9 @@ bool blocked_square_walk(const TransformState& st, int32_t n, double* real_part,
 }
 // Reverses the outer (square) digit pairs of every point by exchanges; on
 // return unit_step is the width of one block of the square-free stage.
-void reorder_square_factors(TransformState& st, int32_t total_count, int32_t length, double* real_part,
-                            double* imag_part, const ShareRunner* runner) {
+template <typename T>
+void reorder_square_factors(TransformState& st, int32_t total_count, int32_t length, T* real_part,
+                            T* imag_part, const ShareRunner* runner) {
     const IntTable cycle_at{st.cycle_table};
     const IntTable factor_at{st.factors};
     const int32_t kt = st.square_factor_count;
@@ -331,12 +342,17 @@ void reorder_square_factors(TransformState& st, int32_t total_count, int32_t len
 // The walk runs on locals; the record ends as it leaves them: total_extent
 // one block below first_offset, span the last chunk's width, cursor below the
 // last chunk.
-void move_blocks(TransformState& st, double* real_part, double* imag_part, int32_t first_offset, int32_t count,
+template <typename T>
+void move_blocks(TransformState& st, T* real_part, T* imag_part, int32_t first_offset, int32_t count,
                  int32_t block_extent, int32_t last_cycle_start) {
-    auto re = [real_part](int32_t k) -> double& { return element(real_part, k); };
-    auto im = [imag_part](int32_t k) -> double& { return element(imag_part, k); };
-    const OneBased<double> scratch_re{st.scratch_re};
-    const OneBased<double> scratch_im{st.scratch_im};
+    auto re = [real_part](int32_t k) -> T& { return element(real_part, k); };
+    auto im = [imag_part](int32_t k) -> T& { return element(imag_part, k); };
+    // Double data move through the record's work tables, float data
+    // through their own.
+    T float_scratch_re[chunk_elements];
+    T float_scratch_im[chunk_elements];
+    const OneBased<T> scratch_re{scratch_of(st.scratch_re, float_scratch_re)};
+    const OneBased<T> scratch_im{scratch_of(st.scratch_im, float_scratch_im)};
     const IntTable cycle_at{st.cycle_table};
     const int32_t stride = st.stride;
     const int32_t unit_step = st.unit_step;  // positions in a sub-block
@@ -477,11 +493,11 @@ struct SubBlockCopy {
     int32_t stride;
     bool one_run;  // the positions of both parts are one contiguous run of the first part
 
-    void operator()(double* to_re, double* to_im, const double* from_re, const double* from_im,
-                    int32_t count) const {
+    template <typename T>
+    void operator()(T* to_re, T* to_im, const T* from_re, const T* from_im, int32_t count) const {
         if (one_run) {
-            std::memcpy(to_re, from_re, sizeof(double) * static_cast<std::size_t>(count));
-            if (stride == 1) std::memcpy(to_im, from_im, sizeof(double) * static_cast<std::size_t>(count));
+            std::memcpy(to_re, from_re, sizeof(T) * static_cast<std::size_t>(count));
+            if (stride == 1) std::memcpy(to_im, from_im, sizeof(T) * static_cast<std::size_t>(count));
             return;
         }
         for (int32_t e = 0; e < count; e += stride) {
@@ -495,22 +511,23 @@ struct SubBlockCopy {
 // square_free_cycles): the blocks at first_offset + i * block_extent (0-based
 // element offsets), sub-block k at k * unit_step within its block. Every
 // element lands where move_blocks puts it.
-void move_blocks_planned(const TransformState& st, const PlanTables& tables, double* real_part,
-                         double* imag_part, int64_t first_offset, int32_t count, int32_t block_extent) {
+template <typename T>
+void move_blocks_planned(const TransformState& st, const PlanTables& tables, T* real_part,
+                         T* imag_part, int64_t first_offset, int32_t count, int32_t block_extent) {
     const int32_t stride = st.stride;
     const int32_t unit_step = st.unit_step;
     const bool interleaved_run = st.interleaved && stride == 2 && imag_part == real_part + 1;
     const SubBlockCopy copy{stride, (stride == 1 && !st.interleaved) || interleaved_run};
     // An interleaved run holds both parts: its imaginary copy is the real one.
-    double scratch_re[planned_chunk_doubles];
-    double scratch_im[planned_chunk_doubles];
+    T scratch_re[planned_chunk_doubles];
+    T scratch_im[planned_chunk_doubles];
     const int32_t chunk = planned_chunk_doubles / stride * stride;
     const int32_t* const entries = tables.square_free_cycles;
     const int32_t entry_count = tables.square_free_cycle_entries;
     for (int32_t i = 0; i < count; ++i) {
         const int64_t block = first_offset + static_cast<int64_t>(i) * block_extent;
-        double* const re = real_part + block;
-        double* const im = imag_part + block;
+        T* const re = real_part + block;
+        T* const im = imag_part + block;
         for (int32_t e = 0; e < entry_count;) {
             const int32_t length = entries[e];
             const int32_t* const members = entries + e + 1;
@@ -538,8 +555,9 @@ void move_blocks_planned(const TransformState& st, const PlanTables& tables, dou
 // cycles: its blocks move along them in larger chunks). False, with the data
 // left as the square-factor stage left them, when the permutation exceeds the
 // limit.
-bool reorder_square_free_factors(TransformState& st, const PlanTables* tables, double* real_part,
-                                 double* imag_part, const ShareRunner* runner) {
+template <typename T>
+bool reorder_square_free_factors(TransformState& st, const PlanTables* tables, T* real_part,
+                                 T* imag_part, const ShareRunner* runner) {
     const int32_t kt = st.square_factor_count;
     const int32_t m = st.factor_count;
     if (2 * kt + 1 >= m) return true;  // fewer than two square-free factors
@@ -587,6 +605,12 @@ bool reorder_square_free_factors(TransformState& st, const PlanTables* tables, d
 // cycles of sub-blocks.
 bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
                     double* imag_part, const ShareRunner* runner, const PlanTables* tables) {
+    reorder_square_factors(st, total_count, length, real_part, imag_part, runner);
+    return reorder_square_free_factors(st, tables, real_part, imag_part, runner);
+}
+
+bool reorder_result(TransformState& st, int32_t total_count, int32_t length, float* real_part,
+                    float* imag_part, const ShareRunner* runner, const PlanTables* tables) {
     reorder_square_factors(st, total_count, length, real_part, imag_part, runner);
     return reorder_square_free_factors(st, tables, real_part, imag_part, runner);
 }

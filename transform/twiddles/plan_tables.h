@@ -62,6 +62,10 @@ struct PlanTables {
     int32_t exact_n;
     const double* exact_c;
     const double* exact_s;
+    // Float plans: the same half table, every entry correctly rounded to
+    // float from the exact value (null in double plans).
+    const float* exact_float_c;
+    const float* exact_float_s;
     // Accurate: cosines and sines of k/f turns (entry k at index k - 1, entry
     // f = (1, 0)) for every odd factor f from 7 in the factor list (null for
     // the others), and the fixed constants of the factor-3 and factor-5 passes.
@@ -101,6 +105,15 @@ struct PlanTables {
         } else {
             c = exact_c[exact_n - k];
             s = -exact_s[exact_n - k];
+        }
+    }
+    void exact_pair(int64_t k, float& c, float& s) const {
+        if (2 * k <= exact_n) {
+            c = exact_float_c[k];
+            s = exact_float_s[k];
+        } else {
+            c = exact_float_c[exact_n - k];
+            s = -exact_float_s[exact_n - k];
         }
     }
 };
