@@ -17,6 +17,7 @@
 #include "fftw_oracle.h"
 #include "mixedradix/mixedradix.h"
 #include "mixedradix/mixedradix.hpp"
+#include "transform/simd/lanes.h"
 
 namespace {
 
@@ -64,15 +65,18 @@ double rms_error(const std::vector<C>& got, const std::vector<Cl>& want) {
     return den == 0 ? static_cast<double>(num) : static_cast<double>(std::sqrt(num / den));
 }
 
-// FFTW's float complex transform of the same data (ESTIMATE, out of place).
-std::vector<Cf> fftwf_dft(const std::vector<Cf>& x, const std::vector<int32_t>& dims, int sign) {
+// FFTW's float complex transform of the same data (ESTIMATE, out of place;
+// x holds `howmany` arrays one after another).
+std::vector<Cf> fftwf_dft(const std::vector<Cf>& x, const std::vector<int32_t>& dims, int sign, int howmany = 1) {
     std::vector<Cf> in = x;
     std::vector<Cf> out(x.size());
+    const int dist = static_cast<int>(x.size()) / howmany;
     fftwf_plan p;
     {
         std::lock_guard<std::mutex> lock(fftwf_planner);
-        p = fftwf_plan_dft(static_cast<int>(dims.size()), dims.data(), reinterpret_cast<fftwf_complex*>(in.data()),
-                           reinterpret_cast<fftwf_complex*>(out.data()), sign, FFTW_ESTIMATE);
+        p = fftwf_plan_many_dft(static_cast<int>(dims.size()), dims.data(), howmany,
+                                reinterpret_cast<fftwf_complex*>(in.data()), nullptr, 1, dist,
+                                reinterpret_cast<fftwf_complex*>(out.data()), nullptr, 1, dist, sign, FFTW_ESTIMATE);
     }
     fftwf_execute(p);
     {
@@ -107,22 +111,31 @@ double error_bound(const std::vector<int32_t>& dims) {
     bool in_float = true;
     for (int32_t d : dims) in_float = in_float && (d & (d - 1)) == 0;
     if (!in_float) return 1e-7;
-    const double passes = std::log2(static_cast<double>(product(dims)));
+    const double passes = std::log2(static_cast<double>(product(dims)));  // radix-2 passes
     return 4e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes);
 }
 
 class SingleComplex : public ::testing::TestWithParam<ComplexCase> {};
 
+// Points of data the error is measured on at least: short transforms run
+// on a batch of arrays, so that the error is a mean over many, not the luck
+// of one array's few points.
+constexpr std::size_t measured_points = 1 << 16;
+
 // Interleaved, out of place and in place, and split: one set of bits, with
 // an error no higher than fftwf's on the same data, both signs.
 TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
     const std::vector<int32_t>& dims = GetParam().dims;
-    const std::size_t n = product(dims);
-    const std::vector<Cf> x = random_complex(n, static_cast<uint32_t>(n) * 7u + 1u);
+    const std::size_t points = product(dims);
+    const std::size_t howmany = points < measured_points ? measured_points / points : 1;
+    const std::size_t n = points * howmany;
+    const std::vector<Cf> x = random_complex(n, static_cast<uint32_t>(points) * 7u + 1u);
     for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
         mixedradixf_plan* plan = nullptr;
         const std::vector<int64_t> n64 = lengths64(dims);
-        ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), n64.data(), 1, sign, 0), MIXEDRADIX_OK);
+        ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), n64.data(),
+                                       static_cast<int64_t>(howmany), sign, 0),
+                  MIXEDRADIX_OK);
         std::vector<Cf> out(n);
         mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()), reinterpret_cast<float*>(out.data()));
         std::vector<Cf> in_place = x;
@@ -142,9 +155,14 @@ TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
         for (std::size_t k = 0; k < n; ++k) split[k] = Cf(out_re[k], out_im[k]);
         EXPECT_TRUE(same_bits(out, split));
 
-        const std::vector<Cl> want = oracle_dft(x, dims, sign);
+        std::vector<Cl> want;
+        for (std::size_t b = 0; b < howmany; ++b) {
+            const std::vector<Cf> array(x.begin() + b * points, x.begin() + (b + 1) * points);
+            const std::vector<Cl> one = oracle_dft(array, dims, sign);
+            want.insert(want.end(), one.begin(), one.end());
+        }
         const double ours = rms_error(out, want);
-        const double theirs = rms_error(fftwf_dft(x, dims, sign), want);
+        const double theirs = rms_error(fftwf_dft(x, dims, sign, static_cast<int>(howmany)), want);
         EXPECT_LE(ours, theirs) << "n = " << n << " sign " << sign;
         EXPECT_LT(ours, error_bound(dims)) << "n = " << n << " sign " << sign;
     }
@@ -161,11 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ComplexCase{{1009}}, ComplexCase{{4099}}, ComplexCase{{12, 35}}, ComplexCase{{64, 81}},
                       ComplexCase{{6, 10, 14}}, ComplexCase{{7, 9, 11}}));
 
-// Strided batches, negative output strides and in place with other output
-// strides: every element lands where the layout puts it, with the bits of
-// the contiguous plan.
-TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
-    constexpr int64_t length = 60;
+// Runs the layouts of GuruLayoutsGiveTheContiguousBits for one length.
+void guru_layouts_give_the_contiguous_bits(int64_t length) {
     constexpr int64_t count = 3;
     const std::vector<Cf> x = random_complex(length * count, 11);
     mixedradixf_plan* contiguous = nullptr;
@@ -210,6 +225,17 @@ TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
     mixedradixf_plan_destroy(transposing);
     mixedradixf_plan_destroy(strided);
     for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(Cf(re[k], im[k]), want[k]) << k;
+}
+
+// Strided batches, negative output strides and in place with other output
+// strides: every element lands where the layout puts it, with the bits of
+// the contiguous plan (60: through the double plans; 64: computed in
+// float, through its buffer and in place on the output).
+TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
+    for (const int64_t length : {int64_t{60}, int64_t{64}}) {
+        SCOPED_TRACE(length);
+        guru_layouts_give_the_contiguous_bits(length);
+    }
 }
 
 struct RealCase {
@@ -325,6 +351,46 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SingleReal,
                          ::testing::Values(RealCase{{1}}, RealCase{{1024}}, RealCase{{1000}}, RealCase{{97}},
                                            RealCase{{4099}}, RealCase{{12, 20}}, RealCase{{9, 15}},
                                            RealCase{{6, 5, 8}}));
+
+// Plans computed in float give the bits of scalar floats in eight float
+// lanes: one and several columns, the reordering joined to the last pass
+// and walked, split and interleaved, both signs.
+TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
+    const std::vector<std::vector<int64_t>> shapes = {{1024}, {2048}, {1 << 16}, {64, 32}, {8, 4, 16}, {2, 512}};
+    for (const std::vector<int64_t>& dims : shapes) {
+        int64_t n = 3;  // a batch of three
+        for (int64_t d : dims) n *= d;
+        const std::vector<Cf> x = random_complex(static_cast<std::size_t>(n), static_cast<uint32_t>(n));
+        for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
+            mixedradixf_plan* plan = nullptr;
+            ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), dims.data(), 3, sign, 0),
+                      MIXEDRADIX_OK);
+            std::vector<Cf> results[2];
+            std::vector<float> split[2][2];
+            for (int scalar = 0; scalar < 2; ++scalar) {
+                engine::scalar_lanes_only = scalar == 1;
+                results[scalar].resize(x.size());
+                mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()),
+                                        reinterpret_cast<float*>(results[scalar].data()));
+                std::vector<float> re(x.size()), im(x.size());
+                for (std::size_t k = 0; k < x.size(); ++k) {
+                    re[k] = x[k].real();
+                    im[k] = x[k].imag();
+                }
+                mixedradixf_execute_split(plan, re.data(), im.data(), re.data(), im.data());
+                split[scalar][0] = re;
+                split[scalar][1] = im;
+            }
+            engine::scalar_lanes_only = false;
+            mixedradixf_plan_destroy(plan);
+            EXPECT_TRUE(same_bits(results[0], results[1])) << n << " " << sign;
+            EXPECT_TRUE(same_bits(split[0][0], split[1][0]) && same_bits(split[0][1], split[1][1])) << n << " " << sign;
+            for (std::size_t k = 0; k < x.size(); ++k) {
+                ASSERT_EQ(results[0][k], Cf(split[0][0][k], split[0][1][k])) << n << " " << sign << " " << k;
+            }
+        }
+    }
+}
 
 // The plan's threads give the bits of one thread, complex and real.
 TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {

@@ -126,12 +126,10 @@ MIXEDRADIX_LANE_INLINE void butterfly4_turned(element_of<V>* __restrict re, elem
     L::load_parts(re + k3, im + k3, r3, i3);
     const Kernel4<V, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
     L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
-    V t1r = y.o1r * w.c - y.o1i * w.s;
-    V t1i = y.o1r * w.s + y.o1i * w.c;
-    V t2r = y.o2r * w.c2 - y.o2i * w.s2;
-    V t2i = y.o2r * w.s2 + y.o2i * w.c2;
-    V t3r = y.o3r * w.c3 - y.o3i * w.s3;
-    V t3i = y.o3r * w.s3 + y.o3i * w.c3;
+    V t1r, t1i, t2r, t2i, t3r, t3i;
+    turn_by(y.o1r, y.o1i, w.c, w.s, t1r, t1i);
+    turn_by(y.o2r, y.o2i, w.c2, w.s2, t2r, t2i);
+    turn_by(y.o3r, y.o3i, w.c3, w.s3, t3r, t3i);
     if constexpr (first_unturned) {
         t1r = with_first_lane_of(t1r, y.o1r);
         t1i = with_first_lane_of(t1i, y.o1i);
