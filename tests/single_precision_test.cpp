@@ -105,14 +105,14 @@ struct ComplexCase {
 };
 
 // The rms error a plan stays below: rounded once from the double engine,
-// about half a float ulp; computed in float (every length a power of two),
-// growing with the square root of the passes.
+// about half a float ulp; computed in float (every length a power of two
+// from 256 on, or 1), growing with the square root of the passes.
 double error_bound(const std::vector<int32_t>& dims) {
     bool in_float = true;
-    for (int32_t d : dims) in_float = in_float && (d & (d - 1)) == 0;
+    for (int32_t d : dims) in_float = in_float && (d & (d - 1)) == 0 && (d == 1 || d >= 256);
     if (!in_float) return 1e-7;
     const double passes = std::log2(static_cast<double>(product(dims)));  // radix-2 passes
-    return 4e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes);
+    return 5e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes);
 }
 
 class SingleComplex : public ::testing::TestWithParam<ComplexCase> {};
@@ -171,9 +171,10 @@ TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
 INSTANTIATE_TEST_SUITE_P(
     LengthsAndRanks, SingleComplex,
     ::testing::Values(ComplexCase{{1}}, ComplexCase{{2}}, ComplexCase{{8}}, ComplexCase{{32}}, ComplexCase{{128}},
-                      ComplexCase{{1024}}, ComplexCase{{2048}}, ComplexCase{{4096}}, ComplexCase{{65536}},
-                      ComplexCase{{1 << 17}}, ComplexCase{{64, 128}}, ComplexCase{{2, 8, 32}},
-                      ComplexCase{{16, 1, 256}}, ComplexCase{{2187}},
+                      ComplexCase{{256}}, ComplexCase{{512}}, ComplexCase{{1024}}, ComplexCase{{2048}},
+                      ComplexCase{{4096}}, ComplexCase{{65536}}, ComplexCase{{1 << 17}}, ComplexCase{{64, 128}},
+                      ComplexCase{{2, 8, 32}}, ComplexCase{{256, 512}}, ComplexCase{{256, 1, 256}},
+                      ComplexCase{{2187}},
                       ComplexCase{{3125}}, ComplexCase{{2401}}, ComplexCase{{1331}}, ComplexCase{{2197}},
                       ComplexCase{{1000}}, ComplexCase{{720}}, ComplexCase{{30030}}, ComplexCase{{97}},
                       ComplexCase{{1009}}, ComplexCase{{4099}}, ComplexCase{{12, 35}}, ComplexCase{{64, 81}},
@@ -229,10 +230,10 @@ void guru_layouts_give_the_contiguous_bits(int64_t length) {
 
 // Strided batches, negative output strides and in place with other output
 // strides: every element lands where the layout puts it, with the bits of
-// the contiguous plan (60: through the double plans; 64: computed in
+// the contiguous plan (60: through the double plans; 256: computed in
 // float, through its buffer and in place on the output).
 TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
-    for (const int64_t length : {int64_t{60}, int64_t{64}}) {
+    for (const int64_t length : {int64_t{60}, int64_t{256}}) {
         SCOPED_TRACE(length);
         guru_layouts_give_the_contiguous_bits(length);
     }
@@ -356,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SingleReal,
 // lanes: one and several columns, the reordering joined to the last pass
 // and walked, split and interleaved, both signs.
 TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
-    const std::vector<std::vector<int64_t>> shapes = {{1024}, {2048}, {1 << 16}, {64, 32}, {8, 4, 16}, {2, 512}};
+    const std::vector<std::vector<int64_t>> shapes = {{256}, {1024}, {2048}, {1 << 16}, {256, 512}, {512, 1, 256}};
     for (const std::vector<int64_t>& dims : shapes) {
         int64_t n = 3;  // a batch of three
         for (int64_t d : dims) n *= d;

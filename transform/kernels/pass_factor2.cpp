@@ -33,9 +33,7 @@ MIXEDRADIX_LANE_INLINE void turned_pair(element_of<V>* __restrict re, element_of
     const V a = r0 - r1;
     const V b = i0 - i1;
     L::store_parts(re + k0, im + k0, V(r1 + r0), V(i1 + i0));
-    V turned_re, turned_im;
-    turn_by(a, b, c, s, turned_re, turned_im);  // c*a - s*b, s*a + c*b
-    L::store_parts(re + k1, im + k1, turned_re, turned_im);
+    L::store_parts(re + k1, im + k1, V(c * a - s * b), V(s * a + c * b));
 }
 
 // What a share of the pass covers: its groups first_group .. last_group - 1

@@ -126,10 +126,12 @@ MIXEDRADIX_LANE_INLINE void butterfly4_turned(element_of<V>* __restrict re, elem
     L::load_parts(re + k3, im + k3, r3, i3);
     const Kernel4<V, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
     L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
-    V t1r, t1i, t2r, t2i, t3r, t3i;
-    turn_by(y.o1r, y.o1i, w.c, w.s, t1r, t1i);
-    turn_by(y.o2r, y.o2i, w.c2, w.s2, t2r, t2i);
-    turn_by(y.o3r, y.o3i, w.c3, w.s3, t3r, t3i);
+    V t1r = y.o1r * w.c - y.o1i * w.s;
+    V t1i = y.o1r * w.s + y.o1i * w.c;
+    V t2r = y.o2r * w.c2 - y.o2i * w.s2;
+    V t2i = y.o2r * w.s2 + y.o2i * w.c2;
+    V t3r = y.o3r * w.c3 - y.o3i * w.s3;
+    V t3i = y.o3r * w.s3 + y.o3i * w.c3;
     if constexpr (first_unturned) {
         t1r = with_first_lane_of(t1r, y.o1r);
         t1i = with_first_lane_of(t1i, y.o1i);
@@ -191,6 +193,86 @@ MIXEDRADIX_LANE_INLINE int32_t last_pass4_lanes(double* __restrict re, double* _
         L::store_parts(re + base + row, im + base + row, y.o1r, y.o1i);
         L::store_parts(re + base + 2 * row, im + base + 2 * row, y.o2r, y.o2i);
         L::store_parts(re + base + 3 * row, im + base + 3 * row, y.o3r, y.o3i);
+    }
+    return q;
+}
+
+// Eight neighbouring elements in lane order (lane k element k) in both
+// layouts: the interleaved pairs sorted by two shuffles per part.
+template <typename L>
+MIXEDRADIX_LANE_INLINE void load_in_order8(const float* re, const float* im, lanes8f& r, lanes8f& i) {
+    if constexpr (L::step == 1) {
+        r = load<lanes8f>(re);
+        i = load<lanes8f>(im);
+    } else {
+        const lanes8f low = load<lanes8f>(re);       // r0 i0 .. r3 i3
+        const lanes8f high = load<lanes8f>(re + 8);  // r4 i4 .. r7 i7
+        r = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+        i = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
+}
+template <typename L>
+MIXEDRADIX_LANE_INLINE void store_in_order8(float* re, float* im, const lanes8f& r, const lanes8f& i) {
+    if constexpr (L::step == 1) {
+        store(re, r);
+        store(im, i);
+    } else {
+        store(re, lanes8f(__builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11)));
+        store(re + 8, lanes8f(__builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15)));
+    }
+}
+
+// Eight groups of four neighbouring points (a, b, c, d: points 0 .. 3 of
+// groups 0, 1; 2, 3; 4, 5; 6, 7) into point-per-vector order (p0 .. p3:
+// point k of groups 0 .. 7), and back.
+MIXEDRADIX_LANE_INLINE void points_of_groups8(const lanes8f& a, const lanes8f& b, const lanes8f& c, const lanes8f& d,
+                                              lanes8f& p0, lanes8f& p1, lanes8f& p2, lanes8f& p3) {
+    const lanes8f t0 = __builtin_shufflevector(a, b, 0, 4, 8, 12, 1, 5, 9, 13);    // p0, p1 of groups 0 .. 3
+    const lanes8f t1 = __builtin_shufflevector(a, b, 2, 6, 10, 14, 3, 7, 11, 15);  // p2, p3 of groups 0 .. 3
+    const lanes8f t2 = __builtin_shufflevector(c, d, 0, 4, 8, 12, 1, 5, 9, 13);    // groups 4 .. 7
+    const lanes8f t3 = __builtin_shufflevector(c, d, 2, 6, 10, 14, 3, 7, 11, 15);
+    p0 = __builtin_shufflevector(t0, t2, 0, 1, 2, 3, 8, 9, 10, 11);
+    p1 = __builtin_shufflevector(t0, t2, 4, 5, 6, 7, 12, 13, 14, 15);
+    p2 = __builtin_shufflevector(t1, t3, 0, 1, 2, 3, 8, 9, 10, 11);
+    p3 = __builtin_shufflevector(t1, t3, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+MIXEDRADIX_LANE_INLINE void groups_of_points8(const lanes8f& p0, const lanes8f& p1, const lanes8f& p2,
+                                              const lanes8f& p3, lanes8f& a, lanes8f& b, lanes8f& c, lanes8f& d) {
+    const lanes8f u0 = __builtin_shufflevector(p0, p1, 0, 8, 1, 9, 2, 10, 3, 11);  // p0 p1 of groups 0 .. 3
+    const lanes8f u1 = __builtin_shufflevector(p2, p3, 0, 8, 1, 9, 2, 10, 3, 11);  // p2 p3 of groups 0 .. 3
+    const lanes8f u2 = __builtin_shufflevector(p0, p1, 4, 12, 5, 13, 6, 14, 7, 15);
+    const lanes8f u3 = __builtin_shufflevector(p2, p3, 4, 12, 5, 13, 6, 14, 7, 15);
+    a = __builtin_shufflevector(u0, u1, 0, 1, 8, 9, 2, 3, 10, 11);
+    b = __builtin_shufflevector(u0, u1, 4, 5, 12, 13, 6, 7, 14, 15);
+    c = __builtin_shufflevector(u2, u3, 0, 1, 8, 9, 2, 3, 10, 11);
+    d = __builtin_shufflevector(u2, u3, 4, 5, 12, 13, 6, 7, 14, 15);
+}
+
+// The last pass of contiguous float data, eight groups at a time in eight
+// float lanes (each lane one group's butterfly). Returns the first group
+// not done.
+template <bool forward, typename L>
+MIXEDRADIX_LANE_INLINE int32_t last_pass8_lanes(float* __restrict re, float* __restrict im, int32_t first_group,
+                                                int32_t groups) {
+    constexpr int32_t run = 8 * L::step;  // two groups' positions
+    int32_t q = first_group;
+    for (; q + 8 <= groups; q += 8) {
+        const int32_t base = q * 4 * L::step;
+        lanes8f ra, rb, rc, rd, ia, ib, ic, id;
+        load_in_order8<L>(re + base, im + base, ra, ia);
+        load_in_order8<L>(re + base + run, im + base + run, rb, ib);
+        load_in_order8<L>(re + base + 2 * run, im + base + 2 * run, rc, ic);
+        load_in_order8<L>(re + base + 3 * run, im + base + 3 * run, rd, id);
+        lanes8f r0, r1, r2, r3, i0, i1, i2, i3;
+        points_of_groups8(ra, rb, rc, rd, r0, r1, r2, r3);
+        points_of_groups8(ia, ib, ic, id, i0, i1, i2, i3);
+        const Kernel4<lanes8f, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+        groups_of_points8(y.o0r, y.o1r, y.o2r, y.o3r, ra, rb, rc, rd);
+        groups_of_points8(y.o0i, y.o1i, y.o2i, y.o3i, ia, ib, ic, id);
+        store_in_order8<L>(re + base, im + base, ra, ia);
+        store_in_order8<L>(re + base + run, im + base + run, rb, ib);
+        store_in_order8<L>(re + base + 2 * run, im + base + 2 * run, rc, ic);
+        store_in_order8<L>(re + base + 3 * run, im + base + 3 * run, rd, id);
     }
     return q;
 }
@@ -428,6 +510,9 @@ struct GroupsThroughBlock4 {
         if constexpr (width == 4) {
             // The last pass: one unturned butterfly per group, four groups transposed into lanes.
             if (neighbours && span == L::step) first_group = last_pass4_lanes<forward, L>(re, im, first_group, groups);
+        } else if constexpr (width == 8) {
+            // The same, eight groups in eight float lanes.
+            if (neighbours && span == L::step) first_group = last_pass8_lanes<forward, L>(re, im, first_group, groups);
         }
         const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= width;
         for (int32_t q = first_group; q < groups; ++q) {
@@ -678,7 +763,8 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
     const KernelForm form{st.interleaved, direction < 0};
-    if (last_pass_reorders(st, tables, share)) {
+    // Float data: the last pass in eight lanes, the reordering after it.
+    if (std::is_same_v<T, double> && last_pass_reorders(st, tables, share)) {
         last_pass4_reordered(st, form, real_part, imag_part);
     } else {
         const int32_t offsets = st.span / st.unit_step;

@@ -149,9 +149,15 @@ int finish_single(mixedradixf_plan** plan, std::unique_ptr<mixedradixf_plan> mad
 // Threads a plan may be given (as the double plans).
 constexpr int most_float_threads = 256;
 
-// True when every transformed dimension of the plan is a power of two and
-// the engine serves each of them on the whole data at the interleaved
-// stride: the plan then computes in float.
+// Shortest dimension computed in float: the float passes round every
+// product of a rotation, and below 256 points their error is not reliably
+// below fftwf_'s (measured); the double plans, rounded once, keep them.
+constexpr int64_t shortest_float_dimension = 256;
+
+// True when every transformed dimension of the plan is a power of two of at
+// least shortest_float_dimension points (or one point) and the engine serves
+// each of them on the whole data at the interleaved stride: the plan then
+// computes in float.
 bool computes_in_float(const mixedradixf_plan& plan, int first_transformed, int sign) {
     int64_t total = 1;
     for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
@@ -160,6 +166,7 @@ bool computes_in_float(const mixedradixf_plan& plan, int first_transformed, int 
         const int64_t n = plan.n[k];
         if ((n & (n - 1)) != 0) return false;
         if (n == 1) continue;
+        if (n < shortest_float_dimension) return false;
         const char* message = nullptr;
         const int64_t span = n * plan.buffer_stride[k];
         if (engine::refusal_before_passes(static_cast<int32_t>(total), static_cast<int32_t>(n),

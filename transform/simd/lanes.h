@@ -250,43 +250,6 @@ struct InterleavedLayout {
     }
 };
 
-typedef float lanes4f __attribute__((vector_size(16)));
-
-// (a + ib) turned by (c + is): re = a*c - b*s, im = a*s + b*c. Double lanes
-// round every product and sum. Float lanes form the products in double,
-// where the product of two floats is exact, and round each part's sum once
-// to double and once to float: the error of one rounding (about half a
-// float ulp) in place of three, by plain multiplies and adds (no FMA).
-template <typename V>
-MIXEDRADIX_LANE_INLINE void turn_by(const V& a, const V& b, const V& c, const V& s, V& re, V& im) {
-    if constexpr (std::is_same_v<element_of<V>, double>) {
-        re = a * c - b * s;
-        im = a * s + b * c;
-    } else if constexpr (is_scalar_lane<V>) {
-        const double da = a;
-        const double db = b;
-        const double dc = c;
-        const double ds = s;
-        re = static_cast<float>(da * dc - db * ds);
-        im = static_cast<float>(da * ds + db * dc);
-    } else {
-        const lanes4 a0 = __builtin_convertvector(__builtin_shufflevector(a, a, 0, 1, 2, 3), lanes4);
-        const lanes4 a1 = __builtin_convertvector(__builtin_shufflevector(a, a, 4, 5, 6, 7), lanes4);
-        const lanes4 b0 = __builtin_convertvector(__builtin_shufflevector(b, b, 0, 1, 2, 3), lanes4);
-        const lanes4 b1 = __builtin_convertvector(__builtin_shufflevector(b, b, 4, 5, 6, 7), lanes4);
-        const lanes4 c0 = __builtin_convertvector(__builtin_shufflevector(c, c, 0, 1, 2, 3), lanes4);
-        const lanes4 c1 = __builtin_convertvector(__builtin_shufflevector(c, c, 4, 5, 6, 7), lanes4);
-        const lanes4 s0 = __builtin_convertvector(__builtin_shufflevector(s, s, 0, 1, 2, 3), lanes4);
-        const lanes4 s1 = __builtin_convertvector(__builtin_shufflevector(s, s, 4, 5, 6, 7), lanes4);
-        const lanes4f r0 = __builtin_convertvector(lanes4(a0 * c0 - b0 * s0), lanes4f);
-        const lanes4f r1 = __builtin_convertvector(lanes4(a1 * c1 - b1 * s1), lanes4f);
-        const lanes4f i0 = __builtin_convertvector(lanes4(a0 * s0 + b0 * c0), lanes4f);
-        const lanes4f i1 = __builtin_convertvector(lanes4(a1 * s1 + b1 * c1), lanes4f);
-        re = __builtin_shufflevector(r0, r1, 0, 1, 2, 3, 4, 5, 6, 7);
-        im = __builtin_shufflevector(i0, i1, 0, 1, 2, 3, 4, 5, 6, 7);
-    }
-}
-
 // True when the processor runs AVX2 code (checked once).
 bool processor_has_avx2();
 
