@@ -5,6 +5,7 @@
 #include "transform/twiddles/rotation_block.h"
 #include "transform/twiddles/rotation_factors.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace engine {
@@ -277,6 +278,98 @@ MIXEDRADIX_LANE_INLINE int32_t last_pass8_lanes(float* __restrict re, float* __r
     return q;
 }
 
+// Four neighbouring elements at position a and four at position b in the
+// eight lanes (a's in lanes 0 .. 3, b's in 4 .. 7, in element order), and
+// back.
+template <typename L>
+MIXEDRADIX_LANE_INLINE void load_halves8(const float* re, const float* im, int32_t a, int32_t b, lanes8f& r,
+                                         lanes8f& i) {
+    if constexpr (L::step == 1) {
+        lanes4f ra, rb, ia, ib;
+        std::memcpy(&ra, re + a, sizeof ra);
+        std::memcpy(&rb, re + b, sizeof rb);
+        std::memcpy(&ia, im + a, sizeof ia);
+        std::memcpy(&ib, im + b, sizeof ib);
+        r = __builtin_shufflevector(ra, rb, 0, 1, 2, 3, 4, 5, 6, 7);
+        i = __builtin_shufflevector(ia, ib, 0, 1, 2, 3, 4, 5, 6, 7);
+    } else {
+        const lanes8f low = load<lanes8f>(re + a);   // r0 i0 .. r3 i3 at a
+        const lanes8f high = load<lanes8f>(re + b);  // the same at b
+        r = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+        i = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
+}
+template <typename L>
+MIXEDRADIX_LANE_INLINE void store_halves8(float* re, float* im, int32_t a, int32_t b, const lanes8f& r,
+                                          const lanes8f& i) {
+    if constexpr (L::step == 1) {
+        const lanes4f ra = __builtin_shufflevector(r, r, 0, 1, 2, 3);
+        const lanes4f rb = __builtin_shufflevector(r, r, 4, 5, 6, 7);
+        const lanes4f ia = __builtin_shufflevector(i, i, 0, 1, 2, 3);
+        const lanes4f ib = __builtin_shufflevector(i, i, 4, 5, 6, 7);
+        std::memcpy(re + a, &ra, sizeof ra);
+        std::memcpy(re + b, &rb, sizeof rb);
+        std::memcpy(im + a, &ia, sizeof ia);
+        std::memcpy(im + b, &ib, sizeof ib);
+    } else {
+        store(re + a, lanes8f(__builtin_shufflevector(r, i, 0, 8, 1, 9, 2, 10, 3, 11)));
+        store(re + b, lanes8f(__builtin_shufflevector(r, i, 4, 12, 5, 13, 6, 14, 7, 15)));
+    }
+}
+
+// Entries 0 .. 3 of a block in both halves of the eight lanes.
+MIXEDRADIX_LANE_INLINE lanes8f first_four_twice(const float* p) {
+    lanes4f v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3);
+}
+
+// `turned` with lanes 0 and 4 (offset 0 of each group) taken from `kept`.
+MIXEDRADIX_LANE_INLINE lanes8f with_offset0_of(const lanes8f& turned, const lanes8f& kept) {
+    return __builtin_shufflevector(turned, kept, 8, 1, 2, 3, 12, 5, 6, 7);
+}
+
+// The pass of four offsets per group (span four neighbouring points) of
+// contiguous float data, two groups at a time in eight float lanes: lanes
+// 0 .. 3 offsets 0 .. 3 of group q, lanes 4 .. 7 those of group q + 1,
+// offset 0 stored unturned (its sine is exactly 0), the others turned by
+// the block's entries 1 .. 3. Returns the first group not done.
+template <bool forward, typename L>
+MIXEDRADIX_LANE_INLINE int32_t four_offsets8_lanes(float* __restrict re, float* __restrict im, int32_t first_group,
+                                                   int32_t groups, const Block4<float>& __restrict w) {
+    constexpr int32_t span = 4 * L::step;
+    constexpr int32_t group_span = 4 * span;
+    Factors4<lanes8f> f;
+    f.c = first_four_twice(w.c);
+    f.s = first_four_twice(w.s);
+    f.c2 = first_four_twice(w.c2);
+    f.s2 = first_four_twice(w.s2);
+    f.c3 = first_four_twice(w.c3);
+    f.s3 = first_four_twice(w.s3);
+    int32_t q = first_group;
+    for (; q + 2 <= groups; q += 2) {
+        const int32_t a = q * group_span;
+        const int32_t b = a + group_span;
+        lanes8f r0, r1, r2, r3, i0, i1, i2, i3;
+        load_halves8<L>(re, im, a, b, r0, i0);
+        load_halves8<L>(re, im, a + span, b + span, r1, i1);
+        load_halves8<L>(re, im, a + 2 * span, b + 2 * span, r2, i2);
+        load_halves8<L>(re, im, a + 3 * span, b + 3 * span, r3, i3);
+        const Kernel4<lanes8f, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+        const lanes8f t1r = y.o1r * f.c - y.o1i * f.s;
+        const lanes8f t1i = y.o1r * f.s + y.o1i * f.c;
+        const lanes8f t2r = y.o2r * f.c2 - y.o2i * f.s2;
+        const lanes8f t2i = y.o2r * f.s2 + y.o2i * f.c2;
+        const lanes8f t3r = y.o3r * f.c3 - y.o3i * f.s3;
+        const lanes8f t3i = y.o3r * f.s3 + y.o3i * f.c3;
+        store_halves8<L>(re, im, a, b, y.o0r, y.o0i);
+        store_halves8<L>(re, im, a + span, b + span, with_offset0_of(t1r, y.o1r), with_offset0_of(t1i, y.o1i));
+        store_halves8<L>(re, im, a + 2 * span, b + 2 * span, with_offset0_of(t2r, y.o2r), with_offset0_of(t2i, y.o2i));
+        store_halves8<L>(re, im, a + 3 * span, b + 3 * span, with_offset0_of(t3r, y.o3r), with_offset0_of(t3i, y.o3i));
+    }
+    return q;
+}
+
 // The last pass of one transform of contiguous data joined to the reordering
 // of the square digit pairs. With W = n/4, the point a*W + M + b (a, b < 4,
 // M a multiple of 4 below W holding the middle digits) goes to b*W + R(M) + a,
@@ -511,8 +604,12 @@ struct GroupsThroughBlock4 {
             // The last pass: one unturned butterfly per group, four groups transposed into lanes.
             if (neighbours && span == L::step) first_group = last_pass4_lanes<forward, L>(re, im, first_group, groups);
         } else if constexpr (width == 8) {
-            // The same, eight groups in eight float lanes.
+            // The same, eight groups in eight float lanes; and the pass of
+            // four offsets, two groups in the lanes.
             if (neighbours && span == L::step) first_group = last_pass8_lanes<forward, L>(re, im, first_group, groups);
+            if (neighbours && span == 4 * L::step && first == 0 && count == 4 && exact_split && unturned == 1) {
+                first_group = four_offsets8_lanes<forward, L>(re, im, first_group, groups, w);
+            }
         }
         const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= width;
         for (int32_t q = first_group; q < groups; ++q) {

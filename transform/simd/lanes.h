@@ -43,6 +43,8 @@ namespace engine {
 
 typedef double lanes4 __attribute__((vector_size(32)));
 typedef float lanes8f __attribute__((vector_size(32)));
+// Half of it (four floats): what the eight lanes are assembled from.
+typedef float lanes4f __attribute__((vector_size(16)));
 
 // Butterflies one value of type V holds.
 template <typename V>
