@@ -146,12 +146,14 @@ MIXEDRADIX_LANE_INLINE void butterfly4_turned(element_of<V>* __restrict re, elem
     L::store_parts(re + k3, im + k3, t3r, t3i);
 }
 
-// Four rows of four lanes turned into four columns (a 4 x 4 transpose).
-MIXEDRADIX_LANE_INLINE void transpose4(lanes4& a, lanes4& b, lanes4& c, lanes4& d) {
-    const lanes4 t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
-    const lanes4 t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
-    const lanes4 t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
-    const lanes4 t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+// Four rows of four lanes turned into four columns (a 4 x 4 transpose;
+// W four double or four float lanes).
+template <typename W>
+MIXEDRADIX_LANE_INLINE void transpose4(W& a, W& b, W& c, W& d) {
+    const W t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const W t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    const W t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+    const W t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
     a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
     b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
     c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
@@ -415,7 +417,7 @@ MIXEDRADIX_LANE_INLINE void set_outputs4(const element_of<V>* __restrict re, con
     } else {
         constexpr int32_t second = L::middle_lanes_exchanged ? 2 : 1;  // group in lane 1
         constexpr int32_t third = L::middle_lanes_exchanged ? 1 : 2;   // group in lane 2
-        lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+        V r0, r1, r2, r3, i0, i1, i2, i3;
         L::load_parts(re + base, im + base, r0, i0);
         L::load_parts(re + base + second * quarter, im + base + second * quarter, r1, i1);
         L::load_parts(re + base + third * quarter, im + base + third * quarter, r2, i2);
@@ -424,11 +426,11 @@ MIXEDRADIX_LANE_INLINE void set_outputs4(const element_of<V>* __restrict re, con
         transpose4(i0, i1, i2, i3);
         if constexpr (L::middle_lanes_exchanged) {
             // Rows in lane order 0, 2, 1, 3: r1 holds point 2 of every group, r2 point 1.
-            const Kernel4<lanes4, forward> y(r0, r2, r1, r3, i0, i2, i1, i3);
+            const Kernel4<V, forward> y(r0, r2, r1, r3, i0, i2, i1, i3);
             o.r[0][0] = y.o0r, o.r[1][0] = y.o1r, o.r[2][0] = y.o2r, o.r[3][0] = y.o3r;
             o.i[0][0] = y.o0i, o.i[1][0] = y.o1i, o.i[2][0] = y.o2i, o.i[3][0] = y.o3i;
         } else {
-            const Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+            const Kernel4<V, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
             o.r[0][0] = y.o0r, o.r[1][0] = y.o1r, o.r[2][0] = y.o2r, o.r[3][0] = y.o3r;
             o.i[0][0] = y.o0i, o.i[1][0] = y.o1i, o.i[2][0] = y.o2i, o.i[3][0] = y.o3i;
         }
@@ -455,9 +457,9 @@ struct ReorderedLastPass4 {
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            int32_t quarter, const MiddleDigits& middle) {
         if constexpr (lanes_in<V> > 4) {
-            // Sets of four groups fill four lanes: eight float lanes take
-            // the scalar route.
-            sets<element_of<V>, L, forward>(re, im, quarter, middle);
+            // Sets of four groups fill four lanes: float data take four
+            // float lanes.
+            sets<lanes4f, L, forward>(re, im, quarter, middle);
         } else {
             sets<V, L, forward>(re, im, quarter, middle);
         }
@@ -860,8 +862,7 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
     const KernelForm form{st.interleaved, direction < 0};
-    // Float data: the last pass in eight lanes, the reordering after it.
-    if (std::is_same_v<T, double> && last_pass_reorders(st, tables, share)) {
+    if (last_pass_reorders(st, tables, share)) {
         last_pass4_reordered(st, form, real_part, imag_part);
     } else {
         const int32_t offsets = st.span / st.unit_step;
