@@ -728,12 +728,9 @@ struct Powers4 {
 template <typename View, typename T>
 void fill_block4(View& factors, int32_t first, int32_t count, Block4<T>& w) {
     if constexpr (View::exact) {
-        for (int32_t b = 0; b < count; ++b) {
-            const int64_t j = first + b;
-            factors.pair_of_multiple(j, w.c[b], w.s[b]);
-            factors.pair_of_multiple(2 * j, w.c2[b], w.s2[b]);
-            factors.pair_of_multiple(3 * j, w.c3[b], w.s3[b]);
-        }
+        factors.multiples(first, count, 1, w.c, w.s);
+        factors.multiples(first, count, 2, w.c2, w.s2);
+        factors.multiples(first, count, 3, w.c3, w.s3);
     } else {
         const double* tc = nullptr;
         const double* ts = nullptr;

@@ -177,6 +177,26 @@ bool computes_in_float(const mixedradixf_plan& plan, int first_transformed, int 
     return true;
 }
 
+// The record as set-up and factorization leave it for dimension k on the
+// whole contiguous data, split (index 0) and interleaved (index 1), kept so
+// that an execute skips them (the passes read their rotations from the
+// exact table, not from the record's steps).
+void prepare_float_records(const mixedradixf_plan& plan, int k, PlanTables& t) {
+    int64_t total = 1;
+    for (int d = 0; d < plan.dim_count; ++d) total *= plan.n[d];
+    for (int form = 0; form < 2; ++form) {
+        TransformState st{};
+        set_up_state(st, static_cast<int32_t>(total), static_cast<int32_t>(plan.n[k]),
+                     static_cast<int32_t>(plan.n[k] * plan.buffer_stride[k]),
+                     static_cast<int16_t>(form == 0 ? plan.sign : 2 * plan.sign));
+        st.interleaved = form == 1;
+        factorize_length(st, static_cast<int32_t>(plan.n[k]));
+        t.prepared_record[form] = PreparedRecord{};
+        copy_setup_fields(t.prepared_record[form], st);
+    }
+    t.prepared = true;
+}
+
 // The exact half table of every transformed dimension of more than one
 // point: exp(i * sign * 2*pi*k/n), k = 0 .. n/2, each part correctly rounded
 // to float. Returns a status.
@@ -206,6 +226,7 @@ int make_float_tables(mixedradixf_plan& plan) {
         t.exact_n = n;
         t.exact_float_c = c;
         t.exact_float_s = s;
+        prepare_float_records(plan, k, t);
     }
     return MIXEDRADIX_OK;
 }

@@ -88,6 +88,32 @@ struct ExactView {
     void pair_of_multiple(int64_t multiple, T& c, T& s) const {
         tables->exact_pair(multiple * scale, c, s);
     }
+    // w^(m j), j = first_offset .. first_offset + count - 1, into c[b], s[b]
+    // (the pairs pair_of_multiple gives, read in two runs: below the half
+    // table's end, and mirrored above it).
+    void multiples(int32_t first_offset, int32_t count, int64_t m, T* c, T* s) const {
+        const T* tc = nullptr;
+        const T* ts = nullptr;
+        if constexpr (std::is_same_v<T, double>) {
+            tc = tables->exact_c;
+            ts = tables->exact_s;
+        } else {
+            tc = tables->exact_float_c;
+            ts = tables->exact_float_s;
+        }
+        const int64_t n = tables->exact_n;
+        const int64_t step = m * scale;
+        int64_t k = first_offset * step;
+        int32_t b = 0;
+        for (; b < count && 2 * k <= n; ++b, k += step) {
+            c[b] = tc[k];
+            s[b] = ts[k];
+        }
+        for (; b < count; ++b, k += step) {
+            c[b] = tc[n - k];
+            s[b] = -ts[n - k];
+        }
+    }
     template <typename Visit>
     void each_pair(int32_t first_offset, int32_t count, Visit&& visit) const {
         for (int32_t b = 0; b < count; ++b) {
