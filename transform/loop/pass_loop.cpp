@@ -1,6 +1,7 @@
 // The pass loop: set-up of the record, factorization, one pass per factor,
 // and the final reordering, for arguments already found served.
 #include "transform/loop/pass_loop.h"
+#include "transform/loop/pass_loop_body.h"
 
 #include <cmath>
 
@@ -21,27 +22,6 @@ constexpr double cos_defect_factor = 2.0;  // 1 - cos(2 theta) = 2 sin^2(theta)
 void copy_prepared(TransformState& st, const PreparedRecord& prepared) {
     copy_setup_fields(st, prepared);
     st.square_digits_moved = false;
-}
-
-// Runs one pass per entry of the factor list.
-template <typename T>
-void run_passes(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part, int16_t direction) {
-    do {
-        begin_pass(st, tables);
-        run_pass(st, tables, real_part, imag_part, direction, whole_work);
-    } while (!st.passes_finished);
-}
-
-// The whole transform on the record, in elements of type T.
-template <typename T>
-bool transform_on_record(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part,
-                         int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                         bool interleaved) {
-    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
-    run_passes(st, tables, real_part, imag_part, direction);
-    const bool reordered = reorder_result(st, total_count, length, real_part, imag_part, nullptr, tables);
-    if (record_observer != nullptr) record_observer(st);
-    return reordered;
 }
 
 }  // namespace
@@ -70,18 +50,6 @@ void run_pass(TransformState& st, const PlanTables* tables, double* real_part, d
         pass_factor4(st, tables, direction, real_part, imag_part, share);
     } else {
         pass_odd(st, tables, real_part, imag_part, share);
-    }
-}
-
-// Float data: the radix-2 and radix-4 passes (float plans take the other
-// lengths through double plans).
-void run_pass(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
-              int16_t direction, const WorkShare& share) {
-    const int32_t f = st.factors[st.factor_index - 1];
-    if (f == 2) {
-        pass_factor2(st, tables, real_part, imag_part, share);
-    } else {
-        pass_factor4(st, tables, direction, real_part, imag_part, share);
     }
 }
 
@@ -147,10 +115,5 @@ void transform_served(const PlanTables* tables, double* real_part, double* imag_
                           interleaved);
 }
 
-void transform_served(const PlanTables* tables, float* real_part, float* imag_part, int32_t total_count,
-                      int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
-    TransformState st;
-    transform_on_record(st, tables, real_part, imag_part, total_count, length, span_count, direction, interleaved);
-}
 
 }  // namespace engine
