@@ -393,6 +393,23 @@ TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
     }
 }
 
+// A plan computed in float holds float data only: its buffer and tables
+// take less than the 16 bytes per element of the double route's buffer
+// alone (59049 = 3^10 takes that route).
+TEST(SinglePrecision, FloatComputedPlansHoldNoDoubleBuffer) {
+    for (const int64_t n : {int64_t{65536}, int64_t{59049}}) {
+        mixedradixf_plan* plan = nullptr;
+        ASSERT_EQ(mixedradixf_plan_dft(&plan, 1, &n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+        const std::size_t double_buffer = sizeof(double) * 2 * static_cast<std::size_t>(n);
+        if (n == 65536) {
+            EXPECT_LT(mixedradixf_plan_bytes(plan), double_buffer);
+        } else {
+            EXPECT_GT(mixedradixf_plan_bytes(plan), double_buffer);
+        }
+        mixedradixf_plan_destroy(plan);
+    }
+}
+
 // The plan's threads give the bits of one thread, complex and real.
 TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {
     const int64_t n[] = {256, 512};
