@@ -223,6 +223,11 @@ void guru_layouts_give_the_contiguous_bits(int64_t length) {
     mixedradixf_plan* transposing = nullptr;
     ASSERT_EQ(mixedradixf_plan_guru(&transposing, 1, &dim_t, 1, &batch_t, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
     mixedradixf_execute_split(transposing, re.data(), im.data(), re.data(), im.data());
+    // Out of place from the strided input into a contiguous output.
+    std::vector<Cf> gathered(length * count);
+    mixedradixf_execute_dft(transposing, reinterpret_cast<const float*>(in.data()),
+                            reinterpret_cast<float*>(gathered.data()));
+    EXPECT_TRUE(same_bits(gathered, want));
     mixedradixf_plan_destroy(transposing);
     mixedradixf_plan_destroy(strided);
     for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(Cf(re[k], im[k]), want[k]) << k;
@@ -433,7 +438,13 @@ TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {
                 mixedradixf_execute_r2c(plan, r.data(), reinterpret_cast<float*>(out.data()));
             }
         }
-        EXPECT_GT(mixedradixf_plan_bytes(plan), sizeof(double) * 2 * 256 * 256);
+        // The real plan holds its double buffer; the complex one computes in
+        // float on the output and holds no data buffer at all.
+        if (kind == 1) {
+            EXPECT_GT(mixedradixf_plan_bytes(plan), sizeof(double) * 2 * 256 * 256);
+        } else {
+            EXPECT_LT(mixedradixf_plan_bytes(plan), sizeof(float) * 2 * 256 * 512);
+        }
         mixedradixf_plan_destroy(plan);
         EXPECT_TRUE(same_bits(results[0], results[1])) << kind;
     }

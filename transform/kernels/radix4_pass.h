@@ -20,14 +20,18 @@ namespace {
 // The rotation factors of a block of offsets: w, w^2, w^3 per entry, in
 // the data's element type T.
 template <typename T>
-struct Block4 {
-    T c[rotation_block_size];
-    T s[rotation_block_size];
-    T c2[rotation_block_size];
-    T s2[rotation_block_size];
-    T c3[rotation_block_size];
-    T s3[rotation_block_size];
-};
+using Block4 = RotationBlock4<T>;
+
+// A float plan's blocks of the pass at the record's factor_index (null:
+// none; double plans have none).
+template <typename T>
+const Block4<T>* tabulated_blocks4(const TransformState& st, const PlanTables* tables) {
+    if constexpr (std::is_same_v<T, float>) {
+        return tables->float_blocks4[st.factor_index - 1];
+    } else {
+        return nullptr;
+    }
+}
 
 // The 4-point transform of (r0 .. r3, i0 .. i3), one butterfly per lane:
 // output 0 in (o0r, o0i), outputs 1 .. 3 before any rotation.
@@ -773,7 +777,7 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
 // offset.
 template <typename View, typename T>
 void sweep4_one_column(const TransformState& st, View& factors, const KernelForm& form, T* re, T* im,
-                       const Radix4Geometry& g, const WorkShare& share) {
+                       const Radix4Geometry& g, const WorkShare& share, const Block4<T>* blocks) {
     const int32_t low = g.units.first_offset();
     const int32_t high = g.units.end_offset();
     if constexpr (std::is_same_v<View, CapturedFactors>) {
@@ -795,6 +799,11 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
             }
             if (runs_group0) from_group = 1;
         } else {
+            if (blocks != nullptr && first % rotation_block_size == 0) {
+                run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group,
+                                                   blocks[first / rotation_block_size]);
+                continue;
+            }
             fill_block4(factors, first, count, w);
         }
         run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group, w);
@@ -872,15 +881,21 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
         Radix4Geometry g{st.span, 4 * st.span, st.unit_step, st.stride, 0, 0, ColumnUnits(share, columns, offsets)};
         share_groups(share, st.total_extent / g.group_span, g.first_group, g.last_group);
         if (!g.units.empty() && g.first_group < g.last_group) {
+            const Block4<T>* blocks = tabulated_blocks4<T>(st, tables);
             with_pass_factors<T>(st, tables, points, 0, [&](auto& factors) {
                 if (columns == 1) {
-                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share);
+                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share, blocks);
                     return;
                 }
                 Block4<T> w;
                 const int32_t j_high = g.units.end_offset();
                 for (int32_t first = g.units.first_offset(); first < j_high; first += rotation_block_size) {
                     const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
+                    if (blocks != nullptr && first % rotation_block_size == 0) {
+                        run_kernel<AcrossColumns4, T>(form, real_part, imag_part, g, first, count,
+                                                      blocks[first / rotation_block_size]);
+                        continue;
+                    }
                     fill_block4(factors, first, count, w);
                     run_kernel<AcrossColumns4, T>(form, real_part, imag_part, g, first, count, w);
                 }

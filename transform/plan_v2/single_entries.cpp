@@ -21,6 +21,7 @@
 #include "transform/plan_v2/odometer.h"
 #include "transform/twiddles/exact_rotation.h"
 #include "transform/twiddles/plan_tables.h"
+#include "transform/twiddles/rotation_factors.h"
 
 struct mixedradixf_plan {
     engine::layered::Kind kind = engine::layered::Kind::dft;
@@ -50,6 +51,8 @@ struct mixedradixf_plan {
     std::size_t float_factor_count = 0;
     std::unique_ptr<float[]> own_floats;
     std::size_t buffer_floats = 0;
+    std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
+    std::size_t float_block_count = 0;
     int float_threads = 1;
 
     ~mixedradixf_plan() { mixedradix_plan_destroy(inner); }
@@ -149,6 +152,22 @@ int finish_single(mixedradixf_plan** plan, std::unique_ptr<mixedradixf_plan> mad
 // Threads a plan may be given (as the double plans).
 constexpr int most_float_threads = 256;
 
+// True when the output layout is contiguous (the buffer's), and when in
+// addition the input has the same strides: every execute then transforms
+// on the output, in place or after copying the input there.
+bool contiguous_output(const mixedradixf_plan& plan) {
+    for (int k = 0; k < plan.dim_count; ++k) {
+        if (plan.os[k] != plan.buffer_stride[k]) return false;
+    }
+    return true;
+}
+bool transformed_on_output(const mixedradixf_plan& plan) {
+    for (int k = 0; k < plan.dim_count; ++k) {
+        if (plan.is[k] != plan.os[k]) return false;
+    }
+    return contiguous_output(plan);
+}
+
 // Shortest dimension computed in float: the float passes round every
 // product of a rotation, and below 256 points their error is not reliably
 // below fftwf_'s (measured); the double plans, rounded once, keep them.
@@ -197,6 +216,49 @@ void prepare_float_records(const mixedradixf_plan& plan, int k, PlanTables& t) {
     t.prepared = true;
 }
 
+// Calls visit(table, pass, points) for every radix-4 pass of the plan's
+// float tables, `points` the sub-sequence length the pass covers.
+template <typename Visit>
+void each_tabulated_pass4(mixedradixf_plan& plan, Visit&& visit) {
+    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+        if (plan.n[k] == 1) continue;
+        PlanTables& t = plan.float_tables[k];
+        const PreparedRecord& r = t.prepared_record[0];
+        int64_t points = plan.n[k];
+        for (int32_t i = 0; i < r.factor_count; ++i) {
+            if (r.factors[i] == 4) visit(t, i, points);
+            points /= r.factors[i];
+        }
+    }
+}
+
+// The blocks of w, w^2, w^3 of the tabulated radix-4 passes, from each
+// dimension's exact half table (the values the passes read from it).
+// Returns a status.
+int make_float_blocks(mixedradixf_plan& plan) {
+    std::size_t count = 0;
+    each_tabulated_pass4(plan, [&](PlanTables&, int32_t, int64_t points) {
+        const int64_t offsets = points / 4;
+        count += static_cast<std::size_t>((offsets + rotation_block_size - 1) / rotation_block_size);
+    });
+    plan.float_blocks.reset(new (std::nothrow) RotationBlock4<float>[count == 0 ? 1 : count]);
+    if (!plan.float_blocks) return MIXEDRADIX_ERROR_MEMORY;
+    plan.float_block_count = count;
+    RotationBlock4<float>* next = plan.float_blocks.get();
+    each_tabulated_pass4(plan, [&](PlanTables& t, int32_t pass, int64_t points) {
+        const int32_t offsets = static_cast<int32_t>(points / 4);
+        const ExactView<float> view{&t, t.exact_n / points};
+        t.float_blocks4[pass] = next;
+        for (int32_t first = 0; first < offsets; first += rotation_block_size, ++next) {
+            const int32_t entries = offsets - first < rotation_block_size ? offsets - first : rotation_block_size;
+            view.multiples(first, entries, 1, next->c, next->s);
+            view.multiples(first, entries, 2, next->c2, next->s2);
+            view.multiples(first, entries, 3, next->c3, next->s3);
+        }
+    });
+    return MIXEDRADIX_OK;
+}
+
 // The exact half table of every transformed dimension of more than one
 // point: exp(i * sign * 2*pi*k/n), k = 0 .. n/2, each part correctly rounded
 // to float. Returns a status.
@@ -228,7 +290,7 @@ int make_float_tables(mixedradixf_plan& plan) {
         t.exact_float_s = s;
         prepare_float_records(plan, k, t);
     }
-    return MIXEDRADIX_OK;
+    return make_float_blocks(plan);
 }
 
 int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodim* dims, int howmany_rank,
@@ -261,7 +323,8 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     made->sign = sign;
     made->first_transformed = howmany_rank;
     if (computes_in_float(*made, howmany_rank, sign)) {
-        made->buffer_floats = 2 * static_cast<std::size_t>(stride);
+        // A buffer only for layouts that are not transformed on the output.
+        made->buffer_floats = transformed_on_output(*made) ? 0 : 2 * static_cast<std::size_t>(stride);
         status = make_float_tables(*made);
         if (status != MIXEDRADIX_OK) return status;
         return finish_single(plan, std::move(made));
@@ -393,14 +456,8 @@ void transform_in_float(const mixedradixf_plan& plan, FloatData data) {
 // In place on the output when its layout is contiguous (the input copied
 // there first unless it is the output), else through the float buffer.
 void execute_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
-    bool contiguous_out = true;
-    bool same_strides = true;
-    for (int k = 0; k < plan.dim_count; ++k) {
-        contiguous_out = contiguous_out && plan.os[k] == plan.buffer_stride[k];
-        same_strides = same_strides && plan.is[k] == plan.os[k];
-    }
     const bool in_place = in.re == out.re;
-    if (contiguous_out && (!in_place || same_strides)) {
+    if (transformed_on_output(plan) || (contiguous_output(plan) && !in_place)) {
         if (!in_place) copy_elements(plan, in, plan.is, out, plan.os);
         transform_in_float(plan, out);
         return;
@@ -541,7 +598,8 @@ extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads)
 extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
     if (plan == nullptr) return 0;
     if (plan->inner == nullptr) {
-        return sizeof(mixedradixf_plan) + sizeof(float) * (plan->buffer_floats + plan->float_factor_count);
+        return sizeof(mixedradixf_plan) + sizeof(float) * (plan->buffer_floats + plan->float_factor_count) +
+               sizeof(engine::RotationBlock4<float>) * plan->float_block_count;
     }
     return sizeof(mixedradixf_plan) + sizeof(double) * plan->buffer_doubles + mixedradix_plan_bytes(plan->inner);
 }
