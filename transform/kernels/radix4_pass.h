@@ -790,6 +790,7 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
     for (int32_t first = low; first < high; first += rotation_block_size) {
         const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
         int32_t from_group = g.first_group;
+        const Block4<T>* block = &w;  // the plan's block, or w filled
         if constexpr (std::is_same_v<View, RecurrenceFactors>) {
             const bool runs_group0 = g.first_group == 0 && g.last_group > 0;
             if (form.forward) {
@@ -798,15 +799,12 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
                 fill_block4_running_group0<false>(factors, re, im, g, first, count, runs_group0, w);
             }
             if (runs_group0) from_group = 1;
+        } else if (blocks != nullptr && first % rotation_block_size == 0) {
+            block = &blocks[first / rotation_block_size];
         } else {
-            if (blocks != nullptr && first % rotation_block_size == 0) {
-                run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group,
-                                                   blocks[first / rotation_block_size]);
-                continue;
-            }
             fill_block4(factors, first, count, w);
         }
-        run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group, w);
+        run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group, *block);
     }
 }
 
@@ -891,13 +889,13 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
                 const int32_t j_high = g.units.end_offset();
                 for (int32_t first = g.units.first_offset(); first < j_high; first += rotation_block_size) {
                     const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
+                    const Block4<T>* block = &w;  // the plan's block, or w filled
                     if (blocks != nullptr && first % rotation_block_size == 0) {
-                        run_kernel<AcrossColumns4, T>(form, real_part, imag_part, g, first, count,
-                                                      blocks[first / rotation_block_size]);
-                        continue;
+                        block = &blocks[first / rotation_block_size];
+                    } else {
+                        fill_block4(factors, first, count, w);
                     }
-                    fill_block4(factors, first, count, w);
-                    run_kernel<AcrossColumns4, T>(form, real_part, imag_part, g, first, count, w);
+                    run_kernel<AcrossColumns4, T>(form, real_part, imag_part, g, first, count, *block);
                 }
             });
         }
