@@ -13,17 +13,21 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in
 add_library(mixedradix_objects OBJECT
   transform/api/run_transform.cpp
   transform/loop/pass_loop.cpp
+  transform/loop/pass_loop_float.cpp
   transform/loop/factorize_length.cpp
   transform/api/check_transform.cpp
   transform/api/next_supported_length.cpp
   transform/api/end_process.cpp
   transform/kernels/pass_factor2.cpp
+  transform/kernels/pass_factor2_float.cpp
   transform/kernels/pass_factor4.cpp
+  transform/kernels/pass_factor4_float.cpp
   transform/kernels/pass_odd.cpp
   transform/kernels/pass_general_odd.cpp
   transform/kernels/rotate_between_passes.cpp
   transform/kernels/short_kernels.cpp
   transform/reorder/reorder_result.cpp
+  transform/reorder/reorder_result_float.cpp
   transform/served/plan.cpp
   transform/served/short_blocks.cpp
   transform/plan/engine_plan.cpp

@@ -17,6 +17,7 @@
 #include "fftw_oracle.h"
 #include "mixedradix/mixedradix.h"
 #include "mixedradix/mixedradix.hpp"
+#include "transform/simd/lanes.h"
 
 namespace {
 
@@ -64,15 +65,18 @@ double rms_error(const std::vector<C>& got, const std::vector<Cl>& want) {
     return den == 0 ? static_cast<double>(num) : static_cast<double>(std::sqrt(num / den));
 }
 
-// FFTW's float complex transform of the same data (ESTIMATE, out of place).
-std::vector<Cf> fftwf_dft(const std::vector<Cf>& x, const std::vector<int32_t>& dims, int sign) {
+// FFTW's float complex transform of the same data (ESTIMATE, out of place;
+// x holds `howmany` arrays one after another).
+std::vector<Cf> fftwf_dft(const std::vector<Cf>& x, const std::vector<int32_t>& dims, int sign, int howmany = 1) {
     std::vector<Cf> in = x;
     std::vector<Cf> out(x.size());
+    const int dist = static_cast<int>(x.size()) / howmany;
     fftwf_plan p;
     {
         std::lock_guard<std::mutex> lock(fftwf_planner);
-        p = fftwf_plan_dft(static_cast<int>(dims.size()), dims.data(), reinterpret_cast<fftwf_complex*>(in.data()),
-                           reinterpret_cast<fftwf_complex*>(out.data()), sign, FFTW_ESTIMATE);
+        p = fftwf_plan_many_dft(static_cast<int>(dims.size()), dims.data(), howmany,
+                                reinterpret_cast<fftwf_complex*>(in.data()), nullptr, 1, dist,
+                                reinterpret_cast<fftwf_complex*>(out.data()), nullptr, 1, dist, sign, FFTW_ESTIMATE);
     }
     fftwf_execute(p);
     {
@@ -100,18 +104,38 @@ struct ComplexCase {
     std::vector<int32_t> dims;
 };
 
+// The rms error a plan stays below: rounded once from the double engine,
+// about half a float ulp; computed in float (every length a power of two
+// from 256 on, or 1), growing with the square root of the passes.
+double error_bound(const std::vector<int32_t>& dims) {
+    bool in_float = true;
+    for (int32_t d : dims) in_float = in_float && (d & (d - 1)) == 0 && (d == 1 || d >= 256);
+    if (!in_float) return 1e-7;
+    const double passes = std::log2(static_cast<double>(product(dims)));  // radix-2 passes
+    return 5e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes);
+}
+
 class SingleComplex : public ::testing::TestWithParam<ComplexCase> {};
+
+// Points of data the error is measured on at least: short transforms run
+// on a batch of arrays, so that the error is a mean over many, not the luck
+// of one array's few points.
+constexpr std::size_t measured_points = 1 << 16;
 
 // Interleaved, out of place and in place, and split: one set of bits, with
 // an error no higher than fftwf's on the same data, both signs.
 TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
     const std::vector<int32_t>& dims = GetParam().dims;
-    const std::size_t n = product(dims);
-    const std::vector<Cf> x = random_complex(n, static_cast<uint32_t>(n) * 7u + 1u);
+    const std::size_t points = product(dims);
+    const std::size_t howmany = points < measured_points ? measured_points / points : 1;
+    const std::size_t n = points * howmany;
+    const std::vector<Cf> x = random_complex(n, static_cast<uint32_t>(points) * 7u + 1u);
     for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
         mixedradixf_plan* plan = nullptr;
         const std::vector<int64_t> n64 = lengths64(dims);
-        ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), n64.data(), 1, sign, 0), MIXEDRADIX_OK);
+        ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), n64.data(),
+                                       static_cast<int64_t>(howmany), sign, 0),
+                  MIXEDRADIX_OK);
         std::vector<Cf> out(n);
         mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()), reinterpret_cast<float*>(out.data()));
         std::vector<Cf> in_place = x;
@@ -131,27 +155,33 @@ TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
         for (std::size_t k = 0; k < n; ++k) split[k] = Cf(out_re[k], out_im[k]);
         EXPECT_TRUE(same_bits(out, split));
 
-        const std::vector<Cl> want = oracle_dft(x, dims, sign);
+        std::vector<Cl> want;
+        for (std::size_t b = 0; b < howmany; ++b) {
+            const std::vector<Cf> array(x.begin() + b * points, x.begin() + (b + 1) * points);
+            const std::vector<Cl> one = oracle_dft(array, dims, sign);
+            want.insert(want.end(), one.begin(), one.end());
+        }
         const double ours = rms_error(out, want);
-        const double theirs = rms_error(fftwf_dft(x, dims, sign), want);
+        const double theirs = rms_error(fftwf_dft(x, dims, sign, static_cast<int>(howmany)), want);
         EXPECT_LE(ours, theirs) << "n = " << n << " sign " << sign;
-        EXPECT_LT(ours, 1e-7);
+        EXPECT_LT(ours, error_bound(dims)) << "n = " << n << " sign " << sign;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LengthsAndRanks, SingleComplex,
-    ::testing::Values(ComplexCase{{1}}, ComplexCase{{1024}}, ComplexCase{{65536}}, ComplexCase{{2187}},
+    ::testing::Values(ComplexCase{{1}}, ComplexCase{{2}}, ComplexCase{{8}}, ComplexCase{{32}}, ComplexCase{{128}},
+                      ComplexCase{{256}}, ComplexCase{{512}}, ComplexCase{{1024}}, ComplexCase{{2048}},
+                      ComplexCase{{4096}}, ComplexCase{{65536}}, ComplexCase{{1 << 17}}, ComplexCase{{64, 128}},
+                      ComplexCase{{2, 8, 32}}, ComplexCase{{256, 512}}, ComplexCase{{256, 1, 256}},
+                      ComplexCase{{2187}},
                       ComplexCase{{3125}}, ComplexCase{{2401}}, ComplexCase{{1331}}, ComplexCase{{2197}},
                       ComplexCase{{1000}}, ComplexCase{{720}}, ComplexCase{{30030}}, ComplexCase{{97}},
                       ComplexCase{{1009}}, ComplexCase{{4099}}, ComplexCase{{12, 35}}, ComplexCase{{64, 81}},
                       ComplexCase{{6, 10, 14}}, ComplexCase{{7, 9, 11}}));
 
-// Strided batches, negative output strides and in place with other output
-// strides: every element lands where the layout puts it, with the bits of
-// the contiguous plan.
-TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
-    constexpr int64_t length = 60;
+// Runs the layouts of GuruLayoutsGiveTheContiguousBits for one length.
+void guru_layouts_give_the_contiguous_bits(int64_t length) {
     constexpr int64_t count = 3;
     const std::vector<Cf> x = random_complex(length * count, 11);
     mixedradixf_plan* contiguous = nullptr;
@@ -193,9 +223,25 @@ TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
     mixedradixf_plan* transposing = nullptr;
     ASSERT_EQ(mixedradixf_plan_guru(&transposing, 1, &dim_t, 1, &batch_t, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
     mixedradixf_execute_split(transposing, re.data(), im.data(), re.data(), im.data());
+    // Out of place from the strided input into a contiguous output.
+    std::vector<Cf> gathered(length * count);
+    mixedradixf_execute_dft(transposing, reinterpret_cast<const float*>(in.data()),
+                            reinterpret_cast<float*>(gathered.data()));
+    EXPECT_TRUE(same_bits(gathered, want));
     mixedradixf_plan_destroy(transposing);
     mixedradixf_plan_destroy(strided);
     for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(Cf(re[k], im[k]), want[k]) << k;
+}
+
+// Strided batches, negative output strides and in place with other output
+// strides: every element lands where the layout puts it, with the bits of
+// the contiguous plan (60: through the double plans; 256: computed in
+// float, through its buffer and in place on the output).
+TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
+    for (const int64_t length : {int64_t{60}, int64_t{256}}) {
+        SCOPED_TRACE(length);
+        guru_layouts_give_the_contiguous_bits(length);
+    }
 }
 
 struct RealCase {
@@ -312,6 +358,63 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SingleReal,
                                            RealCase{{4099}}, RealCase{{12, 20}}, RealCase{{9, 15}},
                                            RealCase{{6, 5, 8}}));
 
+// Plans computed in float give the bits of scalar floats in eight float
+// lanes: one and several columns, the reordering joined to the last pass
+// and walked, split and interleaved, both signs.
+TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
+    const std::vector<std::vector<int64_t>> shapes = {{256}, {1024}, {2048}, {1 << 16}, {256, 512}, {512, 1, 256}};
+    for (const std::vector<int64_t>& dims : shapes) {
+        int64_t n = 3;  // a batch of three
+        for (int64_t d : dims) n *= d;
+        const std::vector<Cf> x = random_complex(static_cast<std::size_t>(n), static_cast<uint32_t>(n));
+        for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
+            mixedradixf_plan* plan = nullptr;
+            ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), dims.data(), 3, sign, 0),
+                      MIXEDRADIX_OK);
+            std::vector<Cf> results[2];
+            std::vector<float> split[2][2];
+            for (int scalar = 0; scalar < 2; ++scalar) {
+                engine::scalar_lanes_only = scalar == 1;
+                results[scalar].resize(x.size());
+                mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()),
+                                        reinterpret_cast<float*>(results[scalar].data()));
+                std::vector<float> re(x.size()), im(x.size());
+                for (std::size_t k = 0; k < x.size(); ++k) {
+                    re[k] = x[k].real();
+                    im[k] = x[k].imag();
+                }
+                mixedradixf_execute_split(plan, re.data(), im.data(), re.data(), im.data());
+                split[scalar][0] = re;
+                split[scalar][1] = im;
+            }
+            engine::scalar_lanes_only = false;
+            mixedradixf_plan_destroy(plan);
+            EXPECT_TRUE(same_bits(results[0], results[1])) << n << " " << sign;
+            EXPECT_TRUE(same_bits(split[0][0], split[1][0]) && same_bits(split[0][1], split[1][1])) << n << " " << sign;
+            for (std::size_t k = 0; k < x.size(); ++k) {
+                ASSERT_EQ(results[0][k], Cf(split[0][0][k], split[0][1][k])) << n << " " << sign << " " << k;
+            }
+        }
+    }
+}
+
+// A plan computed in float holds float data only: its buffer and tables
+// take less than the 16 bytes per element of the double route's buffer
+// alone (59049 = 3^10 takes that route).
+TEST(SinglePrecision, FloatComputedPlansHoldNoDoubleBuffer) {
+    for (const int64_t n : {int64_t{65536}, int64_t{59049}}) {
+        mixedradixf_plan* plan = nullptr;
+        ASSERT_EQ(mixedradixf_plan_dft(&plan, 1, &n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+        const std::size_t double_buffer = sizeof(double) * 2 * static_cast<std::size_t>(n);
+        if (n == 65536) {
+            EXPECT_LT(mixedradixf_plan_bytes(plan), double_buffer);
+        } else {
+            EXPECT_GT(mixedradixf_plan_bytes(plan), double_buffer);
+        }
+        mixedradixf_plan_destroy(plan);
+    }
+}
+
 // The plan's threads give the bits of one thread, complex and real.
 TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {
     const int64_t n[] = {256, 512};
@@ -335,7 +438,13 @@ TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {
                 mixedradixf_execute_r2c(plan, r.data(), reinterpret_cast<float*>(out.data()));
             }
         }
-        EXPECT_GT(mixedradixf_plan_bytes(plan), sizeof(double) * 2 * 256 * 256);
+        // The real plan holds its double buffer; the complex one computes in
+        // float on the output and holds no data buffer at all.
+        if (kind == 1) {
+            EXPECT_GT(mixedradixf_plan_bytes(plan), sizeof(double) * 2 * 256 * 256);
+        } else {
+            EXPECT_LT(mixedradixf_plan_bytes(plan), sizeof(float) * 2 * 256 * 512);
+        }
         mixedradixf_plan_destroy(plan);
         EXPECT_TRUE(same_bits(results[0], results[1])) << kind;
     }

@@ -67,6 +67,7 @@ struct TransformState {
 
 // Element k of the engine (numbered from 1) lies at array position k - 1.
 inline double& element(double* part, int32_t k) { return part[k - 1]; }
+inline float& element(float* part, int32_t k) { return part[k - 1]; }
 
 // Entry k (numbered from 1) of a table.
 template <typename T>
@@ -136,6 +137,12 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part, const WorkShare& share = whole_work);
 void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               const WorkShare& share = whole_work);
+// The same radix-2 and radix-4 passes on float data, for an accurate plan's
+// tables (exact_float_c, exact_float_s): the same operations in float.
+void pass_factor2(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
+                  const WorkShare& share = whole_work);
+void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, float* real_part,
+                  float* imag_part, const WorkShare& share = whole_work);
 void pass_factor3(TransformState& st, double* real_part, double* imag_part, const WorkShare& share = whole_work);
 void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                   const WorkShare& share = whole_work);
@@ -223,6 +230,9 @@ struct ShareRunner {
 // stage's cycles (square_free_cycles): its blocks then move along them.
 bool reorder_result(TransformState& st, int32_t total_count, int32_t length, double* real_part,
                     double* imag_part, const ShareRunner* runner = nullptr, const PlanTables* tables = nullptr);
+// The same moves on float data.
+bool reorder_result(TransformState& st, int32_t total_count, int32_t length, float* real_part,
+                    float* imag_part, const ShareRunner* runner = nullptr, const PlanTables* tables = nullptr);
 
 // Entries of the largest list square_free_cycles writes: every sub-block
 // number 1 .. 209 in a cycle of at least two, and each cycle's length.

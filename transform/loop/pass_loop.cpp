@@ -1,6 +1,7 @@
 // The pass loop: set-up of the record, factorization, one pass per factor,
 // and the final reordering, for arguments already found served.
 #include "transform/loop/pass_loop.h"
+#include "transform/loop/pass_loop_body.h"
 
 #include <cmath>
 
@@ -21,15 +22,6 @@ constexpr double cos_defect_factor = 2.0;  // 1 - cos(2 theta) = 2 sin^2(theta)
 void copy_prepared(TransformState& st, const PreparedRecord& prepared) {
     copy_setup_fields(st, prepared);
     st.square_digits_moved = false;
-}
-
-// Runs one pass per entry of the factor list.
-void run_passes(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                int16_t direction) {
-    do {
-        begin_pass(st, tables);
-        run_pass(st, tables, real_part, imag_part, direction, whole_work);
-    } while (!st.passes_finished);
 }
 
 }  // namespace
@@ -112,11 +104,8 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
 bool transform_with_record(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t total_count, int32_t length, int32_t span_count,
                            int16_t direction, bool interleaved) {
-    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
-    run_passes(st, tables, real_part, imag_part, direction);
-    const bool reordered = reorder_result(st, total_count, length, real_part, imag_part, nullptr, tables);
-    if (record_observer != nullptr) record_observer(st);
-    return reordered;
+    return transform_on_record(st, tables, real_part, imag_part, total_count, length, span_count, direction,
+                               interleaved);
 }
 
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
@@ -125,5 +114,6 @@ void transform_served(const PlanTables* tables, double* real_part, double* imag_
     transform_with_record(st, tables, real_part, imag_part, total_count, length, span_count, direction,
                           interleaved);
 }
+
 
 }  // namespace engine

@@ -15,6 +15,10 @@ namespace engine {
 // from the tables (null: from the recurrence); never ends the process.
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
                       int32_t length, int32_t span_count, int16_t direction, bool interleaved = false);
+// The same on float data, for a float plan's tables (exact_float_c,
+// exact_float_s; lengths whose factors are 2 and 4).
+void transform_served(const PlanTables* tables, float* real_part, float* imag_part, int32_t total_count,
+                      int32_t length, int32_t span_count, int16_t direction, bool interleaved = false);
 
 // The record at the start of the passes: the plan's prepared record (its
 // extent set for total_count elements) or a fresh set-up and factorization.
@@ -26,6 +30,8 @@ void prepare_record(TransformState& st, const PlanTables* tables, int32_t total_
 // run_pass performs the share of the pass on it.
 void begin_pass(TransformState& st, const PlanTables* tables);
 void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              int16_t direction, const WorkShare& share);
+void run_pass(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
               int16_t direction, const WorkShare& share);
 
 }  // namespace engine

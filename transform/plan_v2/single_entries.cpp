@@ -1,8 +1,13 @@
-// The C entries of the single-precision rank-n plans: a float plan holds the
-// double rank-n plan of the same lengths over a contiguous double buffer. An
-// execute gathers the float input into the buffer, runs the double plan in
-// place there and rounds every output component to the nearest float at its
-// place in the caller's layout.
+// The C entries of the single-precision rank-n plans. A complex plan whose
+// transformed lengths are powers of two computes in float: the engine's
+// radix-4 and radix-2 passes and reordering run on the float data, in place
+// on the output when its layout is contiguous (otherwise on a contiguous
+// float buffer), every dimension at its stride, with rotation factors
+// correctly rounded to float. Every other plan holds the double rank-n plan
+// of the same lengths over a contiguous double buffer: an execute gathers the
+// float input into the buffer, runs the double plan in place there and rounds
+// every output component to the nearest float at its place in the caller's
+// layout.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -10,12 +15,17 @@
 #include <mutex>
 #include <new>
 
+#include "transform/engine_internal.h"
+#include "transform/loop/pass_loop.h"
 #include "transform/plan_v2/layered_plan.h"
 #include "transform/plan_v2/odometer.h"
+#include "transform/twiddles/exact_rotation.h"
+#include "transform/twiddles/plan_tables.h"
+#include "transform/twiddles/rotation_factors.h"
 
 struct mixedradixf_plan {
     engine::layered::Kind kind = engine::layered::Kind::dft;
-    mixedradix_plan* inner = nullptr;  // the double plan over the buffer
+    mixedradix_plan* inner = nullptr;  // the double plan over the buffer (null: computed in float)
     // Complex plans: the caller's dimensions, batch first then the
     // transform's (the order of the buffer, the last fastest), with the
     // caller's strides (is, os) and the buffer's (contiguous).
@@ -30,6 +40,20 @@ struct mixedradixf_plan {
     std::size_t buffer_doubles = 0;
     std::unique_ptr<double[]> own_buffer;
     mutable std::mutex own_buffer_lock;
+    // Computed in float: the transform's sign, the first transformed
+    // dimension, the exact half table of every transformed dimension (of
+    // more than one point) and the float buffer (2 floats an element) for
+    // outputs not contiguous.
+    int sign = MIXEDRADIX_FORWARD;
+    int first_transformed = 0;
+    engine::PlanTables float_tables[engine::layered::most_dims] = {};
+    std::unique_ptr<float[]> float_factors;
+    std::size_t float_factor_count = 0;
+    std::unique_ptr<float[]> own_floats;
+    std::size_t buffer_floats = 0;
+    std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
+    std::size_t float_block_count = 0;
+    int float_threads = 1;
 
     ~mixedradixf_plan() { mixedradix_plan_destroy(inner); }
 };
@@ -52,22 +76,25 @@ int single_flags_status(unsigned flags) {
 }
 constexpr unsigned inner_flags = MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH;
 
-double* allocate_doubles(std::size_t count);
+template <typename T>
+T* allocate_elements(std::size_t count);
 
-// The float plan's buffer for one execute: its own when free, otherwise one
-// of the caller's own, otherwise its own after waiting for it.
+// The float plan's buffer of `count` elements of type T for one execute:
+// its own (`own`, guarded by the plan's lock) when free, otherwise one of
+// the caller's own, otherwise its own after waiting for it.
+template <typename T>
 class BufferLease {
 public:
-    explicit BufferLease(const mixedradixf_plan& plan) : plan_(plan) {
+    BufferLease(const mixedradixf_plan& plan, T* own, std::size_t count) : plan_(plan) {
         if (plan.own_buffer_lock.try_lock()) {
-            data_ = plan.own_buffer.get();
+            data_ = own;
             own_ = true;
             return;
         }
-        data_ = allocate_doubles(plan.buffer_doubles);
+        data_ = allocate_elements<T>(count);
         if (data_ == nullptr) {
             plan.own_buffer_lock.lock();
-            data_ = plan.own_buffer.get();
+            data_ = own;
             own_ = true;
         }
     }
@@ -80,11 +107,11 @@ public:
     }
     BufferLease(const BufferLease&) = delete;
     BufferLease& operator=(const BufferLease&) = delete;
-    double* data() const { return data_; }
+    T* data() const { return data_; }
 
 private:
     const mixedradixf_plan& plan_;
-    double* data_ = nullptr;
+    T* data_ = nullptr;
     bool own_ = false;
 };
 
@@ -101,19 +128,169 @@ struct ConstFloatData {
     int64_t scale;
 };
 
-// A buffer of `count` doubles, or null when it cannot be had (an array
+// A buffer of `count` elements, or null when it cannot be had (an array
 // new beyond the address space would throw even without exceptions asked).
-double* allocate_doubles(std::size_t count) {
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(double) / 2) return nullptr;
-    return new (std::nothrow) double[count == 0 ? 1 : count];
+template <typename T>
+T* allocate_elements(std::size_t count) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T) / 2) return nullptr;
+    return new (std::nothrow) T[count == 0 ? 1 : count];
 }
 
 // Allocates the plan's own buffer and hands the plan out.
 int finish_single(mixedradixf_plan** plan, std::unique_ptr<mixedradixf_plan> made) {
-    made->own_buffer.reset(allocate_doubles(made->buffer_doubles));
-    if (!made->own_buffer) return MIXEDRADIX_ERROR_MEMORY;
+    if (made->inner != nullptr) {
+        made->own_buffer.reset(allocate_elements<double>(made->buffer_doubles));
+        if (!made->own_buffer) return MIXEDRADIX_ERROR_MEMORY;
+    } else {
+        made->own_floats.reset(allocate_elements<float>(made->buffer_floats));
+        if (!made->own_floats) return MIXEDRADIX_ERROR_MEMORY;
+    }
     *plan = made.release();
     return MIXEDRADIX_OK;
+}
+
+// Threads a plan may be given (as the double plans).
+constexpr int most_float_threads = 256;
+
+// True when the output layout is contiguous (the buffer's), and when in
+// addition the input has the same strides: every execute then transforms
+// on the output, in place or after copying the input there.
+bool contiguous_output(const mixedradixf_plan& plan) {
+    for (int k = 0; k < plan.dim_count; ++k) {
+        if (plan.os[k] != plan.buffer_stride[k]) return false;
+    }
+    return true;
+}
+bool transformed_on_output(const mixedradixf_plan& plan) {
+    for (int k = 0; k < plan.dim_count; ++k) {
+        if (plan.is[k] != plan.os[k]) return false;
+    }
+    return contiguous_output(plan);
+}
+
+// Shortest dimension computed in float: the float passes round every
+// product of a rotation, and below 256 points their error is not reliably
+// below fftwf_'s (measured); the double plans, rounded once, keep them.
+constexpr int64_t shortest_float_dimension = 256;
+
+// True when every transformed dimension of the plan is a power of two of at
+// least shortest_float_dimension points (or one point) and the engine serves
+// each of them on the whole data at the interleaved stride: the plan then
+// computes in float.
+bool computes_in_float(const mixedradixf_plan& plan, int first_transformed, int sign) {
+    int64_t total = 1;
+    for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
+    if (total < 1 || 2 * total > std::numeric_limits<int32_t>::max()) return false;
+    for (int k = first_transformed; k < plan.dim_count; ++k) {
+        const int64_t n = plan.n[k];
+        if ((n & (n - 1)) != 0) return false;
+        if (n == 1) continue;
+        if (n < shortest_float_dimension) return false;
+        const char* message = nullptr;
+        const int64_t span = n * plan.buffer_stride[k];
+        if (engine::refusal_before_passes(static_cast<int32_t>(total), static_cast<int32_t>(n),
+                                          static_cast<int32_t>(span), static_cast<int16_t>(2 * sign), &message) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The record as set-up and factorization leave it for dimension k on the
+// whole contiguous data, split (index 0) and interleaved (index 1), kept so
+// that an execute skips them (the passes read their rotations from the
+// exact table, not from the record's steps).
+void prepare_float_records(const mixedradixf_plan& plan, int k, PlanTables& t) {
+    int64_t total = 1;
+    for (int d = 0; d < plan.dim_count; ++d) total *= plan.n[d];
+    for (int form = 0; form < 2; ++form) {
+        TransformState st{};
+        set_up_state(st, static_cast<int32_t>(total), static_cast<int32_t>(plan.n[k]),
+                     static_cast<int32_t>(plan.n[k] * plan.buffer_stride[k]),
+                     static_cast<int16_t>(form == 0 ? plan.sign : 2 * plan.sign));
+        st.interleaved = form == 1;
+        factorize_length(st, static_cast<int32_t>(plan.n[k]));
+        t.prepared_record[form] = PreparedRecord{};
+        copy_setup_fields(t.prepared_record[form], st);
+    }
+    t.prepared = true;
+}
+
+// Calls visit(table, pass, points) for every radix-4 pass of the plan's
+// float tables, `points` the sub-sequence length the pass covers.
+template <typename Visit>
+void each_tabulated_pass4(mixedradixf_plan& plan, Visit&& visit) {
+    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+        if (plan.n[k] == 1) continue;
+        PlanTables& t = plan.float_tables[k];
+        const PreparedRecord& r = t.prepared_record[0];
+        int64_t points = plan.n[k];
+        for (int32_t i = 0; i < r.factor_count; ++i) {
+            if (r.factors[i] == 4) visit(t, i, points);
+            points /= r.factors[i];
+        }
+    }
+}
+
+// The blocks of w, w^2, w^3 of the tabulated radix-4 passes, from each
+// dimension's exact half table (the values the passes read from it).
+// Returns a status.
+int make_float_blocks(mixedradixf_plan& plan) {
+    std::size_t count = 0;
+    each_tabulated_pass4(plan, [&](PlanTables&, int32_t, int64_t points) {
+        const int64_t offsets = points / 4;
+        count += static_cast<std::size_t>((offsets + rotation_block_size - 1) / rotation_block_size);
+    });
+    plan.float_blocks.reset(new (std::nothrow) RotationBlock4<float>[count == 0 ? 1 : count]);
+    if (!plan.float_blocks) return MIXEDRADIX_ERROR_MEMORY;
+    plan.float_block_count = count;
+    RotationBlock4<float>* next = plan.float_blocks.get();
+    each_tabulated_pass4(plan, [&](PlanTables& t, int32_t pass, int64_t points) {
+        const int32_t offsets = static_cast<int32_t>(points / 4);
+        const ExactView<float> view{&t, t.exact_n / points};
+        t.float_blocks4[pass] = next;
+        for (int32_t first = 0; first < offsets; first += rotation_block_size, ++next) {
+            const int32_t entries = offsets - first < rotation_block_size ? offsets - first : rotation_block_size;
+            view.multiples(first, entries, 1, next->c, next->s);
+            view.multiples(first, entries, 2, next->c2, next->s2);
+            view.multiples(first, entries, 3, next->c3, next->s3);
+        }
+    });
+    return MIXEDRADIX_OK;
+}
+
+// The exact half table of every transformed dimension of more than one
+// point: exp(i * sign * 2*pi*k/n), k = 0 .. n/2, each part correctly rounded
+// to float. Returns a status.
+int make_float_tables(mixedradixf_plan& plan) {
+    std::size_t entries = 0;
+    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+        if (plan.n[k] > 1) entries += 2 * static_cast<std::size_t>(plan.n[k] / 2 + 1);
+    }
+    plan.float_factors.reset(allocate_elements<float>(entries));
+    if (!plan.float_factors) return MIXEDRADIX_ERROR_MEMORY;
+    plan.float_factor_count = entries;
+    float* next = plan.float_factors.get();
+    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+        const int32_t n = static_cast<int32_t>(plan.n[k]);
+        if (n == 1) continue;
+        const int32_t half_entries = n / 2 + 1;
+        float* c = next;
+        float* s = next + half_entries;
+        next += 2 * static_cast<std::size_t>(half_entries);
+        exact_turn_table_float(half_entries, n, c, s);
+        if (plan.sign < 0) {
+            for (int32_t j = 0; j < half_entries; ++j) s[j] = -s[j];
+        }
+        PlanTables& t = plan.float_tables[k];
+        t = PlanTables{};
+        t.accurate = true;
+        t.exact_n = n;
+        t.exact_float_c = c;
+        t.exact_float_s = s;
+        prepare_float_records(plan, k, t);
+    }
+    return make_float_blocks(plan);
 }
 
 int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodim* dims, int howmany_rank,
@@ -142,6 +319,15 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     for (int k = made->dim_count - 1; k >= 0; --k) {
         made->buffer_stride[k] = stride;
         stride *= made->n[k];
+    }
+    made->sign = sign;
+    made->first_transformed = howmany_rank;
+    if (computes_in_float(*made, howmany_rank, sign)) {
+        // A buffer only for layouts that are not transformed on the output.
+        made->buffer_floats = transformed_on_output(*made) ? 0 : 2 * static_cast<std::size_t>(stride);
+        status = make_float_tables(*made);
+        if (status != MIXEDRADIX_OK) return status;
+        return finish_single(plan, std::move(made));
     }
     made->buffer_doubles = 2 * static_cast<std::size_t>(stride);
     mixedradix_iodim inner_dims[MIXEDRADIX_MAX_RANK];
@@ -230,8 +416,65 @@ void scatter(const mixedradixf_plan& plan, const double* buffer, FloatData out) 
     } while (walk.advance());
 }
 
+// Copies every element from `from` (element offsets by from_strides) to
+// `to` (offsets by to_strides), in the plan's dimensions.
+void copy_elements(const mixedradixf_plan& plan, ConstFloatData from, const int64_t* from_strides, FloatData to,
+                   const int64_t* to_strides) {
+    Odometer walk;
+    for (int k = 0; k + 1 < plan.dim_count; ++k) walk.add(plan.n[k], from_strides[k], to_strides[k]);
+    const int last = plan.dim_count - 1;
+    const int64_t length = plan.n[last];
+    const int64_t from_step = from_strides[last] * from.scale;
+    const int64_t to_step = to_strides[last] * to.scale;
+    do {
+        const float* from_re = from.re + walk.offset_a() * from.scale;
+        const float* from_im = from.im + walk.offset_a() * from.scale;
+        float* to_re = to.re + walk.offset_b() * to.scale;
+        float* to_im = to.im + walk.offset_b() * to.scale;
+        for (int64_t j = 0; j < length; ++j) {
+            to_re[j * to_step] = from_re[j * from_step];
+            to_im[j * to_step] = from_im[j * from_step];
+        }
+    } while (walk.advance());
+}
+
+// Transforms contiguous data in place in float, dimension by dimension
+// (scale 2: interleaved pairs, 1: split arrays).
+void transform_in_float(const mixedradixf_plan& plan, FloatData data) {
+    int64_t total = 1;
+    for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
+    const bool interleaved = data.scale == 2;
+    const int16_t direction = static_cast<int16_t>(plan.sign * data.scale);
+    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+        if (plan.n[k] == 1) continue;
+        transform_served(&plan.float_tables[k], data.re, data.im, static_cast<int32_t>(total),
+                         static_cast<int32_t>(plan.n[k]), static_cast<int32_t>(plan.n[k] * plan.buffer_stride[k]),
+                         direction, interleaved);
+    }
+}
+
+// In place on the output when its layout is contiguous (the input copied
+// there first unless it is the output), else through the float buffer.
+void execute_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
+    const bool in_place = in.re == out.re;
+    if (transformed_on_output(plan) || (contiguous_output(plan) && !in_place)) {
+        if (!in_place) copy_elements(plan, in, plan.is, out, plan.os);
+        transform_in_float(plan, out);
+        return;
+    }
+    const BufferLease<float> buffer(plan, plan.own_floats.get(), plan.buffer_floats);
+    const FloatData work{buffer.data(), buffer.data() + 1, 2};
+    copy_elements(plan, in, plan.is, work, plan.buffer_stride);
+    transform_in_float(plan, work);
+    copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, out, plan.os);
+}
+
 void execute_single_complex(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
-    const BufferLease buffer(plan);
+    if (plan.inner == nullptr) {
+        execute_in_float(plan, in, out);
+        return;
+    }
+    const BufferLease<double> buffer(plan, plan.own_buffer.get(), plan.buffer_doubles);
     gather(plan, in, buffer.data());
     mixedradix_execute_dft(plan.inner, buffer.data(), buffer.data());
     scatter(plan, buffer.data(), out);
@@ -256,7 +499,7 @@ void round_rows(const double* from, int64_t from_row, float* to, int64_t to_row,
 void execute_single_r2c(const mixedradixf_plan& plan, const float* in, float* out) {
     const RealShape& s = plan.real;
     const int64_t padded = 2 * s.half;
-    const BufferLease buffer(plan);
+    const BufferLease<double> buffer(plan, plan.own_buffer.get(), plan.buffer_doubles);
     copy_rows(in, in == out ? padded : s.length, buffer.data(), padded, s.rows, s.length);
     mixedradix_execute_r2c(plan.inner, buffer.data(), buffer.data());
     round_rows(buffer.data(), padded, out, padded, s.rows, padded);
@@ -265,7 +508,7 @@ void execute_single_r2c(const mixedradixf_plan& plan, const float* in, float* ou
 void execute_single_c2r(const mixedradixf_plan& plan, const float* in, float* out) {
     const RealShape& s = plan.real;
     const int64_t padded = 2 * s.half;
-    const BufferLease buffer(plan);
+    const BufferLease<double> buffer(plan, plan.own_buffer.get(), plan.buffer_doubles);
     copy_rows(in, padded, buffer.data(), padded, s.rows, padded);
     mixedradix_execute_c2r(plan.inner, buffer.data(), buffer.data());
     round_rows(buffer.data(), padded, out, in == out ? padded : s.length, s.rows, s.length);
@@ -343,11 +586,21 @@ extern "C" void mixedradixf_execute_c2r(const mixedradixf_plan* plan, const floa
 
 extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (plan->inner == nullptr) {
+        // Computed in float: on the caller's thread (the count is kept).
+        if (threads < 1 || threads > engine::layered::most_float_threads) return MIXEDRADIX_ERROR_ARGUMENTS;
+        plan->float_threads = threads;
+        return MIXEDRADIX_OK;
+    }
     return mixedradix_plan_set_threads(plan->inner, threads);
 }
 
 extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
     if (plan == nullptr) return 0;
+    if (plan->inner == nullptr) {
+        return sizeof(mixedradixf_plan) + sizeof(float) * (plan->buffer_floats + plan->float_factor_count) +
+               sizeof(engine::RotationBlock4<float>) * plan->float_block_count;
+    }
     return sizeof(mixedradixf_plan) + sizeof(double) * plan->buffer_doubles + mixedradix_plan_bytes(plan->inner);
 }
 

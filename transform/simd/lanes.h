@@ -43,6 +43,9 @@ namespace engine {
 
 typedef double lanes4 __attribute__((vector_size(32)));
 typedef float lanes8f __attribute__((vector_size(32)));
+// Four float lanes (half an AVX2 register): what the eight lanes are
+// assembled from, and the lanes of code written for four lanes.
+typedef float lanes4f __attribute__((vector_size(16)));
 
 // Butterflies one value of type V holds.
 template <typename V>
@@ -51,6 +54,8 @@ template <>
 inline constexpr int32_t lanes_in<lanes4> = 4;
 template <>
 inline constexpr int32_t lanes_in<lanes8f> = 8;
+template <>
+inline constexpr int32_t lanes_in<lanes4f> = 4;
 
 // The type of one lane's value: double for double and lanes4, float for
 // float and lanes8f.
@@ -64,6 +69,10 @@ struct element_type<float> {
 };
 template <>
 struct element_type<lanes8f> {
+    using type = float;
+};
+template <>
+struct element_type<lanes4f> {
     using type = float;
 };
 template <typename V>

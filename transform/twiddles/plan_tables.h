@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "transform/engine_internal.h"
+#include "transform/twiddles/rotation_block.h"
 
 namespace engine {
 
@@ -62,6 +63,15 @@ struct PlanTables {
     int32_t exact_n;
     const double* exact_c;
     const double* exact_s;
+    // Float plans: the same half table, every entry correctly rounded to
+    // float from the exact value (null in double plans).
+    const float* exact_float_c;
+    const float* exact_float_s;
+    // Float plans: the factors of radix-4 passes in blocks of
+    // rotation_block_size offsets (block b: offsets b * rotation_block_size
+    // on), read in place of filling a block per call; null for passes
+    // without (index = factor position - 1).
+    const RotationBlock4<float>* float_blocks4[factor_capacity];
     // Accurate: cosines and sines of k/f turns (entry k at index k - 1, entry
     // f = (1, 0)) for every odd factor f from 7 in the factor list (null for
     // the others), and the fixed constants of the factor-3 and factor-5 passes.
@@ -101,6 +111,15 @@ struct PlanTables {
         } else {
             c = exact_c[exact_n - k];
             s = -exact_s[exact_n - k];
+        }
+    }
+    void exact_pair(int64_t k, float& c, float& s) const {
+        if (2 * k <= exact_n) {
+            c = exact_float_c[k];
+            s = exact_float_s[k];
+        } else {
+            c = exact_float_c[exact_n - k];
+            s = -exact_float_s[exact_n - k];
         }
     }
 };

@@ -21,6 +21,18 @@ constexpr int32_t member_factor_capacity = 1024;
 // beside the data; larger passes form their factors block by block.
 constexpr int64_t member_table_pairs = 16384;
 
+// The rotation factors of a block of offsets of a radix-4 pass: w, w^2,
+// w^3 per entry, in the data's element type T.
+template <typename T>
+struct RotationBlock4 {
+    T c[rotation_block_size];
+    T s[rotation_block_size];
+    T c2[rotation_block_size];
+    T s2[rotation_block_size];
+    T c3[rotation_block_size];
+    T s3[rotation_block_size];
+};
+
 }  // namespace engine
 
 #endif

@@ -15,6 +15,7 @@
 #define MIXEDRADIX_ROTATION_FACTORS_H
 
 #include <cstdint>
+#include <type_traits>
 
 #include "transform/engine_internal.h"
 #include "transform/twiddles/plan_tables.h"
@@ -75,40 +76,73 @@ struct CapturedFactors {
     }
 };
 
-struct ExactFactors {
+// T the element type of the data: double, or float for a float plan's
+// table (exact_float_c, exact_float_s).
+template <typename T>
+struct ExactView {
     static constexpr bool exact = true;
     const PlanTables* tables;
     int64_t scale;  // N / L: the half table's entries per turn of the pass
 
     // w^multiple, w = exp(i * phi), any 0 <= multiple < L.
-    void pair_of_multiple(int64_t multiple, double& c, double& s) const {
+    void pair_of_multiple(int64_t multiple, T& c, T& s) const {
         tables->exact_pair(multiple * scale, c, s);
+    }
+    // w^(m j), j = first_offset .. first_offset + count - 1, into c[b], s[b]
+    // (the pairs pair_of_multiple gives, read in two runs: below the half
+    // table's end, and mirrored above it).
+    void multiples(int32_t first_offset, int32_t count, int64_t m, T* c, T* s) const {
+        const T* tc = nullptr;
+        const T* ts = nullptr;
+        if constexpr (std::is_same_v<T, double>) {
+            tc = tables->exact_c;
+            ts = tables->exact_s;
+        } else {
+            tc = tables->exact_float_c;
+            ts = tables->exact_float_s;
+        }
+        const int64_t n = tables->exact_n;
+        const int64_t step = m * scale;
+        int64_t k = first_offset * step;
+        int32_t b = 0;
+        for (; b < count && 2 * k <= n; ++b, k += step) {
+            c[b] = tc[k];
+            s[b] = ts[k];
+        }
+        for (; b < count; ++b, k += step) {
+            c[b] = tc[n - k];
+            s[b] = -ts[n - k];
+        }
     }
     template <typename Visit>
     void each_pair(int32_t first_offset, int32_t count, Visit&& visit) const {
         for (int32_t b = 0; b < count; ++b) {
-            double c = 0.0;
-            double s = 0.0;
+            T c = 0;
+            T s = 0;
             pair_of_multiple(first_offset + b, c, s);
             visit(b, c, s);
         }
     }
-    void pairs(int32_t first_offset, int32_t count, double* block_c, double* block_s, const double*& c,
-               const double*& s) const {
+    void pairs(int32_t first_offset, int32_t count, T* block_c, T* block_s, const T*& c, const T*& s) const {
         for (int32_t b = 0; b < count; ++b) pair_of_multiple(first_offset + b, block_c[b], block_s[b]);
         c = block_c;
         s = block_s;
     }
 };
+using ExactFactors = ExactView<double>;
 
 // Calls body(view) with the rotation factors of the pass whose factor sits
 // at the record's factor_index (from 1) and covers `points` points: the
 // recurrence from the record's step for the direct entry, else the plan's
-// tables. `first` is the first offset the pass takes (captured_run).
-template <typename Body>
+// tables. `first` is the first offset the pass takes (captured_run). Float
+// data (T float) come from a float plan, whose tables are exact.
+template <typename T = double, typename Body>
 void with_pass_factors(const TransformState& st, const PlanTables* tables, int32_t points, int32_t first,
                        Body&& body) {
-    if (tables == nullptr) {
+    if constexpr (!std::is_same_v<T, double>) {
+        ExactView<T> factors{tables, tables->exact_n / points};
+        body(factors);
+    } else if (tables == nullptr) {
         RecurrenceFactors factors{recurrence_from(first, st.step_cos_defect, st.step_sin)};
         body(factors);
     } else if (!tables->accurate) {
