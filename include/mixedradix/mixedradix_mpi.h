@@ -168,7 +168,8 @@ enum {
 enum {
     MIXEDRADIX_MPI_TRANSPOSED_OUT = 1u << 24, /* the output in the transposed distribution */
     MIXEDRADIX_MPI_TRANSPOSED_IN = 1u << 25,  /* the input in the transposed distribution */
-    MIXEDRADIX_MPI_LOW_MEMORY = 1u << 26      /* slabs, natural: exchanges in place (see above) */
+    MIXEDRADIX_MPI_LOW_MEMORY = 1u << 26,     /* slabs, natural: exchanges in place (see above) */
+    MIXEDRADIX_MPI_OVERLAP = 1u << 27         /* the first exchange in chunks, overlapped with the stage before it */
 };
 
 /* Which box mixedradix_mpi_local_box reports. */
