@@ -28,9 +28,9 @@ constexpr int64_t largest_elements = int64_t{1} << 59;
 constexpr unsigned transposed_flags = MIXEDRADIX_MPI_TRANSPOSED_OUT | MIXEDRADIX_MPI_TRANSPOSED_IN;
 constexpr unsigned distributed_flags = transposed_flags | MIXEDRADIX_MPI_LOW_MEMORY | MIXEDRADIX_MPI_OVERLAP;
 // The chunks of dimension 0 whose exchanges overlap the first stage
-// (MIXEDRADIX_MPI_OVERLAP). On one shared machine 4 chunks against one
-// blocking exchange were within the noise, 0.8 to 1.2 times the time
-// (docs/mpi.md); 8 chunks were no better.
+// (MIXEDRADIX_MPI_OVERLAP). On one shared machine 4 chunks took 0.8 to 1.45
+// times the time of one blocking exchange, with no steady side
+// (docs/mpi.md); 8 chunks were no better in a first try.
 constexpr int64_t overlap_chunks = 4;
 
 // The status of the arguments as this process sees them, before any
