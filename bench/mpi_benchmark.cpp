@@ -5,14 +5,16 @@
 // process.
 //
 //   mpirun -np P mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate]
-//                              [--transposed] [--low-memory] [--interleaved] [--real]
+//                              [--transposed] [--low-memory] [--overlap] [--interleaved] [--real]
 //                              [--shape n0xn1xn2 | --size n] [--grid p0xp1] [--threads t] [--runs r]
 //
 // --transposed: this engine's MIXEDRADIX_MPI_TRANSPOSED_OUT, FFTW's
 // FFTW_MPI_TRANSPOSED_OUT (--fftw-transposed-out is the same). --low-memory,
 // --interleaved, --grid and --threads: this engine's MIXEDRADIX_MPI_LOW_MEMORY,
 // interleaved pairs (mixedradix_mpi_execute_interleaved), process grid
-// (default: the plan's choice) and threads per process. --real: the real
+// (default: the plan's choice) and threads per process. --overlap: this
+// engine's MIXEDRADIX_MPI_OVERLAP (the first exchange in chunks, overlapped
+// with the transforms before it). --real: the real
 // to complex transform of an n0 x n1 x n2 real array instead, in place on
 // rows padded to 2 * (n2/2 + 1) doubles (this engine's
 // mixedradix_mpi_plan_dft_r2c, FFTW's fftw_mpi_plan_dft_r2c_3d).
@@ -49,6 +51,7 @@ struct Options {
     unsigned fftw_flags = FFTW_MEASURE;
     bool transposed = false;
     bool low_memory = false;
+    bool overlap = false;
     bool interleaved = false;
     bool real = false;
     int32_t shape[3] = {default_size, default_size, default_size};
@@ -120,12 +123,13 @@ struct Outcome {
 Outcome run_mixedradix(const Options& options, int self) {
     Outcome outcome;
     outcome.name = std::string("mixedradix") + (options.transposed ? ", transposed out" : "") +
-                   (options.low_memory ? ", low memory" : "") + (options.interleaved ? ", interleaved" : "") +
+                   (options.low_memory ? ", low memory" : "") + (options.overlap ? ", overlap" : "") + (options.interleaved ? ", interleaved" : "") +
                    (options.real ? ", r2c" : "") +
                    (options.threads > 1 ? ", " + std::to_string(options.threads) + " threads" : "");
     mixedradix_mpi_plan* plan = nullptr;
     const unsigned flags = (options.transposed ? unsigned{MIXEDRADIX_MPI_TRANSPOSED_OUT} : 0u) |
-                           (options.low_memory ? unsigned{MIXEDRADIX_MPI_LOW_MEMORY} : 0u);
+                           (options.low_memory ? unsigned{MIXEDRADIX_MPI_LOW_MEMORY} : 0u) |
+                           (options.overlap ? unsigned{MIXEDRADIX_MPI_OVERLAP} : 0u);
     const double start = MPI_Wtime();
     int status = options.real
                      ? mixedradix_mpi_plan_dft_r2c(&plan, MPI_COMM_WORLD, 3, options.shape, flags, options.grid)
@@ -243,6 +247,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.transposed = true;
         } else if (arg == "--low-memory") {
             options.low_memory = true;
+        } else if (arg == "--overlap") {
+            options.overlap = true;
         } else if (arg == "--interleaved") {
             options.interleaved = true;
         } else if (arg == "--real") {
@@ -281,7 +287,7 @@ int main(int argc, char** argv) {
         if (self == 0)
             std::fprintf(stderr,
                          "usage: mpi_benchmark [--engine mixedradix|fftw] [--fftw-plan measure|estimate] "
-                         "[--transposed] [--low-memory] [--interleaved] [--shape n0xn1xn2 | --size n] [--grid p0xp1] "
+                         "[--transposed] [--low-memory] [--overlap] [--interleaved] [--shape n0xn1xn2 | --size n] [--grid p0xp1] "
                          "[--threads t] "
                          "[--runs r]\n");
         MPI_Finalize();

@@ -42,6 +42,16 @@ int part_type(const mixedradix_mpi_plan& plan, const exchange& made, int side, i
         sizes[d] = static_cast<int>(extent.count);
         subsizes[d] = static_cast<int>(d == restricted ? share.count : extent.count);
         starts[d] = static_cast<int>(d == restricted ? share.start : 0);
+    }
+    if (made.chunks > 1) {
+        // A chunk: the sender's dimension-0 indices (this process's on side
+        // 0; on side 1, peer j's share when dimension 0 is gathered, else
+        // the same as this process's) cut into chunks.
+        const block sent = block_of(subsizes[0], made.chunks, made.chunk);
+        starts[0] += static_cast<int>(sent.start);
+        subsizes[0] = static_cast<int>(sent.count);
+    }
+    for (int d = 0; d < 3; ++d) {
         if (subsizes[d] == 0) return MPI_SUCCESS;
     }
     return MPI_Type_create_subarray(3, sizes, subsizes, starts, MPI_ORDER_C, element, type);
@@ -144,23 +154,34 @@ void release_exchange(exchange& made, MPI_Comm plan_comm) {
         free_types(made.parts[static_cast<std::size_t>(side)]);
         free_types(made.pairs[static_cast<std::size_t>(side)]);
     }
-    if (made.comm != MPI_COMM_NULL && made.comm != plan_comm) MPI_Comm_free(&made.comm);
+    if (made.comm != MPI_COMM_NULL && made.comm != plan_comm && !made.borrowed_comm) MPI_Comm_free(&made.comm);
     made.comm = MPI_COMM_NULL;
 }
 
-int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im,
-                 bool interleaved) {
+namespace {
+
+// The exchange as one MPI_Alltoallw, or posted as MPI_Ialltoallw when
+// request is not null.
+int exchange_call(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im,
+                  bool interleaved, MPI_Request* request) {
     const int from = forward ? 0 : 1;
     const int to = 1 - from;
+    const auto f = static_cast<std::size_t>(from);
+    const auto t = static_cast<std::size_t>(to);
+    auto call = [&](const void* from_data, const std::vector<MPI_Datatype>& from_types, void* to_data,
+                    const std::vector<MPI_Datatype>& to_types) {
+        const int* displacements = made.zero_displacements.data();
+        if (request == nullptr)
+            return MPI_Alltoallw(from_data, made.counts[f].data(), displacements, from_types.data(), to_data,
+                                 made.counts[t].data(), displacements, to_types.data(), made.comm);
+        return MPI_Ialltoallw(from_data, made.counts[f].data(), displacements, from_types.data(), to_data,
+                              made.counts[t].data(), displacements, to_types.data(), made.comm, request);
+    };
     if (interleaved) {
         // Both places hold pairs: one array each, the same types.
-        const auto f = static_cast<std::size_t>(from);
-        const auto t = static_cast<std::size_t>(to);
         void* from_data = made.places[f] == place::buffer ? plan.buffer : re;
         void* to_data = made.places[t] == place::buffer ? plan.buffer : re;
-        return MPI_Alltoallw(from_data, made.counts[f].data(), made.zero_displacements.data(), made.pairs[f].data(),
-                             to_data, made.counts[t].data(), made.zero_displacements.data(), made.pairs[t].data(),
-                             made.comm);
+        return call(from_data, made.pairs[f], to_data, made.pairs[t]);
     }
     void* ends[2] = {nullptr, nullptr};
     for (const int side : {from, to}) {
@@ -173,10 +194,19 @@ int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, 
         if (code != MPI_SUCCESS) return code;
         ends[at] = MPI_BOTTOM;
     }
-    const auto f = static_cast<std::size_t>(from);
-    const auto t = static_cast<std::size_t>(to);
-    return MPI_Alltoallw(ends[f], made.counts[f].data(), made.zero_displacements.data(), made.both[f].data(), ends[t],
-                         made.counts[t].data(), made.zero_displacements.data(), made.both[t].data(), made.comm);
+    return call(ends[f], made.both[f], ends[t], made.both[t]);
+}
+
+}  // namespace
+
+int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im,
+                 bool interleaved) {
+    return exchange_call(plan, made, forward, re, im, interleaved, nullptr);
+}
+
+int start_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im,
+                   bool interleaved, MPI_Request* request) {
+    return exchange_call(plan, made, forward, re, im, interleaved, request);
 }
 
 }  // namespace mixedradix_mpi

@@ -334,22 +334,23 @@ std::size_t column_doubles_of(const std::vector<local_stage>& stages) {
 // unit going through all steps at once (it stays in cache); otherwise each
 // step's blocks and columns are shared, step after step, or a step of fewer
 // whole-block calls than workers runs on the engine's threads.
-void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const elements_view& from,
-               const elements_view& to) {
-    if (stage.units == 0) return;
+void run_stage_units(const mixedradix_mpi_plan& plan, const local_stage& stage, int64_t first_unit,
+                     int64_t last_unit, const elements_view& from, const elements_view& to) {
+    if (stage.units == 0 || first_unit >= last_unit) return;
+    const int64_t units = last_unit - first_unit;
     const int workers = plan.workers ? plan.workers->size() : 1;
     auto whole_units = [&](int w, int count) {
         column_space& space = plan.spaces[static_cast<std::size_t>(w)];
         int64_t first = 0;
         int64_t last = 0;
-        share_of(stage.units, w, count, first, last);
-        for (int64_t u = first; u < last; ++u) {
+        share_of(units, w, count, first, last);
+        for (int64_t u = first_unit + first; u < first_unit + last; ++u) {
             const int64_t base = u * stage.unit;
             for (std::size_t s = 0; s < stage.steps.size(); ++s)
                 run_step_part(stage.steps[s], stage.unit, base, 0, 1, s == 0 ? from : to, to, space);
         }
     };
-    if (workers == 1 || stage.units >= workers) {
+    if (workers == 1 || units >= workers) {
         if (workers == 1) {
             whole_units(0, 1);
         } else {
@@ -360,16 +361,21 @@ void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const 
     for (std::size_t s = 0; s < stage.steps.size(); ++s) {
         const elements_view& step_from = s == 0 ? from : to;
         if (stage.steps[s].engine_threads) {
-            for (int64_t u = 0; u < stage.units; ++u)
+            for (int64_t u = first_unit; u < last_unit; ++u)
                 run_step_part(stage.steps[s], stage.unit, u * stage.unit, 0, 1, step_from, to, plan.spaces[0]);
             continue;
         }
         plan.workers->run([&](int w, int count) {
             column_space& space = plan.spaces[static_cast<std::size_t>(w)];
-            for (int64_t u = 0; u < stage.units; ++u)
+            for (int64_t u = first_unit; u < last_unit; ++u)
                 run_step_part(stage.steps[s], stage.unit, u * stage.unit, w, count, step_from, to, space);
         });
     }
+}
+
+void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const elements_view& from,
+               const elements_view& to) {
+    run_stage_units(plan, stage, 0, stage.units, from, to);
 }
 
 }  // namespace mixedradix_mpi

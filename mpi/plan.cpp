@@ -26,7 +26,12 @@ constexpr int64_t longest_dimension = 1073741823;
 // every byte offset fits a signed 64-bit integer (8 EiB of data).
 constexpr int64_t largest_elements = int64_t{1} << 59;
 constexpr unsigned transposed_flags = MIXEDRADIX_MPI_TRANSPOSED_OUT | MIXEDRADIX_MPI_TRANSPOSED_IN;
-constexpr unsigned distributed_flags = transposed_flags | MIXEDRADIX_MPI_LOW_MEMORY;
+constexpr unsigned distributed_flags = transposed_flags | MIXEDRADIX_MPI_LOW_MEMORY | MIXEDRADIX_MPI_OVERLAP;
+// The chunks of dimension 0 whose exchanges overlap the first stage
+// (MIXEDRADIX_MPI_OVERLAP). On one shared machine 4 chunks took 0.8 to 1.45
+// times the time of one blocking exchange, with no steady side
+// (docs/mpi.md); 8 chunks were no better in a first try.
+constexpr int64_t overlap_chunks = 4;
 
 // The status of the arguments as this process sees them, before any
 // communication: pointers, rank, direction, flags, grid. Real plans take a
@@ -265,6 +270,51 @@ void build_operations(mixedradix_mpi_plan& plan) {
     plan.operations = sequence;
 }
 
+// The chunks of the overlapped first exchange: overlap_chunks, fewer when a
+// process of the grid's columns may hold fewer indices of dimension 0 (the
+// same number on every process); below 2, none.
+int overlap_chunks_of(const mixedradix_mpi_plan& plan) {
+    const int64_t fewest = plan.shape.n[0] / plan.grid[0];
+    return static_cast<int>(std::min<int64_t>(overlap_chunks, fewest));
+}
+
+// Overlaps the first stage with the exchange after it (a forward one), in
+// `chunks` chunks of the stage's dimension-0 indices: the operations'
+// stage and exchange become one overlapped operation over chunk exchanges
+// appended to the plan's, on the same places and communicator. Every
+// process takes the same number of chunks (some of them empty where a
+// process holds fewer indices), so that the collectives match. Left as it
+// is where the exchange would write into the arrays the stage reads.
+void overlap_first_exchange(mixedradix_mpi_plan& plan, int chunks) {
+    if (chunks < 2 || plan.exchanges.empty()) return;
+    std::vector<operation>& sequence = plan.operations;
+    for (std::size_t at = 0; at + 1 < sequence.size(); ++at) {
+        const operation& stage = sequence[at];
+        const operation& next = sequence[at + 1];
+        if (stage.kind != operation_kind::stage || stage.index != 0 || next.kind != operation_kind::exchange ||
+            next.index != 0 || !next.forward)
+            continue;
+        // The exchange must not write where the stage still reads (a stage
+        // that moves the data into the buffer ahead of an exchange back).
+        if (next.to == stage.from) return;
+        const int first_chunk = static_cast<int>(plan.exchanges.size());
+        for (int k = 0; k < chunks; ++k) {
+            exchange piece = plan.exchanges[0];
+            piece.chunk = k;
+            piece.chunks = chunks;
+            piece.borrowed_comm = true;
+            plan.exchanges.push_back(piece);
+        }
+        operation merged = stage;
+        merged.kind = operation_kind::overlapped;
+        merged.first_chunk = first_chunk;
+        merged.chunks = chunks;
+        sequence[at] = merged;
+        sequence.erase(sequence.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        return;
+    }
+}
+
 // The memory-lean slabs: the planes, then the exchange with dimension 0
 // between (low_memory.h); the data stay in the caller's arrays.
 int build_low_memory_plan(mixedradix_mpi_plan& plan, int16_t direction, unsigned flags) {
@@ -331,7 +381,10 @@ int build(mixedradix_mpi_plan& plan, int rank, const int32_t* sizes, int16_t dir
         status = build_low_memory_plan(plan, direction, local_flags);
     } else {
         status = build_exchanges(plan);
-        if (status == MIXEDRADIX_OK) build_operations(plan);
+        if (status == MIXEDRADIX_OK) {
+            build_operations(plan);
+            if ((flags & MIXEDRADIX_MPI_OVERLAP) != 0) overlap_first_exchange(plan, overlap_chunks_of(plan));
+        }
     }
     if (status != MIXEDRADIX_OK) return status;
     plan.spaces.assign(1, column_space{});

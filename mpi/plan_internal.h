@@ -98,13 +98,22 @@ struct exchange {
     std::array<const double*, 2> caller_re{};       // the addresses caller-side types were built for
     std::array<const double*, 2> caller_im{};
     std::vector<int> zero_displacements;
+    // A chunk of an overlapped exchange: only the sending side's indices of
+    // dimension 0 in chunk `chunk` of `chunks` (block_split.h) move; the
+    // communicator is the whole exchange's (borrowed, not freed).
+    int chunk = 0;
+    int chunks = 1;
+    bool borrowed_comm = false;
 };
 
 // One step of the plan: a local stage (index into stages), an exchange
 // (index into exchanges, forward or backward), from one place to another,
 // the memory-lean exchange of slabs with dimension 0 between (low_memory.h),
 // or the real rows of a real transform (the plan's real_rows stage).
-enum class operation_kind { stage, exchange, low_memory, real_rows };
+// An overlapped stage and exchange: the stage chunk by chunk along
+// dimension 0 of its box, each chunk's exchange posted while the next chunk
+// is transformed (the exchanges first_chunk .. first_chunk + chunks - 1).
+enum class operation_kind { stage, exchange, low_memory, real_rows, overlapped };
 
 // What a plan transforms: complex data, real data to their half spectrum
 // (r2c), or a half spectrum to real data (c2r).
@@ -116,6 +125,8 @@ struct operation {
     bool forward = true;
     place from = place::caller;
     place to = place::caller;
+    int first_chunk = 0;
+    int chunks = 0;
 };
 
 // Room for one worker's gathered columns of both components.
@@ -221,6 +232,10 @@ std::size_t column_doubles_of(const mixedradix_mpi_plan& plan);
 void run_stage(const mixedradix_mpi_plan& plan, const local_stage& stage, const elements_view& from,
                const elements_view& to);
 
+// Runs units [first, last) of a stage alike.
+void run_stage_units(const mixedradix_mpi_plan& plan, const local_stage& stage, int64_t first, int64_t last,
+                     const elements_view& from, const elements_view& to);
+
 // Builds the exchange's parts and the buffer side's types over both
 // components; MPI_SUCCESS or an MPI error code.
 int build_exchange(mixedradix_mpi_plan& plan, exchange& made);
@@ -233,6 +248,11 @@ void release_exchange(exchange& made, MPI_Comm plan_comm);
 // buffer (laid out alike); MPI_SUCCESS or an MPI error code.
 int run_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im,
                  bool interleaved);
+
+// Posts the same exchange without waiting for it (MPI_Ialltoallw); the
+// request completes it. MPI_SUCCESS or an MPI error code.
+int start_exchange(const mixedradix_mpi_plan& plan, exchange& made, bool forward, double* re, double* im,
+                   bool interleaved, MPI_Request* request);
 
 // The type of one run of `rest` doubles (nested per dimension when the count
 // exceeds an int); MPI_SUCCESS or an MPI error code.

@@ -1,6 +1,7 @@
 // The distributed transform on every grid of the process count (the plan's
-// choice, slabs, every pencil grid) and in every layout (natural, transposed
-// output, transposed input; the low-memory exchange on slabs), both
+// choice, slabs, every pencil grid) and in every layout (natural, also with
+// the first exchange overlapped, transposed output, transposed input; the
+// low-memory exchange on slabs), both
 // directions: each process's output box
 // against FFTW in long double on the whole array, and bit for bit against
 // the same transform in one process; interleaved pairs giving the bits of
@@ -62,6 +63,7 @@ const Layout layouts[] = {
     {MIXEDRADIX_MPI_TRANSPOSED_OUT, "transposed output"},
     {MIXEDRADIX_MPI_TRANSPOSED_IN, "transposed input"},
     {MIXEDRADIX_MPI_LOW_MEMORY, "natural, low memory"},
+    {MIXEDRADIX_MPI_OVERLAP, "natural, overlapped first exchange"},
 };
 
 // The low-memory exchange serves slabs alone.

@@ -66,10 +66,15 @@ struct Layout {
 };
 
 // The layouts of each kind's complex side: the output of r2c, the input of c2r.
-const Layout r2c_layouts[] = {
-    {0, "natural"}, {MIXEDRADIX_MPI_TRANSPOSED_OUT, "transposed output"}, {MIXEDRADIX_MPI_LOW_MEMORY, "low memory"}};
-const Layout c2r_layouts[] = {
-    {0, "natural"}, {MIXEDRADIX_MPI_TRANSPOSED_IN, "transposed input"}, {MIXEDRADIX_MPI_LOW_MEMORY, "low memory"}};
+const Layout r2c_layouts[] = {{0, "natural"},
+                              {MIXEDRADIX_MPI_OVERLAP, "natural, overlapped first exchange"},
+                              {MIXEDRADIX_MPI_TRANSPOSED_OUT, "transposed output"},
+                              {MIXEDRADIX_MPI_TRANSPOSED_OUT | MIXEDRADIX_MPI_OVERLAP, "transposed output, overlapped"},
+                              {MIXEDRADIX_MPI_LOW_MEMORY, "low memory"}};
+const Layout c2r_layouts[] = {{0, "natural"},
+                              {MIXEDRADIX_MPI_OVERLAP, "natural, overlapped first exchange"},
+                              {MIXEDRADIX_MPI_TRANSPOSED_IN, "transposed input"},
+                              {MIXEDRADIX_MPI_LOW_MEMORY, "low memory"}};
 
 bool serves(const Layout& layout, Grid grid) { return layout.flags != MIXEDRADIX_MPI_LOW_MEMORY || grid[1] <= 1; }
 

@@ -96,6 +96,17 @@
  *     8 * T bytes), else in the buffer too (16 * T bytes).
  * For 256 x 256 x 256 on 4 processes: 16 MiB beside 64 MiB of data.
  *
+ * MIXEDRADIX_MPI_OVERLAP (off by default) cuts the first exchange into 4
+ * chunks of the processes' indices of dimension 0 (fewer when a process
+ * may hold fewer than 4): each chunk's exchange is posted (MPI_Ialltoallw,
+ * both components) as soon as the transforms before it are done with the
+ * chunk, while they go on with the next one. The same bits and the same
+ * buffer; ignored where the first stage writes into the buffer ahead of an
+ * exchange back into the caller's arrays (a complex plan with a transposed
+ * output on slabs), with a transposed input and with the low-memory flag.
+ * On one machine it was not steadily faster than the one blocking
+ * collective (docs/mpi.md).
+ *
  * Collective calls: plan creation, mixedradix_mpi_execute (and its
  * interleaved, r2c and c2r forms) and mixedradix_mpi_plan_destroy are
  * called by every process of the communicator, creation with the same
@@ -168,7 +179,8 @@ enum {
 enum {
     MIXEDRADIX_MPI_TRANSPOSED_OUT = 1u << 24, /* the output in the transposed distribution */
     MIXEDRADIX_MPI_TRANSPOSED_IN = 1u << 25,  /* the input in the transposed distribution */
-    MIXEDRADIX_MPI_LOW_MEMORY = 1u << 26      /* slabs, natural: exchanges in place (see above) */
+    MIXEDRADIX_MPI_LOW_MEMORY = 1u << 26,     /* slabs, natural: exchanges in place (see above) */
+    MIXEDRADIX_MPI_OVERLAP = 1u << 27         /* the first exchange in chunks, overlapped with the stage before it */
 };
 
 /* Which box mixedradix_mpi_local_box reports. */
@@ -183,7 +195,8 @@ enum { MIXEDRADIX_MPI_INPUT = 0, MIXEDRADIX_MPI_OUTPUT = 1 };
  * (inverse, exp(+...)). flags: those of the local plans
  * (MIXEDRADIX_FAITHFUL or MIXEDRADIX_ACCURATE, MIXEDRADIX_ANY_LENGTH) and at
  * most one of MIXEDRADIX_MPI_TRANSPOSED_OUT, _IN and _LOW_MEMORY (the last
- * on slabs: a grid p x 1, or the plan's choice, which is then slabs). The array holds at
+ * on slabs: a grid p x 1, or the plan's choice, which is then slabs), and
+ * MIXEDRADIX_MPI_OVERLAP (see above). The array holds at
  * most 2^59 elements, each dimension at most 2^30 - 1
  * (MIXEDRADIX_MPI_ERROR_SIZE beyond), in 2 to 30 dimensions
  * (MIXEDRADIX_MPI_ERROR_RANK otherwise). A process's own refusal (the

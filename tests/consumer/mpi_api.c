@@ -4,7 +4,8 @@
  * (1, 2, 3) in its slab, and checks that its planes of the result are the
  * plane wave exp(-2 pi i (k0/6 + 2 k1/4 + 3 k2/5)), and the same bits from
  * interleaved pairs; the inverse returns 120
- * times the impulse; a pencil plan reports its boxes; a refused shape gets
+ * times the impulse; a real array through r2c and back through c2r returns
+ * 120 times itself; a pencil plan reports its boxes; a refused shape gets
  * the same status on every process.
  * Process 0 prints the version and "ok" when every process found it so. */
 #include <mixedradix/mixedradix_mpi.h>
@@ -85,6 +86,56 @@ static int transforms_right(void) {
     return right;
 }
 
+/* The real plans: a real 6 x 4 x 5 array (half spectrum 6 x 4 x 3) whose
+ * values differ at every point, r2c then c2r on the plans' choice of grid:
+ * each process gets back 120 times its box, row by row at the start of each
+ * padded row of 2 * 3 doubles. */
+static int real_round_trip(void) {
+    enum { half = n2 / 2 + 1 };
+    const int32_t sizes[3] = {n0, n1, n2};
+    mixedradix_mpi_plan* forward = NULL;
+    mixedradix_mpi_plan* inverse = NULL;
+    if (mixedradix_mpi_plan_dft_r2c(&forward, MPI_COMM_WORLD, 3, sizes, MIXEDRADIX_FAITHFUL, NULL) != MIXEDRADIX_OK)
+        return 0;
+    if (mixedradix_mpi_plan_dft_c2r(&inverse, MPI_COMM_WORLD, 3, sizes, MIXEDRADIX_FAITHFUL, NULL) != MIXEDRADIX_OK) {
+        mixedradix_mpi_plan_destroy(forward);
+        return 0;
+    }
+    int64_t starts[3], counts[3], back_starts[3], back_counts[3];
+    int right = mixedradix_mpi_local_box(forward, MIXEDRADIX_MPI_INPUT, starts, counts) == MIXEDRADIX_OK &&
+                mixedradix_mpi_local_box(inverse, MIXEDRADIX_MPI_OUTPUT, back_starts, back_counts) == MIXEDRADIX_OK &&
+                counts[2] == n2 && back_counts[2] == n2;
+    for (int d = 0; right && d < 3; ++d) right = starts[d] == back_starts[d] && counts[d] == back_counts[d];
+    const int64_t room = mixedradix_mpi_local_size(forward);
+    right = right && mixedradix_mpi_local_size(inverse) == room;
+    double* data = (double*)malloc((size_t)(2 * room + 1) * sizeof(double));
+    right = right && data != NULL;
+    const int64_t rows = counts[0] * counts[1];
+    /* x(i0, i1, i2) = 1 + i0 / 7 + i1 / 11 - i2 / 13 + (i0 i1 i2) / 17. */
+    for (int64_t r = 0; right && r < rows; ++r) {
+        const int64_t i0 = starts[0] + r / counts[1];
+        const int64_t i1 = starts[1] + r % counts[1];
+        for (int64_t i2 = 0; i2 < n2; ++i2)
+            data[r * 2 * half + i2] = 1.0 + i0 / 7.0 + i1 / 11.0 - i2 / 13.0 + (double)(i0 * i1 * i2) / 17.0;
+    }
+    right = right && mixedradix_mpi_execute_r2c(forward, data) == MIXEDRADIX_OK &&
+            mixedradix_mpi_execute_c2r(inverse, data) == MIXEDRADIX_OK;
+    for (int64_t r = 0; right && r < rows; ++r) {
+        const int64_t i0 = starts[0] + r / counts[1];
+        const int64_t i1 = starts[1] + r % counts[1];
+        for (int64_t i2 = 0; right && i2 < n2; ++i2) {
+            const double want = elements * (1.0 + i0 / 7.0 + i1 / 11.0 - i2 / 13.0 + (double)(i0 * i1 * i2) / 17.0);
+            right = fabs(data[r * 2 * half + i2] - want) < 1e-11 * elements;
+        }
+    }
+    /* A plan of the other kind is refused by its execute. */
+    right = right && mixedradix_mpi_execute_c2r(forward, data) == MIXEDRADIX_ERROR_ARGUMENTS;
+    free(data);
+    mixedradix_mpi_plan_destroy(forward);
+    mixedradix_mpi_plan_destroy(inverse);
+    return right;
+}
+
 /* The grid entry and the queries: pencils of one row (1 x P, valid for any
  * P) with the output transposed, on two threads; the input box is this
  * process's share of n1, all of n0 and n2; the arrays hold the larger box. */
@@ -121,7 +172,7 @@ static int refuses_everywhere(void) {
 int main(int argc, char** argv) {
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
-    int right = transforms_right() && reports_boxes() && refuses_everywhere();
+    int right = transforms_right() && real_round_trip() && reports_boxes() && refuses_everywhere();
     int everywhere = 0;
     MPI_Allreduce(&right, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
     int self = 0;
