@@ -31,6 +31,11 @@ median). On a shared machine pin the run, e.g. taskset -c 0-5. Usage:
 plans) against scipy.fft on the same data, alternating batches as --backend
 does, on one worker:
     python3 bench/python_benchmark.py --single [--repeats R] [--quick]
+--goals times fft2 of 1024x1024 and fft of a (4096, 1024) batch (along the
+last axis): mixedradix, numpy.fft and scipy.fft on one worker, then
+mixedradix and scipy.fft on --workers (default 6), in alternating batches,
+medians of --repeats batches and their spread. Usage:
+    python3 bench/python_benchmark.py --goals [--workers N] [--repeats R]
 --quick runs a few sizes; --workers adds a column for mixedradix (and
 scipy.fft) with N threads (-1: every core); --csv also writes every time as
 CSV (kind,size,points,function,best_us: what scripts/plots.sh draws).
@@ -240,6 +245,27 @@ def single_table(sizes, repeats, rng):
                   f"{our_median * 1e6:.1f} ±{our_spread:.0f}% | {scipy_median / our_median:.2f} |", flush=True)
 
 
+GOAL_CASES = [("fft2", (1024, 1024)), ("fft", (4096, 1024))]
+
+
+def goals_table(workers, repeats, rng):
+    """Prints the 2-D and batch cases: every peer's median time, then the
+    peers' medians over mixedradix's (above 1: mixedradix is faster)."""
+    print("| case | mixedradix w=1 | numpy.fft | scipy.fft w=1 | numpy ÷ ours | scipy ÷ ours w=1 | "
+          f"mixedradix w={workers} | scipy.fft w={workers} | scipy ÷ ours w={workers} |\n|---|" + "---:|" * 8)
+    for name, shape in GOAL_CASES:
+        x = rng.standard_normal(shape) + 1j * rng.standard_normal(shape)
+        ours, numpys, scipys = getattr(mixedradix, name), getattr(np.fft, name), getattr(scipy.fft, name)
+        calls = [lambda: ours(x, workers=1), lambda: numpys(x), lambda: scipys(x, workers=1),
+                 lambda: ours(x, workers=workers), lambda: scipys(x, workers=workers)]
+        times = alternating_seconds([(call, contextlib.nullcontext) for call in calls], repeats)
+        medians = [median_and_spread(t) for t in times]
+        cell = [f"{m * 1e3:.2f} ms ±{spread:.0f}%" for m, spread in medians]
+        m = [median for median, _ in medians]
+        print(f"| {name} {'×'.join(map(str, shape))} | {cell[0]} | {cell[1]} | {cell[2]} | {m[1] / m[0]:.2f} | "
+              f"{m[2] / m[0]:.2f} | {cell[3]} | {cell[4]} | {m[4] / m[3]:.2f} |", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true")
@@ -248,6 +274,7 @@ def main():
     parser.add_argument("--csv", metavar="FILE", default=None)
     parser.add_argument("--backend", action="store_true")
     parser.add_argument("--single", action="store_true")
+    parser.add_argument("--goals", action="store_true")
     parser.add_argument("--repeats", type=int, default=REPEATS)
     args = parser.parse_args()
     # Opened first, so that a bad path fails before anything is timed.
@@ -263,13 +290,17 @@ def main():
     print(f"numpy {np.__version__}, scipy {scipy.__version__}, python {platform.python_version()}, "
           f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}; "
           f"allocator {'fresh' if args.fresh_allocator else 'warmed'}"
-          + ("" if args.backend or args.single else
+          + ("" if args.backend or args.single or args.goals else
              f"; complex128 forward transforms, best of {REPEATS}, µs per call; "
              "numpy ÷ mixedradix above 1: mixedradix is faster"))
     if args.single:
         print(f"\nSingle precision, µs per call, median of {args.repeats} alternating batches ± their spread; "
               "above 1: mixedradix is faster\n")
         single_table(QUICK_SINGLE_SIZES if args.quick else SINGLE_SIZES, args.repeats, rng)
+        return
+    if args.goals:
+        print()
+        goals_table(args.workers or 6, args.repeats, rng)
         return
     if args.backend:
         workers = [1] if args.quick else sorted({1, args.workers or 6})

@@ -217,13 +217,18 @@ struct ShareRunner {
     using Body = void (*)(void* body_context, int64_t first, int64_t last);
     void* context;
     void (*run)(void* context, int64_t units, int64_t unit_moves, void* body_context, Body body);
+    // The multi-variable exchanges' units: point pairs (each share
+    // exchanges every column and repeat of its pairs, whole runs of
+    // elements) when true; columns and repeats (each share its columns of
+    // every pair) when false.
+    bool shares_pairs = false;
 };
 
 // Moves the passes' digit-reversed result into natural order. Returns false
 // (data left half reordered) when the square-free factors exceed the limit;
 // plans never get there, the direct entry ends the process. With a runner,
-// the tiles of the one-dimensional exchanges, the columns and repeats of the
-// multi-variable exchanges and the blocks of the square-free stage are
+// the tiles of the one-dimensional exchanges, the point pairs or the columns
+// and repeats of the multi-variable exchanges and the blocks of the square-free stage are
 // shared among its threads: every element makes the same moves, and the
 // record ends as on one thread.
 // A plan's tables (null for the direct entry) may hold the square-free

@@ -8,6 +8,8 @@
 #include "transform/engine_internal.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "transform/twiddles/plan_tables.h"
 
@@ -151,6 +153,42 @@ void multi_variable_walk_units(TransformState& st, T* real_part, T* imag_part, i
             partner = partner + st.span;
         } while (partner < st.variable_extent);
     } while (next_exchange(st, partner, level, st.unit_step));
+}
+
+// The point pairs of the multi-variable walk, (first element of the point,
+// first element of its partner), in the walk's order; the record ends as
+// the walk leaves it, for the walk's steps do not depend on the data.
+// Returns the pair count.
+inline int64_t multi_variable_pairs(TransformState& st, int32_t partner, int32_t (*pairs)[2]) {
+    int64_t count = 0;
+    int32_t level = 1;
+    do {
+        do {
+            pairs[count][0] = st.cursor;
+            pairs[count][1] = partner;
+            ++count;
+            st.cursor = st.cursor + st.unit_step;
+            partner = partner + st.span;
+        } while (partner < st.variable_extent);
+    } while (next_exchange(st, partner, level, st.unit_step));
+    return count;
+}
+
+// Every run of the pairs first .. last - 1: each pair's elements in every
+// column and every repeat, the exchanges multi_variable_walk makes for them.
+template <typename T>
+void exchange_pair_runs(const TransformState& st, T* real_part, T* imag_part, const int32_t (*pairs)[2],
+                        int64_t first, int64_t last) {
+    const int64_t columns = st.unit_step / st.stride;
+    for (int64_t p = first; p < last; ++p) {
+        for (int64_t offset = 0; offset < st.total_extent; offset += st.variable_extent) {
+            int64_t a = pairs[p][0] + offset;
+            int64_t b = pairs[p][1] + offset;
+            for (int64_t c = 0; c < columns; ++c, a += st.stride, b += st.stride) {
+                exchange(real_part, imag_part, static_cast<int32_t>(a), static_cast<int32_t>(b));
+            }
+        }
+    }
 }
 
 // Lengths from which the square digit pairs are exchanged tile by tile:
@@ -326,6 +364,19 @@ void reorder_square_factors(TransformState& st, int32_t total_count, int32_t len
         }
     } else if (runner == nullptr) {
         multi_variable_walk(st, real_part, imag_part, partner);
+    } else if (std::unique_ptr<int32_t[][2]> pairs{runner->shares_pairs ? new (std::nothrow) int32_t[length / 2][2]
+                                                                          : nullptr}) {
+        // Threads sharing columns would each visit every row of the data
+        // (a page apiece) for a few cache lines; sharing the point pairs,
+        // each exchanges whole runs of its own rows. Pairs are disjoint, so
+        // the order of their exchanges does not change a bit.
+        const TransformState prepared = st;
+        const int64_t count = multi_variable_pairs(st, partner, pairs.get());
+        auto exchanges = [&](int64_t first, int64_t last) {
+            exchange_pair_runs(prepared, real_part, imag_part, pairs.get(), first, last);
+        };
+        const int64_t pair_moves = 2 * static_cast<int64_t>(prepared.total_extent / prepared.stride / length);
+        share_units(runner, count, pair_moves, exchanges);
     } else {
         // Each share walks the point pairs on a copy of the record; the one
         // with the last units leaves its copy, which every share ends with.

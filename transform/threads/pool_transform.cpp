@@ -346,7 +346,7 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
         }
         share_pass(crew, st, tables, real_part, imag_part, direction);
     } while (!st.passes_finished);
-    const ShareRunner runner{crew.pool, run_reorder_shares};
+    const ShareRunner runner{crew.pool, run_reorder_shares, true};
     // Served: never refused.
     reorder_result(st, total_count, length, real_part, imag_part, crew.pool == nullptr ? nullptr : &runner,
                    tables);
