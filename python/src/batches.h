@@ -29,6 +29,13 @@ bool engine_plans_any_length();
 void transform_dimension(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t inner,
                          const transform_setting& setting);
 
+// transform_dimension of a copy of `source` (the same block, not overlapping
+// data) made into `data`: with workers, lines are copied by the thread that
+// transforms them, so a fresh output is first touched by all of them. The
+// same bits as a copy then transform_dimension.
+void transform_dimension_from(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
+                              std::int64_t length, std::int64_t inner, const transform_setting& setting);
+
 // Transforms each of `lines` lines of half_length + 1 elements as a real
 // series of 2 * half_length samples: forward, the samples packed two to an
 // element (x[2k] + i x[2k+1]) become 2 X[0 .. half_length]; inverse,
