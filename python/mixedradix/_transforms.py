@@ -143,7 +143,8 @@ def _scale_in_place(out, factor, conjugate=False):
 def _transform(out, axes, direction, factor, mode, workers, source=None):
     """Transforms out in place along every axis, then scales it by factor;
     with a source (complex128, out a new array of its shape), out is first
-    a copy of it, made by the threads of the first axis."""
+    a copy of it, made group by group as the first axis is transformed (by
+    the threads that transform them)."""
     accurate = _MODES.get(mode) if type(mode) is str else None
     if accurate is None:
         accurate = _accurate(mode)
@@ -202,7 +203,7 @@ def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x, single=
             and type(axis) is int and axis == -1 and type(mode) is str and a.dtype == _COMPLEX128
             and a.ndim > 0 and a.shape[-1] > 0 and mode in _MODES):
         threads = 1 if workers is None else _workers(workers)
-        if threads > 1 and a.flags.c_contiguous:  # the threads copy the lines they transform
+        if a.flags.c_contiguous:  # each group of lines copied as it is transformed
             out = np.empty(a.shape, dtype=_COMPLEX128)
             _core.transform_axis_from(a, out, a.ndim - 1, direction, _MODES[mode], threads)
         else:
@@ -495,9 +496,9 @@ def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x, single=
     n_by_axis = dict(zip(axes, lengths))
     if a.dtype == _COMPLEX64:
         return _single_transform(a, own, n_by_axis, direction, factor, mode, workers, overwrite_x)
-    if (workers > 1 and not own and not overwrite_x and a.flags.c_contiguous and a.size > 0
+    if (not own and not overwrite_x and a.flags.c_contiguous and a.size > 0
             and all(a.shape[axis] == n for axis, n in n_by_axis.items())):
-        # A new array the threads copy into as they transform its first axis.
+        # A new array copied into group by group as its first axis is transformed.
         out = np.empty(a.shape, dtype=_COMPLEX128)
         return _transform(out, axes[::-1], direction, factor, mode, workers, source=a)
     out = _working_array(a, own, n_by_axis, overwrite_x)

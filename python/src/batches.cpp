@@ -134,10 +134,16 @@ std::int64_t lines_per_group(std::int64_t outer, std::int64_t length, std::int64
     return std::clamp<std::int64_t>(group_elements(length) / length, 1, std::min(most, outer));
 }
 
+// Copies `elements` complex elements from source to data (null source: none).
+void copy_elements(const std::complex<double>* source, std::complex<double>* data, std::int64_t elements) {
+    if (source != nullptr) std::memcpy(data, source, sizeof(std::complex<double>) * static_cast<std::size_t>(elements));
+}
+
 // Transforms `outer` contiguous lines of `length` points: groups of whole
-// lines small enough to stay in cache, one engine call each.
-void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t most,
-                     const transform_setting& setting) {
+// lines small enough to stay in cache, one engine call each, each group
+// first copied from `source` (null: in place) while it is in cache.
+void transform_lines(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
+                     std::int64_t length, std::int64_t most, const transform_setting& setting) {
     const std::int64_t group = lines_per_group(outer, length, most);
     const std::int64_t groups = (outer + group - 1) / group;
     const std::int64_t last_group = outer - (groups - 1) * group;
@@ -145,7 +151,10 @@ void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_
     const shared_plan last_plan = last_group == group ? full_plan : lines_plan(last_group, length, setting);
     work_buffer work({full_plan.get(), last_plan.get()});
     for (std::int64_t i = 0; i < groups; ++i) {
-        execute(i == groups - 1 ? last_plan : full_plan, data + i * group * length, work.data());
+        const std::int64_t first = i * group * length;
+        copy_elements(source == nullptr ? nullptr : source + first, data + first,
+                      (i == groups - 1 ? last_group : group) * length);
+        execute(i == groups - 1 ? last_plan : full_plan, data + first, work.data());
     }
 }
 
@@ -234,11 +243,6 @@ void execute_batch(const shared_plan& plan, const std::complex<double>* source, 
                                count, interleaved_stride * distance, work);
 }
 
-// Copies `elements` complex elements from source to data (null source: none).
-void copy_elements(const std::complex<double>* source, std::complex<double>* data, std::int64_t elements) {
-    if (source != nullptr) std::memcpy(data, source, sizeof(std::complex<double>) * static_cast<std::size_t>(elements));
-}
-
 // transform_lines on a plan's threads: the groups of lines as one batch, a
 // last shorter group after it (one group: its passes shared), each group
 // first copied from `source` (null: in place) by the thread transforming it,
@@ -313,7 +317,7 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
     if (most < 1) throw std::invalid_argument(too_large(length));
     if (inner == 1) {
         if (setting.workers > 1 && transform_lines_on_threads(nullptr, data, outer, length, most, setting)) return;
-        transform_lines(data, outer, length, most, setting);
+        transform_lines(nullptr, data, outer, length, most, setting);
     } else {
         if (setting.workers > 1 && transform_columns_on_threads(data, outer, length, inner, setting)) return;
         transform_columns(data, outer, length, inner, most, setting);
@@ -323,8 +327,9 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
 void transform_dimension_from(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
                               std::int64_t length, std::int64_t inner, const transform_setting& setting) {
     const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
-    if (inner == 1 && outer > 0 && length > 1 && most >= 1 && setting.workers > 1 &&
-        transform_lines_on_threads(source, data, outer, length, most, setting)) {
+    if (inner == 1 && outer > 0 && length > 1 && most >= 1) {  // each group copied while in cache
+        if (setting.workers > 1 && transform_lines_on_threads(source, data, outer, length, most, setting)) return;
+        transform_lines(source, data, outer, length, most, setting);
         return;
     }
     copy_elements(source, data, outer * length * inner);

@@ -30,8 +30,9 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
                          const transform_setting& setting);
 
 // transform_dimension of a copy of `source` (the same block, not overlapping
-// data) made into `data`: with workers, lines are copied by the thread that
-// transforms them, so a fresh output is first touched by all of them. The
+// data) made into `data`: contiguous lines are copied a group at a time,
+// just before the group is transformed (in cache), by the thread that
+// transforms it, so a fresh output is first touched by all the threads. The
 // same bits as a copy then transform_dimension.
 void transform_dimension_from(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
                               std::int64_t length, std::int64_t inner, const transform_setting& setting);
