@@ -14,6 +14,10 @@ namespace engine {
 
 namespace {
 
+// Runs of arrays each thread claims in a batch copied into fresh memory:
+// enough for a thread the system holds back to be made up by the others.
+constexpr int64_t claims_per_thread = 8;
+
 // One execute on the calling thread alone (the batch holds the plan's
 // threads), with `work` for a plan run as a convolution.
 void execute_alone(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, double* work) {
@@ -61,13 +65,19 @@ void execute_batch_from(const mixedradix_plan& plan, const double* source, doubl
         return;
     }
     const int32_t tasks = static_cast<int32_t>(std::min<int64_t>(count, pool->threads()));
+    // Arrays claimed at once: one, or (copying into fresh memory) a run of
+    // them, so that each thread first touches whole pages of its own rather
+    // than waiting on the pages its neighbours are faulting in.
+    const int64_t claim = source == nullptr ? 1 : std::max<int64_t>(1, count / (int64_t{tasks} * claims_per_thread));
     std::atomic<int64_t> next{0};
     auto task = [&](int32_t t) {
         double* own = work_doubles == 0 ? nullptr : work + static_cast<std::size_t>(t) * work_doubles;
-        for (int64_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed)) {
-            if (source != nullptr) copy_array(plan, source, real_part, i, distance);
-            execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, own);
+        for (int64_t first = next.fetch_add(claim, std::memory_order_relaxed); first < count;
+             first = next.fetch_add(claim, std::memory_order_relaxed)) {
+            for (int64_t i = first; i < std::min(count, first + claim); ++i) {
+                if (source != nullptr) copy_array(plan, source, real_part, i, distance);
+                execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, own);
+            }
         }
     };
     pool->run(tasks, task);
