@@ -140,11 +140,17 @@ def _scale_in_place(out, factor, conjugate=False):
         out.imag *= factor
 
 
-def _transform(out, axes, direction, factor, mode, workers):
-    """Transforms out in place along every axis, then scales it by factor."""
+def _transform(out, axes, direction, factor, mode, workers, source=None):
+    """Transforms out in place along every axis, then scales it by factor;
+    with a source (complex128, out a new array of its shape), out is first
+    a copy of it, made group by group as the first axis is transformed (by
+    the threads that transform them)."""
     accurate = _MODES.get(mode) if type(mode) is str else None
     if accurate is None:
         accurate = _accurate(mode)
+    if source is not None:
+        _core.transform_axis_from(source, out, axes[0], direction, accurate, workers)
+        axes = axes[1:]
     if out.dtype == _COMPLEX64:
         _check_single_mode(mode)
         _core.transform_single(out, out, list(axes), direction, workers)
@@ -197,8 +203,12 @@ def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x, single=
             and type(axis) is int and axis == -1 and type(mode) is str and a.dtype == _COMPLEX128
             and a.ndim > 0 and a.shape[-1] > 0 and mode in _MODES):
         threads = 1 if workers is None else _workers(workers)
-        out = a.copy()
-        _core.transform_axis(out, a.ndim - 1, direction, _MODES[mode], threads)
+        if a.flags.c_contiguous:  # each group of lines copied as it is transformed
+            out = np.empty(a.shape, dtype=_COMPLEX128)
+            _core.transform_axis_from(a, out, a.ndim - 1, direction, _MODES[mode], threads)
+        else:
+            out = a.copy()
+            _core.transform_axis(out, a.ndim - 1, direction, _MODES[mode], threads)
         if direction == INVERSE and a.shape[-1] > 1:
             _scale_in_place(out, 1 / a.shape[-1])
         return out
@@ -486,6 +496,11 @@ def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x, single=
     n_by_axis = dict(zip(axes, lengths))
     if a.dtype == _COMPLEX64:
         return _single_transform(a, own, n_by_axis, direction, factor, mode, workers, overwrite_x)
+    if (not own and not overwrite_x and a.flags.c_contiguous and a.size > 0
+            and all(a.shape[axis] == n for axis, n in n_by_axis.items())):
+        # A new array copied into group by group as its first axis is transformed.
+        out = np.empty(a.shape, dtype=_COMPLEX128)
+        return _transform(out, axes[::-1], direction, factor, mode, workers, source=a)
     out = _working_array(a, own, n_by_axis, overwrite_x)
     return _transform(out, axes[::-1], direction, factor, mode, workers)
 

@@ -6,6 +6,7 @@
 #include "batches.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -15,6 +16,7 @@
 
 #include "mixedradix/mixedradix.h"
 #include "plan_cache.h"
+#include "transform/plan/engine_plan.h"
 
 namespace mixedradix_python {
 
@@ -132,10 +134,16 @@ std::int64_t lines_per_group(std::int64_t outer, std::int64_t length, std::int64
     return std::clamp<std::int64_t>(group_elements(length) / length, 1, std::min(most, outer));
 }
 
+// Copies `elements` complex elements from source to data (null source: none).
+void copy_elements(const std::complex<double>* source, std::complex<double>* data, std::int64_t elements) {
+    if (source != nullptr) std::memcpy(data, source, sizeof(std::complex<double>) * static_cast<std::size_t>(elements));
+}
+
 // Transforms `outer` contiguous lines of `length` points: groups of whole
-// lines small enough to stay in cache, one engine call each.
-void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t most,
-                     const transform_setting& setting) {
+// lines small enough to stay in cache, one engine call each, each group
+// first copied from `source` (null: in place) while it is in cache.
+void transform_lines(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
+                     std::int64_t length, std::int64_t most, const transform_setting& setting) {
     const std::int64_t group = lines_per_group(outer, length, most);
     const std::int64_t groups = (outer + group - 1) / group;
     const std::int64_t last_group = outer - (groups - 1) * group;
@@ -143,7 +151,10 @@ void transform_lines(std::complex<double>* data, std::int64_t outer, std::int64_
     const shared_plan last_plan = last_group == group ? full_plan : lines_plan(last_group, length, setting);
     work_buffer work({full_plan.get(), last_plan.get()});
     for (std::int64_t i = 0; i < groups; ++i) {
-        execute(i == groups - 1 ? last_plan : full_plan, data + i * group * length, work.data());
+        const std::int64_t first = i * group * length;
+        copy_elements(source == nullptr ? nullptr : source + first, data + first,
+                      (i == groups - 1 ? last_group : group) * length);
+        execute(i == groups - 1 ? last_plan : full_plan, data + first, work.data());
     }
 }
 
@@ -223,17 +234,22 @@ bool passes_serve(std::int64_t length, bool accurate) {
            MIXEDRADIX_OK;
 }
 
-void execute_batch(const shared_plan& plan, std::complex<double>* data, std::int64_t count, std::int64_t distance,
-                   double* work) {
-    mixedradix_execute_batch_interleaved(plan.get(), reinterpret_cast<double*>(data), count,
-                                         interleaved_stride * distance, work);
+// The batch on the plan's threads, each array first copied from `source`
+// (null: in place) by the thread that transforms it.
+void execute_batch(const shared_plan& plan, const std::complex<double>* source, std::complex<double>* data,
+                   std::int64_t count, std::int64_t distance, double* work) {
+    auto* parts = reinterpret_cast<double*>(data);
+    engine::execute_batch_from(*plan, reinterpret_cast<const double*>(source), parts, parts + 1, interleaved_stride,
+                               count, interleaved_stride * distance, work);
 }
 
 // transform_lines on a plan's threads: the groups of lines as one batch, a
-// last shorter group after it (one group: its passes shared). False,
-// touching nothing, when threads would not pay or the system refused them.
-bool transform_lines_on_threads(std::complex<double>* data, std::int64_t outer, std::int64_t length,
-                                std::int64_t most, const transform_setting& setting) {
+// last shorter group after it (one group: its passes shared), each group
+// first copied from `source` (null: in place) by the thread transforming it,
+// so a fresh output is first touched by every thread. False, touching
+// nothing, when threads would not pay or the system refused them.
+bool transform_lines_on_threads(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
+                                std::int64_t length, std::int64_t most, const transform_setting& setting) {
     const std::int64_t group = lines_per_group(outer, length, most);
     const std::int64_t groups = (outer + group - 1) / group;
     const std::int64_t last_group = outer - (groups - 1) * group;
@@ -245,8 +261,12 @@ bool transform_lines_on_threads(std::complex<double>* data, std::int64_t outer, 
     const shared_plan last_plan = last_group == group ? nullptr : lines_plan(last_group, length, setting);
     work_buffer work({full_plan.get(), last_plan.get()}, threads);
     const std::int64_t full_groups = last_plan ? groups - 1 : groups;
-    execute_batch(full_plan, data, full_groups, group * length, work.data());
-    if (last_plan) execute(last_plan, data + full_groups * group * length, work.data());
+    execute_batch(full_plan, source, data, full_groups, group * length, work.data());
+    if (last_plan) {
+        const std::int64_t first = full_groups * group * length;
+        copy_elements(source == nullptr ? nullptr : source + first, data + first, last_group * length);
+        execute(last_plan, data + first, work.data());
+    }
     return true;
 }
 
@@ -296,12 +316,24 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
     const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
     if (most < 1) throw std::invalid_argument(too_large(length));
     if (inner == 1) {
-        if (setting.workers > 1 && transform_lines_on_threads(data, outer, length, most, setting)) return;
-        transform_lines(data, outer, length, most, setting);
+        if (setting.workers > 1 && transform_lines_on_threads(nullptr, data, outer, length, most, setting)) return;
+        transform_lines(nullptr, data, outer, length, most, setting);
     } else {
         if (setting.workers > 1 && transform_columns_on_threads(data, outer, length, inner, setting)) return;
         transform_columns(data, outer, length, inner, most, setting);
     }
+}
+
+void transform_dimension_from(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
+                              std::int64_t length, std::int64_t inner, const transform_setting& setting) {
+    const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
+    if (inner == 1 && outer > 0 && length > 1 && most >= 1) {  // each group copied while in cache
+        if (setting.workers > 1 && transform_lines_on_threads(source, data, outer, length, most, setting)) return;
+        transform_lines(source, data, outer, length, most, setting);
+        return;
+    }
+    copy_elements(source, data, outer * length * inner);
+    transform_dimension(data, outer, length, inner, setting);
 }
 
 bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::int64_t half_length,
@@ -327,7 +359,7 @@ bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::
         auto [on_threads, threads_status] = plans().get(threaded);
         if (on_threads) {
             work_buffer work({on_threads.get()}, threads);
-            execute_batch(on_threads, data, lines, line, work.data());
+            execute_batch(on_threads, nullptr, data, lines, line, work.data());
             return true;
         }
         if (threads_status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();

@@ -29,6 +29,14 @@ bool engine_plans_any_length();
 void transform_dimension(std::complex<double>* data, std::int64_t outer, std::int64_t length, std::int64_t inner,
                          const transform_setting& setting);
 
+// transform_dimension of a copy of `source` (the same block, not overlapping
+// data) made into `data`: contiguous lines are copied a group at a time,
+// just before the group is transformed (in cache), by the thread that
+// transforms it, so a fresh output is first touched by all the threads. The
+// same bits as a copy then transform_dimension.
+void transform_dimension_from(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
+                              std::int64_t length, std::int64_t inner, const transform_setting& setting);
+
 // Transforms each of `lines` lines of half_length + 1 elements as a real
 // series of 2 * half_length samples: forward, the samples packed two to an
 // element (x[2k] + i x[2k+1]) become 2 X[0 .. half_length]; inverse,

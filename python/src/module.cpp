@@ -55,6 +55,35 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
     transform_dimension(data, outer, length, inner, setting);
 }
 
+// Transforms a copy of `source` along `axis` into `output` (a new array of
+// the same shape and type, both C-contiguous complex128): the copy made by
+// the threads that transform it.
+void transform_axis_from(py::array source, py::array output, int axis, int direction, bool accurate, int workers) {
+    if (!py::isinstance<py::array_t<std::complex<double>, 0>>(source) || !(source.flags() & py::array::c_style)) {
+        throw py::type_error("mixedradix: the source must be a C-contiguous complex128 array");
+    }
+    std::complex<double>* data = complex_data(output);
+    if (source.ndim() != output.ndim()) throw py::value_error("mixedradix: source and output shapes differ");
+    for (py::ssize_t d = 0; d < source.ndim(); ++d) {
+        if (source.shape(d) != output.shape(d)) throw py::value_error("mixedradix: source and output shapes differ");
+    }
+    const auto* from = static_cast<const std::complex<double>*>(source.data());
+    const std::int64_t size = static_cast<std::int64_t>(source.size());
+    if (size > 0 && from < data + size && data < from + size) {
+        throw py::value_error("mixedradix: source and output overlap");
+    }
+    const transform_setting setting = setting_of(direction, accurate, workers);
+    const int ndim = static_cast<int>(output.ndim());
+    if (axis < 0 || axis >= ndim) throw py::value_error("mixedradix: axis out of range");
+    std::int64_t outer = 1, inner = 1;
+    for (int d = 0; d < axis; ++d) outer *= output.shape(d);
+    for (int d = axis + 1; d < ndim; ++d) inner *= output.shape(d);
+    const std::int64_t length = output.shape(axis);
+    if (length < 1) throw py::value_error("mixedradix: the transform length must be at least 1");
+    py::gil_scoped_release release;
+    transform_dimension_from(from, data, outer, length, inner, setting);
+}
+
 // Transforms each last-axis line of N + 1 elements as a real series of 2N
 // samples (see transform_real_series); false when the engine has no such plan.
 bool real_series_lines(py::array array, std::int64_t half_length, int direction, bool accurate, int workers) {
@@ -190,6 +219,9 @@ PYBIND11_MODULE(_core, module) {
     module.def("transform_axis", &transform_axis, py::arg("array"), py::arg("axis"), py::arg("direction"),
                py::arg("accurate"), py::arg("workers"),
                "Transforms a C-contiguous complex128 array in place along one axis (unscaled).");
+    module.def("transform_axis_from", &transform_axis_from, py::arg("source"), py::arg("output"), py::arg("axis"),
+               py::arg("direction"), py::arg("accurate"), py::arg("workers"),
+               "Transforms a copy of a C-contiguous complex128 array along one axis into a new array (unscaled).");
     module.def("real_series_lines", &real_series_lines, py::arg("array"), py::arg("half_length"),
                py::arg("direction"), py::arg("accurate"), py::arg("workers"),
                "Transforms each line of N + 1 complex128 elements as a real series of 2N samples, in place.");

@@ -43,7 +43,8 @@ THREADED_CASES = [((2, 40000), mr.fft, np.fft.fft), ((4, 65536), mr.ifft, np.fft
                   ((1 << 20,), mr.fft, np.fft.fft), ((1 << 20,), mr.ifft, np.fft.ifft),
                   ((512, 512), mr.fft2, np.fft.fft2), ((8, 720, 48), mr.fftn, np.fft.fftn),
                   ((1 << 21,), mr.rfft, np.fft.rfft), ((300, 4096), mr.rfft, np.fft.rfft),
-                  ((300, 2050), mr.irfft, np.fft.irfft)]
+                  ((300, 2050), mr.irfft, np.fft.irfft), ((65, 1024), mr.fft, np.fft.fft),
+                  ((65, 1024), mr.ifft2, np.fft.ifft2)]
 if ANY_LENGTH:  # convolutions, with work memory for each thread
     THREADED_CASES += [((512, 1009), mr.fft, np.fft.fft), ((200, 1018), mr.rfft, np.fft.rfft)]
 
@@ -62,6 +63,23 @@ def test_plan_threads_give_the_bits_of_one_worker(shape, function, numpys):
     assert _core._cached_workers() > 0  # the plans ran on threads
     faithful = function(x, mode="faithful")
     np.testing.assert_array_equal(bits(function(x, mode="faithful", workers=4)), bits(faithful))
+
+
+def test_threads_copying_into_a_new_output_leave_the_input_and_refuse_bad_pairs():
+    # The threads copy each group of lines into the new array as they
+    # transform it (a last shorter group after the batch): the input stays.
+    x = random_array((65, 1024))
+    kept = x.copy()
+    out = np.empty_like(x)
+    _core.transform_axis_from(x, out, 1, -1, True, 4)
+    np.testing.assert_array_equal(bits(x), bits(kept))
+    np.testing.assert_array_equal(bits(out), bits(mr.fft(x)))
+    with pytest.raises(ValueError, match="overlap"):
+        _core.transform_axis_from(x, x, 1, -1, True, 4)
+    with pytest.raises(ValueError, match="shapes differ"):
+        _core.transform_axis_from(x, np.empty((64, 1024), dtype=np.complex128), 1, -1, True, 4)
+    with pytest.raises(TypeError):
+        _core.transform_axis_from(x[:, ::2], np.empty((65, 512), dtype=np.complex128), 1, -1, True, 4)
 
 
 def test_threads_sharing_the_cache_give_single_threaded_bits():

@@ -57,6 +57,14 @@ void execute(const mixedradix_plan& plan, double* real_part, double* imag_part, 
 void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, int64_t count,
                    int64_t distance, double* work);
 
+// execute_batch on interleaved arrays (step 2, imag_part = real_part + 1)
+// that are first copied from `source` (the same layout; null: none): each
+// array's 2 * total_count doubles by the thread that transforms it, so a
+// fresh output is first touched by the threads sharing the batch. Source
+// and data must not overlap.
+void execute_batch_from(const mixedradix_plan& plan, const double* source, double* real_part, double* imag_part,
+                        int16_t step, int64_t count, int64_t distance, double* work);
+
 // Doubles of caller work one execute needs (0 for a served plan).
 std::size_t plan_work_doubles(const mixedradix_plan& plan);
 

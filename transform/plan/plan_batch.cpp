@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "transform/plan/engine_plan.h"
 #include "transform/plan/plan_any_length.h"
@@ -12,6 +13,10 @@
 namespace engine {
 
 namespace {
+
+// Runs of arrays each thread claims in a batch copied into fresh memory:
+// enough for a thread the system holds back to be made up by the others.
+constexpr int64_t claims_per_thread = 8;
 
 // One execute on the calling thread alone (the batch holds the plan's
 // threads), with `work` for a plan run as a convolution.
@@ -23,6 +28,12 @@ void execute_alone(const mixedradix_plan& plan, double* real_part, double* imag_
     }
 }
 
+// Copies array i of an interleaved batch from `source` into `data` (the
+// 2 * total_count doubles it transforms), on the thread about to transform it.
+void copy_array(const mixedradix_plan& plan, const double* source, double* data, int64_t i, int64_t distance) {
+    std::memcpy(data + i * distance, source + i * distance, sizeof(double) * 2 * static_cast<std::size_t>(plan.total_count));
+}
+
 }  // namespace
 
 // Runs the plan on arrays 0 .. count - 1, array i at real_part + i * distance
@@ -32,9 +43,15 @@ void execute_alone(const mixedradix_plan& plan, double* real_part, double* imag_
 // the caller. One array is an execute of its own (its passes shared).
 void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_part, int16_t step, int64_t count,
                    int64_t distance, double* work) {
+    execute_batch_from(plan, nullptr, real_part, imag_part, step, count, distance, work);
+}
+
+void execute_batch_from(const mixedradix_plan& plan, const double* source, double* real_part, double* imag_part,
+                        int16_t step, int64_t count, int64_t distance, double* work) {
     const std::size_t work_doubles = plan_work_doubles(plan);
     const int64_t elements = count > INT32_MAX / plan.total_count ? INT32_MAX : count * plan.total_count;
     if (count == 1) {  // the plan's threads share the one array, as an execute does
+        if (source != nullptr) copy_array(plan, source, real_part, 0, distance);
         execute(plan, real_part, imag_part, step, work);
         return;
     }
@@ -42,17 +59,25 @@ void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_
     if (pool == nullptr || (work_doubles != 0 && work == nullptr) ||
         !pool_pays(static_cast<int32_t>(elements)) || !pool->try_acquire()) {
         for (int64_t i = 0; i < count; ++i) {
+            if (source != nullptr) copy_array(plan, source, real_part, i, distance);
             execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, work);
         }
         return;
     }
     const int32_t tasks = static_cast<int32_t>(std::min<int64_t>(count, pool->threads()));
+    // Arrays claimed at once: one, or (copying into fresh memory) a run of
+    // them, so that each thread first touches whole pages of its own rather
+    // than waiting on the pages its neighbours are faulting in.
+    const int64_t claim = source == nullptr ? 1 : std::max<int64_t>(1, count / (int64_t{tasks} * claims_per_thread));
     std::atomic<int64_t> next{0};
     auto task = [&](int32_t t) {
         double* own = work_doubles == 0 ? nullptr : work + static_cast<std::size_t>(t) * work_doubles;
-        for (int64_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed)) {
-            execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, own);
+        for (int64_t first = next.fetch_add(claim, std::memory_order_relaxed); first < count;
+             first = next.fetch_add(claim, std::memory_order_relaxed)) {
+            for (int64_t i = first; i < std::min(count, first + claim); ++i) {
+                if (source != nullptr) copy_array(plan, source, real_part, i, distance);
+                execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, own);
+            }
         }
     };
     pool->run(tasks, task);
