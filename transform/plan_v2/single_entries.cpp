@@ -461,6 +461,60 @@ private:
     ThreadPool* pool_;
 };
 
+// Columns a thread copies out and transforms at a time: 16 of them keep a
+// 1024-point dimension's copy (128 KiB) in a core's cache.
+constexpr int32_t columns_per_copy = 16;
+
+// Transforms the `columns` columns of n points (`columns` elements apart)
+// of contiguous data in place, on the pool's threads: each thread takes a
+// contiguous range of columns and runs it, columns_per_copy at a time, in a
+// copy of its own (the same form, split or interleaved, at the copy's own
+// column count), so that every column gets the operations of the one-call
+// order: the same bits. False when the copies cannot be allocated (nothing
+// is done then).
+bool transform_columns_on_pool(ThreadPool& pool, const PlanTables* tables, FloatData data, int32_t n,
+                               int32_t columns, int16_t direction) {
+    const int32_t tasks = columns < pool.threads() ? columns : pool.threads();
+    const int64_t copy_floats = 2 * static_cast<int64_t>(n) * columns_per_copy;
+    std::unique_ptr<float[]> copies(allocate_elements<float>(static_cast<std::size_t>(copy_floats * tasks)));
+    if (!copies) return false;
+    const bool interleaved = data.scale == 2;
+    // The tables' prepared records are for the whole data's stride: the
+    // copies' calls set their records up afresh.
+    PlanTables copy_tables = *tables;
+    copy_tables.prepared = false;
+    auto task = [&](int32_t t) {
+        const int32_t first = static_cast<int32_t>(static_cast<int64_t>(columns) * t / tasks);
+        const int32_t last = static_cast<int32_t>(static_cast<int64_t>(columns) * (t + 1) / tasks);
+        float* copy = copies.get() + copy_floats * t;
+        for (int32_t c0 = first; c0 < last; c0 += columns_per_copy) {
+            const int32_t width = last - c0 < columns_per_copy ? last - c0 : columns_per_copy;
+            const int64_t count = static_cast<int64_t>(n) * width;
+            const FloatData work = interleaved ? FloatData{copy, copy + 1, 2} : FloatData{copy, copy + count, 1};
+            for (int32_t j = 0; j < n; ++j) {
+                for (int32_t c = 0; c < width; ++c) {
+                    const int64_t from = (static_cast<int64_t>(j) * columns + c0 + c) * data.scale;
+                    const int64_t to = (static_cast<int64_t>(j) * width + c) * work.scale;
+                    work.re[to] = data.re[from];
+                    work.im[to] = data.im[from];
+                }
+            }
+            transform_served(&copy_tables, work.re, work.im, static_cast<int32_t>(count), n, static_cast<int32_t>(count),
+                             direction, interleaved);
+            for (int32_t j = 0; j < n; ++j) {
+                for (int32_t c = 0; c < width; ++c) {
+                    const int64_t from = (static_cast<int64_t>(j) * width + c) * work.scale;
+                    const int64_t to = (static_cast<int64_t>(j) * columns + c0 + c) * data.scale;
+                    data.re[to] = work.re[from];
+                    data.im[to] = work.im[from];
+                }
+            }
+        }
+    };
+    pool.run(tasks, task);
+    return true;
+}
+
 // Transforms dimension k of contiguous data in place in float: its blocks
 // (the data's runs of n[k] * stride elements, independent transforms of
 // the dimension) shared among the pool's threads in contiguous ranges, one
@@ -475,6 +529,10 @@ void transform_dimension_in_float(const mixedradixf_plan& plan, int k, FloatData
     const int32_t span = static_cast<int32_t>(plan.n[k] * plan.buffer_stride[k]);
     const int32_t blocks = total / span;
     const PlanTables* tables = &plan.float_tables[k];
+    if (pool != nullptr && blocks == 1 && span > n && pool_pays(total) &&
+        transform_columns_on_pool(*pool, tables, data, n, span / n, direction)) {
+        return;
+    }
     if (pool == nullptr || blocks < 2 || !pool_pays(total)) {
         transform_served(tables, data.re, data.im, total, n, span, direction, interleaved);
         return;
