@@ -3,9 +3,10 @@
 // complex transforms, interleaved, in place, one thread. Each length runs in
 // `rounds` rounds that alternate the three (the machine may be shared); a
 // round keeps the best of `repetitions` runs; the table gives the median
-// round and the spread (lowest .. highest round). Run it pinned to one core
-// (taskset -c N); the last line, 1024x1024 on 1 and 6 threads, wants 6. --quick: two small lengths, one round (a smoke test). Not a
-// test: nothing is asserted.
+// round and the spread (lowest .. highest round). Run it pinned to cores
+// (taskset -c N for the table; the last line, a float-computed 1024x1024
+// on 1 and 6 threads, wants 6 of them). --quick: two small lengths, one
+// round (a smoke test). Not a test: nothing is asserted.
 #include <fftw3.h>
 
 #include <algorithm>

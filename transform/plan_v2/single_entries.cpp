@@ -499,8 +499,8 @@ bool transform_columns_on_pool(ThreadPool& pool, const PlanTables* tables, Float
                     work.im[to] = data.im[from];
                 }
             }
-            transform_served(&copy_tables, work.re, work.im, static_cast<int32_t>(count), n, static_cast<int32_t>(count),
-                             direction, interleaved);
+            const int32_t elements = static_cast<int32_t>(count);
+            transform_served(&copy_tables, work.re, work.im, elements, n, elements, direction, interleaved);
             for (int32_t j = 0; j < n; ++j) {
                 for (int32_t c = 0; c < width; ++c) {
                     const int64_t from = (static_cast<int64_t>(j) * width + c) * work.scale;
@@ -519,8 +519,10 @@ bool transform_columns_on_pool(ThreadPool& pool, const PlanTables* tables, Float
 // (the data's runs of n[k] * stride elements, independent transforms of
 // the dimension) shared among the pool's threads in contiguous ranges, one
 // range per thread, when the data is large enough (pool_pays) and there are
-// at least two blocks; otherwise the whole data in one call. Each element
-// gets the operations of the one-call order: the same bits.
+// at least two blocks; a single block of columns (the outermost dimension
+// of one array) shares its columns (transform_columns_on_pool); otherwise
+// the whole data in one call. Each element gets the operations of the
+// one-call order: the same bits.
 void transform_dimension_in_float(const mixedradixf_plan& plan, int k, FloatData data, int32_t total,
                                   ThreadPool* pool) {
     const bool interleaved = data.scale == 2;
