@@ -3,9 +3,10 @@
 // complex transforms, interleaved, in place, one thread. Each length runs in
 // `rounds` rounds that alternate the three (the machine may be shared); a
 // round keeps the best of `repetitions` runs; the table gives the median
-// round and the spread (lowest .. highest round). Run it pinned to one core
-// (taskset -c N). --quick: two small lengths, one round (a smoke test). Not a
-// test: nothing is asserted.
+// round and the spread (lowest .. highest round). Run it pinned to cores
+// (taskset -c N for the table; the last line, a float-computed 1024x1024
+// on 1 and 6 threads, wants 6 of them). --quick: two small lengths, one
+// round (a smoke test). Not a test: nothing is asserted.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -85,6 +86,28 @@ void time_length(int64_t n) {
     mixedradix_plan_destroy(twice);
 }
 
+// A float-computed 1024x1024 on 1 and 6 of the plan's threads (its lines
+// shared among them; run it on at least 6 cores).
+void time_threads() {
+    const int64_t n[] = {1024, 1024};
+    std::vector<float> data(static_cast<std::size_t>(2 * n[0] * n[1]));
+    mixedradixf_plan* plan = nullptr;
+    if (mixedradixf_plan_dft(&plan, 2, n, 1, MIXEDRADIX_FORWARD, 0) != MIXEDRADIX_OK) return;
+    std::vector<double> seconds[2];
+    for (int r = 0; r < rounds; ++r) {
+        for (int t = 0; t < 2; ++t) {
+            mixedradixf_plan_set_threads(plan, t == 0 ? 1 : 6);
+            fill(data);
+            seconds[t].push_back(best_seconds([&] { mixedradixf_execute_dft(plan, data.data(), data.data()); }));
+        }
+    }
+    const Spread one = spread_of(seconds[0]);
+    const Spread six = spread_of(seconds[1]);
+    std::printf("\n1024x1024, in place: 1 thread %.1f us (%.1f .. %.1f), 6 threads %.1f us (%.1f .. %.1f), %.2fx\n",
+                one.median, one.low, one.high, six.median, six.low, six.high, one.median / six.median);
+    mixedradixf_plan_destroy(plan);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,5 +125,6 @@ int main(int argc, char** argv) {
     std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (int64_t n : lengths) time_length(n);
+    time_threads();
     return 0;
 }

@@ -450,6 +450,68 @@ TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {
     }
 }
 
+// Float-computed plans share their lines among their threads: a batch of
+// 256-point lines, 1024x1024, {256, 1, 256} and a 1-D 2^16 (one line: on
+// one thread) give on 1, 2, 3 and 6 threads the bits of one thread, split
+// and interleaved; concurrent executes of one plan on 3 threads agree too.
+TEST(SinglePrecision, FloatComputedPlansShareLinesAmongThreads) {
+    struct Shape {
+        int rank;
+        int64_t n[3];
+        int64_t howmany;
+    };
+    const Shape shapes[] = {{1, {256}, 256}, {2, {1024, 1024}, 1}, {3, {256, 1, 256}, 1}, {1, {65536}, 1}};
+    for (const Shape& shape : shapes) {
+        int64_t count = shape.howmany;
+        for (int d = 0; d < shape.rank; ++d) count *= shape.n[d];
+        const std::size_t size = static_cast<std::size_t>(count);
+        const std::vector<Cf> x = random_complex(size, 31);
+        std::vector<float> x_re(size), x_im(size);
+        for (std::size_t j = 0; j < size; ++j) {
+            x_re[j] = x[j].real();
+            x_im[j] = x[j].imag();
+        }
+        mixedradixf_plan* plan = nullptr;
+        ASSERT_EQ(mixedradixf_plan_dft(&plan, shape.rank, shape.n, shape.howmany, MIXEDRADIX_FORWARD, 0),
+                  MIXEDRADIX_OK);
+        // Computed in float: no double buffer.
+        EXPECT_LT(mixedradixf_plan_bytes(plan), sizeof(double) * 2 * size) << count;
+        std::vector<Cf> want(size);
+        std::vector<float> want_re(size), want_im(size);
+        for (const int threads : {1, 2, 3, 6}) {
+            ASSERT_EQ(mixedradixf_plan_set_threads(plan, threads), MIXEDRADIX_OK);
+            std::vector<Cf> out(size);
+            std::vector<float> out_re(size), out_im(size);
+            mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()),
+                                    reinterpret_cast<float*>(out.data()));
+            mixedradixf_execute_split(plan, x_re.data(), x_im.data(), out_re.data(), out_im.data());
+            if (threads == 1) {
+                want = out;
+                want_re = out_re;
+                want_im = out_im;
+                continue;
+            }
+            EXPECT_TRUE(same_bits(out, want)) << count << " on " << threads;
+            EXPECT_TRUE(same_bits(out_re, want_re) && same_bits(out_im, want_im)) << count << " split on " << threads;
+        }
+        ASSERT_EQ(mixedradixf_plan_set_threads(plan, 3), MIXEDRADIX_OK);
+        constexpr int callers = 3;
+        std::vector<std::vector<Cf>> results(callers, std::vector<Cf>(size));
+        std::vector<std::thread> callers_threads;
+        for (int t = 0; t < callers; ++t) {
+            callers_threads.emplace_back([&, t] {
+                for (int r = 0; r < 3; ++r) {
+                    mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()),
+                                            reinterpret_cast<float*>(results[t].data()));
+                }
+            });
+        }
+        for (std::thread& t : callers_threads) t.join();
+        mixedradixf_plan_destroy(plan);
+        for (const std::vector<Cf>& r : results) EXPECT_TRUE(same_bits(r, want)) << count << " concurrent";
+    }
+}
+
 // Callers on several threads share one plan (its buffer taken by one, the
 // others with their own): every result the bits of one call alone.
 TEST(SinglePrecision, ConcurrentCallersShareOnePlan) {

@@ -19,6 +19,8 @@
 #include "transform/loop/pass_loop.h"
 #include "transform/plan_v2/layered_plan.h"
 #include "transform/plan_v2/odometer.h"
+#include "transform/threads/pool_transform.h"
+#include "transform/threads/thread_pool.h"
 #include "transform/twiddles/exact_rotation.h"
 #include "transform/twiddles/plan_tables.h"
 #include "transform/twiddles/rotation_factors.h"
@@ -53,9 +55,12 @@ struct mixedradixf_plan {
     std::size_t buffer_floats = 0;
     std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
     std::size_t float_block_count = 0;
-    int float_threads = 1;
+    engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
 
-    ~mixedradixf_plan() { mixedradix_plan_destroy(inner); }
+    ~mixedradixf_plan() {
+        engine::ThreadPool::stop(float_pool);
+        mixedradix_plan_destroy(inner);
+    }
 };
 
 namespace engine {
@@ -438,18 +443,123 @@ void copy_elements(const mixedradixf_plan& plan, ConstFloatData from, const int6
     } while (walk.advance());
 }
 
+// The plan's threads for one execute: its pool when it has one and no other
+// execute holds it, otherwise none (the calling thread alone, same bits).
+class FloatPoolLease {
+public:
+    explicit FloatPoolLease(const mixedradixf_plan& plan) : pool_(plan.float_pool) {
+        if (pool_ != nullptr && !pool_->try_acquire()) pool_ = nullptr;
+    }
+    ~FloatPoolLease() {
+        if (pool_ != nullptr) pool_->release();
+    }
+    FloatPoolLease(const FloatPoolLease&) = delete;
+    FloatPoolLease& operator=(const FloatPoolLease&) = delete;
+    ThreadPool* get() const { return pool_; }
+
+private:
+    ThreadPool* pool_;
+};
+
+// Columns a thread copies out and transforms at a time: 16 of them keep a
+// 1024-point dimension's copy (128 KiB) in a core's cache.
+constexpr int32_t columns_per_copy = 16;
+
+// Transforms the `columns` columns of n points (`columns` elements apart)
+// of contiguous data in place, on the pool's threads: each thread takes a
+// contiguous range of columns and runs it, columns_per_copy at a time, in a
+// copy of its own (the same form, split or interleaved, at the copy's own
+// column count), so that every column gets the operations of the one-call
+// order: the same bits. False when the copies cannot be allocated (nothing
+// is done then).
+bool transform_columns_on_pool(ThreadPool& pool, const PlanTables* tables, FloatData data, int32_t n,
+                               int32_t columns, int16_t direction) {
+    const int32_t tasks = columns < pool.threads() ? columns : pool.threads();
+    const int64_t copy_floats = 2 * static_cast<int64_t>(n) * columns_per_copy;
+    std::unique_ptr<float[]> copies(allocate_elements<float>(static_cast<std::size_t>(copy_floats * tasks)));
+    if (!copies) return false;
+    const bool interleaved = data.scale == 2;
+    // The tables' prepared records are for the whole data's stride: the
+    // copies' calls set their records up afresh.
+    PlanTables copy_tables = *tables;
+    copy_tables.prepared = false;
+    auto task = [&](int32_t t) {
+        const int32_t first = static_cast<int32_t>(static_cast<int64_t>(columns) * t / tasks);
+        const int32_t last = static_cast<int32_t>(static_cast<int64_t>(columns) * (t + 1) / tasks);
+        float* copy = copies.get() + copy_floats * t;
+        for (int32_t c0 = first; c0 < last; c0 += columns_per_copy) {
+            const int32_t width = last - c0 < columns_per_copy ? last - c0 : columns_per_copy;
+            const int64_t count = static_cast<int64_t>(n) * width;
+            const FloatData work = interleaved ? FloatData{copy, copy + 1, 2} : FloatData{copy, copy + count, 1};
+            for (int32_t j = 0; j < n; ++j) {
+                for (int32_t c = 0; c < width; ++c) {
+                    const int64_t from = (static_cast<int64_t>(j) * columns + c0 + c) * data.scale;
+                    const int64_t to = (static_cast<int64_t>(j) * width + c) * work.scale;
+                    work.re[to] = data.re[from];
+                    work.im[to] = data.im[from];
+                }
+            }
+            const int32_t elements = static_cast<int32_t>(count);
+            transform_served(&copy_tables, work.re, work.im, elements, n, elements, direction, interleaved);
+            for (int32_t j = 0; j < n; ++j) {
+                for (int32_t c = 0; c < width; ++c) {
+                    const int64_t from = (static_cast<int64_t>(j) * width + c) * work.scale;
+                    const int64_t to = (static_cast<int64_t>(j) * columns + c0 + c) * data.scale;
+                    data.re[to] = work.re[from];
+                    data.im[to] = work.im[from];
+                }
+            }
+        }
+    };
+    pool.run(tasks, task);
+    return true;
+}
+
+// Transforms dimension k of contiguous data in place in float: its blocks
+// (the data's runs of n[k] * stride elements, independent transforms of
+// the dimension) shared among the pool's threads in contiguous ranges, one
+// range per thread, when the data is large enough (pool_pays) and there are
+// at least two blocks; a single block of columns (the outermost dimension
+// of one array) shares its columns (transform_columns_on_pool); otherwise
+// the whole data in one call. Each element gets the operations of the
+// one-call order: the same bits.
+void transform_dimension_in_float(const mixedradixf_plan& plan, int k, FloatData data, int32_t total,
+                                  ThreadPool* pool) {
+    const bool interleaved = data.scale == 2;
+    const int16_t direction = static_cast<int16_t>(plan.sign * data.scale);
+    const int32_t n = static_cast<int32_t>(plan.n[k]);
+    const int32_t span = static_cast<int32_t>(plan.n[k] * plan.buffer_stride[k]);
+    const int32_t blocks = total / span;
+    const PlanTables* tables = &plan.float_tables[k];
+    if (pool != nullptr && blocks == 1 && span > n && pool_pays(total) &&
+        transform_columns_on_pool(*pool, tables, data, n, span / n, direction)) {
+        return;
+    }
+    if (pool == nullptr || blocks < 2 || !pool_pays(total)) {
+        transform_served(tables, data.re, data.im, total, n, span, direction, interleaved);
+        return;
+    }
+    const int32_t tasks = blocks < pool->threads() ? blocks : pool->threads();
+    auto task = [&](int32_t t) {
+        const int32_t first = static_cast<int32_t>(static_cast<int64_t>(blocks) * t / tasks);
+        const int32_t last = static_cast<int32_t>(static_cast<int64_t>(blocks) * (t + 1) / tasks);
+        const int64_t offset = static_cast<int64_t>(first) * span * data.scale;
+        transform_served(tables, data.re + offset, data.im + offset, (last - first) * span, n, span, direction,
+                         interleaved);
+    };
+    pool->run(tasks, task);
+}
+
 // Transforms contiguous data in place in float, dimension by dimension
-// (scale 2: interleaved pairs, 1: split arrays).
+// (scale 2: interleaved pairs, 1: split arrays), on the plan's threads when
+// it has them and no other execute holds them.
 void transform_in_float(const mixedradixf_plan& plan, FloatData data) {
     int64_t total = 1;
     for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
-    const bool interleaved = data.scale == 2;
-    const int16_t direction = static_cast<int16_t>(plan.sign * data.scale);
+    const FloatPoolLease pool(plan);
     for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
         if (plan.n[k] == 1) continue;
-        transform_served(&plan.float_tables[k], data.re, data.im, static_cast<int32_t>(total),
-                         static_cast<int32_t>(plan.n[k]), static_cast<int32_t>(plan.n[k] * plan.buffer_stride[k]),
-                         direction, interleaved);
+        transform_dimension_in_float(plan, k, data, static_cast<int32_t>(total), pool.get());
     }
 }
 
@@ -587,10 +697,18 @@ extern "C" void mixedradixf_execute_c2r(const mixedradixf_plan* plan, const floa
 extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
     if (plan->inner == nullptr) {
-        // Computed in float: on the caller's thread (the count is kept).
+        // Computed in float: a pool of the plan's own (as the double plans'),
+        // replaced when inherited through fork().
         if (threads < 1 || threads > engine::layered::most_float_threads) return MIXEDRADIX_ERROR_ARGUMENTS;
-        plan->float_threads = threads;
-        return MIXEDRADIX_OK;
+        engine::ThreadPool*& pool = plan->float_pool;
+        const bool own = pool == nullptr || pool->started_here();
+        const int now = pool == nullptr ? 1 : pool->threads();
+        if (own && threads == now) return MIXEDRADIX_OK;
+        engine::ThreadPool::stop(pool);
+        pool = nullptr;
+        if (threads == 1) return MIXEDRADIX_OK;
+        pool = engine::ThreadPool::start(threads);
+        return pool == nullptr ? MIXEDRADIX_ERROR_MEMORY : MIXEDRADIX_OK;
     }
     return mixedradix_plan_set_threads(plan->inner, threads);
 }
