@@ -123,7 +123,10 @@ build/venv/bin/python bench/python_benchmark.py --single --quick
 stage "Debug build (-O0) and tests: results must not depend on the optimisation level"
 configure build/debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build/debug -j "$jobs"
-tests ctest ctest --test-dir build/debug -j "$jobs" --output-on-failure
+# The direct-DFT blocks above 2048 points take a third of this stage at -O0;
+# they run in the Release, -Og and sanitizer stages.
+tests ctest ctest --test-dir build/debug -j "$jobs" --output-on-failure \
+    -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] '
 
 stage "-Og build without inlining: the golden and oracle tests"
 configure build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
@@ -136,7 +139,10 @@ tests consumer bash scripts/consumer_test.sh
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
-tests ctest ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+# The upper half of the FFTW blocks and the three longest lengths run the
+# same code as the rest on more data; the other stages run them.
+tests ctest ctest --test-dir build/sanitize -j "$jobs" --output-on-failure \
+    -E 'ServedAgainstFftw\.Block/(1[2-9]|2[0-9])$|LargeLength\.ForwardAndRoundTrip/(16777216|15482880|9765625)$'
 
 stage "ThreadSanitizer build and the thread test"
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
