@@ -49,6 +49,13 @@ add_library(mixedradix_objects OBJECT
   transform/plan_v2/single_entries.cpp
   realseries/real_series_step.cpp
 )
+# The generated short kernels are one large file of straight-line code:
+# instrumented at -O2 it takes minutes to compile, at -O0 seconds. The
+# sanitizer builds check it at -O0; its bits do not depend on the
+# optimisation level (no contraction; the Debug suite checks the same bits).
+if(PULSEBENCH_SANITIZE OR PULSEBENCH_TSAN OR PULSEBENCH_FUZZ)
+  set_source_files_properties(transform/kernels/short_kernels.cpp PROPERTIES COMPILE_OPTIONS "-O0")
+endif()
 set_target_properties(mixedradix_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden
