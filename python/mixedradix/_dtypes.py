@@ -21,6 +21,8 @@ import warnings
 
 import numpy as np
 
+from ._numpy_compat import ComplexWarning
+
 COMPLEX = np.dtype(np.complex128)
 REAL = np.dtype(np.float64)
 COMPLEX_SINGLE = np.dtype(np.complex64)
@@ -87,7 +89,7 @@ def real_input(a, stacklevel=3, single=False):
     numpy's ComplexWarning."""
     a = _numeric(a)
     if a.dtype.kind == "c":
-        warnings.warn("Casting complex values to real discards the imaginary part", np.ComplexWarning,
+        warnings.warn("Casting complex values to real discards the imaginary part", ComplexWarning,
                       stacklevel=stacklevel)
         a = a.real
     return a.astype(working_real(a.dtype, single), copy=False)

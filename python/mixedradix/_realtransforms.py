@@ -28,7 +28,7 @@ import math
 import operator
 
 import numpy as np
-from numpy.core.multiarray import normalize_axis_index
+from ._numpy_compat import normalize_axis_index
 
 from . import _core
 from ._dtypes import COMPLEX, COMPLEX_SINGLE, REAL, REAL_SINGLE, is_single, numeric_input

@@ -15,7 +15,7 @@ import operator
 import os
 
 import numpy as np
-from numpy.core.multiarray import normalize_axis_index
+from ._numpy_compat import normalize_axis_index
 
 from . import _core
 from ._dtypes import COMPLEX as _COMPLEX128
