@@ -110,6 +110,13 @@ struct GeneralOddSweep {
         const OneBased<E> cos_entry = cos_table;
         const OneBased<E> sin_entry = sin_table;
         constexpr int32_t width = lanes_in<V>;
+        if constexpr (width == 8) {
+            // Groups of fewer than eight offsets: four at a time in four float lanes.
+            if (b.stride == L::step && b.span < width * L::step) {
+                run<lanes4f, L, forward>(re, im, bounds, cos_table, sin_table, sum_re, sum_im);
+                return;
+            }
+        }
         if (width == 1 || b.stride != L::step || b.span < width * L::step) {
             for (int32_t q = b.first_group; q < b.last_group; ++q) {
                 for (int32_t offset = b.first_offset; offset < b.end_offset; offset += b.stride) {
@@ -129,6 +136,14 @@ struct GeneralOddSweep {
             for (; offset < lane_end; offset += lane_step) {
                 transform_group<V, L>(re, im, 1 + q * b.group_span + offset, b.span, b.group_span, b.factor, cos_entry,
                                       sin_entry, lane_sum_re, lane_sum_im);
+            }
+            if constexpr (width == 8) {  // four more offsets in four float lanes
+                lanes4f quarter_sum_re[largest_odd_factor];
+                lanes4f quarter_sum_im[largest_odd_factor];
+                for (; offset + 4 * L::step <= b.end_offset; offset += 4 * L::step) {
+                    transform_group<lanes4f, L>(re, im, 1 + q * b.group_span + offset, b.span, b.group_span,
+                                                b.factor, cos_entry, sin_entry, quarter_sum_re, quarter_sum_im);
+                }
             }
             for (; offset < b.end_offset; offset += L::step) {
                 transform_group<E, L>(re, im, 1 + q * b.group_span + offset, b.span, b.group_span, b.factor,

@@ -159,6 +159,12 @@ struct OddSweep {
                 if constexpr (f == 3) butterfly3<V, L>(re, im, origin + offset, span, w);
                 else butterfly5<V, L>(re, im, origin + offset, span, w);
             }
+            if constexpr (lanes_in<V> == 8) {  // four more offsets in four float lanes
+                for (; lanes && offset + 4 * stride <= b.end_offset; offset += 4 * stride) {
+                    if constexpr (f == 3) butterfly3<lanes4f, L>(re, im, origin + offset, span, w);
+                    else butterfly5<lanes4f, L>(re, im, origin + offset, span, w);
+                }
+            }
             for (; offset < b.end_offset; offset += stride) {
                 if constexpr (f == 3) butterfly3<element_of<V>, L>(re, im, origin + offset, span, w);
                 else butterfly5<element_of<V>, L>(re, im, origin + offset, span, w);
@@ -226,6 +232,12 @@ struct TurnedOddSweep {
             for (; b + width <= count; b += width) {
                 turned_group<f, V, L>(re, im, origin + b * L::step, span, w, first + b == 0, member_c + b,
                                       member_s + b, member_stride);
+            }
+            if constexpr (width == 8) {  // four more offsets in four float lanes
+                for (; b + 4 <= count; b += 4) {
+                    turned_group<f, lanes4f, L>(re, im, origin + b * L::step, span, w, first + b == 0,
+                                                member_c + b, member_s + b, member_stride);
+                }
             }
             for (; b < count; ++b) {
                 turned_group<f, element_of<V>, L>(re, im, origin + b * L::step, span, w, first + b == 0,

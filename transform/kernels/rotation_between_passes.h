@@ -73,6 +73,12 @@ struct TurnMembers {
                     turn_element<V, L>(re, im, origin + b * step, L::template load_factors<V>(rc + b),
                                        L::template load_factors<V>(rs + b));
                 }
+                if constexpr (width == 8) {  // four more offsets in four float lanes
+                    for (; b + 4 <= count; b += 4) {
+                        turn_element<lanes4f, L>(re, im, origin + b * step, L::template load_factors<lanes4f>(rc + b),
+                                                 L::template load_factors<lanes4f>(rs + b));
+                    }
+                }
                 // Fewer than `width` remain: a bound the compiler sees, so it
                 // leaves the loop alone instead of vectorizing it behind
                 // alias checks that cost more than the loop.
