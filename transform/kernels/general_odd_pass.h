@@ -99,6 +99,23 @@ struct GeneralOddSweep {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = false;  // the tables are signed
 
+    // Groups of the last pass of f neighbouring elements of float data from
+    // the share's first, eight at a time across the lanes; returns the first
+    // group not done.
+    template <int32_t f, typename L>
+    MIXEDRADIX_LANE_INLINE static int32_t groups_across8(float* re, float* im, const GeneralOddBounds& b,
+                                                         const OneBased<float>& cos_entry,
+                                                         const OneBased<float>& sin_entry) {
+        lanes8f lane_sum_re[largest_odd_factor];
+        lanes8f lane_sum_im[largest_odd_factor];
+        int32_t q = b.first_group;
+        for (; q + 8 <= b.last_group; q += 8) {
+            transform_group<lanes8f, AcrossGroups8<L, f>>(re, im, 1 + q * b.group_span, b.span, b.group_span,
+                                                          b.factor, cos_entry, sin_entry, lane_sum_re, lane_sum_im);
+        }
+        return q;
+    }
+
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* re, element_of<V>* im, const GeneralOddBounds& bounds,
                                            const OneBased<element_of<V>>& cos_table,
@@ -111,6 +128,25 @@ struct GeneralOddSweep {
         const OneBased<E> sin_entry = sin_table;
         constexpr int32_t width = lanes_in<V>;
         if constexpr (width == 8) {
+            // The last pass (one offset per group: its f neighbouring
+            // elements), eight groups at a time across the lanes.
+            if (b.stride == L::step && b.span == L::step && b.first_offset == 0 && b.end_offset == b.stride) {
+                int32_t q = b.first_group;
+                switch (b.factor) {
+                    case 7: q = groups_across8<7, L>(re, im, b, cos_entry, sin_entry); break;
+                    case 11: q = groups_across8<11, L>(re, im, b, cos_entry, sin_entry); break;
+                    case 13: q = groups_across8<13, L>(re, im, b, cos_entry, sin_entry); break;
+                    case 17: q = groups_across8<17, L>(re, im, b, cos_entry, sin_entry); break;
+                    case 19: q = groups_across8<19, L>(re, im, b, cos_entry, sin_entry); break;
+                    case 23: q = groups_across8<23, L>(re, im, b, cos_entry, sin_entry); break;
+                    default: break;
+                }
+                for (; q < b.last_group; ++q) {
+                    transform_group<E, L>(re, im, 1 + q * b.group_span, b.span, b.group_span, b.factor, cos_entry,
+                                          sin_entry, sum_re, sum_im);
+                }
+                return;
+            }
             // Groups of fewer than eight offsets: four at a time in four float lanes.
             if (b.stride == L::step && b.span < width * L::step) {
                 run<lanes4f, L, forward>(re, im, bounds, cos_table, sin_table, sum_re, sum_im);

@@ -152,7 +152,18 @@ struct OddSweep {
         const int32_t group_span = f * span;
         const int32_t lane_step = lanes_in<V> * stride;
         const bool lanes = stride == L::step;
-        for (int32_t q = b.first_group; q < b.last_group; ++q) {
+        int32_t q = b.first_group;
+        if constexpr (lanes_in<V> == 8) {
+            // The last pass (one offset per group: its f neighbouring
+            // elements), eight groups at a time across the lanes.
+            if (lanes && span == L::step && b.first_offset == 0 && b.end_offset == stride) {
+                for (; q + 8 <= b.last_group; q += 8) {
+                    if constexpr (f == 3) butterfly3<V, AcrossGroups8<L, f>>(re, im, 1 + q * group_span, span, w);
+                    else butterfly5<V, AcrossGroups8<L, f>>(re, im, 1 + q * group_span, span, w);
+                }
+            }
+        }
+        for (; q < b.last_group; ++q) {
             const int32_t origin = 1 + q * group_span;
             int32_t offset = b.first_offset;
             for (; lanes && offset + lane_step <= b.end_offset; offset += lane_step) {

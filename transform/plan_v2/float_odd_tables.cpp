@@ -18,15 +18,18 @@ constexpr int64_t third_turns = 3;
 constexpr int64_t fifth_turns = 5;
 
 // Calls visit(pass, factor, offsets) for every odd-factor pass of the
-// record but the last (the passes with a rotation after them) whose member
-// table the plan keeps, offsets = L / f of its L points.
+// record but the last (the passes with a rotation after them), offsets =
+// L / f of its L points. A float plan keeps the member table of every such
+// pass, however large (about 8 bytes per element in all): reading it runs
+// faster than forming the factors per block from the half table, which reads
+// that table with a stride of m * L / f entries (78125 points: 432 -> 387 us).
 template <typename Visit>
 void each_member_table(const PreparedRecord& r, int32_t n, Visit&& visit) {
     int64_t points = n;
     for (int32_t i = 0; i < r.factor_count; ++i) {
         const int32_t f = r.factors[i];
         const int64_t offsets = points / f;
-        if (f != 2 && f != 4 && i + 1 < r.factor_count && (f - 1) * offsets <= member_table_pairs) {
+        if (f != 2 && f != 4 && i + 1 < r.factor_count) {
             visit(i, f, static_cast<int32_t>(offsets));
         }
         points = offsets;

@@ -24,9 +24,9 @@ struct FloatOddStorage {
 // table and the prepared records already set; sign -1 forward, +1
 // backward): the constants of the 3- and 5-point transforms, the table of
 // every odd factor from 7 (entry k of factor f: k/f of a turn), the member
-// tables of the odd passes whose rotation takes at most member_table_pairs
-// pairs, every entry correctly rounded to float from the exact angle, and
-// the square-free stage's cycles; storage holds them. Returns a status.
+// tables of every odd pass but the last, every entry correctly rounded to
+// float from the exact angle, and the square-free stage's cycles; storage
+// holds them. Returns a status.
 int make_float_odd_tables(PlanTables& t, int32_t n, int sign, FloatOddStorage& storage);
 
 }  // namespace engine

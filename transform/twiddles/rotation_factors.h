@@ -163,11 +163,10 @@ template <typename View, typename T>
 void fill_member_factors(View& view, int32_t members, int32_t first, int32_t count, int32_t member_stride,
                          T* member_c, T* member_s) {
     if constexpr (View::exact) {
-        for (int32_t b = 0; b < count; ++b) {
-            const int64_t j = first + b;
-            for (int32_t m = 0; m < members; ++m) {
-                view.pair_of_multiple(j * (m + 1), member_c[m * member_stride + b], member_s[m * member_stride + b]);
-            }
+        // Member by member, each a run of the table (the pairs
+        // pair_of_multiple gives for (first + b)(m + 1)).
+        for (int32_t m = 0; m < members; ++m) {
+            view.multiples(first, count, m + 1, member_c + m * member_stride, member_s + m * member_stride);
         }
     } else {
         view.each_pair(first, count, [=](int32_t b, double bc, double bs) {
