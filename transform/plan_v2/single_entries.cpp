@@ -1,9 +1,10 @@
 // The C entries of the single-precision rank-n plans. A complex plan whose
-// transformed lengths are powers of two computes in float: the engine's
-// radix-4 and radix-2 passes and reordering run on the float data, in place
-// on the output when its layout is contiguous (otherwise on a contiguous
-// float buffer), every dimension at its stride, with rotation factors
-// correctly rounded to float. Every other plan holds the double rank-n plan
+// transformed lengths all compute in float (dimension_computes_in_float:
+// powers of two from 256, products of powers of 5, 7 and 13 above 64)
+// computes in float: the engine's passes and reordering run on the float
+// data, in place on the output when its layout is contiguous (otherwise on
+// a contiguous float buffer), every dimension at its stride, with rotation
+// factors correctly rounded to float. Every other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
