@@ -341,7 +341,7 @@ MIXEDRADIX_API void mixedradix_execute_c2r(const mixedradix_plan* plan, const do
  * length only. A complex plan whose transformed dimensions are all powers of
  * two of at least 256 points or products of powers of 5, 7 and 13 of more
  * than 64 points computes in float (rotation factors correctly rounded to
- * float from the exact angle; relative rms error 1.0-1.8e-7, at or below
+ * float from the exact angle; relative rms error 0.9-1.8e-7, at or below
  * FFTW's float transforms; no double buffer). In every other plan each
  * output component is the transform computed by the double
  * plan of the same layout (correctly rounded rotation factors, error about
