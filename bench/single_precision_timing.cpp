@@ -6,12 +6,14 @@
 // round and the spread (lowest .. highest round). Run it pinned to cores
 // (taskset -c N for the table; the last line, a float-computed 1024x1024
 // on 1 and 6 threads, wants 6 of them). --quick: two small lengths, one
-// round (a smoke test). Not a test: nothing is asserted.
+// round (a smoke test); lengths on the command line replace the table. Not
+// a test: nothing is asserted.
 #include <fftw3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -117,9 +119,12 @@ int main(int argc, char** argv) {
         repetitions = 1;
         rounds = 1;
         lengths = {1024, 1000};
+    } else if (argc > 1) {
+        for (int i = 1; i < argc; ++i) lengths.push_back(std::atoll(argv[i]));
     } else {
         for (int64_t n = 1024; n <= (int64_t{1} << 20); n *= 2) lengths.push_back(n);
-        lengths.insert(lengths.end(), {1000, 6561, 15625, 100000});
+        lengths.insert(lengths.end(), {1000, 6561, 15625, 100000, 3125, 78125, 2401, 16807, 1331, 14641, 2197,
+                                       28561, 1225, 6125, 1859});
     }
     std::printf("Complex, interleaved, in place, one thread; microseconds: median round (lowest .. highest)\n\n");
     std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");

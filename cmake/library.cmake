@@ -23,8 +23,11 @@ add_library(mixedradix_objects OBJECT
   transform/kernels/pass_factor4.cpp
   transform/kernels/pass_factor4_float.cpp
   transform/kernels/pass_odd.cpp
+  transform/kernels/pass_odd_float.cpp
   transform/kernels/pass_general_odd.cpp
+  transform/kernels/pass_general_odd_float.cpp
   transform/kernels/rotate_between_passes.cpp
+  transform/kernels/rotate_between_passes_float.cpp
   transform/kernels/short_kernels.cpp
   transform/reorder/reorder_result.cpp
   transform/reorder/reorder_result_float.cpp
@@ -47,6 +50,7 @@ add_library(mixedradix_objects OBJECT
   transform/plan_v2/real_plan.cpp
   transform/plan_v2/entries.cpp
   transform/plan_v2/single_entries.cpp
+  transform/plan_v2/float_odd_tables.cpp
   realseries/real_series_step.cpp
 )
 # The generated short kernels are one large file of straight-line code:

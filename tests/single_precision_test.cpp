@@ -105,14 +105,18 @@ struct ComplexCase {
 };
 
 // The rms error a plan stays below: rounded once from the double engine,
-// about half a float ulp; computed in float (every length a power of two
-// from 256 on, or 1), growing with the square root of the passes.
-double error_bound(const std::vector<int32_t>& dims) {
-    bool in_float = true;
-    for (int32_t d : dims) in_float = in_float && (d & (d - 1)) == 0 && (d == 1 || d >= 256);
+// about half a float ulp; computed in float (the plan holds no double
+// buffer), growing with the square root of the passes.
+double error_bound(const std::vector<int32_t>& dims, bool in_float) {
     if (!in_float) return 1e-7;
     const double passes = std::log2(static_cast<double>(product(dims)));  // radix-2 passes
     return 5e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes);
+}
+
+// True when a plan over `elements` complex elements computes in float: it
+// holds no double buffer (2 doubles an element).
+bool holds_no_double_buffer(const mixedradixf_plan* plan, std::size_t elements) {
+    return mixedradixf_plan_bytes(plan) < sizeof(double) * 2 * elements;
 }
 
 class SingleComplex : public ::testing::TestWithParam<ComplexCase> {};
@@ -136,6 +140,7 @@ TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
         ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), n64.data(),
                                        static_cast<int64_t>(howmany), sign, 0),
                   MIXEDRADIX_OK);
+        const bool in_float = holds_no_double_buffer(plan, n);
         std::vector<Cf> out(n);
         mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()), reinterpret_cast<float*>(out.data()));
         std::vector<Cf> in_place = x;
@@ -164,7 +169,7 @@ TEST_P(SingleComplex, ErrorNoHigherThanFftwfAndLayoutsAgree) {
         const double ours = rms_error(out, want);
         const double theirs = rms_error(fftwf_dft(x, dims, sign, static_cast<int>(howmany)), want);
         EXPECT_LE(ours, theirs) << "n = " << n << " sign " << sign;
-        EXPECT_LT(ours, error_bound(dims)) << "n = " << n << " sign " << sign;
+        EXPECT_LT(ours, error_bound(dims, in_float)) << "n = " << n << " sign " << sign;
     }
 }
 
@@ -179,6 +184,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ComplexCase{{1000}}, ComplexCase{{720}}, ComplexCase{{30030}}, ComplexCase{{97}},
                       ComplexCase{{1009}}, ComplexCase{{4099}}, ComplexCase{{12, 35}}, ComplexCase{{64, 81}},
                       ComplexCase{{6, 10, 14}}, ComplexCase{{7, 9, 11}}));
+
+// The lengths of odd factors that compute in float (products of powers of
+// 5, 7 and 13 above 64 points): one and several passes of every odd pass
+// (the 5-point sweep joined to its rotation and alone, the general pass of
+// 7 and 13, their member tables and the rotation formed per block), the
+// square-free reordering (65, 1625), and 2-D and 3-D shapes whose outer
+// dimensions run across columns, beside the double route of their
+// neighbours (3^k, 11^k, 1000, 7776).
+INSTANTIATE_TEST_SUITE_P(
+    OddLengthsInFloat, SingleComplex,
+    ::testing::Values(ComplexCase{{65}}, ComplexCase{{125}}, ComplexCase{{625}}, ComplexCase{{15625}},
+                      ComplexCase{{78125}}, ComplexCase{{343}}, ComplexCase{{16807}}, ComplexCase{{169}},
+                      ComplexCase{{28561}}, ComplexCase{{1225}}, ComplexCase{{1625}}, ComplexCase{{8281}},
+                      ComplexCase{{125, 343}}, ComplexCase{{169, 175}}, ComplexCase{{65, 1, 125}},
+                      ComplexCase{{256, 125}}, ComplexCase{{729}}, ComplexCase{{1331}}, ComplexCase{{1000}},
+                      ComplexCase{{7776}}));
 
 // Runs the layouts of GuruLayoutsGiveTheContiguousBits for one length.
 void guru_layouts_give_the_contiguous_bits(int64_t length) {
@@ -235,10 +256,10 @@ void guru_layouts_give_the_contiguous_bits(int64_t length) {
 
 // Strided batches, negative output strides and in place with other output
 // strides: every element lands where the layout puts it, with the bits of
-// the contiguous plan (60: through the double plans; 256: computed in
-// float, through its buffer and in place on the output).
+// the contiguous plan (60: through the double plans; 256 and 3125:
+// computed in float, through its buffer and in place on the output).
 TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
-    for (const int64_t length : {int64_t{60}, int64_t{256}}) {
+    for (const int64_t length : {int64_t{60}, int64_t{256}, int64_t{3125}}) {
         SCOPED_TRACE(length);
         guru_layouts_give_the_contiguous_bits(length);
     }
@@ -362,7 +383,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SingleReal,
 // lanes: one and several columns, the reordering joined to the last pass
 // and walked, split and interleaved, both signs.
 TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
-    const std::vector<std::vector<int64_t>> shapes = {{256}, {1024}, {2048}, {1 << 16}, {256, 512}, {512, 1, 256}};
+    const std::vector<std::vector<int64_t>> shapes = {{256},  {1024},  {2048},     {1 << 16},  {256, 512},
+                                                      {512, 1, 256},    {3125},     {16807},    {343},
+                                                      {2197}, {1625},  {125, 343}, {169, 1, 65}};
     for (const std::vector<int64_t>& dims : shapes) {
         int64_t n = 3;  // a batch of three
         for (int64_t d : dims) n *= d;
@@ -400,17 +423,25 @@ TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
 
 // A plan computed in float holds float data only: its buffer and tables
 // take less than the 16 bytes per element of the double route's buffer
-// alone (59049 = 3^10 takes that route).
+// alone (on a batch of at least measured_points elements, beside which the
+// plan's own record is small). Powers of two from 256 and products of
+// powers of 5, 7 and 13 above 64 points compute in float; the lengths whose
+// float passes err above fftwf_ or level with it (3^k, 2 or 3 beside an odd
+// factor, 11^k, 17^k) and the short ones keep the double route.
 TEST(SinglePrecision, FloatComputedPlansHoldNoDoubleBuffer) {
-    for (const int64_t n : {int64_t{65536}, int64_t{59049}}) {
+    struct Case {
+        int64_t n;
+        bool in_float;
+    };
+    const Case cases[] = {{65536, true},  {3125, true},  {78125, true}, {16807, true},  {28561, true},
+                          {1225, true},   {65, true},    {1625, true},  {59049, false}, {1000, false},
+                          {7776, false},  {1331, false}, {4913, false}, {500, false},   {25, false},
+                          {455, false},  {1001, false}};
+    for (const Case& c : cases) {
+        const int64_t howmany = (static_cast<int64_t>(measured_points) + c.n - 1) / c.n;
         mixedradixf_plan* plan = nullptr;
-        ASSERT_EQ(mixedradixf_plan_dft(&plan, 1, &n, 1, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
-        const std::size_t double_buffer = sizeof(double) * 2 * static_cast<std::size_t>(n);
-        if (n == 65536) {
-            EXPECT_LT(mixedradixf_plan_bytes(plan), double_buffer);
-        } else {
-            EXPECT_GT(mixedradixf_plan_bytes(plan), double_buffer);
-        }
+        ASSERT_EQ(mixedradixf_plan_dft(&plan, 1, &c.n, howmany, MIXEDRADIX_FORWARD, 0), MIXEDRADIX_OK);
+        EXPECT_EQ(holds_no_double_buffer(plan, static_cast<std::size_t>(c.n * howmany)), c.in_float) << c.n;
         mixedradixf_plan_destroy(plan);
     }
 }
@@ -460,7 +491,8 @@ TEST(SinglePrecision, FloatComputedPlansShareLinesAmongThreads) {
         int64_t n[3];
         int64_t howmany;
     };
-    const Shape shapes[] = {{1, {256}, 256}, {2, {1024, 1024}, 1}, {3, {256, 1, 256}, 1}, {1, {65536}, 1}};
+    const Shape shapes[] = {{1, {256}, 256},     {2, {1024, 1024}, 1}, {3, {256, 1, 256}, 1}, {1, {65536}, 1},
+                            {1, {3125}, 64},     {2, {625, 343}, 1},   {2, {169, 256}, 3},    {1, {78125}, 1}};
     for (const Shape& shape : shapes) {
         int64_t count = shape.howmany;
         for (int d = 0; d < shape.rank; ++d) count *= shape.n[d];

@@ -137,12 +137,20 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part, const WorkShare& share = whole_work);
 void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               const WorkShare& share = whole_work);
-// The same radix-2 and radix-4 passes on float data, for an accurate plan's
+// The same radix-2 and radix-4 passes on float data, for a float plan's
 // tables (exact_float_c, exact_float_s): the same operations in float.
 void pass_factor2(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
                   const WorkShare& share = whole_work);
 void pass_factor4(TransformState& st, const PlanTables* tables, int16_t direction, float* real_part,
                   float* imag_part, const WorkShare& share = whole_work);
+// The odd-factor passes on float data, for a float plan's tables (its
+// float half table, odd tables and constants).
+void pass_odd(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
+              const WorkShare& share = whole_work);
+void pass_general_odd(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
+                      int32_t group_span, const WorkShare& share = whole_work);
+void rotate_between_passes(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
+                           int32_t group_span, const WorkShare& share = whole_work);
 void pass_factor3(TransformState& st, double* real_part, double* imag_part, const WorkShare& share = whole_work);
 void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                   const WorkShare& share = whole_work);

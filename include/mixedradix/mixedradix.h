@@ -338,7 +338,12 @@ MIXEDRADIX_API void mixedradix_execute_c2r(const mixedradix_plan* plan, const do
  * batches, in and out of place, real transforms and threads as their double
  * counterparts above, on float arrays (interleaved: a float[2], C99 float
  * complex or std::complex<float> per element). Accurate arithmetic and every
- * length only: each output component is the transform computed by the double
+ * length only. A complex plan whose transformed dimensions are all powers of
+ * two of at least 256 points or products of powers of 5, 7 and 13 of more
+ * than 64 points computes in float (rotation factors correctly rounded to
+ * float from the exact angle; relative rms error 0.9-1.8e-7, at or below
+ * FFTW's float transforms; no double buffer). In every other plan each
+ * output component is the transform computed by the double
  * plan of the same layout (correctly rounded rotation factors, error about
  * 1e-16 relative) on the float input, then rounded to the nearest float, so
  * its error is at most half a float unit above the double plan's (relative
@@ -348,8 +353,9 @@ MIXEDRADIX_API void mixedradix_execute_c2r(const mixedradix_plan* plan, const do
  * MIXEDRADIX_ERROR_PRECISION (its bits are the double engine's contract), an
  * unknown flag or MIXEDRADIX_FAITHFUL with MIXEDRADIX_ACCURATE with
  * MIXEDRADIX_ERROR_FLAGS. Other statuses as for the double calls, and
- * MIXEDRADIX_ERROR_MEMORY when the plan's double buffer (two doubles per
- * complex element, allocated with the plan) cannot be had. An execute
+ * MIXEDRADIX_ERROR_MEMORY when the plan's buffer (two doubles per complex
+ * element on the double route; two floats in float, for layouts not
+ * transformed on the output) or tables cannot be had. An execute
  * converts the data into that buffer (a caller that finds it taken allocates
  * its own, or waits when that fails) and rounds the result back: split and
  * interleaved data give the same bits, so do any strides and any thread

@@ -16,7 +16,7 @@ namespace engine {
 void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
                       int32_t length, int32_t span_count, int16_t direction, bool interleaved = false);
 // The same on float data, for a float plan's tables (exact_float_c,
-// exact_float_s; lengths whose factors are 2 and 4).
+// exact_float_s and the float odd tables).
 void transform_served(const PlanTables* tables, float* real_part, float* imag_part, int32_t total_count,
                       int32_t length, int32_t span_count, int16_t direction, bool interleaved = false);
 

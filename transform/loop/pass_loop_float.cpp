@@ -1,18 +1,19 @@
-// The pass loop on float data (lengths whose factors are 2 and 4).
+// The pass loop on float data.
 #include "transform/loop/pass_loop.h"
 #include "transform/loop/pass_loop_body.h"
 
 namespace engine {
 
-// The radix-2 and radix-4 passes (float plans take the other lengths
-// through double plans).
+// The pass of the record's next factor, as the double run_pass picks it.
 void run_pass(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
               int16_t direction, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
     if (f == 2) {
         pass_factor2(st, tables, real_part, imag_part, share);
-    } else {
+    } else if (f == 4) {
         pass_factor4(st, tables, direction, real_part, imag_part, share);
+    } else {
+        pass_odd(st, tables, real_part, imag_part, share);
     }
 }
 

@@ -1,9 +1,10 @@
 // The C entries of the single-precision rank-n plans. A complex plan whose
-// transformed lengths are powers of two computes in float: the engine's
-// radix-4 and radix-2 passes and reordering run on the float data, in place
-// on the output when its layout is contiguous (otherwise on a contiguous
-// float buffer), every dimension at its stride, with rotation factors
-// correctly rounded to float. Every other plan holds the double rank-n plan
+// transformed lengths all compute in float (dimension_computes_in_float:
+// powers of two from 256, products of powers of 5, 7 and 13 above 64)
+// computes in float: the engine's passes and reordering run on the float
+// data, in place on the output when its layout is contiguous (otherwise on
+// a contiguous float buffer), every dimension at its stride, with rotation
+// factors correctly rounded to float. Every other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
@@ -17,6 +18,7 @@
 
 #include "transform/engine_internal.h"
 #include "transform/loop/pass_loop.h"
+#include "transform/plan_v2/float_odd_tables.h"
 #include "transform/plan_v2/layered_plan.h"
 #include "transform/plan_v2/odometer.h"
 #include "transform/threads/pool_transform.h"
@@ -55,6 +57,7 @@ struct mixedradixf_plan {
     std::size_t buffer_floats = 0;
     std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
     std::size_t float_block_count = 0;
+    engine::FloatOddStorage float_odd[engine::layered::most_dims];  // odd tables, member tables, cycles
     engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
 
     ~mixedradixf_plan() {
@@ -178,19 +181,43 @@ bool transformed_on_output(const mixedradixf_plan& plan) {
 // below fftwf_'s (measured); the double plans, rounded once, keep them.
 constexpr int64_t shortest_float_dimension = 256;
 
-// True when every transformed dimension of the plan is a power of two of at
-// least shortest_float_dimension points (or one point) and the engine serves
-// each of them on the whole data at the interleaved stride: the plan then
-// computes in float.
+// Lengths up to this one with an odd factor keep the double route (the
+// straight-line kernels of the short lengths).
+constexpr int64_t longest_short_odd_dimension = 64;
+
+// The odd primes whose lengths compute in float: the products of their
+// powers have an error at or below fftwf_ MEASURE's in the float passes (5
+// and 13 1-12 % below it, 7 level with it or just below; measured by
+// single_precision_accuracy, docs/precision.md). With 3, with 2 or 4 beside
+// an odd factor, and with 11, 17, 19 or 23 the float passes err level with
+// fftwf_ or up to 10 % above it, so those lengths keep the double route.
+constexpr int64_t float_odd_primes[] = {5, 7, 13};
+
+// True when an n-point dimension (n > 1) computes in float: a power of two
+// of at least shortest_float_dimension points, or a product of powers of
+// float_odd_primes above longest_short_odd_dimension points.
+bool dimension_computes_in_float(int64_t n) {
+    if ((n & (n - 1)) == 0) return n >= shortest_float_dimension;
+    if (n <= longest_short_odd_dimension) return false;
+    for (const int64_t p : float_odd_primes) {
+        while (n % p == 0) n /= p;
+    }
+    return n == 1;
+}
+
+// True when every transformed dimension of the plan computes in float
+// (dimension_computes_in_float, or one point) and the engine serves each of
+// them on the whole data at the interleaved stride: the plan then computes
+// in float.
 bool computes_in_float(const mixedradixf_plan& plan, int first_transformed, int sign) {
     int64_t total = 1;
     for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
     if (total < 1 || 2 * total > std::numeric_limits<int32_t>::max()) return false;
     for (int k = first_transformed; k < plan.dim_count; ++k) {
         const int64_t n = plan.n[k];
-        if ((n & (n - 1)) != 0) return false;
         if (n == 1) continue;
-        if (n < shortest_float_dimension) return false;
+        if (!dimension_computes_in_float(n)) return false;
+        if (!square_free_product_within_limit(static_cast<int32_t>(n))) return false;
         const char* message = nullptr;
         const int64_t span = n * plan.buffer_stride[k];
         if (engine::refusal_before_passes(static_cast<int32_t>(total), static_cast<int32_t>(n),
@@ -294,6 +321,8 @@ int make_float_tables(mixedradixf_plan& plan) {
         t.exact_float_c = c;
         t.exact_float_s = s;
         prepare_float_records(plan, k, t);
+        const int status = make_float_odd_tables(t, n, plan.sign, plan.float_odd[k]);
+        if (status != MIXEDRADIX_OK) return status;
     }
     return make_float_blocks(plan);
 }
@@ -716,8 +745,12 @@ extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads)
 extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
     if (plan == nullptr) return 0;
     if (plan->inner == nullptr) {
+        std::size_t odd_bytes = 0;
+        for (const engine::FloatOddStorage& odd : plan->float_odd) {
+            odd_bytes += sizeof(float) * odd.float_count + sizeof(int32_t) * odd.cycle_count;
+        }
         return sizeof(mixedradixf_plan) + sizeof(float) * (plan->buffer_floats + plan->float_factor_count) +
-               sizeof(engine::RotationBlock4<float>) * plan->float_block_count;
+               sizeof(engine::RotationBlock4<float>) * plan->float_block_count + odd_bytes;
     }
     return sizeof(mixedradixf_plan) + sizeof(double) * plan->buffer_doubles + mixedradix_plan_bytes(plan->inner);
 }

@@ -259,6 +259,28 @@ struct InterleavedLayout {
     }
 };
 
+// Eight groups of a last pass in the eight float lanes: lane k holds the
+// element group_elements * k elements after the first (a group being that
+// many neighbouring elements of layout L), so that a group's butterfly runs
+// across eight groups at once, each lane the operations of one. Only the
+// values' places change: the bits are those of one group at a time.
+template <typename L, int32_t group_elements>
+struct AcrossGroups8 {
+    static constexpr int32_t step = L::step;
+    static constexpr int32_t g = group_elements * L::step;  // floats from a group to the next
+
+    MIXEDRADIX_LANE_INLINE static void load_parts(const float* re, const float* im, lanes8f& r, lanes8f& i) {
+        r = lanes8f{re[0], re[g], re[2 * g], re[3 * g], re[4 * g], re[5 * g], re[6 * g], re[7 * g]};
+        i = lanes8f{im[0], im[g], im[2 * g], im[3 * g], im[4 * g], im[5 * g], im[6 * g], im[7 * g]};
+    }
+    MIXEDRADIX_LANE_INLINE static void store_parts(float* re, float* im, const lanes8f& r, const lanes8f& i) {
+        for (int32_t k = 0; k < 8; ++k) {
+            re[k * g] = r[k];
+            im[k * g] = i[k];
+        }
+    }
+};
+
 // True when the processor runs AVX2 code (checked once).
 bool processor_has_avx2();
 

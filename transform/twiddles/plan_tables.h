@@ -78,6 +78,11 @@ struct PlanTables {
     const double* odd_cos[largest_odd_factor + 1];
     const double* odd_sin[largest_odd_factor + 1];
     double cos72, sin72, cos144, sin144, sin120;
+    // Float plans: the same odd tables and constants (signed), each
+    // correctly rounded to float from the exact value.
+    const float* odd_float_cos[largest_odd_factor + 1];
+    const float* odd_float_sin[largest_odd_factor + 1];
+    float float_cos72, float_sin72, float_cos144, float_sin144, float_sin120;
 
     // Faithful and accurate: the factors of the rotation after an odd-factor
     // pass (not the last) over L points, offsets = L/f, tabulated when they
@@ -88,6 +93,10 @@ struct PlanTables {
     // tabulated; index = factor position - 1).
     const double* member_c[factor_capacity];
     const double* member_s[factor_capacity];
+    // Float plans: the same member tables in float, from the float half
+    // table (null: not tabulated).
+    const float* float_member_c[factor_capacity];
+    const float* float_member_s[factor_capacity];
 
     // The cycles of the square-free reordering (square_free_cycles), null
     // when the length has no such stage.

@@ -158,15 +158,15 @@ void with_pass_factors(const TransformState& st, const PlanTables* tables, int32
 // count - 1 (first >= 1): entry m * member_stride + b is member m + 1 of
 // offset first + b, w^((first + b)(m + 1)). Faithful views form each member
 // from the one before by a complex product; the exact view reads them.
-template <typename View>
+// T is the element type: double, or float from the float exact view.
+template <typename View, typename T>
 void fill_member_factors(View& view, int32_t members, int32_t first, int32_t count, int32_t member_stride,
-                         double* member_c, double* member_s) {
+                         T* member_c, T* member_s) {
     if constexpr (View::exact) {
-        for (int32_t b = 0; b < count; ++b) {
-            const int64_t j = first + b;
-            for (int32_t m = 0; m < members; ++m) {
-                view.pair_of_multiple(j * (m + 1), member_c[m * member_stride + b], member_s[m * member_stride + b]);
-            }
+        // Member by member, each a run of the table (the pairs
+        // pair_of_multiple gives for (first + b)(m + 1)).
+        for (int32_t m = 0; m < members; ++m) {
+            view.multiples(first, count, m + 1, member_c + m * member_stride, member_s + m * member_stride);
         }
     } else {
         view.each_pair(first, count, [=](int32_t b, double bc, double bs) {
@@ -192,6 +192,23 @@ struct MemberTable {
 inline MemberTable member_table(const PlanTables* tables, int32_t factor_index) {
     if (tables == nullptr) return MemberTable{nullptr, nullptr};
     return MemberTable{tables->member_c[factor_index - 1], tables->member_s[factor_index - 1]};
+}
+
+// The same in the element type T: a float plan's float member table.
+template <typename T>
+struct MemberTableOf {
+    const T* c;
+    const T* s;
+};
+template <typename T>
+MemberTableOf<T> member_table_of(const PlanTables* tables, int32_t factor_index) {
+    if constexpr (std::is_same_v<T, float>) {
+        return MemberTableOf<float>{tables->float_member_c[factor_index - 1],
+                                    tables->float_member_s[factor_index - 1]};
+    } else {
+        const MemberTable table = member_table(tables, factor_index);
+        return MemberTableOf<double>{table.c, table.s};
+    }
 }
 
 }  // namespace engine
