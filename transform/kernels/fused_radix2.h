@@ -1,0 +1,70 @@
+// Three radix-2 passes in a row (the middle of an odd power of two: 128 =
+// 4*2*2*2*4) fused into one sweep: for each offset j of L/8 the eight points
+// j + m*L/8 of a group of L points go through the three passes in
+// registers, with the butterflies and rotation pairs of the passes one by
+// one (radix2_pass.h), so the result keeps every bit. The body is written
+// once over the element type (fused_radix2_body.h): its double entry in
+// fused_radix2_passes.cpp, its float entry in fused_radix2_passes_float.cpp.
+#ifndef MIXEDRADIX_FUSED_RADIX2_H
+#define MIXEDRADIX_FUSED_RADIX2_H
+
+#include <cstdint>
+
+#include "transform/engine_internal.h"
+#include "transform/twiddles/plan_tables.h"
+
+namespace engine {
+
+// True by default; tests clear it to run the three passes one by one (set
+// it before any transform runs and while none does).
+extern bool fuse_radix2_passes;
+
+// Fused steps run on this thread; a statistic for tests.
+extern thread_local constinit long fused_radix2_steps;
+
+// True when the pass that begin_pass has just prepared and the next two are
+// radix-2 passes of a plan (tables non-null: the direct entry keeps its
+// passes), so that run_pass performs the three as one step. The step needs
+// shares of whole groups (the inner units of every share whole).
+bool radix2_passes_fuse(const TransformState& st, const PlanTables* tables);
+
+// The rotation pairs w^o, 1 <= o <= H/2, of one radix-2 pass over P points
+// (H = P/2): entry (o - first) * step of c and s; the offsets above H/2
+// take the mirror's pair (-c, s).
+template <typename T>
+struct Radix2Pairs {
+    const T* c;
+    const T* s;
+    int64_t first;
+    int64_t step;
+    int32_t half_points;  // H
+};
+
+// What the fused step covers: the groups of group_span positions (L points
+// unit_step apart), the first pass's pairs and the next two's.
+template <typename T>
+struct FusedRadix2Step {
+    int32_t group_span;  // L * unit_step
+    int32_t unit_step;
+    int32_t stride;
+    int32_t groups;      // total_extent / group_span
+    bool interleaved;    // (re, im) pairs: the layout's lanes
+    Radix2Pairs<T> pass[3];
+};
+
+// The pairs of the radix-2 pass at the record's factor_index over `points`
+// points, from the plan's tables (faithful: the captured recurrence;
+// accurate and float plans: the exact half table).
+Radix2Pairs<double> radix2_pairs(const TransformState& st, const PlanTables& tables, int32_t points,
+                                 const double*);
+Radix2Pairs<float> radix2_pairs(const TransformState& st, const PlanTables& tables, int32_t points, const float*);
+
+// The three passes on the share's groups and columns (its inner units whole).
+void three_radix2_passes(const FusedRadix2Step<double>& step, double* real_part, double* imag_part,
+                         const WorkShare& share);
+void three_radix2_passes(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
+                         const WorkShare& share);
+
+}  // namespace engine
+
+#endif

@@ -1,0 +1,16 @@
+// Three radix-2 passes as one sweep, on float data (a float plan's exact
+// tables).
+#include "transform/kernels/fused_radix2_body.h"
+
+namespace engine {
+
+Radix2Pairs<float> radix2_pairs(const TransformState&, const PlanTables& tables, int32_t points, const float*) {
+    return {tables.exact_float_c, tables.exact_float_s, 0, tables.exact_n / points, points / 2};
+}
+
+void three_radix2_passes(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
+                         const WorkShare& share) {
+    fused_radix2_passes(step, real_part, imag_part, share);
+}
+
+}  // namespace engine
