@@ -50,6 +50,13 @@ private:
     engine::PoolTuning kept_;
 };
 
+// True for the lengths 2^(4k+3), whose factor lists hold three 2s in a row.
+bool fuses(int32_t n) {
+    int32_t e = 0;
+    while ((1 << e) < n) ++e;
+    return e % 4 == 3;
+}
+
 int32_t stride_of(int16_t direction) { return direction < 0 ? -direction : direction; }
 
 // Random data, or (sparse) mostly signed zeros with a few ones: the
@@ -123,13 +130,6 @@ bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
     return !a.empty() && a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
-// True for the lengths 2^(4k+3), whose factor lists hold three 2s in a row.
-bool fuses(int32_t n) {
-    int32_t e = 0;
-    while ((1 << e) < n) ++e;
-    return e % 4 == 3;
-}
-
 void expect_fused_same_bits(const Shape& s, const std::vector<Crew>& crews, bool sparse = false) {
     for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
         for (bool interleaved : {false, true}) {
@@ -149,8 +149,10 @@ void expect_fused_same_bits(const Shape& s, const std::vector<Crew>& crews, bool
 TEST(FusedRadix2, OddPowersOfTwoKeepTheBitsOfThePasses) {
     for (int32_t e = 3; e <= 21; e += 2) {
         const int32_t n = 1 << e;
+        // Above 2^15: the shipped split of a fusing length, one thread for the others.
         const std::vector<Crew> crews = n <= (1 << 15) ? std::vector<Crew>{{1, false}, {3, true}}
-                                                       : std::vector<Crew>{{1, false}, {4, false}};
+                                        : fuses(n)     ? std::vector<Crew>{{1, false}, {4, false}}
+                                                       : std::vector<Crew>{{1, false}};
         for (int16_t direction : {-1, 1}) expect_fused_same_bits({n, n, n, direction}, crews);
     }
 }

@@ -22,11 +22,21 @@ extern bool fuse_radix2_passes;
 // Fused steps run on this thread; a statistic for tests.
 extern thread_local constinit long fused_radix2_steps;
 
+// The plan's fused step for elements of type T (null: none).
+inline FusedRadix2Double fused_step_of(const PlanTables& tables, const double*) { return tables.fused_radix2; }
+inline FusedRadix2Float fused_step_of(const PlanTables& tables, const float*) { return tables.fused_radix2_float; }
+
 // True when the pass that begin_pass has just prepared and the next two are
-// radix-2 passes of a plan (tables non-null: the direct entry keeps its
-// passes), so that run_pass performs the three as one step. The step needs
-// shares of whole groups (the inner units of every share whole).
-bool radix2_passes_fuse(const TransformState& st, const PlanTables* tables);
+// radix-2 passes of a plan with a fused step for T (the direct entry keeps
+// its passes), so that run_pass performs the three as one step. The step
+// needs shares of whole groups (the inner units of every share whole).
+template <typename T>
+bool radix2_passes_fuse(const TransformState& st, const PlanTables* tables) {
+    const int32_t k = st.factor_index - 1;  // the prepared pass, 0-based
+    return fuse_radix2_passes && tables != nullptr && fused_step_of(*tables, static_cast<const T*>(nullptr)) &&
+           k >= 0 && k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
+           st.factors[k + 2] == 2;
+}
 
 // The rotation pairs w^o, 1 <= o <= H/2, of one radix-2 pass over P points
 // (H = P/2): entry (o - first) * step of c and s; the offsets above H/2
@@ -59,11 +69,13 @@ Radix2Pairs<double> radix2_pairs(const TransformState& st, const PlanTables& tab
                                  const double*);
 Radix2Pairs<float> radix2_pairs(const TransformState& st, const PlanTables& tables, int32_t points, const float*);
 
-// The three passes on the share's groups and columns (its inner units whole).
-void three_radix2_passes(const FusedRadix2Step<double>& step, double* real_part, double* imag_part,
-                         const WorkShare& share);
-void three_radix2_passes(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
-                         const WorkShare& share);
+// The fused step (the plans' fused_radix2 and fused_radix2_float): the
+// three passes from the one begin_pass has just prepared, on the share's
+// whole groups and columns; the record left as the third pass leaves it.
+void fused_radix2_step(TransformState& st, const PlanTables& tables, double* real_part, double* imag_part,
+                       const WorkShare& share);
+void fused_radix2_step(TransformState& st, const PlanTables& tables, float* real_part, float* imag_part,
+                       const WorkShare& share);
 
 }  // namespace engine
 

@@ -2,12 +2,15 @@
 // and the final reordering, for arguments already found served.
 #include "transform/loop/pass_loop.h"
 #include "transform/loop/pass_loop_body.h"
+#include "transform/kernels/fused_radix2.h"
 
 #include <cmath>
 
 namespace engine {
 
 RecordObserver record_observer = nullptr;
+bool fuse_radix2_passes = true;
+thread_local constinit long fused_radix2_steps = 0;
 
 namespace {
 
@@ -45,8 +48,8 @@ void begin_pass(TransformState& st, const PlanTables* tables) {
 void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               int16_t direction, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
-    if (f == 2 && radix2_passes_fuse(st, tables)) {
-        run_fused_radix2(st, *tables, real_part, imag_part, share);
+    if (f == 2 && radix2_passes_fuse<double>(st, tables)) {
+        tables->fused_radix2(st, *tables, real_part, imag_part, share);
     } else if (f == 2) {
         pass_factor2(st, tables, real_part, imag_part, share);
     } else if (f == 4) {
