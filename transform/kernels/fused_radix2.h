@@ -2,9 +2,12 @@
 // 4*2*2*2*4) fused into one sweep: for each offset j of L/8 the eight points
 // j + m*L/8 of a group of L points go through the three passes in
 // registers, with the butterflies and rotation pairs of the passes one by
-// one (radix2_pass.h), so the result keeps every bit. The body is written
-// once over the element type (fused_radix2_body.h): its double entry in
-// fused_radix2_passes.cpp, its float entry in fused_radix2_passes_float.cpp.
+// one (radix2_pass.h), so the result keeps every bit. The pass loop steps
+// the record through the three passes (run_fused_radix2) and calls the
+// sweep through the plan's tables, so that programs without plans link none
+// of it. The sweep is written once over the element type
+// (fused_radix2_body.h): its double entry in fused_radix2_passes.cpp, its
+// float entry in fused_radix2_passes_float.cpp.
 #ifndef MIXEDRADIX_FUSED_RADIX2_H
 #define MIXEDRADIX_FUSED_RADIX2_H
 
@@ -22,7 +25,7 @@ extern bool fuse_radix2_passes;
 // Fused steps run on this thread; a statistic for tests.
 extern thread_local constinit long fused_radix2_steps;
 
-// The plan's fused step for elements of type T (null: none).
+// The plan's sweep for elements of type T (null: none).
 inline FusedRadix2Double fused_step_of(const PlanTables& tables, const double*) { return tables.fused_radix2; }
 inline FusedRadix2Float fused_step_of(const PlanTables& tables, const float*) { return tables.fused_radix2_float; }
 
@@ -65,17 +68,23 @@ struct FusedRadix2Step {
 // The pairs of the radix-2 pass at the record's factor_index over `points`
 // points, from the plan's tables (faithful: the captured recurrence;
 // accurate and float plans: the exact half table).
-Radix2Pairs<double> radix2_pairs(const TransformState& st, const PlanTables& tables, int32_t points,
-                                 const double*);
-Radix2Pairs<float> radix2_pairs(const TransformState& st, const PlanTables& tables, int32_t points, const float*);
+inline Radix2Pairs<double> radix2_pairs(const TransformState& st, const PlanTables& tables, int32_t points,
+                                        const double*) {
+    if (tables.accurate) return {tables.exact_c, tables.exact_s, 0, tables.exact_n / points, points / 2};
+    // The captured recurrence: offsets 1 .. H/2 (captured_run).
+    return {tables.pass_c[st.factor_index - 1], tables.pass_s[st.factor_index - 1], 1, 1, points / 2};
+}
+inline Radix2Pairs<float> radix2_pairs(const TransformState&, const PlanTables& tables, int32_t points,
+                                       const float*) {
+    return {tables.exact_float_c, tables.exact_float_s, 0, tables.exact_n / points, points / 2};
+}
 
-// The fused step (the plans' fused_radix2 and fused_radix2_float): the
-// three passes from the one begin_pass has just prepared, on the share's
-// whole groups and columns; the record left as the third pass leaves it.
-void fused_radix2_step(TransformState& st, const PlanTables& tables, double* real_part, double* imag_part,
-                       const WorkShare& share);
-void fused_radix2_step(TransformState& st, const PlanTables& tables, float* real_part, float* imag_part,
-                       const WorkShare& share);
+// The sweep (the plans' fused_radix2 and fused_radix2_float): the three
+// passes on the share's whole groups and columns.
+void fused_radix2_sweep(const FusedRadix2Step<double>& step, double* real_part, double* imag_part,
+                        const WorkShare& share);
+void fused_radix2_sweep(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
+                        const WorkShare& share);
 
 }  // namespace engine
 

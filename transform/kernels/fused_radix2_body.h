@@ -4,7 +4,6 @@
 #define MIXEDRADIX_FUSED_RADIX2_BODY_H
 
 #include "transform/kernels/fused_radix2.h"
-#include "transform/loop/pass_loop.h"
 #include "transform/simd/kernel_dispatch.h"
 
 namespace engine {
@@ -272,24 +271,6 @@ void fused_radix2_passes(const FusedRadix2Step<T>& step, T* real_part, T* imag_p
         gather_pairs(step, range.eighth, first, count, pairs);
         run_kernel<FusedEight, T>(form, real_part, imag_part, step, range, first, count, pairs);
     }
-}
-
-// The record advanced through the three passes as the passes one by one
-// leave it (begin_pass between them, the span halved three times), then the
-// data in one sweep.
-template <typename T>
-void fused_radix2_record_and_sweep(TransformState& st, const PlanTables& tables, T* real_part, T* imag_part,
-                                   const WorkShare& share) {
-    FusedRadix2Step<T> step{st.span, st.unit_step, st.stride, st.total_extent / st.span, st.interleaved, {}};
-    const int32_t points = st.span / st.unit_step;
-    for (int32_t p = 0; p < 3; ++p) {
-        if (p > 0) begin_pass(st, &tables);
-        step.pass[p] = radix2_pairs(st, tables, points >> p, static_cast<const T*>(nullptr));
-        st.span = st.span / 2;
-    }
-    if (st.span == st.unit_step) st.passes_finished = true;
-    fused_radix2_passes(step, real_part, imag_part, share);
-    fused_radix2_steps = fused_radix2_steps + 1;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // and the final reordering, for arguments already found served.
 #include "transform/loop/pass_loop.h"
 #include "transform/loop/pass_loop_body.h"
-#include "transform/kernels/fused_radix2.h"
 
 #include <cmath>
 
@@ -49,7 +48,7 @@ void run_pass(TransformState& st, const PlanTables* tables, double* real_part, d
               int16_t direction, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
     if (f == 2 && radix2_passes_fuse<double>(st, tables)) {
-        tables->fused_radix2(st, *tables, real_part, imag_part, share);
+        run_fused_radix2(st, *tables, real_part, imag_part, share);
     } else if (f == 2) {
         pass_factor2(st, tables, real_part, imag_part, share);
     } else if (f == 4) {

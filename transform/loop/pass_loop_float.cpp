@@ -1,7 +1,6 @@
 // The pass loop on float data (lengths whose factors are 2 and 4).
 #include "transform/loop/pass_loop.h"
 #include "transform/loop/pass_loop_body.h"
-#include "transform/kernels/fused_radix2.h"
 
 namespace engine {
 
@@ -11,7 +10,7 @@ void run_pass(TransformState& st, const PlanTables* tables, float* real_part, fl
               int16_t direction, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
     if (f == 2 && radix2_passes_fuse<float>(st, tables)) {
-        tables->fused_radix2_float(st, *tables, real_part, imag_part, share);
+        run_fused_radix2(st, *tables, real_part, imag_part, share);
     } else if (f == 2) {
         pass_factor2(st, tables, real_part, imag_part, share);
     } else {

@@ -291,7 +291,7 @@ int make_float_tables(mixedradixf_plan& plan) {
         PlanTables& t = plan.float_tables[k];
         t = PlanTables{};
         t.accurate = true;
-        t.fused_radix2_float = fused_radix2_step;
+        t.fused_radix2_float = fused_radix2_sweep;
         t.exact_n = n;
         t.exact_float_c = c;
         t.exact_float_s = s;

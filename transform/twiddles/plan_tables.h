@@ -47,11 +47,13 @@ void copy_setup_fields(To& to, const From& from) {
     for (int32_t i = 0; i < from.factor_count; ++i) to.factors[i] = from.factors[i];
 }
 
-// Runs three radix-2 passes in a row as one step (fused_radix2.h).
-using FusedRadix2Double = void (*)(TransformState& st, const PlanTables& tables, double* real_part,
-                                   double* imag_part, const WorkShare& share);
-using FusedRadix2Float = void (*)(TransformState& st, const PlanTables& tables, float* real_part,
-                                  float* imag_part, const WorkShare& share);
+// Runs three radix-2 passes in a row in one sweep (kernels/fused_radix2.h).
+template <typename T>
+struct FusedRadix2Step;
+using FusedRadix2Double = void (*)(const FusedRadix2Step<double>& step, double* real_part, double* imag_part,
+                                   const WorkShare& share);
+using FusedRadix2Float = void (*)(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
+                                  const WorkShare& share);
 
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
@@ -63,7 +65,7 @@ struct PlanTables {
     const double* pass_c[factor_capacity];
     const double* pass_s[factor_capacity];
 
-    // The step that runs three radix-2 passes in a row at once, set by the
+    // The sweep that runs three radix-2 passes in a row at once, set by the
     // builders of double and of float plans (null: the passes one by one);
     // reached through these pointers, so that programs without plans link
     // none of its code.
