@@ -199,7 +199,7 @@ TEST(FusedRadix2, FloatPlansKeepTheBits) {
 
 // The step runs where the passes allow it, and only there: plans of the
 // lengths 2^(4k+3) (accurate plans of 8 points have a short kernel of
-// their own), not the direct entry.
+// their own) on groups of at most 4096 elements, not the direct entry.
 TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
     for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
         for (int32_t e = 3; e <= 13; ++e) {
@@ -209,6 +209,13 @@ TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
             const bool short_kernel = flags == MIXEDRADIX_ACCURATE && n <= 64;
             EXPECT_EQ(engine::fused_radix2_steps - before, fuses(n) && !short_kernel ? 1 : 0) << n << " " << flags;
         }
+    }
+    // Groups of at most 4096 elements: 128 points (groups of 32) across 128
+    // columns fuse, across 256 they keep the passes.
+    for (int32_t columns : {128, 256}) {
+        const long before = engine::fused_radix2_steps;
+        double_plan({128 * columns, 128, 128 * columns, -1}, MIXEDRADIX_FAITHFUL, false, {1, false}, true);
+        EXPECT_EQ(engine::fused_radix2_steps - before, columns == 128 ? 1 : 0) << columns;
     }
     oracle::Series x = oracle::random_series(128, 3);
     const long before = engine::fused_radix2_steps;

@@ -29,16 +29,25 @@ extern thread_local constinit long fused_radix2_steps;
 inline FusedRadix2Double fused_step_of(const PlanTables& tables, const double*) { return tables.fused_radix2; }
 inline FusedRadix2Float fused_step_of(const PlanTables& tables, const float*) { return tables.fused_radix2_float; }
 
+// The largest group (L points times the columns) the step takes. The eight
+// points of a group lie L/8 times the columns apart, and in larger groups
+// their sixteen streams (two parts each) meet in the first-level cache's
+// sets: there the passes one by one were measured faster (faithful plans of
+// 128 x 256 points, the 128 across 256 columns: 1.19 times; of 2^23 points,
+// L = 8192: 1.15 times).
+constexpr int32_t fused_group_elements = 4096;
+
 // True when the pass that begin_pass has just prepared and the next two are
 // radix-2 passes of a plan with a fused step for T (the direct entry keeps
-// its passes), so that run_pass performs the three as one step. The step
-// needs shares of whole groups (the inner units of every share whole).
+// its passes) on groups of at most fused_group_elements, so that run_pass
+// performs the three as one step. The step needs shares of whole groups
+// (the inner units of every share whole).
 template <typename T>
 bool radix2_passes_fuse(const TransformState& st, const PlanTables* tables) {
     const int32_t k = st.factor_index - 1;  // the prepared pass, 0-based
     return fuse_radix2_passes && tables != nullptr && fused_step_of(*tables, static_cast<const T*>(nullptr)) &&
            k >= 0 && k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
-           st.factors[k + 2] == 2;
+           st.factors[k + 2] == 2 && st.span / st.stride <= fused_group_elements;
 }
 
 // The rotation pairs w^o, 1 <= o <= H/2, of one radix-2 pass over P points
