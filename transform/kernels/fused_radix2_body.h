@@ -160,8 +160,9 @@ struct FusedEight {
     };
 
     template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* re, element_of<V>* im, const FusedRadix2Step<element_of<V>>& step,
-                                           const Range& range, int32_t first, int32_t count,
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* re, element_of<V>* im,
+                                           const FusedRadix2Step<element_of<V>>& step, const Range& range,
+                                           int32_t first, int32_t count,
                                            const FusedPairs<element_of<V>>& f) {
         using T = element_of<V>;
         const bool one_column = step.unit_step == step.stride && range.column_low == 0 && range.column_high == 1;
@@ -183,7 +184,8 @@ struct FusedEight {
                                                         int32_t count, const FusedPairs<element_of<V>>& f) {
         const int64_t point_step = static_cast<int64_t>(range.eighth) * step.unit_step;
         for (int32_t q = range.first_group; q < range.last_group; ++q) {
-            const int64_t origin = static_cast<int64_t>(q) * step.group_span + static_cast<int64_t>(first) * offset_step;
+            const int64_t origin =
+                static_cast<int64_t>(q) * step.group_span + static_cast<int64_t>(first) * offset_step;
             offsets_from<V, L>(re, im, origin, point_step, offset_step, first == 0, 0, count, f);
         }
     }
