@@ -8,6 +8,8 @@
 namespace engine {
 
 RecordObserver record_observer = nullptr;
+bool fuse_radix2_passes = true;
+thread_local constinit long fused_radix2_steps = 0;
 
 namespace {
 
@@ -40,11 +42,14 @@ void begin_pass(TransformState& st, const PlanTables* tables) {
     st.factor_index = st.factor_index + 1;
 }
 
-// Runs the share of the pass that begin_pass prepared.
+// Runs the share of the pass that begin_pass prepared (of three radix-2
+// passes when they fuse).
 void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               int16_t direction, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
-    if (f == 2) {
+    if (f == 2 && radix2_passes_fuse<double>(st, tables)) {
+        run_fused_radix2(st, *tables, real_part, imag_part, share);
+    } else if (f == 2) {
         pass_factor2(st, tables, real_part, imag_part, share);
     } else if (f == 4) {
         pass_factor4(st, tables, direction, real_part, imag_part, share);

@@ -27,7 +27,10 @@ void prepare_record(TransformState& st, const PlanTables* tables, int32_t total_
 
 // One pass in two steps, so that a plan's threads can share the second:
 // begin_pass prepares the record (step angle, cursor, factor position),
-// run_pass performs the share of the pass on it.
+// run_pass performs the share of the pass on it. When three radix-2 passes
+// fuse (radix2_passes_fuse), run_pass performs all three on whole groups of
+// the first (its shares' inner units whole) and leaves the record as the
+// third leaves it.
 void begin_pass(TransformState& st, const PlanTables* tables);
 void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               int16_t direction, const WorkShare& share);

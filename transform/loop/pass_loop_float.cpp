@@ -8,7 +8,9 @@ namespace engine {
 void run_pass(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
               int16_t direction, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
-    if (f == 2) {
+    if (f == 2 && radix2_passes_fuse<float>(st, tables)) {
+        run_fused_radix2(st, *tables, real_part, imag_part, share);
+    } else if (f == 2) {
         pass_factor2(st, tables, real_part, imag_part, share);
     } else if (f == 4) {
         pass_factor4(st, tables, direction, real_part, imag_part, share);

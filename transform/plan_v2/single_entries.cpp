@@ -17,6 +17,7 @@
 #include <new>
 
 #include "transform/engine_internal.h"
+#include "transform/kernels/fused_radix2.h"
 #include "transform/loop/pass_loop.h"
 #include "transform/plan_v2/float_odd_tables.h"
 #include "transform/plan_v2/layered_plan.h"
@@ -317,6 +318,7 @@ int make_float_tables(mixedradixf_plan& plan) {
         PlanTables& t = plan.float_tables[k];
         t = PlanTables{};
         t.accurate = true;
+        t.fused_radix2_float = fused_radix2_sweep;
         t.exact_n = n;
         t.exact_float_c = c;
         t.exact_float_s = s;

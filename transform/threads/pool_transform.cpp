@@ -9,6 +9,7 @@
 // only who performs it, and when, changes.
 #include "transform/threads/pool_transform.h"
 
+#include "transform/kernels/fused_radix2.h"
 #include "transform/loop/pass_loop.h"
 
 #include "realseries/real_series_internal.h"
@@ -126,6 +127,20 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
         return;
     }
     const TransformState prepared = st;
+    if (factor == 2 && radix2_passes_fuse<double>(st, tables)) {
+        // Three passes in one step: each task a range of whole groups.
+        const int32_t group_tasks = tasks < groups ? tasks : static_cast<int32_t>(groups);
+        auto group_task = [&](int32_t t) {
+            TransformState record = prepared;
+            WorkShare share = whole_work;
+            share.group_begin = static_cast<int32_t>(groups * t / group_tasks);
+            share.group_end = static_cast<int32_t>(groups * (t + 1) / group_tasks);
+            run_pass(record, tables, real_part, imag_part, direction, share);
+            if (t == group_tasks - 1) st = record;
+        };
+        crew.pool->run(group_tasks, group_task);
+        return;
+    }
     auto task = [&](int32_t t) {
         shares_of_range(work * t / tasks, work * (t + 1) / tasks, units, [&](const WorkShare& share) {
             TransformState record = prepared;
@@ -183,10 +198,13 @@ void share_remaining_passes(const Crew& crew, TransformState& st, const PlanTabl
             share.group_begin = g;
             share.group_end = g_end;
             for (;;) {
-                const int32_t f = record.factors[record.factor_index - 1];
+                // Groups per group of this step: the factor, or 8 for three
+                // fused radix-2 passes.
+                const int32_t span_before = record.span;
                 run_pass(record, tables, real_part, imag_part, direction, share);
                 if (record.passes_finished) break;
                 begin_pass(record, tables);
+                const int32_t f = span_before / record.span;
                 share.group_begin *= f;
                 share.group_end *= f;
             }

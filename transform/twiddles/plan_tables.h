@@ -47,6 +47,14 @@ void copy_setup_fields(To& to, const From& from) {
     for (int32_t i = 0; i < from.factor_count; ++i) to.factors[i] = from.factors[i];
 }
 
+// Runs three radix-2 passes in a row in one sweep (kernels/fused_radix2.h).
+template <typename T>
+struct FusedRadix2Step;
+using FusedRadix2Double = void (*)(const FusedRadix2Step<double>& step, double* real_part, double* imag_part,
+                                   const WorkShare& share);
+using FusedRadix2Float = void (*)(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
+                                  const WorkShare& share);
+
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
     // very recurrence the direct entry runs (index = factor position - 1):
@@ -56,6 +64,13 @@ struct PlanTables {
     //   (the first row of the pass's member table, when it has one).
     const double* pass_c[factor_capacity];
     const double* pass_s[factor_capacity];
+
+    // The sweep that runs three radix-2 passes in a row at once, set by the
+    // builders of double and of float plans (null: the passes one by one);
+    // reached through these pointers, so that programs without plans link
+    // none of its code.
+    FusedRadix2Double fused_radix2;
+    FusedRadix2Float fused_radix2_float;
 
     // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
     // (sign -1 forward), N the length; other k by symmetry.

@@ -1,0 +1,226 @@
+// Three radix-2 passes fused into one sweep give the bits of the three
+// passes one by one: odd powers of two from 8 to 2^21 (those of the form
+// 2^(4k+3) fuse, the others check that nothing else changed), both
+// directions, split and interleaved, faithful and accurate plans, one
+// thread, every pass split finely among three threads and the large
+// transforms' shipped split on four; columns, strides, repeated blocks and
+// other lengths whose factor lists hold three 2s in a row; float plans.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mixedradix/mixedradix.h"
+#include "oracles.h"
+#include "transform/kernels/fused_radix2.h"
+#include "transform/plan/engine_plan.h"
+#include "transform/threads/pool_transform.h"
+
+namespace {
+
+struct Shape {
+    int32_t total, length, span;
+    int16_t direction;
+};
+
+// How a plan's pool shares the work: as shipped, or every pass split into
+// single units, three tasks per thread.
+struct Crew {
+    int threads;
+    bool fine;
+};
+
+// Sets the fused step on or off (and the pool's tuning) for one run.
+class Setting {
+public:
+    Setting(bool fused, bool fine) : kept_(engine::pool_tuning) {
+        engine::fuse_radix2_passes = fused;
+        if (fine) engine::pool_tuning = {0, 1, 1, 3, 1};
+    }
+    ~Setting() {
+        engine::fuse_radix2_passes = true;
+        engine::pool_tuning = kept_;
+    }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+private:
+    engine::PoolTuning kept_;
+};
+
+// True for the lengths 2^(4k+3), whose factor lists hold three 2s in a row.
+bool fuses(int32_t n) {
+    int32_t e = 0;
+    while ((1 << e) < n) ++e;
+    return e % 4 == 3;
+}
+
+int32_t stride_of(int16_t direction) { return direction < 0 ? -direction : direction; }
+
+// Random data, or (sparse) mostly signed zeros with a few ones: the
+// unturned butterflies of offset 0 keep the signs of zero differences that
+// a turn by (1, 0) would change.
+oracle::Series input(std::size_t size, bool sparse) {
+    oracle::Series x = oracle::random_series(size, 17);
+    if (!sparse) return x;
+    // Signs of zero from the random data's signs; a one at 1 % of the places.
+    for (std::size_t k = 0; k < size; ++k) {
+        const bool one = (k * 2654435761u) % 100 == 0;
+        x.re[k] = one ? 1.0 : (x.re[k] < 0 ? -0.0 : 0.0);
+        x.im[k] = x.im[k] < 0 ? -0.0 : 0.0;
+    }
+    return x;
+}
+
+// The double plan's output, split or interleaved, as doubles.
+std::vector<double> double_plan(const Shape& s, unsigned flags, bool interleaved, const Crew& crew, bool fused,
+                                bool sparse = false) {
+    const oracle::Series x = input(static_cast<std::size_t>(s.total) * stride_of(s.direction), sparse);
+    mixedradix_plan* plan = nullptr;
+    EXPECT_EQ(engine::create_strided_plan(&plan, s.total, s.length, s.span, s.direction, flags), MIXEDRADIX_OK);
+    if (plan == nullptr) return {};
+    EXPECT_EQ(mixedradix_plan_set_threads(plan, crew.threads), MIXEDRADIX_OK);
+    const Setting setting(fused, crew.fine);
+    std::vector<double> out;
+    if (interleaved) {
+        out.resize(2 * x.re.size());
+        for (std::size_t k = 0; k < x.re.size(); ++k) {
+            out[2 * k] = x.re[k];
+            out[2 * k + 1] = x.im[k];
+        }
+        mixedradix_execute_interleaved(plan, out.data());
+    } else {
+        std::vector<double> re = x.re;
+        std::vector<double> im = x.im;
+        mixedradix_execute(plan, re.data(), im.data());
+        out = re;
+        out.insert(out.end(), im.begin(), im.end());
+    }
+    mixedradix_plan_destroy(plan);
+    return out;
+}
+
+// A float plan's output on n points, interleaved or split.
+std::vector<float> float_plan(int32_t n, int sign, bool interleaved, int threads, bool fused) {
+    const oracle::Series x = oracle::random_series(static_cast<std::size_t>(n), 29);
+    std::vector<float> data(2 * static_cast<std::size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+        data[interleaved ? 2 * k : k] = static_cast<float>(x.re[k]);
+        data[interleaved ? 2 * k + 1 : n + k] = static_cast<float>(x.im[k]);
+    }
+    mixedradixf_plan* plan = nullptr;
+    const int64_t shape[1] = {n};
+    EXPECT_EQ(mixedradixf_plan_dft(&plan, 1, shape, 1, sign, 0), MIXEDRADIX_OK);
+    if (plan == nullptr) return {};
+    EXPECT_EQ(mixedradixf_plan_set_threads(plan, threads), MIXEDRADIX_OK);
+    const Setting setting(fused, false);
+    if (interleaved) {
+        mixedradixf_execute_dft(plan, data.data(), data.data());
+    } else {
+        mixedradixf_execute_split(plan, data.data(), data.data() + n, data.data(), data.data() + n);
+    }
+    mixedradixf_plan_destroy(plan);
+    return data;
+}
+
+template <typename T>
+bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
+    return !a.empty() && a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+void expect_fused_same_bits(const Shape& s, const std::vector<Crew>& crews, bool sparse = false) {
+    for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
+        for (bool interleaved : {false, true}) {
+            for (const Crew& crew : crews) {
+                const std::vector<double> passes = double_plan(s, flags, interleaved, crew, false, sparse);
+                const std::vector<double> fused = double_plan(s, flags, interleaved, crew, true, sparse);
+                EXPECT_TRUE(same_bits(passes, fused))
+                    << s.total << " " << s.length << " " << s.span << " dir " << s.direction
+                    << (flags == MIXEDRADIX_FAITHFUL ? " faithful" : " accurate")
+                    << (interleaved ? " interleaved" : " split") << " threads " << crew.threads
+                    << (crew.fine ? " fine" : "") << (sparse ? " signed zeros" : "");
+            }
+        }
+    }
+}
+
+TEST(FusedRadix2, OddPowersOfTwoKeepTheBitsOfThePasses) {
+    for (int32_t e = 3; e <= 21; e += 2) {
+        const int32_t n = 1 << e;
+        // Above 2^15: the shipped split of a fusing length, one thread for the others.
+        const std::vector<Crew> crews = n <= (1 << 15) ? std::vector<Crew>{{1, false}, {3, true}}
+                                        : fuses(n)     ? std::vector<Crew>{{1, false}, {4, false}}
+                                                       : std::vector<Crew>{{1, false}};
+        for (int16_t direction : {-1, 1}) expect_fused_same_bits({n, n, n, direction}, crews);
+    }
+}
+
+TEST(FusedRadix2, ColumnsStridesBlocksAndOtherLengthsKeepTheBits) {
+    const std::vector<Crew> crews{{1, false}, {3, true}};
+    for (int16_t direction : {-1, 1, -2, 3}) {
+        expect_fused_same_bits({128 * 6, 128, 128 * 6, direction}, crews);    // 6 columns
+        expect_fused_same_bits({2048 * 9, 2048, 2048 * 9, direction}, crews); // 9 columns
+        expect_fused_same_bits({8 * 5, 8, 8 * 5, direction}, crews);          // 5 columns of 8 points
+        expect_fused_same_bits({128 * 5, 128, 128, direction}, crews);        // 5 blocks
+        expect_fused_same_bits({72, 72, 72, direction}, crews);               // 3 2 2 2 3
+        expect_fused_same_bits({200 * 3, 200, 200, direction}, crews);        // 5 2 2 2 5
+    }
+    // A dimension with others inside it, large enough for the pool's ranges
+    // of columns and batches of groups.
+    expect_fused_same_bits({2048 * 64, 2048, 2048 * 64, -1}, {{1, false}, {4, false}});
+    expect_fused_same_bits({128 * 2048, 2048, 2048, 1}, {{1, false}, {4, false}});
+}
+
+TEST(FusedRadix2, SignedZerosKeepTheirSigns) {
+    for (int32_t n : {8, 128, 2048}) {
+        for (int16_t direction : {-1, 1}) {
+            expect_fused_same_bits({n, n, n, direction}, {{1, false}}, true);
+            expect_fused_same_bits({n * 6, n, n * 6, direction}, {{1, false}}, true);
+        }
+    }
+}
+
+TEST(FusedRadix2, FloatPlansKeepTheBits) {
+    for (int32_t n : {8, 128, 2048, 1 << 15}) {
+        for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
+            for (bool interleaved : {false, true}) {
+                for (int threads : {1, 4}) {
+                    EXPECT_TRUE(same_bits(float_plan(n, sign, interleaved, threads, false),
+                                          float_plan(n, sign, interleaved, threads, true)))
+                        << n << " sign " << sign << (interleaved ? " interleaved" : " split") << " threads "
+                        << threads;
+                }
+            }
+        }
+    }
+}
+
+// The step runs where the passes allow it, and only there: plans of the
+// lengths 2^(4k+3) (accurate plans of 8 points have a short kernel of
+// their own) on groups of at most 4096 elements, not the direct entry.
+TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
+    for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
+        for (int32_t e = 3; e <= 13; ++e) {
+            const int32_t n = 1 << e;
+            const long before = engine::fused_radix2_steps;
+            double_plan({n, n, n, -1}, flags, false, {1, false}, true);
+            const bool short_kernel = flags == MIXEDRADIX_ACCURATE && n <= 64;
+            EXPECT_EQ(engine::fused_radix2_steps - before, fuses(n) && !short_kernel ? 1 : 0) << n << " " << flags;
+        }
+    }
+    // Groups of at most 4096 elements: 128 points (groups of 32) across 128
+    // columns fuse, across 256 they keep the passes.
+    for (int32_t columns : {128, 256}) {
+        const long before = engine::fused_radix2_steps;
+        double_plan({128 * columns, 128, 128 * columns, -1}, MIXEDRADIX_FAITHFUL, false, {1, false}, true);
+        EXPECT_EQ(engine::fused_radix2_steps - before, columns == 128 ? 1 : 0) << columns;
+    }
+    oracle::Series x = oracle::random_series(128, 3);
+    const long before = engine::fused_radix2_steps;
+    run_transform(x.re.data(), x.im.data(), 128, 128, 128, -1);
+    EXPECT_EQ(engine::fused_radix2_steps, before);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Three radix-2 passes in a row (the middle of an odd power of two: 128 =
+// 4*2*2*2*4) fused into one sweep: for each offset j of L/8 the eight points
+// j + m*L/8 of a group of L points go through the three passes in
+// registers, with the butterflies and rotation pairs of the passes one by
+// one (radix2_pass.h), so the result keeps every bit. The pass loop steps
+// the record through the three passes (run_fused_radix2) and calls the
+// sweep through the plan's tables, so that programs without plans link none
+// of it. The sweep is written once over the element type
+// (fused_radix2_body.h): its double entry in fused_radix2_passes.cpp, its
+// float entry in fused_radix2_passes_float.cpp.
+#ifndef MIXEDRADIX_FUSED_RADIX2_H
+#define MIXEDRADIX_FUSED_RADIX2_H
+
+#include <cstdint>
+
+#include "transform/engine_internal.h"
+#include "transform/twiddles/plan_tables.h"
+
+namespace engine {
+
+// True by default; tests clear it to run the three passes one by one (set
+// it before any transform runs and while none does).
+extern bool fuse_radix2_passes;
+
+// Fused steps run on this thread; a statistic for tests.
+extern thread_local constinit long fused_radix2_steps;
+
+// The plan's sweep for elements of type T (null: none).
+inline FusedRadix2Double fused_step_of(const PlanTables& tables, const double*) { return tables.fused_radix2; }
+inline FusedRadix2Float fused_step_of(const PlanTables& tables, const float*) { return tables.fused_radix2_float; }
+
+// The largest group (L points times the columns) the step takes. The eight
+// points of a group lie L/8 times the columns apart, and in larger groups
+// their sixteen streams (two parts each) meet in the first-level cache's
+// sets: there the passes one by one were measured faster (faithful plans of
+// 128 x 256 points, the 128 across 256 columns: 1.19 times; of 2^23 points,
+// L = 8192: 1.15 times).
+constexpr int32_t fused_group_elements = 4096;
+
+// True when the pass that begin_pass has just prepared and the next two are
+// radix-2 passes of a plan with a fused step for T (the direct entry keeps
+// its passes) on groups of at most fused_group_elements, so that run_pass
+// performs the three as one step. The step needs shares of whole groups
+// (the inner units of every share whole).
+template <typename T>
+bool radix2_passes_fuse(const TransformState& st, const PlanTables* tables) {
+    const int32_t k = st.factor_index - 1;  // the prepared pass, 0-based
+    return fuse_radix2_passes && tables != nullptr && fused_step_of(*tables, static_cast<const T*>(nullptr)) &&
+           k >= 0 && k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
+           st.factors[k + 2] == 2 && st.span / st.stride <= fused_group_elements;
+}
+
+// The rotation pairs w^o, 1 <= o <= H/2, of one radix-2 pass over P points
+// (H = P/2): entry (o - first) * step of c and s; the offsets above H/2
+// take the mirror's pair (-c, s).
+template <typename T>
+struct Radix2Pairs {
+    const T* c;
+    const T* s;
+    int64_t first;
+    int64_t step;
+    int32_t half_points;  // H
+};
+
+// What the fused step covers: the groups of group_span positions (L points
+// unit_step apart), the first pass's pairs and the next two's.
+template <typename T>
+struct FusedRadix2Step {
+    int32_t group_span;  // L * unit_step
+    int32_t unit_step;
+    int32_t stride;
+    int32_t groups;      // total_extent / group_span
+    bool interleaved;    // (re, im) pairs: the layout's lanes
+    Radix2Pairs<T> pass[3];
+};
+
+// The pairs of the radix-2 pass at the record's factor_index over `points`
+// points, from the plan's tables (faithful: the captured recurrence;
+// accurate and float plans: the exact half table).
+inline Radix2Pairs<double> radix2_pairs(const TransformState& st, const PlanTables& tables, int32_t points,
+                                        const double*) {
+    if (tables.accurate) return {tables.exact_c, tables.exact_s, 0, tables.exact_n / points, points / 2};
+    // The captured recurrence: offsets 1 .. H/2 (captured_run).
+    return {tables.pass_c[st.factor_index - 1], tables.pass_s[st.factor_index - 1], 1, 1, points / 2};
+}
+inline Radix2Pairs<float> radix2_pairs(const TransformState&, const PlanTables& tables, int32_t points,
+                                       const float*) {
+    return {tables.exact_float_c, tables.exact_float_s, 0, tables.exact_n / points, points / 2};
+}
+
+// The sweep (the plans' fused_radix2 and fused_radix2_float): the three
+// passes on the share's whole groups and columns.
+void fused_radix2_sweep(const FusedRadix2Step<double>& step, double* real_part, double* imag_part,
+                        const WorkShare& share);
+void fused_radix2_sweep(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
+                        const WorkShare& share);
+
+}  // namespace engine
+
+#endif
