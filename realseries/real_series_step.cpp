@@ -50,23 +50,40 @@ namespace {
 
 // Combines positions j and N - j (at indices pj and pk) with the pair (c, s):
 // position j gets the sum of the pair's even part and its odd part turned by
-// (c, s), position N - j the conjugate of their difference.
-inline void combine_positions(double* real_part, double* imag_part, int64_t pj, int64_t pk, double c,
-                              double s) {
-    const double a_j = real_part[pj];
-    const double a_k = real_part[pk];
-    const double b_j = imag_part[pj];
-    const double b_k = imag_part[pk];
-    const double sum_re = a_j + a_k;
-    const double sum_im = b_j + b_k;
-    const double diff_im = b_j - b_k;
-    const double diff_re = a_k - a_j;
-    const double rot_re = c * sum_im + s * diff_re;
-    const double rot_im = c * diff_re - s * sum_im;
-    imag_part[pk] = rot_im - diff_im;
-    imag_part[pj] = rot_im + diff_im;
-    real_part[pk] = sum_re - rot_re;
-    real_part[pj] = sum_re + rot_re;
+// (c, s), position N - j the conjugate of their difference. The values are
+// stored as T and every operation rounds to R (R = T = double for the double
+// plans).
+template <typename R, typename T>
+inline void combine_positions(T* real_part, T* imag_part, int64_t pj, int64_t pk, R c, R s) {
+    const R a_j = real_part[pj];
+    const R a_k = real_part[pk];
+    const R b_j = imag_part[pj];
+    const R b_k = imag_part[pk];
+    const R sum_re = a_j + a_k;
+    const R sum_im = b_j + b_k;
+    const R diff_im = b_j - b_k;
+    const R diff_re = a_k - a_j;
+    const R rot_re = c * sum_im + s * diff_re;
+    const R rot_im = c * diff_re - s * sum_im;
+    imag_part[pk] = static_cast<T>(rot_im - diff_im);
+    imag_part[pj] = static_cast<T>(rot_im + diff_im);
+    real_part[pk] = static_cast<T>(sum_re - rot_re);
+    real_part[pj] = static_cast<T>(sum_re + rot_re);
+}
+
+// The tabulated pairs j = first .. last - 1 (see real_series_positions),
+// values stored as T, the arithmetic in R.
+template <typename T, typename R>
+void positions_from_tables(T* real_part, T* imag_part, int32_t step, int32_t n, int16_t direction, const T* table_c,
+                           const T* table_s, int32_t first, int32_t last) {
+    if (first == 0 && last > 0 && direction < 0) {
+        real_part[static_cast<int64_t>(n) * step] = real_part[0];
+        imag_part[static_cast<int64_t>(n) * step] = imag_part[0];
+    }
+    for (int32_t j = first; j < last; ++j) {
+        combine_positions<R>(real_part, imag_part, static_cast<int64_t>(j) * step, static_cast<int64_t>(n - j) * step,
+                             static_cast<R>(table_c[j]), static_cast<R>(table_s[j]));
+    }
 }
 
 }  // namespace
@@ -99,14 +116,15 @@ void real_series_core(double* real_part, double* imag_part, int32_t step, int32_
 // position 0 to position N.
 void real_series_positions(double* real_part, double* imag_part, int32_t step, int32_t n, int16_t direction,
                            const double* table_c, const double* table_s, int32_t first, int32_t last) {
-    if (first == 0 && last > 0 && direction < 0) {
-        real_part[static_cast<int64_t>(n) * step] = real_part[0];
-        imag_part[static_cast<int64_t>(n) * step] = imag_part[0];
-    }
-    for (int32_t j = first; j < last; ++j) {
-        combine_positions(real_part, imag_part, static_cast<int64_t>(j) * step,
-                          static_cast<int64_t>(n - j) * step, table_c[j], table_s[j]);
-    }
+    positions_from_tables<double, double>(real_part, imag_part, step, n, direction, table_c, table_s, first, last);
+}
+// Float data and pairs, each pair's arithmetic in double and its four
+// results rounded once to float: the steps's own roundings in float took
+// the float real plans' error 1 to 4 % above fftwf_'s (measured with
+// bench/single_real_accuracy); rounded once, it stays below.
+void real_series_positions(float* real_part, float* imag_part, int32_t step, int32_t n, int16_t direction,
+                           const float* table_c, const float* table_s, int32_t first, int32_t last) {
+    positions_from_tables<float, double>(real_part, imag_part, step, n, direction, table_c, table_s, first, last);
 }
 
 }  // namespace engine

@@ -10,15 +10,18 @@
 // layout.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 
+#include "realseries/real_series_internal.h"
 #include "transform/engine_internal.h"
 #include "transform/loop/pass_loop.h"
 #include "transform/plan_v2/layered_plan.h"
 #include "transform/plan_v2/odometer.h"
+#include "transform/plan_v2/real_plan.h"
 #include "transform/threads/pool_transform.h"
 #include "transform/threads/thread_pool.h"
 #include "transform/twiddles/exact_rotation.h"
@@ -56,10 +59,19 @@ struct mixedradixf_plan {
     std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
     std::size_t float_block_count = 0;
     engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
+    // Real plans computed in float (see real_in_float): the rows' complex
+    // plan of the half-length, the other dimensions' over the half spectra
+    // (null in one dimension), and the real-series step's pairs.
+    mixedradixf_plan* float_rows = nullptr;
+    mixedradixf_plan* float_spectra = nullptr;
+    std::unique_ptr<float[]> float_pairs;
+    std::size_t float_pair_count = 0;
 
     ~mixedradixf_plan() {
         engine::ThreadPool::stop(float_pool);
         mixedradix_plan_destroy(inner);
+        delete float_rows;
+        delete float_spectra;
     }
 };
 
@@ -298,6 +310,26 @@ int make_float_tables(mixedradixf_plan& plan) {
     return make_float_blocks(plan);
 }
 
+// A complex plan's dimensions: the batch outermost, then the transform's,
+// with the caller's strides, and the buffer's (row-major). Returns the
+// element count.
+int64_t set_complex_layout(mixedradixf_plan& plan, int rank, const mixedradix_iodim* dims, int howmany_rank,
+                           const mixedradix_iodim* howmany_dims) {
+    plan.dim_count = howmany_rank + rank;
+    for (int k = 0; k < plan.dim_count; ++k) {
+        const mixedradix_iodim& d = k < howmany_rank ? howmany_dims[k] : dims[k - howmany_rank];
+        plan.n[k] = d.n;
+        plan.is[k] = d.is;
+        plan.os[k] = d.os;
+    }
+    int64_t stride = 1;
+    for (int k = plan.dim_count - 1; k >= 0; --k) {
+        plan.buffer_stride[k] = stride;
+        stride *= plan.n[k];
+    }
+    return stride;
+}
+
 int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodim* dims, int howmany_rank,
                         const mixedradix_iodim* howmany_dims, int sign, unsigned flags) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_LAYOUT;
@@ -311,20 +343,7 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     std::unique_ptr<mixedradixf_plan> made(new (std::nothrow) mixedradixf_plan{});
     if (!made) return MIXEDRADIX_ERROR_MEMORY;
     made->kind = Kind::dft;
-    // The buffer: the batch dimensions outermost, then the transform's,
-    // row-major.
-    made->dim_count = howmany_rank + rank;
-    for (int k = 0; k < made->dim_count; ++k) {
-        const mixedradix_iodim& d = k < howmany_rank ? howmany_dims[k] : dims[k - howmany_rank];
-        made->n[k] = d.n;
-        made->is[k] = d.is;
-        made->os[k] = d.os;
-    }
-    int64_t stride = 1;
-    for (int k = made->dim_count - 1; k >= 0; --k) {
-        made->buffer_stride[k] = stride;
-        stride *= made->n[k];
-    }
+    const int64_t stride = set_complex_layout(*made, rank, dims, howmany_rank, howmany_dims);
     made->sign = sign;
     made->first_transformed = howmany_rank;
     if (computes_in_float(*made, howmany_rank, sign)) {
@@ -350,6 +369,97 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     return finish_single(plan, std::move(made));
 }
 
+// Real plans computed in float: an even last length L whose half-length
+// N = L/2 transform computes in float, and the other dimensions' transform
+// of the half spectra too. Forward, the rows halved (the step gives 2X),
+// read as N complex values and transformed in float, then the real-series
+// step in float turns each into its half spectrum, whose other dimensions
+// are transformed last; backward the same the other way round (as the
+// double plans do, real_plan.cpp). The step's pairs are exp(i pi j/N),
+// j = 0 .. N/2, each part correctly rounded to float from the exact angle
+// (the inverse's cosines negated: it starts from half a turn), the double
+// plans' accurate pairs in float.
+constexpr float float_step_gain_undone = 0.5f;
+// Rows of 2 points (a half-length of 1, which the predicate passes) stay
+// with the double plans: nothing to gain, and a 256x2 c2r measured 4 %
+// above fftwf_'s error.
+constexpr int64_t shortest_float_real_length = 4;
+
+// The layouts of a real plan's two complex float plans: the rows (N points,
+// back to back, in place) and the half spectra's other dimensions (the
+// arrays and the half row as batch).
+struct RealInFloatLayouts {
+    mixedradix_iodim row{};
+    mixedradix_iodim row_batch{};
+    int spectra_rank = 0;  // 0: one dimension, no other transform
+    mixedradix_iodim spectra[MIXEDRADIX_MAX_RANK] = {};
+    mixedradix_iodim spectra_batch[2] = {};
+};
+
+RealInFloatLayouts real_in_float_layouts(int rank, const int64_t* n, int64_t howmany, const RealShape& shape) {
+    RealInFloatLayouts l;
+    const int64_t points = shape.length / 2;
+    l.row = {points, 1, 1};
+    l.row_batch = {shape.rows, points, points};
+    int64_t stride = shape.half;
+    for (int d = rank - 2; d >= 0; --d) {
+        l.spectra[d] = {n[d], stride, stride};
+        stride *= n[d];
+    }
+    l.spectra_rank = rank - 1;
+    l.spectra_batch[0] = {howmany, stride, stride};
+    l.spectra_batch[1] = {shape.half, 1, 1};
+    return l;
+}
+
+// True when a complex float plan of the layout would compute in float.
+bool layout_computes_in_float(int rank, const mixedradix_iodim* dims, int howmany_rank,
+                              const mixedradix_iodim* howmany_dims, int sign) {
+    mixedradixf_plan probe;
+    set_complex_layout(probe, rank, dims, howmany_rank, howmany_dims);
+    return computes_in_float(probe, howmany_rank, sign);
+}
+
+// The step's pairs of half-length N = L/2: N/2 + 1 cosines, then the sines.
+int make_float_pairs(mixedradixf_plan& made, int sign) {
+    const int64_t points = made.real.length / 2;
+    const int32_t entries = static_cast<int32_t>(points / 2 + 1);
+    made.float_pair_count = 2 * static_cast<std::size_t>(entries);
+    made.float_pairs.reset(allocate_elements<float>(made.float_pair_count));
+    if (!made.float_pairs) return MIXEDRADIX_ERROR_MEMORY;
+    float* c = made.float_pairs.get();
+    float* s = c + entries;
+    exact_turn_table_float(entries, 2 * points, c, s);
+    if (sign > 0) {
+        for (int32_t j = 0; j < entries; ++j) c[j] = -c[j];
+    }
+    return MIXEDRADIX_OK;
+}
+
+// Makes the real plan (its shape set) compute in float when it can: its
+// complex float plans and pairs, and for c2r the buffer of a copy of the
+// half spectra (out of place the input stays as it was). Leaves
+// made.float_rows null when the plan cannot; returns a status.
+int plan_real_in_float(mixedradixf_plan& made, int rank, const int64_t* n, int64_t howmany) {
+    const RealShape& shape = made.real;
+    if (shape.length % 2 != 0 || shape.length < shortest_float_real_length) return MIXEDRADIX_OK;
+    const int sign = made.kind == Kind::r2c ? MIXEDRADIX_FORWARD : MIXEDRADIX_BACKWARD;
+    const RealInFloatLayouts l = real_in_float_layouts(rank, n, howmany, shape);
+    if (!layout_computes_in_float(1, &l.row, 1, &l.row_batch, sign)) return MIXEDRADIX_OK;
+    if (l.spectra_rank > 0 && !layout_computes_in_float(l.spectra_rank, l.spectra, 2, l.spectra_batch, sign)) {
+        return MIXEDRADIX_OK;
+    }
+    int status = plan_single_complex(&made.float_rows, 1, &l.row, 1, &l.row_batch, sign, 0);
+    if (status == MIXEDRADIX_OK && l.spectra_rank > 0) {
+        status = plan_single_complex(&made.float_spectra, l.spectra_rank, l.spectra, 2, l.spectra_batch, sign, 0);
+    }
+    if (status == MIXEDRADIX_OK) status = make_float_pairs(made, sign);
+    if (made.kind == Kind::c2r) {
+        made.buffer_floats = 2 * static_cast<std::size_t>(shape.half) * static_cast<std::size_t>(shape.rows);
+    }
+    return status;
+}
+
 int plan_single_real(mixedradixf_plan** plan, Kind kind, int rank, const int64_t* n, int64_t howmany,
                      unsigned flags) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_LAYOUT;
@@ -364,6 +474,9 @@ int plan_single_real(mixedradixf_plan** plan, Kind kind, int rank, const int64_t
     made->real.half = made->real.length / 2 + 1;
     made->real.rows = howmany;
     for (int d = 0; d + 1 < rank; ++d) made->real.rows *= n[d];
+    status = plan_real_in_float(*made, rank, n, howmany);
+    if (status != MIXEDRADIX_OK) return status;
+    if (made->float_rows != nullptr) return finish_single(plan, std::move(made));
     made->buffer_doubles = 2 * static_cast<std::size_t>(made->real.half) * static_cast<std::size_t>(made->real.rows);
     status = kind == Kind::r2c ? mixedradix_plan_dft_r2c(&made->inner, rank, n, howmany, inner_flags)
                                : mixedradix_plan_dft_c2r(&made->inner, rank, n, howmany, inner_flags);
@@ -590,6 +703,119 @@ void execute_single_complex(const mixedradixf_plan& plan, ConstFloatData in, Flo
     scatter(plan, buffer.data(), out);
 }
 
+// The real-series step in float on every row of half spectra (pitch
+// 2 * half floats), the N/2 + 1 pairs of positions of each: forward 2X
+// from the packed transform of the halved row, backward (after clearing
+// the imaginary parts a real row's spectrum cannot have) 2Z. On the rows
+// plan's threads when it has them and the data is large enough: the rows,
+// or a single row's pairs, in contiguous ranges (the pairs are independent:
+// the same bits).
+void step_rows_in_float(const mixedradixf_plan& plan, float* rows, int16_t direction) {
+    const RealShape& shape = plan.real;
+    const int32_t points = static_cast<int32_t>(shape.length / 2);
+    const int64_t pitch = 2 * shape.half;
+    const int32_t positions = points / 2 + 1;
+    const float* c = plan.float_pairs.get();
+    const float* s = c + positions;
+    if (direction > 0) {
+        for (int64_t r = 0; r < shape.rows; ++r) {
+            rows[r * pitch + 1] = 0.0f;
+            rows[r * pitch + 2 * points + 1] = 0.0f;
+        }
+    }
+    const auto step = [&](int64_t first_row, int64_t last_row, int32_t first, int32_t last) {
+        for (int64_t r = first_row; r < last_row; ++r) {
+            float* row = rows + r * pitch;
+            real_series_positions(row, row + 1, 2, points, direction, c, s, first, last);
+        }
+    };
+    const FloatPoolLease lease(*plan.float_rows);
+    ThreadPool* pool = lease.get();
+    const int64_t elements = shape.rows * shape.half;
+    if (pool == nullptr || elements > std::numeric_limits<int32_t>::max() ||
+        !pool_pays(static_cast<int32_t>(elements))) {
+        step(0, shape.rows, 0, positions);
+        return;
+    }
+    const int64_t parts = shape.rows > 1 ? shape.rows : positions;
+    const int32_t tasks = static_cast<int32_t>(parts < pool->threads() ? parts : pool->threads());
+    auto task = [&](int32_t t) {
+        const int64_t first = parts * t / tasks;
+        const int64_t last = parts * (t + 1) / tasks;
+        if (shape.rows > 1) {
+            step(first, last, 0, positions);
+        } else {
+            step(0, 1, static_cast<int32_t>(first), static_cast<int32_t>(last));
+        }
+    };
+    pool->run(tasks, task);
+}
+
+// The rows' transform in place on `rows` (packed, L floats a row).
+void transform_rows_in_float(const mixedradixf_plan& plan, float* rows) {
+    transform_in_float(*plan.float_rows, FloatData{rows, rows + 1, 2});
+}
+
+// The other dimensions' transform of the half spectra in place (none in one
+// dimension).
+void transform_spectra_in_float(const mixedradixf_plan& plan, float* spectra) {
+    if (plan.float_spectra == nullptr) return;
+    execute_in_float(*plan.float_spectra, ConstFloatData{spectra, spectra + 1, 2}, FloatData{spectra, spectra + 1, 2});
+}
+
+// r2c in float (see plan_real_in_float): in place the rows are packed
+// first; out of place they are halved into the output, which holds the
+// packed rows until the step spreads them to the half spectra's pitch.
+void r2c_in_float(const mixedradixf_plan& plan, const float* in, float* out) {
+    const RealShape& shape = plan.real;
+    const int64_t pitch = 2 * shape.half;
+    const int64_t reals = shape.rows * shape.length;
+    if (in == out) {
+        repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
+        for (int64_t k = 0; k < reals; ++k) out[k] *= float_step_gain_undone;
+    } else {
+        for (int64_t k = 0; k < reals; ++k) out[k] = in[k] * float_step_gain_undone;
+    }
+    transform_rows_in_float(plan, out);
+    repitch_rows(out, shape.rows, shape.length, shape.length, pitch);
+    step_rows_in_float(plan, out, -1);
+    transform_spectra_in_float(plan, out);
+}
+
+// c2r in float: in place on the caller's half spectra; out of place on a
+// copy of them in the plan's buffer, the stepped rows packed into the
+// output for the rows' transform.
+void c2r_in_float(const mixedradixf_plan& plan, const float* in, float* out) {
+    const RealShape& shape = plan.real;
+    const int64_t pitch = 2 * shape.half;
+    if (in == out) {
+        transform_spectra_in_float(plan, out);
+        step_rows_in_float(plan, out, 1);
+        repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
+        transform_rows_in_float(plan, out);
+        repitch_rows(out, shape.rows, shape.length, shape.length, pitch);
+        return;
+    }
+    const BufferLease<float> buffer(plan, plan.own_floats.get(), plan.buffer_floats);
+    float* spectra = buffer.data();
+    std::memcpy(spectra, in, sizeof(float) * plan.buffer_floats);
+    transform_spectra_in_float(plan, spectra);
+    step_rows_in_float(plan, spectra, 1);
+    for (int64_t r = 0; r < shape.rows; ++r) {
+        std::memcpy(out + r * shape.length, spectra + r * pitch, sizeof(float) * static_cast<std::size_t>(shape.length));
+    }
+    transform_rows_in_float(plan, out);
+}
+
+// The real plan's threads when it computes in float: its complex plans'.
+int set_real_threads_in_float(mixedradixf_plan& plan, int threads) {
+    int status = mixedradixf_plan_set_threads(plan.float_rows, threads);
+    if (status == MIXEDRADIX_OK && plan.float_spectra != nullptr) {
+        status = mixedradixf_plan_set_threads(plan.float_spectra, threads);
+    }
+    return status;
+}
+
 // Copies `rows` rows of `count` floats (`from_row` floats apart) into the
 // buffer's rows (`to_row` doubles apart), or back, rounded.
 void copy_rows(const float* from, int64_t from_row, double* to, int64_t to_row, int64_t rows, int64_t count) {
@@ -607,6 +833,10 @@ void round_rows(const double* from, int64_t from_row, float* to, int64_t to_row,
 // half spectrum's 2 * half doubles; the caller's rows are the same in place
 // and of their own size out of place.
 void execute_single_r2c(const mixedradixf_plan& plan, const float* in, float* out) {
+    if (plan.float_rows != nullptr) {
+        r2c_in_float(plan, in, out);
+        return;
+    }
     const RealShape& s = plan.real;
     const int64_t padded = 2 * s.half;
     const BufferLease<double> buffer(plan, plan.own_buffer.get(), plan.buffer_doubles);
@@ -616,6 +846,10 @@ void execute_single_r2c(const mixedradixf_plan& plan, const float* in, float* ou
 }
 
 void execute_single_c2r(const mixedradixf_plan& plan, const float* in, float* out) {
+    if (plan.float_rows != nullptr) {
+        c2r_in_float(plan, in, out);
+        return;
+    }
     const RealShape& s = plan.real;
     const int64_t padded = 2 * s.half;
     const BufferLease<double> buffer(plan, plan.own_buffer.get(), plan.buffer_doubles);
@@ -696,6 +930,7 @@ extern "C" void mixedradixf_execute_c2r(const mixedradixf_plan* plan, const floa
 
 extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (plan->float_rows != nullptr) return engine::layered::set_real_threads_in_float(*plan, threads);
     if (plan->inner == nullptr) {
         // Computed in float: a pool of the plan's own (as the double plans'),
         // replaced when inherited through fork().
@@ -715,6 +950,10 @@ extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads)
 
 extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
     if (plan == nullptr) return 0;
+    if (plan->float_rows != nullptr) {
+        return sizeof(mixedradixf_plan) + sizeof(float) * (plan->buffer_floats + plan->float_pair_count) +
+               mixedradixf_plan_bytes(plan->float_rows) + mixedradixf_plan_bytes(plan->float_spectra);
+    }
     if (plan->inner == nullptr) {
         return sizeof(mixedradixf_plan) + sizeof(float) * (plan->buffer_floats + plan->float_factor_count) +
                sizeof(engine::RotationBlock4<float>) * plan->float_block_count;
