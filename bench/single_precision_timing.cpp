@@ -1,6 +1,7 @@
 // The single-precision plans beside FFTW's float transforms (fftwf_,
 // FFTW_MEASURE, the same layout) and our double plans: one-dimensional
-// complex transforms, interleaved, in place, one thread. Each length runs in
+// complex transforms, interleaved, in place, one thread, then real to
+// complex ones out of place (--real: those alone). Each length runs in
 // `rounds` rounds that alternate the three (the machine may be shared); a
 // round keeps the best of `repetitions` runs; the table gives the median
 // round and the spread (lowest .. highest round). Run it pinned to cores
@@ -86,6 +87,37 @@ void time_length(int64_t n) {
     mixedradix_plan_destroy(twice);
 }
 
+// Real to complex, out of place, one thread: n reals to n/2 + 1 complex
+// values, ours in float beside fftwf_ r2c MEASURE and our double r2c.
+void time_real_length(int64_t n) {
+    const std::size_t half = static_cast<std::size_t>(n / 2 + 1);
+    std::vector<float> in(static_cast<std::size_t>(n));
+    std::vector<float> out(2 * half);
+    std::vector<double> in_double(static_cast<std::size_t>(n));
+    std::vector<double> out_double(2 * half);
+    mixedradixf_plan* single = nullptr;
+    mixedradix_plan* twice = nullptr;
+    if (mixedradixf_plan_dft_r2c(&single, 1, &n, 1, 0) != MIXEDRADIX_OK ||
+        mixedradix_plan_dft_r2c(&twice, 1, &n, 1, 0) != MIXEDRADIX_OK) {
+        std::printf("| %8lld | plan refused |\n", static_cast<long long>(n));
+        return;
+    }
+    fftwf_plan theirs = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in.data(),
+                                              reinterpret_cast<fftwf_complex*>(out.data()), FFTW_MEASURE);
+    fill(in);
+    fill(in_double);
+    std::vector<double> ours_s, fftwf_s, double_s;
+    for (int r = 0; r < rounds; ++r) {
+        ours_s.push_back(best_seconds([&] { mixedradixf_execute_r2c(single, in.data(), out.data()); }));
+        fftwf_s.push_back(best_seconds([&] { fftwf_execute(theirs); }));
+        double_s.push_back(best_seconds([&] { mixedradix_execute_r2c(twice, in_double.data(), out_double.data()); }));
+    }
+    print_row(n, spread_of(ours_s), spread_of(fftwf_s), spread_of(double_s));
+    fftwf_destroy_plan(theirs);
+    mixedradixf_plan_destroy(single);
+    mixedradix_plan_destroy(twice);
+}
+
 // A float-computed 1024x1024 on 1 and 6 of the plan's threads (its lines
 // shared among them; run it on at least 6 cores).
 void time_threads() {
@@ -113,6 +145,7 @@ void time_threads() {
 int main(int argc, char** argv) {
     std::vector<int64_t> lengths;
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const bool real_only = argc > 1 && std::strcmp(argv[1], "--real") == 0;
     if (quick) {
         repetitions = 1;
         rounds = 1;
@@ -121,10 +154,17 @@ int main(int argc, char** argv) {
         for (int64_t n = 1024; n <= (int64_t{1} << 20); n *= 2) lengths.push_back(n);
         lengths.insert(lengths.end(), {1000, 6561, 15625, 100000});
     }
-    std::printf("Complex, interleaved, in place, one thread; microseconds: median round (lowest .. highest)\n\n");
-    std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");
+    if (!real_only) {
+        std::printf("Complex, interleaved, in place, one thread; microseconds: median round (lowest .. highest)\n\n");
+        std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");
+        std::printf("|---|---|---|---|---|---|\n");
+        for (int64_t n : lengths) time_length(n);
+        time_threads();
+    }
+    std::printf("\nReal to complex, out of place, one thread; microseconds: median round (lowest .. highest)\n\n");
+    std::printf("| n | mixedradixf_ r2c | fftwf_ r2c MEASURE | mixedradix_ r2c (double) | float / fftwf | "
+                "double / float |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    for (int64_t n : lengths) time_length(n);
-    time_threads();
+    for (int64_t n : lengths) time_real_length(n);
     return 0;
 }

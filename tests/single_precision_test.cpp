@@ -581,8 +581,8 @@ TEST(SinglePrecision, FloatComputedPlansShareLinesAmongThreads) {
     }
 }
 
-// Real plans computed in float on 1, 2, 3 and 6 threads give the bits of
-// one thread: r2c and c2r, out of place and in
+// Real plans computed in float on 1, 2, 3 and 6 threads, and in scalars,
+// give the bits of one thread in AVX2 lanes: r2c and c2r, out of place and in
 // place, a 2-D shape (the step's rows shared) and one long row (its pairs
 // shared).
 TEST(SinglePrecision, FloatRealPlansShareTheirWorkAmongThreads) {
@@ -620,6 +620,17 @@ TEST(SinglePrecision, FloatRealPlansShareTheirWorkAmongThreads) {
             EXPECT_TRUE(same_bits(back, want_back)) << reals << " c2r on " << threads;
             EXPECT_TRUE(same_bits(in_place, want_in_place)) << reals << " in place on " << threads;
         }
+        // Scalar floats and doubles give the bits of the AVX2 lanes.
+        ASSERT_EQ(mixedradixf_plan_set_threads(forward, 1), MIXEDRADIX_OK);
+        ASSERT_EQ(mixedradixf_plan_set_threads(inverse, 1), MIXEDRADIX_OK);
+        engine::scalar_lanes_only = true;
+        std::vector<float> spectra(padded);
+        mixedradixf_execute_r2c(forward, x.data(), spectra.data());
+        std::vector<float> back(reals);
+        mixedradixf_execute_c2r(inverse, spectra.data(), back.data());
+        engine::scalar_lanes_only = false;
+        EXPECT_TRUE(same_bits(spectra, want_spectra)) << reals << " r2c in scalars";
+        EXPECT_TRUE(same_bits(back, want_back)) << reals << " c2r in scalars";
         mixedradixf_plan_destroy(forward);
         mixedradixf_plan_destroy(inverse);
     }
