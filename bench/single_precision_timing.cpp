@@ -87,23 +87,31 @@ void time_length(int64_t n) {
     mixedradix_plan_destroy(twice);
 }
 
-// Real to complex, out of place, one thread: n reals to n/2 + 1 complex
-// values, ours in float beside fftwf_ r2c MEASURE and our double r2c.
-void time_real_length(int64_t n) {
-    const std::size_t half = static_cast<std::size_t>(n / 2 + 1);
-    std::vector<float> in(static_cast<std::size_t>(n));
-    std::vector<float> out(2 * half);
-    std::vector<double> in_double(static_cast<std::size_t>(n));
-    std::vector<double> out_double(2 * half);
+// Real to complex, out of place, one thread: the shape's reals to their
+// half spectra (the last length n to n/2 + 1 complex values), ours in float
+// beside fftwf_ r2c MEASURE and our double r2c.
+void time_real_shape(const std::vector<int64_t>& dims) {
+    const int rank = static_cast<int>(dims.size());
+    std::size_t reals = 1;
+    for (int64_t d : dims) reals *= static_cast<std::size_t>(d);
+    const std::size_t spectra = reals / static_cast<std::size_t>(dims.back()) *
+                                static_cast<std::size_t>(dims.back() / 2 + 1);
+    std::vector<float> in(reals);
+    std::vector<float> out(2 * spectra);
+    std::vector<double> in_double(reals);
+    std::vector<double> out_double(2 * spectra);
     mixedradixf_plan* single = nullptr;
     mixedradix_plan* twice = nullptr;
-    if (mixedradixf_plan_dft_r2c(&single, 1, &n, 1, 0) != MIXEDRADIX_OK ||
-        mixedradix_plan_dft_r2c(&twice, 1, &n, 1, 0) != MIXEDRADIX_OK) {
-        std::printf("| %8lld | plan refused |\n", static_cast<long long>(n));
+    std::string name;
+    for (int64_t d : dims) name += (name.empty() ? "" : "x") + std::to_string(d);
+    if (mixedradixf_plan_dft_r2c(&single, rank, dims.data(), 1, 0) != MIXEDRADIX_OK ||
+        mixedradix_plan_dft_r2c(&twice, rank, dims.data(), 1, 0) != MIXEDRADIX_OK) {
+        std::printf("| %s | plan refused |\n", name.c_str());
         return;
     }
-    fftwf_plan theirs = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in.data(),
-                                              reinterpret_cast<fftwf_complex*>(out.data()), FFTW_MEASURE);
+    const std::vector<int> n(dims.begin(), dims.end());
+    fftwf_plan theirs = fftwf_plan_dft_r2c(rank, n.data(), in.data(), reinterpret_cast<fftwf_complex*>(out.data()),
+                                           FFTW_MEASURE);
     fill(in);
     fill(in_double);
     std::vector<double> ours_s, fftwf_s, double_s;
@@ -112,7 +120,12 @@ void time_real_length(int64_t n) {
         fftwf_s.push_back(best_seconds([&] { fftwf_execute(theirs); }));
         double_s.push_back(best_seconds([&] { mixedradix_execute_r2c(twice, in_double.data(), out_double.data()); }));
     }
-    print_row(n, spread_of(ours_s), spread_of(fftwf_s), spread_of(double_s));
+    const Spread o = spread_of(ours_s);
+    const Spread f = spread_of(fftwf_s);
+    const Spread d = spread_of(double_s);
+    std::printf("| %9s | %9.1f (%.1f .. %.1f) | %9.1f (%.1f .. %.1f) | %9.1f (%.1f .. %.1f) | %5.2f | %5.2f |\n",
+                name.c_str(), o.median, o.low, o.high, f.median, f.low, f.high, d.median, d.low, d.high,
+                o.median / f.median, d.median / o.median);
     fftwf_destroy_plan(theirs);
     mixedradixf_plan_destroy(single);
     mixedradix_plan_destroy(twice);
@@ -162,9 +175,15 @@ int main(int argc, char** argv) {
         time_threads();
     }
     std::printf("\nReal to complex, out of place, one thread; microseconds: median round (lowest .. highest)\n\n");
-    std::printf("| n | mixedradixf_ r2c | fftwf_ r2c MEASURE | mixedradix_ r2c (double) | float / fftwf | "
+    std::printf("| shape | mixedradixf_ r2c | fftwf_ r2c MEASURE | mixedradix_ r2c (double) | float / fftwf | "
                 "double / float |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    for (int64_t n : lengths) time_real_length(n);
+    for (int64_t n : lengths) time_real_shape({n});
+    if (!quick) {
+        for (const std::vector<int64_t>& dims :
+             std::vector<std::vector<int64_t>>{{256, 512}, {1024, 1024}, {2048, 2048}}) {
+            time_real_shape(dims);
+        }
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
 // layout.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,9 @@ struct mixedradixf_plan {
     // outputs not contiguous.
     int sign = MIXEDRADIX_FORWARD;
     int first_transformed = 0;
+    // Dimensions first_transformed .. transformed_end - 1 are transformed;
+    // those after them (a real plan's half rows) are a batch too.
+    int transformed_end = 0;
     engine::PlanTables float_tables[engine::layered::most_dims] = {};
     std::unique_ptr<float[]> float_factors;
     std::size_t float_factor_count = 0;
@@ -198,7 +202,7 @@ bool computes_in_float(const mixedradixf_plan& plan, int first_transformed, int 
     int64_t total = 1;
     for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
     if (total < 1 || 2 * total > std::numeric_limits<int32_t>::max()) return false;
-    for (int k = first_transformed; k < plan.dim_count; ++k) {
+    for (int k = first_transformed; k < plan.transformed_end; ++k) {
         const int64_t n = plan.n[k];
         if ((n & (n - 1)) != 0) return false;
         if (n == 1) continue;
@@ -237,7 +241,7 @@ void prepare_float_records(const mixedradixf_plan& plan, int k, PlanTables& t) {
 // float tables, `points` the sub-sequence length the pass covers.
 template <typename Visit>
 void each_tabulated_pass4(mixedradixf_plan& plan, Visit&& visit) {
-    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
         if (plan.n[k] == 1) continue;
         PlanTables& t = plan.float_tables[k];
         const PreparedRecord& r = t.prepared_record[0];
@@ -281,14 +285,14 @@ int make_float_blocks(mixedradixf_plan& plan) {
 // to float. Returns a status.
 int make_float_tables(mixedradixf_plan& plan) {
     std::size_t entries = 0;
-    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
         if (plan.n[k] > 1) entries += 2 * static_cast<std::size_t>(plan.n[k] / 2 + 1);
     }
     plan.float_factors.reset(allocate_elements<float>(entries));
     if (!plan.float_factors) return MIXEDRADIX_ERROR_MEMORY;
     plan.float_factor_count = entries;
     float* next = plan.float_factors.get();
-    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
         const int32_t n = static_cast<int32_t>(plan.n[k]);
         if (n == 1) continue;
         const int32_t half_entries = n / 2 + 1;
@@ -316,6 +320,7 @@ int make_float_tables(mixedradixf_plan& plan) {
 int64_t set_complex_layout(mixedradixf_plan& plan, int rank, const mixedradix_iodim* dims, int howmany_rank,
                            const mixedradix_iodim* howmany_dims) {
     plan.dim_count = howmany_rank + rank;
+    plan.transformed_end = plan.dim_count;
     for (int k = 0; k < plan.dim_count; ++k) {
         const mixedradix_iodim& d = k < howmany_rank ? howmany_dims[k] : dims[k - howmany_rank];
         plan.n[k] = d.n;
@@ -385,31 +390,16 @@ constexpr float float_step_gain_undone = 0.5f;
 // above fftwf_'s error.
 constexpr int64_t shortest_float_real_length = 4;
 
-// The layouts of a real plan's two complex float plans: the rows (N points,
-// back to back, in place) and the half spectra's other dimensions (the
-// arrays and the half row as batch).
-struct RealInFloatLayouts {
+// The layouts of a real plan's rows plan: N points, the rows back to back,
+// in place.
+struct RowsLayout {
     mixedradix_iodim row{};
     mixedradix_iodim row_batch{};
-    int spectra_rank = 0;  // 0: one dimension, no other transform
-    mixedradix_iodim spectra[MIXEDRADIX_MAX_RANK] = {};
-    mixedradix_iodim spectra_batch[2] = {};
 };
 
-RealInFloatLayouts real_in_float_layouts(int rank, const int64_t* n, int64_t howmany, const RealShape& shape) {
-    RealInFloatLayouts l;
+RowsLayout rows_layout(const RealShape& shape) {
     const int64_t points = shape.length / 2;
-    l.row = {points, 1, 1};
-    l.row_batch = {shape.rows, points, points};
-    int64_t stride = shape.half;
-    for (int d = rank - 2; d >= 0; --d) {
-        l.spectra[d] = {n[d], stride, stride};
-        stride *= n[d];
-    }
-    l.spectra_rank = rank - 1;
-    l.spectra_batch[0] = {howmany, stride, stride};
-    l.spectra_batch[1] = {shape.half, 1, 1};
-    return l;
+    return {{points, 1, 1}, {shape.rows, points, points}};
 }
 
 // True when a complex float plan of the layout would compute in float.
@@ -418,6 +408,41 @@ bool layout_computes_in_float(int rank, const mixedradix_iodim* dims, int howman
     mixedradixf_plan probe;
     set_complex_layout(probe, rank, dims, howmany_rank, howmany_dims);
     return computes_in_float(probe, howmany_rank, sign);
+}
+
+// The plan of the half spectra's other dimensions (rank - 1 of them): the
+// arrays, those dimensions and the half row, contiguous (row-major, as the
+// real plans lay the spectra out), the half row a batch after the
+// transformed dimensions, so that it transforms in place on the spectra.
+void set_spectra_layout(mixedradixf_plan& plan, int rank, const int64_t* n, int64_t howmany, int64_t half,
+                        int sign) {
+    mixedradix_iodim dims[MIXEDRADIX_MAX_RANK] = {};
+    int64_t stride = half;
+    dims[rank - 1] = {half, 1, 1};
+    for (int d = rank - 2; d >= 0; --d) {
+        dims[d] = {n[d], stride, stride};
+        stride *= n[d];
+    }
+    const mixedradix_iodim batch{howmany, stride, stride};
+    plan.kind = Kind::dft;
+    set_complex_layout(plan, rank, dims, 1, &batch);
+    plan.transformed_end = plan.dim_count - 1;
+    plan.sign = sign;
+    plan.first_transformed = 1;
+}
+
+// Makes the spectra plan when it computes in float (made null otherwise);
+// returns a status.
+int plan_spectra_in_float(mixedradixf_plan** made, int rank, const int64_t* n, int64_t howmany, int64_t half,
+                          int sign) {
+    *made = nullptr;
+    std::unique_ptr<mixedradixf_plan> plan(new (std::nothrow) mixedradixf_plan{});
+    if (!plan) return MIXEDRADIX_ERROR_MEMORY;
+    set_spectra_layout(*plan, rank, n, howmany, half, sign);
+    if (!computes_in_float(*plan, plan->first_transformed, sign)) return MIXEDRADIX_OK;
+    const int status = make_float_tables(*plan);
+    if (status != MIXEDRADIX_OK) return status;
+    return finish_single(made, std::move(plan));
 }
 
 // The step's pairs of half-length N = L/2: N/2 + 1 cosines, then the sines.
@@ -444,15 +469,13 @@ int plan_real_in_float(mixedradixf_plan& made, int rank, const int64_t* n, int64
     const RealShape& shape = made.real;
     if (shape.length % 2 != 0 || shape.length < shortest_float_real_length) return MIXEDRADIX_OK;
     const int sign = made.kind == Kind::r2c ? MIXEDRADIX_FORWARD : MIXEDRADIX_BACKWARD;
-    const RealInFloatLayouts l = real_in_float_layouts(rank, n, howmany, shape);
+    const RowsLayout l = rows_layout(shape);
     if (!layout_computes_in_float(1, &l.row, 1, &l.row_batch, sign)) return MIXEDRADIX_OK;
-    if (l.spectra_rank > 0 && !layout_computes_in_float(l.spectra_rank, l.spectra, 2, l.spectra_batch, sign)) {
-        return MIXEDRADIX_OK;
+    if (rank > 1) {
+        const int status = plan_spectra_in_float(&made.float_spectra, rank, n, howmany, shape.half, sign);
+        if (status != MIXEDRADIX_OK || made.float_spectra == nullptr) return status;
     }
     int status = plan_single_complex(&made.float_rows, 1, &l.row, 1, &l.row_batch, sign, 0);
-    if (status == MIXEDRADIX_OK && l.spectra_rank > 0) {
-        status = plan_single_complex(&made.float_spectra, l.spectra_rank, l.spectra, 2, l.spectra_batch, sign, 0);
-    }
     if (status == MIXEDRADIX_OK) status = make_float_pairs(made, sign);
     if (made.kind == Kind::c2r) {
         made.buffer_floats = 2 * static_cast<std::size_t>(shape.half) * static_cast<std::size_t>(shape.rows);
@@ -628,6 +651,24 @@ bool transform_columns_on_pool(ThreadPool& pool, const PlanTables* tables, Float
     return true;
 }
 
+// Transforms blocks first .. last - 1 of contiguous data (blocks of `span`
+// elements, each the independent transforms of a dimension of n points) in
+// place, a few blocks an engine call: every pass of a call sweeps all its
+// blocks, so a call keeps to about layered_tuning.call_elements elements
+// (whole blocks, one at least) to stay in a core's cache. Each block gets
+// the operations of one call on all of them: the same bits.
+void transform_blocks_in_chunks(const PlanTables* tables, FloatData data, int32_t first, int32_t last, int32_t n,
+                                int32_t span, int16_t direction) {
+    const bool interleaved = data.scale == 2;
+    const int64_t per_call = std::max<int64_t>(1, layered_tuning.call_elements / span);
+    for (int64_t b = first; b < last; b += per_call) {
+        const int64_t count = std::min<int64_t>(per_call, last - b);
+        const int64_t offset = b * span * data.scale;
+        transform_served(tables, data.re + offset, data.im + offset, static_cast<int32_t>(count * span), n, span,
+                         direction, interleaved);
+    }
+}
+
 // Transforms dimension k of contiguous data in place in float: its blocks
 // (the data's runs of n[k] * stride elements, independent transforms of
 // the dimension) shared among the pool's threads in contiguous ranges, one
@@ -638,7 +679,6 @@ bool transform_columns_on_pool(ThreadPool& pool, const PlanTables* tables, Float
 // one-call order: the same bits.
 void transform_dimension_in_float(const mixedradixf_plan& plan, int k, FloatData data, int32_t total,
                                   ThreadPool* pool) {
-    const bool interleaved = data.scale == 2;
     const int16_t direction = static_cast<int16_t>(plan.sign * data.scale);
     const int32_t n = static_cast<int32_t>(plan.n[k]);
     const int32_t span = static_cast<int32_t>(plan.n[k] * plan.buffer_stride[k]);
@@ -649,16 +689,14 @@ void transform_dimension_in_float(const mixedradixf_plan& plan, int k, FloatData
         return;
     }
     if (pool == nullptr || blocks < 2 || !pool_pays(total)) {
-        transform_served(tables, data.re, data.im, total, n, span, direction, interleaved);
+        transform_blocks_in_chunks(tables, data, 0, blocks, n, span, direction);
         return;
     }
     const int32_t tasks = blocks < pool->threads() ? blocks : pool->threads();
     auto task = [&](int32_t t) {
         const int32_t first = static_cast<int32_t>(static_cast<int64_t>(blocks) * t / tasks);
         const int32_t last = static_cast<int32_t>(static_cast<int64_t>(blocks) * (t + 1) / tasks);
-        const int64_t offset = static_cast<int64_t>(first) * span * data.scale;
-        transform_served(tables, data.re + offset, data.im + offset, (last - first) * span, n, span, direction,
-                         interleaved);
+        transform_blocks_in_chunks(tables, data, first, last, n, span, direction);
     };
     pool->run(tasks, task);
 }
@@ -670,7 +708,7 @@ void transform_in_float(const mixedradixf_plan& plan, FloatData data) {
     int64_t total = 1;
     for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
     const FloatPoolLease pool(plan);
-    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
         if (plan.n[k] == 1) continue;
         transform_dimension_in_float(plan, k, data, static_cast<int32_t>(total), pool.get());
     }
