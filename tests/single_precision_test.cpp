@@ -247,6 +247,7 @@ TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
 
 struct RealCase {
     std::vector<int32_t> dims;
+    std::size_t arrays = 0;  // 0: as many as make measured_points
 };
 
 class SingleReal : public ::testing::TestWithParam<RealCase> {};
@@ -362,7 +363,8 @@ double real_error_bound(const std::vector<int32_t>& dims) {
 TEST_P(SingleReal, RealTransformsAgainstFftwf) {
     const std::vector<int32_t>& dims = GetParam().dims;
     const std::size_t points = product(dims);
-    const std::size_t howmany = points < measured_points ? measured_points / points : 1;
+    const std::size_t measured = points < measured_points ? measured_points / points : 1;
+    const std::size_t howmany = GetParam().arrays != 0 ? GetParam().arrays : measured;
     const std::size_t n = points * howmany;
     const std::size_t length = static_cast<std::size_t>(dims.back());
     const std::size_t half = length / 2 + 1;
@@ -415,8 +417,9 @@ TEST_P(SingleReal, RealTransformsAgainstFftwf) {
     EXPECT_LT(worst, 1e-5) << "round trip, n = " << n;
 }
 
-// 1-D and 2-D and 3-D, even and odd last lengths: computed in float (512,
-// 1024, 2^16, 256x512, 256x1x512, 512x1024) and through the double plans
+// 1-D and 2-D and 3-D, even and odd last lengths, batches: computed in
+// float (512, 1024, 2^16, 256x512 one and three arrays, 256x1x512,
+// 512x1024, 1x512) and through the double plans
 // (the others: short, odd, or another dimension the float passes do not
 // take).
 INSTANTIATE_TEST_SUITE_P(Shapes, SingleReal,
@@ -424,8 +427,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SingleReal,
                                            RealCase{{1024}}, RealCase{{1 << 16}}, RealCase{{1000}}, RealCase{{97}},
                                            RealCase{{4099}}, RealCase{{12, 20}}, RealCase{{9, 15}},
                                            RealCase{{6, 5, 8}}, RealCase{{256, 512}}, RealCase{{256, 1, 512}},
-                                           RealCase{{512, 1024}}, RealCase{{256, 2}}, RealCase{{3, 512}},
-                                           RealCase{{256, 255}}));
+                                           RealCase{{512, 1024}}, RealCase{{256, 512}, 3}, RealCase{{1, 512}},
+                                           RealCase{{256, 2}}, RealCase{{3, 512}}, RealCase{{256, 255}}));
 
 // Plans computed in float give the bits of scalar floats in eight float
 // lanes: one and several columns, the reordering joined to the last pass
