@@ -3,7 +3,9 @@
 // radix-4 and radix-2 passes and reordering run on the float data, in place
 // on the output when its layout is contiguous (otherwise on a contiguous
 // float buffer), every dimension at its stride, with rotation factors
-// correctly rounded to float. Every other plan holds the double rank-n plan
+// correctly rounded to float. A real plan computes in float when the complex
+// float plans of its rows' half-length and of its other dimensions would
+// (see plan_real_in_float). Every other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
