@@ -103,7 +103,10 @@ void time_real_shape(const std::vector<int64_t>& dims) {
     mixedradixf_plan* single = nullptr;
     mixedradix_plan* twice = nullptr;
     std::string name;
-    for (int64_t d : dims) name += (name.empty() ? "" : "x") + std::to_string(d);
+    for (int64_t d : dims) {
+        if (!name.empty()) name += 'x';
+        name += std::to_string(d);
+    }
     if (mixedradixf_plan_dft_r2c(&single, rank, dims.data(), 1, 0) != MIXEDRADIX_OK ||
         mixedradix_plan_dft_r2c(&twice, rank, dims.data(), 1, 0) != MIXEDRADIX_OK) {
         std::printf("| %s | plan refused |\n", name.c_str());

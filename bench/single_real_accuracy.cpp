@@ -93,8 +93,9 @@ Row measure(const std::vector<int>& dims, int howmany) {
     mixedradixf_execute_c2r(inverse, reinterpret_cast<const float*>(ours.data()), back.data());
     std::vector<Cf> fc_in(spectra);
     std::vector<float> fc_out(reals);
-    fftwf_plan pfc = fftwf_plan_many_dft_c2r(rank, dims.data(), howmany, reinterpret_cast<fftwf_complex*>(fc_in.data()),
-                                             nullptr, 1, per_spectra, fc_out.data(), nullptr, 1, per_real, FFTW_MEASURE);
+    fftwf_plan pfc =
+        fftwf_plan_many_dft_c2r(rank, dims.data(), howmany, reinterpret_cast<fftwf_complex*>(fc_in.data()), nullptr, 1,
+                                per_spectra, fc_out.data(), nullptr, 1, per_real, FFTW_MEASURE);
     fc_in = ours;
     fftwf_execute(pfc);
     std::vector<long double> lc_in(2 * spectra);
@@ -121,7 +122,10 @@ Row measure(const std::vector<int>& dims, int howmany) {
 
 std::string shape_name(const std::vector<int>& dims) {
     std::string s;
-    for (int d : dims) s += (s.empty() ? "" : "x") + std::to_string(d);
+    for (int d : dims) {
+        if (!s.empty()) s += 'x';
+        s += std::to_string(d);
+    }
     return s;
 }
 

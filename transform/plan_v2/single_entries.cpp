@@ -65,7 +65,7 @@ struct mixedradixf_plan {
     std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
     std::size_t float_block_count = 0;
     engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
-    // Real plans computed in float (see real_in_float): the rows' complex
+    // Real plans computed in float (see plan_real_in_float): the rows' complex
     // plan of the half-length, the other dimensions' over the half spectra
     // (null in one dimension), and the real-series step's pairs.
     mixedradixf_plan* float_rows = nullptr;
@@ -478,7 +478,13 @@ int plan_real_in_float(mixedradixf_plan& made, int rank, const int64_t* n, int64
         if (status != MIXEDRADIX_OK || made.float_spectra == nullptr) return status;
     }
     int status = plan_single_complex(&made.float_rows, 1, &l.row, 1, &l.row_batch, sign, 0);
-    if (status == MIXEDRADIX_OK) status = make_float_pairs(made, sign);
+    if (status != MIXEDRADIX_OK) return status;
+    if (made.float_rows->inner != nullptr) {  // the probe's layout is the plan's: never, but keep the double route
+        delete made.float_rows;
+        made.float_rows = nullptr;
+        return MIXEDRADIX_OK;
+    }
+    status = make_float_pairs(made, sign);
     if (made.kind == Kind::c2r) {
         made.buffer_floats = 2 * static_cast<std::size_t>(shape.half) * static_cast<std::size_t>(shape.rows);
     }
@@ -842,7 +848,8 @@ void c2r_in_float(const mixedradixf_plan& plan, const float* in, float* out) {
     transform_spectra_in_float(plan, spectra);
     step_rows_in_float(plan, spectra, 1);
     for (int64_t r = 0; r < shape.rows; ++r) {
-        std::memcpy(out + r * shape.length, spectra + r * pitch, sizeof(float) * static_cast<std::size_t>(shape.length));
+        std::memcpy(out + r * shape.length, spectra + r * pitch,
+                    sizeof(float) * static_cast<std::size_t>(shape.length));
     }
     transform_rows_in_float(plan, out);
 }
