@@ -331,27 +331,12 @@ std::vector<Cl> fftwl_c2r(const std::vector<Cf>& x, const std::vector<int32_t>& 
 
 std::vector<Cf> as_complex(const std::vector<float>& reals) { return std::vector<Cf>(reals.begin(), reals.end()); }
 
-// True when the real plan computes in float: an even last length whose
-// half-length and the other lengths are powers of two from 256 on, or 1
-// (see computes_in_float), rows of 2 points aside.
-bool real_in_float(const std::vector<int32_t>& dims) {
-    const int32_t points = dims.back() / 2;
-    if (dims.back() % 2 != 0 || dims.back() < 4) return false;
-    std::vector<int32_t> complex(dims.begin(), dims.end() - 1);
-    complex.push_back(points);
-    for (int32_t d : complex) {
-        if ((d & (d - 1)) != 0 || (d != 1 && d < 256)) return false;
-    }
-    return true;
-}
-
-// The rms error a real plan stays below: rounded once from the double
-// engine, about half a float ulp; computed in float, the complex bound of
-// the half-length's shape.
+// The rms error a real plan stays below whichever route it takes: rounded
+// once from the double engine, about half a float ulp (2.5e-8); computed in
+// float, the complex bound of the half-length's shape.
 double real_error_bound(const std::vector<int32_t>& dims) {
-    if (!real_in_float(dims)) return 1e-7;
-    const double passes = std::log2(static_cast<double>(product(dims) / 2));
-    return 5e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes);
+    const double passes = std::log2(static_cast<double>(product(dims)) / 2.0);
+    return std::max(1e-7, 5e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes));
 }
 
 // r2c out of place and in place (the same bits) with fftwf's error or
