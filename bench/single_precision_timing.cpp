@@ -1,6 +1,7 @@
 // The single-precision plans beside FFTW's float transforms (fftwf_,
 // FFTW_MEASURE, the same layout) and our double plans: one-dimensional
-// complex transforms, interleaved, in place, one thread. Each length runs in
+// complex transforms, interleaved, in place, one thread, then real to
+// complex ones out of place (--real: those alone). Each length runs in
 // `rounds` rounds that alternate the three (the machine may be shared); a
 // round keeps the best of `repetitions` runs; the table gives the median
 // round and the spread (lowest .. highest round). Run it pinned to cores
@@ -88,6 +89,53 @@ void time_length(int64_t n) {
     mixedradix_plan_destroy(twice);
 }
 
+// Real to complex, out of place, one thread: the shape's reals to their
+// half spectra (the last length n to n/2 + 1 complex values), ours in float
+// beside fftwf_ r2c MEASURE and our double r2c.
+void time_real_shape(const std::vector<int64_t>& dims) {
+    const int rank = static_cast<int>(dims.size());
+    std::size_t reals = 1;
+    for (int64_t d : dims) reals *= static_cast<std::size_t>(d);
+    const std::size_t spectra = reals / static_cast<std::size_t>(dims.back()) *
+                                static_cast<std::size_t>(dims.back() / 2 + 1);
+    std::vector<float> in(reals);
+    std::vector<float> out(2 * spectra);
+    std::vector<double> in_double(reals);
+    std::vector<double> out_double(2 * spectra);
+    mixedradixf_plan* single = nullptr;
+    mixedradix_plan* twice = nullptr;
+    std::string name;
+    for (int64_t d : dims) {
+        if (!name.empty()) name += 'x';
+        name += std::to_string(d);
+    }
+    if (mixedradixf_plan_dft_r2c(&single, rank, dims.data(), 1, 0) != MIXEDRADIX_OK ||
+        mixedradix_plan_dft_r2c(&twice, rank, dims.data(), 1, 0) != MIXEDRADIX_OK) {
+        std::printf("| %s | plan refused |\n", name.c_str());
+        return;
+    }
+    const std::vector<int> n(dims.begin(), dims.end());
+    fftwf_plan theirs = fftwf_plan_dft_r2c(rank, n.data(), in.data(), reinterpret_cast<fftwf_complex*>(out.data()),
+                                           FFTW_MEASURE);
+    fill(in);
+    fill(in_double);
+    std::vector<double> ours_s, fftwf_s, double_s;
+    for (int r = 0; r < rounds; ++r) {
+        ours_s.push_back(best_seconds([&] { mixedradixf_execute_r2c(single, in.data(), out.data()); }));
+        fftwf_s.push_back(best_seconds([&] { fftwf_execute(theirs); }));
+        double_s.push_back(best_seconds([&] { mixedradix_execute_r2c(twice, in_double.data(), out_double.data()); }));
+    }
+    const Spread o = spread_of(ours_s);
+    const Spread f = spread_of(fftwf_s);
+    const Spread d = spread_of(double_s);
+    std::printf("| %9s | %9.1f (%.1f .. %.1f) | %9.1f (%.1f .. %.1f) | %9.1f (%.1f .. %.1f) | %5.2f | %5.2f |\n",
+                name.c_str(), o.median, o.low, o.high, f.median, f.low, f.high, d.median, d.low, d.high,
+                o.median / f.median, d.median / o.median);
+    fftwf_destroy_plan(theirs);
+    mixedradixf_plan_destroy(single);
+    mixedradix_plan_destroy(twice);
+}
+
 // A float-computed 1024x1024 on 1 and 6 of the plan's threads (its lines
 // shared among them; run it on at least 6 cores).
 void time_threads() {
@@ -115,6 +163,7 @@ void time_threads() {
 int main(int argc, char** argv) {
     std::vector<int64_t> lengths;
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const bool real_only = argc > 1 && std::strcmp(argv[1], "--real") == 0;
     if (quick) {
         repetitions = 1;
         rounds = 1;
@@ -126,10 +175,23 @@ int main(int argc, char** argv) {
         lengths.insert(lengths.end(), {1000, 6561, 15625, 100000, 3125, 78125, 2401, 16807, 1331, 14641, 2197,
                                        28561, 1225, 6125, 1859});
     }
-    std::printf("Complex, interleaved, in place, one thread; microseconds: median round (lowest .. highest)\n\n");
-    std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");
+    if (!real_only) {
+        std::printf("Complex, interleaved, in place, one thread; microseconds: median round (lowest .. highest)\n\n");
+        std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");
+        std::printf("|---|---|---|---|---|---|\n");
+        for (int64_t n : lengths) time_length(n);
+        time_threads();
+    }
+    std::printf("\nReal to complex, out of place, one thread; microseconds: median round (lowest .. highest)\n\n");
+    std::printf("| shape | mixedradixf_ r2c | fftwf_ r2c MEASURE | mixedradix_ r2c (double) | float / fftwf | "
+                "double / float |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    for (int64_t n : lengths) time_length(n);
-    time_threads();
+    for (int64_t n : lengths) time_real_shape({n});
+    if (!quick) {
+        for (const std::vector<int64_t>& dims :
+             std::vector<std::vector<int64_t>>{{256, 512}, {1024, 1024}, {2048, 2048}}) {
+            time_real_shape(dims);
+        }
+    }
     return 0;
 }

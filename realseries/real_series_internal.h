@@ -26,6 +26,10 @@ void real_series_core(double* real_part, double* imag_part, int32_t step, int32_
 // real_series_core with tables, so that threads can share the step.
 void real_series_positions(double* real_part, double* imag_part, int32_t step, int32_t n, int16_t direction,
                            const double* table_c, const double* table_s, int32_t first, int32_t last);
+// The same on float data with float pairs (the float plans): each pair's
+// arithmetic in double, its results rounded once to float.
+void real_series_positions(float* real_part, float* imag_part, int32_t step, int32_t n, int16_t direction,
+                           const float* table_c, const float* table_s, int32_t first, int32_t last);
 
 // The pairs the recurrence gives positions 0 .. N/2, in order.
 void capture_real_series_pairs(int32_t n, int16_t direction, double* c_out, double* s_out);

@@ -6,6 +6,7 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -267,40 +268,120 @@ TEST(SinglePrecision, GuruLayoutsGiveTheContiguousBits) {
 
 struct RealCase {
     std::vector<int32_t> dims;
+    std::size_t arrays = 0;  // 0: as many as make measured_points
 };
 
 class SingleReal : public ::testing::TestWithParam<RealCase> {};
 
-// The long-double half spectra of real float data: the complex transform's
-// first n/2 + 1 values of every row.
-std::vector<Cl> oracle_half_spectra(const std::vector<float>& x, const std::vector<int32_t>& dims) {
-    std::vector<Cf> complex(x.size());
-    for (std::size_t k = 0; k < x.size(); ++k) complex[k] = Cf(x[k], 0.0f);
-    const std::vector<Cl> full = oracle_dft(complex, dims, MIXEDRADIX_FORWARD);
+// The long-double half spectra of `howmany` real float arrays of the shape,
+// back to back: the complex transform's first n/2 + 1 values of every row.
+std::vector<Cl> oracle_half_spectra(const std::vector<float>& x, const std::vector<int32_t>& dims,
+                                    std::size_t howmany) {
+    const std::size_t points = x.size() / howmany;
     const std::size_t length = static_cast<std::size_t>(dims.back());
     const std::size_t half = length / 2 + 1;
     std::vector<Cl> spectra;
-    for (std::size_t r = 0; r < x.size() / length; ++r) {
-        for (std::size_t k = 0; k < half; ++k) spectra.push_back(full[r * length + k]);
+    for (std::size_t b = 0; b < howmany; ++b) {
+        std::vector<Cf> complex(points);
+        for (std::size_t k = 0; k < points; ++k) complex[k] = Cf(x[b * points + k], 0.0f);
+        const std::vector<Cl> full = oracle_dft(complex, dims, MIXEDRADIX_FORWARD);
+        for (std::size_t r = 0; r < points / length; ++r) {
+            for (std::size_t k = 0; k < half; ++k) spectra.push_back(full[r * length + k]);
+        }
     }
     return spectra;
 }
 
-// r2c out of place and in place (the same bits) with fftwf's error or less;
-// c2r of those spectra back to the product of the lengths times the data,
-// its error beside fftwf's c2r of the same spectra.
+// FFTW's r2c or c2r of `howmany` arrays of the shape (ESTIMATE, out of
+// place, the input copied first): float (fftwf_) or long double (fftwl_).
+std::vector<Cf> fftwf_r2c(const std::vector<float>& x, const std::vector<int32_t>& dims, int howmany) {
+    const int reals = static_cast<int>(x.size()) / howmany;
+    const int spectra = reals / dims.back() * (dims.back() / 2 + 1);
+    std::vector<float> in = x;
+    std::vector<Cf> out(static_cast<std::size_t>(spectra) * howmany);
+    fftwf_plan p;
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        p = fftwf_plan_many_dft_r2c(static_cast<int>(dims.size()), dims.data(), howmany, in.data(), nullptr, 1, reals,
+                                    reinterpret_cast<fftwf_complex*>(out.data()), nullptr, 1, spectra, FFTW_ESTIMATE);
+    }
+    fftwf_execute(p);
+    std::lock_guard<std::mutex> lock(fftwf_planner);
+    fftwf_destroy_plan(p);
+    return out;
+}
+std::vector<float> fftwf_c2r(const std::vector<Cf>& x, const std::vector<int32_t>& dims, int howmany) {
+    const int spectra = static_cast<int>(x.size()) / howmany;
+    const int reals = spectra / (dims.back() / 2 + 1) * dims.back();
+    std::vector<Cf> in = x;
+    std::vector<float> out(static_cast<std::size_t>(reals) * howmany);
+    fftwf_plan p;
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        p = fftwf_plan_many_dft_c2r(static_cast<int>(dims.size()), dims.data(), howmany,
+                                    reinterpret_cast<fftwf_complex*>(in.data()), nullptr, 1, spectra, out.data(),
+                                    nullptr, 1, reals, FFTW_ESTIMATE);
+    }
+    fftwf_execute(p);
+    std::lock_guard<std::mutex> lock(fftwf_planner);
+    fftwf_destroy_plan(p);
+    return out;
+}
+std::vector<Cl> fftwl_c2r(const std::vector<Cf>& x, const std::vector<int32_t>& dims, int howmany) {
+    const int spectra = static_cast<int>(x.size()) / howmany;
+    const int reals = spectra / (dims.back() / 2 + 1) * dims.back();
+    std::vector<fftwl_complex> in(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        in[k][0] = x[k].real();
+        in[k][1] = x[k].imag();
+    }
+    std::vector<long double> out(static_cast<std::size_t>(reals) * howmany);
+    fftwl_plan p;
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        p = fftwl_plan_many_dft_c2r(static_cast<int>(dims.size()), dims.data(), howmany, in.data(), nullptr, 1,
+                                    spectra, out.data(), nullptr, 1, reals, FFTW_ESTIMATE);
+    }
+    fftwl_execute(p);
+    {
+        std::lock_guard<std::mutex> lock(fftwf_planner);
+        fftwl_destroy_plan(p);
+    }
+    return std::vector<Cl>(out.begin(), out.end());
+}
+
+std::vector<Cf> as_complex(const std::vector<float>& reals) { return std::vector<Cf>(reals.begin(), reals.end()); }
+
+// The rms error a real plan stays below whichever route it takes: rounded
+// once from the double engine, about half a float ulp (2.5e-8); computed in
+// float, the complex bound of the half-length's shape.
+double real_error_bound(const std::vector<int32_t>& dims) {
+    const double passes = std::log2(static_cast<double>(product(dims)) / 2.0);
+    return std::max(1e-7, 5e-8 * std::sqrt(passes < 1.0 ? 1.0 : passes));
+}
+
+// r2c out of place and in place (the same bits) with fftwf's error or
+// less against FFTW long double; c2r of those spectra out of place (its
+// input as it was) and in place (the same bits), its error against FFTW's
+// long-double c2r of the same float spectra no higher than fftwf's c2r;
+// the round trip back to the product of the lengths times the data. Short
+// shapes run on a batch of arrays, so that the error is a mean over many.
 TEST_P(SingleReal, RealTransformsAgainstFftwf) {
     const std::vector<int32_t>& dims = GetParam().dims;
-    const std::size_t n = product(dims);
+    const std::size_t points = product(dims);
+    const std::size_t measured = points < measured_points ? measured_points / points : 1;
+    const std::size_t howmany = GetParam().arrays != 0 ? GetParam().arrays : measured;
+    const std::size_t n = points * howmany;
     const std::size_t length = static_cast<std::size_t>(dims.back());
     const std::size_t half = length / 2 + 1;
     const std::size_t rows = n / length;
     const std::vector<int64_t> n64 = lengths64(dims);
     const int rank = static_cast<int>(dims.size());
-    const std::vector<float> x = random_floats(n, static_cast<uint32_t>(n) + 5u);
+    const int count = static_cast<int>(howmany);
+    const std::vector<float> x = random_floats(n, static_cast<uint32_t>(points) + 5u);
 
     mixedradixf_plan* forward = nullptr;
-    ASSERT_EQ(mixedradixf_plan_dft_r2c(&forward, rank, n64.data(), 1, 0), MIXEDRADIX_OK);
+    ASSERT_EQ(mixedradixf_plan_dft_r2c(&forward, rank, n64.data(), count, 0), MIXEDRADIX_OK);
     std::vector<Cf> spectra(rows * half);
     mixedradixf_execute_r2c(forward, x.data(), reinterpret_cast<float*>(spectra.data()));
     std::vector<Cf> in_place(rows * half);
@@ -310,23 +391,13 @@ TEST_P(SingleReal, RealTransformsAgainstFftwf) {
     mixedradixf_plan_destroy(forward);
     EXPECT_TRUE(same_bits(spectra, in_place));
 
-    std::vector<float> fftwf_in = x;
-    std::vector<Cf> fftwf_out(rows * half);
-    fftwf_plan p;
-    {
-        std::lock_guard<std::mutex> lock(fftwf_planner);
-        p = fftwf_plan_dft_r2c(rank, dims.data(), fftwf_in.data(), reinterpret_cast<fftwf_complex*>(fftwf_out.data()),
-                               FFTW_ESTIMATE);
-    }
-    fftwf_execute(p);
-    const std::vector<Cl> want = oracle_half_spectra(x, dims);
-    EXPECT_LE(rms_error(spectra, want), rms_error(fftwf_out, want)) << "n = " << n;
+    const std::vector<Cl> want = oracle_half_spectra(x, dims, howmany);
+    const double ours = rms_error(spectra, want);
+    EXPECT_LE(ours, rms_error(fftwf_r2c(x, dims, count), want)) << "n = " << n;
+    EXPECT_LT(ours, real_error_bound(dims)) << "n = " << n;
 
-    // The inverse of the spectra (float values), in long double through the
-    // complex inverse of the full spectrum rebuilt from them: n * x up to the
-    // spectra's own rounding, so the oracle is FFTW's long-double c2r.
     mixedradixf_plan* inverse = nullptr;
-    ASSERT_EQ(mixedradixf_plan_dft_c2r(&inverse, rank, n64.data(), 1, 0), MIXEDRADIX_OK);
+    ASSERT_EQ(mixedradixf_plan_dft_c2r(&inverse, rank, n64.data(), count, 0), MIXEDRADIX_OK);
     const std::vector<Cf> kept = spectra;
     std::vector<float> back(n);
     mixedradixf_execute_c2r(inverse, reinterpret_cast<const float*>(spectra.data()), back.data());
@@ -339,45 +410,32 @@ TEST_P(SingleReal, RealTransformsAgainstFftwf) {
         ASSERT_EQ(std::memcmp(pad + r * 2 * half, &back[r * length], sizeof(float) * length), 0) << r;
     }
 
-    std::vector<long double> ld_in(n);
-    std::vector<fftwl_complex> ld_spectra(rows * half);
-    std::vector<Cf> fftwf_spectra = spectra;
-    std::vector<float> fftwf_back(n);
-    fftwl_plan pl;
-    fftwf_plan pf;
-    {
-        std::lock_guard<std::mutex> lock(fftwf_planner);
-        pl = fftwl_plan_dft_c2r(rank, dims.data(), ld_spectra.data(), ld_in.data(), FFTW_ESTIMATE);
-        pf = fftwf_plan_dft_c2r(rank, dims.data(), reinterpret_cast<fftwf_complex*>(fftwf_spectra.data()),
-                                fftwf_back.data(), FFTW_ESTIMATE);
-    }
-    for (std::size_t k = 0; k < spectra.size(); ++k) {
-        ld_spectra[k][0] = spectra[k].real();
-        ld_spectra[k][1] = spectra[k].imag();
-    }
-    fftwl_execute(pl);
-    fftwf_execute(pf);
-    std::vector<Cl> real_want(n);
-    for (std::size_t k = 0; k < n; ++k) real_want[k] = Cl(ld_in[k], 0);
-    std::vector<Cf> ours(n), theirs(n);
+    // The oracle of the inverse: FFTW's long-double c2r of the float spectra
+    // (n * x up to the spectra's own rounding).
+    const std::vector<Cl> real_want = fftwl_c2r(spectra, dims, count);
+    const double ours_back = rms_error(as_complex(back), real_want);
+    EXPECT_LE(ours_back, rms_error(as_complex(fftwf_c2r(spectra, dims, count)), real_want)) << "n = " << n;
+    EXPECT_LT(ours_back, real_error_bound(dims)) << "n = " << n;
+    double worst = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        ours[k] = Cf(back[k], 0.0f);
-        theirs[k] = Cf(fftwf_back[k], 0.0f);
+        worst = std::max(worst, std::fabs(static_cast<double>(back[k]) / static_cast<double>(points) - x[k]));
     }
-    EXPECT_LE(rms_error(ours, real_want), rms_error(theirs, real_want)) << "n = " << n;
-    EXPECT_LT(rms_error(ours, real_want), 1e-7);
-    {
-        std::lock_guard<std::mutex> lock(fftwf_planner);
-        fftwf_destroy_plan(p);
-        fftwf_destroy_plan(pf);
-        fftwl_destroy_plan(pl);
-    }
+    EXPECT_LT(worst, 1e-5) << "round trip, n = " << n;
 }
 
+// 1-D and 2-D and 3-D, even and odd last lengths, batches: computed in
+// float (512, 1024, 2^16, 256x512 one and three arrays, 256x1x512,
+// 512x1024, 1x512; odd half-lengths 125 and 2197, 125x250) and through the double plans
+// (the others: short, odd, or another dimension the float passes do not
+// take).
 INSTANTIATE_TEST_SUITE_P(Shapes, SingleReal,
-                         ::testing::Values(RealCase{{1}}, RealCase{{1024}}, RealCase{{1000}}, RealCase{{97}},
+                         ::testing::Values(RealCase{{1}}, RealCase{{2}}, RealCase{{4}}, RealCase{{512}},
+                                           RealCase{{1024}}, RealCase{{1 << 16}}, RealCase{{1000}}, RealCase{{97}},
                                            RealCase{{4099}}, RealCase{{12, 20}}, RealCase{{9, 15}},
-                                           RealCase{{6, 5, 8}}));
+                                           RealCase{{6, 5, 8}}, RealCase{{256, 512}}, RealCase{{256, 1, 512}},
+                                           RealCase{{512, 1024}}, RealCase{{256, 512}, 3}, RealCase{{1, 512}},
+                                           RealCase{{256, 2}}, RealCase{{3, 512}}, RealCase{{256, 255}},
+                                           RealCase{{250}}, RealCase{{4394}}, RealCase{{125, 250}}));
 
 // Plans computed in float give the bits of scalar floats in eight float
 // lanes: one and several columns, the reordering joined to the last pass
@@ -469,10 +527,10 @@ TEST(SinglePrecision, ThreadsGiveTheBitsOfOne) {
                 mixedradixf_execute_r2c(plan, r.data(), reinterpret_cast<float*>(out.data()));
             }
         }
-        // The real plan holds its double buffer; the complex one computes in
-        // float on the output and holds no data buffer at all.
+        // Both compute in float: the complex plan on the output, with no
+        // data buffer at all; the real plan with no double buffer.
         if (kind == 1) {
-            EXPECT_GT(mixedradixf_plan_bytes(plan), sizeof(double) * 2 * 256 * 256);
+            EXPECT_LT(mixedradixf_plan_bytes(plan), sizeof(double) * 2 * 256 * 257);
         } else {
             EXPECT_LT(mixedradixf_plan_bytes(plan), sizeof(float) * 2 * 256 * 512);
         }
@@ -541,6 +599,61 @@ TEST(SinglePrecision, FloatComputedPlansShareLinesAmongThreads) {
         for (std::thread& t : callers_threads) t.join();
         mixedradixf_plan_destroy(plan);
         for (const std::vector<Cf>& r : results) EXPECT_TRUE(same_bits(r, want)) << count << " concurrent";
+    }
+}
+
+// Real plans computed in float on 1, 2, 3 and 6 threads, and in scalars,
+// give the bits of one thread in AVX2 lanes: r2c and c2r, out of place and in
+// place, a 2-D shape (the step's rows shared) and one long row (its pairs
+// shared).
+TEST(SinglePrecision, FloatRealPlansShareTheirWorkAmongThreads) {
+    const std::vector<std::vector<int64_t>> shapes = {{256, 512}, {1 << 17}, {125, 250}};
+    for (const std::vector<int64_t>& dims : shapes) {
+        const int rank = static_cast<int>(dims.size());
+        const std::size_t length = static_cast<std::size_t>(dims.back());
+        std::size_t reals = 1;
+        for (int64_t d : dims) reals *= static_cast<std::size_t>(d);
+        const std::size_t rows = reals / length;
+        const std::size_t padded = 2 * rows * (length / 2 + 1);  // floats of the half spectra
+        const std::vector<float> x = random_floats(reals, 41);
+        mixedradixf_plan* forward = nullptr;
+        mixedradixf_plan* inverse = nullptr;
+        ASSERT_EQ(mixedradixf_plan_dft_r2c(&forward, rank, dims.data(), 1, 0), MIXEDRADIX_OK);
+        ASSERT_EQ(mixedradixf_plan_dft_c2r(&inverse, rank, dims.data(), 1, 0), MIXEDRADIX_OK);
+        std::vector<float> want_spectra, want_back, want_in_place;
+        for (const int threads : {1, 2, 3, 6}) {
+            ASSERT_EQ(mixedradixf_plan_set_threads(forward, threads), MIXEDRADIX_OK);
+            ASSERT_EQ(mixedradixf_plan_set_threads(inverse, threads), MIXEDRADIX_OK);
+            std::vector<float> spectra(padded);
+            mixedradixf_execute_r2c(forward, x.data(), spectra.data());
+            std::vector<float> back(reals);
+            mixedradixf_execute_c2r(inverse, spectra.data(), back.data());
+            std::vector<float> in_place = spectra;
+            mixedradixf_execute_c2r(inverse, in_place.data(), in_place.data());
+            mixedradixf_execute_r2c(forward, in_place.data(), in_place.data());
+            if (threads == 1) {
+                want_spectra = spectra;
+                want_back = back;
+                want_in_place = in_place;
+                continue;
+            }
+            EXPECT_TRUE(same_bits(spectra, want_spectra)) << reals << " r2c on " << threads;
+            EXPECT_TRUE(same_bits(back, want_back)) << reals << " c2r on " << threads;
+            EXPECT_TRUE(same_bits(in_place, want_in_place)) << reals << " in place on " << threads;
+        }
+        // Scalar floats and doubles give the bits of the AVX2 lanes.
+        ASSERT_EQ(mixedradixf_plan_set_threads(forward, 1), MIXEDRADIX_OK);
+        ASSERT_EQ(mixedradixf_plan_set_threads(inverse, 1), MIXEDRADIX_OK);
+        engine::scalar_lanes_only = true;
+        std::vector<float> spectra(padded);
+        mixedradixf_execute_r2c(forward, x.data(), spectra.data());
+        std::vector<float> back(reals);
+        mixedradixf_execute_c2r(inverse, spectra.data(), back.data());
+        engine::scalar_lanes_only = false;
+        EXPECT_TRUE(same_bits(spectra, want_spectra)) << reals << " r2c in scalars";
+        EXPECT_TRUE(same_bits(back, want_back)) << reals << " c2r in scalars";
+        mixedradixf_plan_destroy(forward);
+        mixedradixf_plan_destroy(inverse);
     }
 }
 

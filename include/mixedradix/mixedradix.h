@@ -342,24 +342,27 @@ MIXEDRADIX_API void mixedradix_execute_c2r(const mixedradix_plan* plan, const do
  * two of at least 256 points or products of powers of 5, 7 and 13 of more
  * than 64 points computes in float (rotation factors correctly rounded to
  * float from the exact angle; relative rms error 0.9-1.8e-7, at or below
- * FFTW's float transforms; no double buffer). In every other plan each
- * output component is the transform computed by the double
+ * FFTW's float transforms; no double buffer); so does a real plan of an even
+ * last length whose half-length and other lengths are such (the rows'
+ * half-length transform, the real-series step and the other dimensions in
+ * float). Every other plan computes each output component with the double
  * plan of the same layout (correctly rounded rotation factors, error about
- * 1e-16 relative) on the float input, then rounded to the nearest float, so
+ * 1e-16 relative) on the float input and rounds it to the nearest float, so
  * its error is at most half a float unit above the double plan's (relative
  * rms error about 2.5e-8 at every length, any-length ones included).
+ * docs/precision.md gives the errors and speeds.
  * Flags: 0 (accurate, every length), MIXEDRADIX_ACCURATE and
  * MIXEDRADIX_ANY_LENGTH (the same); MIXEDRADIX_FAITHFUL is refused with
  * MIXEDRADIX_ERROR_PRECISION (its bits are the double engine's contract), an
  * unknown flag or MIXEDRADIX_FAITHFUL with MIXEDRADIX_ACCURATE with
  * MIXEDRADIX_ERROR_FLAGS. Other statuses as for the double calls, and
- * MIXEDRADIX_ERROR_MEMORY when the plan's buffer (two doubles per complex
- * element on the double route; two floats in float, for layouts not
- * transformed on the output) or tables cannot be had. An execute
- * converts the data into that buffer (a caller that finds it taken allocates
- * its own, or waits when that fails) and rounds the result back: split and
- * interleaved data give the same bits, so do any strides and any thread
- * count. The output positions alone are written (out of place the input is
+ * MIXEDRADIX_ERROR_MEMORY when the plan's tables or buffer (the double
+ * route's: two doubles per complex element, allocated with the plan; two
+ * floats in float, for layouts not transformed on the output) cannot be had.
+ * An execute of the double route converts the data into that buffer (a
+ * caller that finds it taken allocates its own, or waits when that fails)
+ * and rounds the result back. Split and interleaved data give the same bits,
+ * so do any strides and any thread count. The output positions alone are written (out of place the input is
  * left as it was).
  */
 typedef struct mixedradixf_plan mixedradixf_plan;

@@ -231,6 +231,114 @@ inline bool overlap(const void* a, std::size_t a_bytes, const void* b, std::size
     return before(a_begin, b_begin + b_bytes) && before(b_begin, a_begin + a_bytes);
 }
 
+// The spans a rank-n plan's executes take (plan and planf alike): each
+// side's reach, and whether spans must hold exactly that (plans of a shape)
+// or at least (guru plans).
+struct RankReaches {
+    Reach in, out, both;
+    bool exact = false;
+};
+
+// howmany arrays of `elements` each, back to back, in place or not.
+inline RankReaches shape_reaches(std::size_t elements) { return {{elements, 0}, {elements, 0}, {elements, 0}, true}; }
+
+inline RankReaches guru_reaches(std::span<const iodim> dims, std::span<const iodim> howmany) {
+    return {reach_of(dims, howmany, Side::input), reach_of(dims, howmany, Side::output),
+            reach_of(dims, howmany, Side::both), false};
+}
+
+// howmany real arrays of the shape and their half spectra (shape[last]/2 + 1
+// along the last dimension): r2c takes the reals, c2r the spectra.
+inline RankReaches real_reaches(bool r2c, std::span<const std::size_t> shape, std::size_t howmany) {
+    std::size_t reals = howmany;
+    for (std::size_t d : shape) reals *= d;
+    const std::size_t spectra = reals / shape.back() * (shape.back() / 2 + 1);
+    const Reach in{r2c ? reals : spectra, 0};
+    return {in, {r2c ? spectra : reals, 0}, in, true};
+}
+
+// Refuses a call on a moved-from plan (no handle) or of another kind than
+// the plan's; `what` names the kind the call needs.
+inline void require_plan(const void* handle, bool right_kind, const char* what) {
+    if (handle == nullptr) throw std::invalid_argument("the plan was moved from");
+    if (!right_kind) throw std::invalid_argument(std::string("this call needs ") + what);
+}
+
+inline void check_exact(std::size_t given, std::size_t needed, const char* what) {
+    if (given != needed) {
+        throw std::invalid_argument(std::string(what) + " must hold " + std::to_string(needed) +
+                                    " values for this plan");
+    }
+}
+
+// Plans of a shape take exactly their sizes, guru plans at least theirs.
+inline void check_size(const RankReaches& reaches, std::size_t given, std::size_t needed, const char* what) {
+    if (reaches.exact) {
+        check_exact(given, needed, what);
+    } else if (given < needed) {
+        throw std::invalid_argument(std::string(what) + " must hold at least " + std::to_string(needed) +
+                                    " values for this plan");
+    }
+}
+
+inline void check_apart(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
+    if (overlap(a, a_bytes, b, b_bytes)) {
+        throw std::invalid_argument("out of place, the input and output arrays must not overlap");
+    }
+}
+
+// Checks the spans of a complex execute (interleaved): in place when both
+// are the same array, else apart. Returns the reaches of the input and the
+// output to offset the pointers by.
+template <typename Real>
+std::pair<Reach, Reach> check_complex(const RankReaches& r, std::span<const std::complex<Real>> in,
+                                      std::span<std::complex<Real>> out) {
+    if (in.data() == out.data()) {
+        check_size(r, in.size(), r.both.elements, "the array");
+        return {r.both, r.both};
+    }
+    check_size(r, in.size(), r.in.elements, "the input");
+    check_size(r, out.size(), r.out.elements, "the output");
+    check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+    return {r.in, r.out};
+}
+
+// The same for split data: in place when each part is its own output.
+template <typename Real>
+std::pair<Reach, Reach> check_split(const RankReaches& r, std::span<const Real> in_re, std::span<const Real> in_im,
+                                    std::span<Real> out_re, std::span<Real> out_im) {
+    const bool in_place = in_re.data() == out_re.data() && in_im.data() == out_im.data();
+    const Reach& from = in_place ? r.both : r.in;
+    const Reach& to = in_place ? r.both : r.out;
+    check_size(r, in_re.size(), from.elements, "the input's real part");
+    check_size(r, in_im.size(), from.elements, "the input's imaginary part");
+    check_size(r, out_re.size(), to.elements, "the output's real part");
+    check_size(r, out_im.size(), to.elements, "the output's imaginary part");
+    if (!in_place) {
+        // The parts of one side may share an array (pairs at stride 2); the sides may not.
+        for (std::span<const Real> a : {in_re, in_im}) {
+            for (std::span<Real> b : {out_re, out_im}) check_apart(a.data(), a.size_bytes(), b.data(), b.size_bytes());
+        }
+    }
+    return {from, to};
+}
+
+// Checks the spans of a real execute (r2c or c2r): exactly the plan's sizes,
+// apart; `in_what` and `out_what` name them.
+template <typename In, typename Out>
+void check_real(const RankReaches& r, std::span<const In> in, std::span<Out> out, const char* in_what,
+                const char* out_what) {
+    check_exact(in.size(), r.in.elements, in_what);
+    check_exact(out.size(), r.out.elements, out_what);
+    check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+}
+
+// Throws the refusal of a set_threads call, if any.
+inline void throw_threads(int status) {
+    if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != MIXEDRADIX_OK) throw std::invalid_argument("the thread count must be 1 to 256");
+}
+
 }  // namespace detail
 
 // Transforms the n = re.size() complex values re[k] + i im[k] in place.
@@ -304,10 +412,9 @@ public:
                                                  detail::count_of64(howmany), detail::sign_of(direction),
                                                  static_cast<unsigned>(mode)));
         kind_ = kind::complex;
-        exact_ = true;
         extent_ = howmany;
         for (std::size_t d : shape) extent_ *= d;
-        in_ = out_ = both_ = detail::Reach{extent_, 0};
+        reach_ = detail::shape_reaches(extent_);
     }
 
     // The general layout: dims transformed, howmany the batch, each with its
@@ -322,10 +429,8 @@ public:
                                                   static_cast<int>(howmany.size()), howmany.data(),
                                                   detail::sign_of(direction), static_cast<unsigned>(mode)));
         kind_ = kind::complex;
-        in_ = detail::reach_of(dims, howmany, detail::Side::input);
-        out_ = detail::reach_of(dims, howmany, detail::Side::output);
-        both_ = detail::reach_of(dims, howmany, detail::Side::both);
-        extent_ = both_.elements;
+        reach_ = detail::guru_reaches(dims, howmany);
+        extent_ = reach_.both.elements;
     }
 
     // Real to complex: howmany real arrays of the shape (doubles) to their
@@ -344,17 +449,9 @@ public:
     // array); the arrays must not overlap otherwise.
     void execute(std::span<const std::complex<double>> in, std::span<std::complex<double>> out) const {
         require(kind::complex, "a complex plan");
-        const double* from = reinterpret_cast<const double*>(in.data());
-        double* to = reinterpret_cast<double*>(out.data());
-        if (from == to) {
-            check_size(in.size(), both_.elements, "the array");
-            mixedradix_execute_dft(handle_, to + 2 * both_.origin, to + 2 * both_.origin);
-            return;
-        }
-        check_size(in.size(), in_.elements, "the input");
-        check_size(out.size(), out_.elements, "the output");
-        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
-        mixedradix_execute_dft(handle_, from + 2 * in_.origin, to + 2 * out_.origin);
+        const auto [from, to] = detail::check_complex<double>(reach_, in, out);
+        mixedradix_execute_dft(handle_, reinterpret_cast<const double*>(in.data()) + 2 * from.origin,
+                               reinterpret_cast<double*>(out.data()) + 2 * to.origin);
     }
 
     // Split data out of place (strides in doubles); in place when each part
@@ -362,19 +459,7 @@ public:
     void execute(std::span<const double> in_re, std::span<const double> in_im, std::span<double> out_re,
                  std::span<double> out_im) const {
         require(kind::complex, "a complex plan");
-        const bool in_place = in_re.data() == out_re.data() && in_im.data() == out_im.data();
-        const detail::Reach& from = in_place ? both_ : in_;
-        const detail::Reach& to = in_place ? both_ : out_;
-        check_size(in_re.size(), from.elements, "the input's real part");
-        check_size(in_im.size(), from.elements, "the input's imaginary part");
-        check_size(out_re.size(), to.elements, "the output's real part");
-        check_size(out_im.size(), to.elements, "the output's imaginary part");
-        if (!in_place) {
-            // The parts of one side may share an array (pairs at stride 2); the sides may not.
-            for (std::span<const double> a : {in_re, in_im}) {
-                for (std::span<double> b : {out_re, out_im}) check_apart(a.data(), a.size_bytes(), b.data(), b.size_bytes());
-            }
-        }
+        const auto [from, to] = detail::check_split<double>(reach_, in_re, in_im, out_re, out_im);
         mixedradix_execute_split(handle_, in_re.data() + from.origin, in_im.data() + from.origin,
                                  out_re.data() + to.origin, out_im.data() + to.origin);
     }
@@ -383,9 +468,7 @@ public:
     // spectra out.
     void execute(std::span<const double> in, std::span<std::complex<double>> out) const {
         require(kind::r2c, "a real-to-complex plan (plan::r2c)");
-        check_exact(in.size(), in_.elements, "the real input");
-        check_exact(out.size(), out_.elements, "the half spectra");
-        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        detail::check_real(reach_, in, out, "the real input", "the half spectra");
         mixedradix_execute_r2c(handle_, in.data(), reinterpret_cast<double*>(out.data()));
     }
 
@@ -393,25 +476,21 @@ public:
     // reals out; the input is left as it was.
     void execute(std::span<const std::complex<double>> in, std::span<double> out) const {
         require(kind::c2r, "a complex-to-real plan (plan::c2r)");
-        check_exact(in.size(), in_.elements, "the half spectra");
-        check_exact(out.size(), out_.elements, "the real output");
-        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        detail::check_real(reach_, in, out, "the half spectra", "the real output");
         mixedradix_execute_c2r(handle_, reinterpret_cast<const double*>(in.data()), out.data());
     }
 
     // Elements each side's span must hold (rank-n plans; exactly, for plans
     // of a shape), in place for a complex plan both.
-    std::size_t input_size() const noexcept { return kind_ == kind::one_dimension ? extent_ : in_.elements; }
-    std::size_t output_size() const noexcept { return kind_ == kind::one_dimension ? extent_ : out_.elements; }
+    std::size_t input_size() const noexcept { return kind_ == kind::one_dimension ? extent_ : reach_.in.elements; }
+    std::size_t output_size() const noexcept { return kind_ == kind::one_dimension ? extent_ : reach_.out.elements; }
 
     // ---- Either kind ---------------------------------------------------
     // Shares every later execute among `threads` threads (1 to 256; see
     // mixedradix_plan_set_threads). Not while the plan executes.
     void set_threads(int threads) {
-        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
-        const int status = mixedradix_plan_set_threads(handle_, threads);
-        if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
-        if (status != MIXEDRADIX_OK) throw std::invalid_argument("the thread count must be 1 to 256");
+        detail::require_plan(handle_, true, "");
+        detail::throw_threads(mixedradix_plan_set_threads(handle_, threads));
     }
 
     // ---- One-dimension plans ---------------------------------------------
@@ -526,10 +605,7 @@ private:
         handle_ = std::exchange(other.handle_, nullptr);
         extent_ = std::exchange(other.extent_, 0);
         kind_ = other.kind_;
-        exact_ = other.exact_;
-        in_ = other.in_;
-        out_ = other.out_;
-        both_ = other.both_;
+        reach_ = other.reach_;
     }
 
     static plan real_plan(kind k, std::span<const std::size_t> shape, std::size_t howmany, Mode mode) {
@@ -541,42 +617,12 @@ private:
         detail::throw_rank_n(k == kind::r2c ? mixedradix_plan_dft_r2c(&made.handle_, rank, n.data(), count, flags)
                                             : mixedradix_plan_dft_c2r(&made.handle_, rank, n.data(), count, flags));
         made.kind_ = k;
-        made.exact_ = true;
-        std::size_t reals = howmany;
-        for (std::size_t d : shape) reals *= d;
-        const std::size_t spectra = reals / shape.back() * (shape.back() / 2 + 1);
-        made.in_ = detail::Reach{k == kind::r2c ? reals : spectra, 0};
-        made.out_ = detail::Reach{k == kind::r2c ? spectra : reals, 0};
-        made.both_ = made.in_;
-        made.extent_ = made.in_.elements;
+        made.reach_ = detail::real_reaches(k == kind::r2c, shape, howmany);
+        made.extent_ = made.reach_.in.elements;
         return made;
     }
 
-    void require(kind k, const char* what) const {
-        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
-        if (kind_ != k) throw std::invalid_argument(std::string("this call needs ") + what);
-    }
-
-    // Plans of a shape take exactly their sizes, guru plans at least theirs.
-    void check_size(std::size_t given, std::size_t needed, const char* what) const {
-        if (exact_) {
-            check_exact(given, needed, what);
-        } else if (given < needed) {
-            throw std::invalid_argument(std::string(what) + " must hold at least " + std::to_string(needed) +
-                                        " values for this plan");
-        }
-    }
-    static void check_exact(std::size_t given, std::size_t needed, const char* what) {
-        if (given != needed) {
-            throw std::invalid_argument(std::string(what) + " must hold " + std::to_string(needed) +
-                                        " values for this plan");
-        }
-    }
-    static void check_apart(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
-        if (detail::overlap(a, a_bytes, b, b_bytes)) {
-            throw std::invalid_argument("out of place, the input and output arrays must not overlap");
-        }
-    }
+    void require(kind k, const char* what) const { detail::require_plan(handle_, kind_ == k, what); }
 
     plan(std::size_t total, std::size_t length, std::size_t span_count, int, Direction direction, Mode mode) {
         create(detail::count_of(total, "the series"), detail::count_of(length, "the series"),
@@ -593,8 +639,7 @@ private:
     mixedradix_plan* handle_ = nullptr;
     std::size_t extent_ = 0;
     kind kind_ = kind::one_dimension;
-    bool exact_ = false;
-    detail::Reach in_, out_, both_;
+    detail::RankReaches reach_;
 };
 
 // A rank-n plan for float data (the mixedradixf_ calls): the constructors,
@@ -611,10 +656,9 @@ public:
                                                   detail::count_of64(howmany), detail::sign_of(direction),
                                                   static_cast<unsigned>(mode)));
         kind_ = kind::complex;
-        exact_ = true;
         std::size_t elements = howmany;
         for (std::size_t d : shape) elements *= d;
-        in_ = out_ = both_ = detail::Reach{elements, 0};
+        reach_ = detail::shape_reaches(elements);
     }
 
     planf(std::span<const iodim> dims, std::span<const iodim> howmany, Direction direction,
@@ -623,9 +667,7 @@ public:
                                                    static_cast<int>(howmany.size()), howmany.data(),
                                                    detail::sign_of(direction), static_cast<unsigned>(mode)));
         kind_ = kind::complex;
-        in_ = detail::reach_of(dims, howmany, detail::Side::input);
-        out_ = detail::reach_of(dims, howmany, detail::Side::output);
-        both_ = detail::reach_of(dims, howmany, detail::Side::both);
+        reach_ = detail::guru_reaches(dims, howmany);
     }
 
     static planf r2c(std::span<const std::size_t> shape, std::size_t howmany = 1, Mode mode = Mode::accurate) {
@@ -650,17 +692,9 @@ public:
     // Complex data out of place (in place when both spans are the same array).
     void execute(std::span<const std::complex<float>> in, std::span<std::complex<float>> out) const {
         require(kind::complex, "a complex plan");
-        const float* from = reinterpret_cast<const float*>(in.data());
-        float* to = reinterpret_cast<float*>(out.data());
-        if (from == to) {
-            check_size(in.size(), both_.elements, "the array");
-            mixedradixf_execute_dft(handle_, to + 2 * both_.origin, to + 2 * both_.origin);
-            return;
-        }
-        check_size(in.size(), in_.elements, "the input");
-        check_size(out.size(), out_.elements, "the output");
-        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
-        mixedradixf_execute_dft(handle_, from + 2 * in_.origin, to + 2 * out_.origin);
+        const auto [from, to] = detail::check_complex<float>(reach_, in, out);
+        mixedradixf_execute_dft(handle_, reinterpret_cast<const float*>(in.data()) + 2 * from.origin,
+                                reinterpret_cast<float*>(out.data()) + 2 * to.origin);
     }
     void execute(std::span<std::complex<float>> values) const {
         execute(std::span<const std::complex<float>>(values), values);
@@ -670,18 +704,7 @@ public:
     void execute(std::span<const float> in_re, std::span<const float> in_im, std::span<float> out_re,
                  std::span<float> out_im) const {
         require(kind::complex, "a complex plan");
-        const bool in_place = in_re.data() == out_re.data() && in_im.data() == out_im.data();
-        const detail::Reach& from = in_place ? both_ : in_;
-        const detail::Reach& to = in_place ? both_ : out_;
-        check_size(in_re.size(), from.elements, "the input's real part");
-        check_size(in_im.size(), from.elements, "the input's imaginary part");
-        check_size(out_re.size(), to.elements, "the output's real part");
-        check_size(out_im.size(), to.elements, "the output's imaginary part");
-        if (!in_place) {
-            for (std::span<const float> a : {in_re, in_im}) {
-                for (std::span<float> b : {out_re, out_im}) check_apart(a.data(), a.size_bytes(), b.data(), b.size_bytes());
-            }
-        }
+        const auto [from, to] = detail::check_split<float>(reach_, in_re, in_im, out_re, out_im);
         mixedradixf_execute_split(handle_, in_re.data() + from.origin, in_im.data() + from.origin,
                                   out_re.data() + to.origin, out_im.data() + to.origin);
     }
@@ -692,28 +715,22 @@ public:
     // Real to complex: exactly the plan's reals in, its half spectra out.
     void execute(std::span<const float> in, std::span<std::complex<float>> out) const {
         require(kind::r2c, "a real-to-complex plan (planf::r2c)");
-        check_exact(in.size(), in_.elements, "the real input");
-        check_exact(out.size(), out_.elements, "the half spectra");
-        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        detail::check_real(reach_, in, out, "the real input", "the half spectra");
         mixedradixf_execute_r2c(handle_, in.data(), reinterpret_cast<float*>(out.data()));
     }
     // Complex to real: exactly the plan's half spectra in, its reals out.
     void execute(std::span<const std::complex<float>> in, std::span<float> out) const {
         require(kind::c2r, "a complex-to-real plan (planf::c2r)");
-        check_exact(in.size(), in_.elements, "the half spectra");
-        check_exact(out.size(), out_.elements, "the real output");
-        check_apart(in.data(), in.size_bytes(), out.data(), out.size_bytes());
+        detail::check_real(reach_, in, out, "the half spectra", "the real output");
         mixedradixf_execute_c2r(handle_, reinterpret_cast<const float*>(in.data()), out.data());
     }
 
-    std::size_t input_size() const noexcept { return in_.elements; }
-    std::size_t output_size() const noexcept { return out_.elements; }
+    std::size_t input_size() const noexcept { return reach_.in.elements; }
+    std::size_t output_size() const noexcept { return reach_.out.elements; }
 
     void set_threads(int threads) {
-        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
-        const int status = mixedradixf_plan_set_threads(handle_, threads);
-        if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
-        if (status != MIXEDRADIX_OK) throw std::invalid_argument("the thread count must be 1 to 256");
+        detail::require_plan(handle_, true, "");
+        detail::throw_threads(mixedradixf_plan_set_threads(handle_, threads));
     }
 
     std::size_t bytes() const noexcept { return mixedradixf_plan_bytes(handle_); }
@@ -727,10 +744,7 @@ private:
     void take(planf& other) noexcept {
         handle_ = std::exchange(other.handle_, nullptr);
         kind_ = other.kind_;
-        exact_ = other.exact_;
-        in_ = other.in_;
-        out_ = other.out_;
-        both_ = other.both_;
+        reach_ = other.reach_;
     }
 
     static planf real_plan(kind k, std::span<const std::size_t> shape, std::size_t howmany, Mode mode) {
@@ -742,44 +756,15 @@ private:
         detail::throw_rank_n(k == kind::r2c ? mixedradixf_plan_dft_r2c(&made.handle_, rank, n.data(), count, flags)
                                             : mixedradixf_plan_dft_c2r(&made.handle_, rank, n.data(), count, flags));
         made.kind_ = k;
-        made.exact_ = true;
-        std::size_t reals = howmany;
-        for (std::size_t d : shape) reals *= d;
-        const std::size_t spectra = reals / shape.back() * (shape.back() / 2 + 1);
-        made.in_ = detail::Reach{k == kind::r2c ? reals : spectra, 0};
-        made.out_ = detail::Reach{k == kind::r2c ? spectra : reals, 0};
-        made.both_ = made.in_;
+        made.reach_ = detail::real_reaches(k == kind::r2c, shape, howmany);
         return made;
     }
 
-    void require(kind k, const char* what) const {
-        if (handle_ == nullptr) throw std::invalid_argument("the plan was moved from");
-        if (kind_ != k) throw std::invalid_argument(std::string("this call needs ") + what);
-    }
-    void check_size(std::size_t given, std::size_t needed, const char* what) const {
-        if (exact_) {
-            check_exact(given, needed, what);
-        } else if (given < needed) {
-            throw std::invalid_argument(std::string(what) + " must hold at least " + std::to_string(needed) +
-                                        " values for this plan");
-        }
-    }
-    static void check_exact(std::size_t given, std::size_t needed, const char* what) {
-        if (given != needed) {
-            throw std::invalid_argument(std::string(what) + " must hold " + std::to_string(needed) +
-                                        " values for this plan");
-        }
-    }
-    static void check_apart(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
-        if (detail::overlap(a, a_bytes, b, b_bytes)) {
-            throw std::invalid_argument("out of place, the input and output arrays must not overlap");
-        }
-    }
+    void require(kind k, const char* what) const { detail::require_plan(handle_, kind_ == k, what); }
 
     mixedradixf_plan* handle_ = nullptr;
     kind kind_ = kind::complex;
-    bool exact_ = false;
-    detail::Reach in_, out_, both_;
+    detail::RankReaches reach_;
 };
 
 }  // namespace mixedradix

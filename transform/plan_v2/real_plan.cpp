@@ -143,18 +143,6 @@ const double* pair_sines(const layered_plan& plan) {
     return plan.real_pairs.get() + plan.real.length / 4 + 1;
 }
 
-// Moves `rows` rows of `width` doubles from a pitch of `from_pitch` doubles
-// to `to_pitch` (smaller: first row first; larger: last row first).
-void repitch_rows(double* data, int64_t rows, int64_t width, int64_t from_pitch, int64_t to_pitch) {
-    if (from_pitch == to_pitch) return;
-    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(width);
-    if (to_pitch < from_pitch) {
-        for (int64_t r = 1; r < rows; ++r) std::memmove(data + r * to_pitch, data + r * from_pitch, bytes);
-    } else {
-        for (int64_t r = rows - 1; r >= 1; --r) std::memmove(data + r * to_pitch, data + r * from_pitch, bytes);
-    }
-}
-
 // The even length's step on rows of half spectra (pitch 2 * half doubles):
 // forward, 2X from the packed transform of the halved row (see run_r2c);
 // backward, the imaginary parts a real row's spectrum cannot have cleared,

@@ -5,6 +5,7 @@
 #define MIXEDRADIX_LAYERED_REAL_PLAN_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "transform/plan_v2/layered_plan.h"
 
@@ -23,6 +24,20 @@ int build_real(layered_plan& plan, int rank, const int64_t* n, int64_t howmany, 
 // the real side), out of place otherwise. work: plan.work_doubles doubles.
 void run_r2c(const layered_plan& plan, const double* in, double* out, ThreadPool* pool, double* work);
 void run_c2r(const layered_plan& plan, const double* in, double* out, ThreadPool* pool, double* work);
+
+// Moves `rows` rows of `width` values from a pitch of `from_pitch` values
+// to `to_pitch` (smaller: first row first; larger: last row first): the
+// packed real rows to the half spectra's padded rows and back, in place.
+template <typename T>
+void repitch_rows(T* data, int64_t rows, int64_t width, int64_t from_pitch, int64_t to_pitch) {
+    if (from_pitch == to_pitch) return;
+    const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(width);
+    if (to_pitch < from_pitch) {
+        for (int64_t r = 1; r < rows; ++r) std::memmove(data + r * to_pitch, data + r * from_pitch, bytes);
+    } else {
+        for (int64_t r = rows - 1; r >= 1; --r) std::memmove(data + r * to_pitch, data + r * from_pitch, bytes);
+    }
+}
 
 }  // namespace layered
 

@@ -4,24 +4,30 @@
 // computes in float: the engine's passes and reordering run on the float
 // data, in place on the output when its layout is contiguous (otherwise on
 // a contiguous float buffer), every dimension at its stride, with rotation
-// factors correctly rounded to float. Every other plan holds the double rank-n plan
+// factors correctly rounded to float. A real plan computes in float when the
+// complex float plans of its rows' half-length and of its other dimensions
+// would (see plan_real_in_float). Every other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
 // layout.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 
+#include "realseries/real_series_internal.h"
 #include "transform/engine_internal.h"
 #include "transform/kernels/fused_radix2.h"
 #include "transform/loop/pass_loop.h"
 #include "transform/plan_v2/float_odd_tables.h"
 #include "transform/plan_v2/layered_plan.h"
 #include "transform/plan_v2/odometer.h"
+#include "transform/plan_v2/real_plan.h"
 #include "transform/threads/pool_transform.h"
 #include "transform/threads/thread_pool.h"
 #include "transform/twiddles/exact_rotation.h"
@@ -51,6 +57,9 @@ struct mixedradixf_plan {
     // outputs not contiguous.
     int sign = MIXEDRADIX_FORWARD;
     int first_transformed = 0;
+    // Dimensions first_transformed .. transformed_end - 1 are transformed;
+    // those after them (a real plan's half rows) are a batch too.
+    int transformed_end = 0;
     engine::PlanTables float_tables[engine::layered::most_dims] = {};
     std::unique_ptr<float[]> float_factors;
     std::size_t float_factor_count = 0;
@@ -60,10 +69,19 @@ struct mixedradixf_plan {
     std::size_t float_block_count = 0;
     engine::FloatOddStorage float_odd[engine::layered::most_dims];  // odd tables, member tables, cycles
     engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
+    // Real plans computed in float (see plan_real_in_float): the rows' complex
+    // plan of the half-length, the other dimensions' over the half spectra
+    // (null in one dimension), and the real-series step's pairs.
+    mixedradixf_plan* float_rows = nullptr;
+    mixedradixf_plan* float_spectra = nullptr;
+    std::unique_ptr<float[]> float_pairs;
+    std::size_t float_pair_count = 0;
 
     ~mixedradixf_plan() {
         engine::ThreadPool::stop(float_pool);
         mixedradix_plan_destroy(inner);
+        delete float_rows;
+        delete float_spectra;
     }
 };
 
@@ -214,7 +232,7 @@ bool computes_in_float(const mixedradixf_plan& plan, int first_transformed, int 
     int64_t total = 1;
     for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
     if (total < 1 || 2 * total > std::numeric_limits<int32_t>::max()) return false;
-    for (int k = first_transformed; k < plan.dim_count; ++k) {
+    for (int k = first_transformed; k < plan.transformed_end; ++k) {
         const int64_t n = plan.n[k];
         if (n == 1) continue;
         if (!dimension_computes_in_float(n)) return false;
@@ -253,7 +271,7 @@ void prepare_float_records(const mixedradixf_plan& plan, int k, PlanTables& t) {
 // float tables, `points` the sub-sequence length the pass covers.
 template <typename Visit>
 void each_tabulated_pass4(mixedradixf_plan& plan, Visit&& visit) {
-    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
         if (plan.n[k] == 1) continue;
         PlanTables& t = plan.float_tables[k];
         const PreparedRecord& r = t.prepared_record[0];
@@ -297,14 +315,14 @@ int make_float_blocks(mixedradixf_plan& plan) {
 // to float. Returns a status.
 int make_float_tables(mixedradixf_plan& plan) {
     std::size_t entries = 0;
-    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
         if (plan.n[k] > 1) entries += 2 * static_cast<std::size_t>(plan.n[k] / 2 + 1);
     }
     plan.float_factors.reset(allocate_elements<float>(entries));
     if (!plan.float_factors) return MIXEDRADIX_ERROR_MEMORY;
     plan.float_factor_count = entries;
     float* next = plan.float_factors.get();
-    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
         const int32_t n = static_cast<int32_t>(plan.n[k]);
         if (n == 1) continue;
         const int32_t half_entries = n / 2 + 1;
@@ -329,6 +347,27 @@ int make_float_tables(mixedradixf_plan& plan) {
     return make_float_blocks(plan);
 }
 
+// A complex plan's dimensions: the batch outermost, then the transform's,
+// with the caller's strides, and the buffer's (row-major). Returns the
+// element count.
+int64_t set_complex_layout(mixedradixf_plan& plan, int rank, const mixedradix_iodim* dims, int howmany_rank,
+                           const mixedradix_iodim* howmany_dims) {
+    plan.dim_count = howmany_rank + rank;
+    plan.transformed_end = plan.dim_count;
+    for (int k = 0; k < plan.dim_count; ++k) {
+        const mixedradix_iodim& d = k < howmany_rank ? howmany_dims[k] : dims[k - howmany_rank];
+        plan.n[k] = d.n;
+        plan.is[k] = d.is;
+        plan.os[k] = d.os;
+    }
+    int64_t stride = 1;
+    for (int k = plan.dim_count - 1; k >= 0; --k) {
+        plan.buffer_stride[k] = stride;
+        stride *= plan.n[k];
+    }
+    return stride;
+}
+
 int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodim* dims, int howmany_rank,
                         const mixedradix_iodim* howmany_dims, int sign, unsigned flags) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_LAYOUT;
@@ -342,20 +381,7 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     std::unique_ptr<mixedradixf_plan> made(new (std::nothrow) mixedradixf_plan{});
     if (!made) return MIXEDRADIX_ERROR_MEMORY;
     made->kind = Kind::dft;
-    // The buffer: the batch dimensions outermost, then the transform's,
-    // row-major.
-    made->dim_count = howmany_rank + rank;
-    for (int k = 0; k < made->dim_count; ++k) {
-        const mixedradix_iodim& d = k < howmany_rank ? howmany_dims[k] : dims[k - howmany_rank];
-        made->n[k] = d.n;
-        made->is[k] = d.is;
-        made->os[k] = d.os;
-    }
-    int64_t stride = 1;
-    for (int k = made->dim_count - 1; k >= 0; --k) {
-        made->buffer_stride[k] = stride;
-        stride *= made->n[k];
-    }
+    const int64_t stride = set_complex_layout(*made, rank, dims, howmany_rank, howmany_dims);
     made->sign = sign;
     made->first_transformed = howmany_rank;
     if (computes_in_float(*made, howmany_rank, sign)) {
@@ -381,6 +407,121 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     return finish_single(plan, std::move(made));
 }
 
+// Real plans computed in float: an even last length L whose half-length
+// N = L/2 transform computes in float, and the other dimensions' transform
+// of the half spectra too. Forward, the rows halved (the step gives 2X),
+// read as N complex values and transformed in float, then the real-series
+// step in float turns each into its half spectrum, whose other dimensions
+// are transformed last; backward the same the other way round (as the
+// double plans do, real_plan.cpp). The step's pairs are exp(i pi j/N),
+// j = 0 .. N/2, each part correctly rounded to float from the exact angle
+// (the inverse's cosines negated: it starts from half a turn), the double
+// plans' accurate pairs in float.
+constexpr float float_step_gain_undone = 0.5f;
+// Rows of 2 points (a half-length of 1, which the predicate passes) stay
+// with the double plans: nothing to gain, and a 256x2 c2r measured 4 %
+// above fftwf_'s error.
+constexpr int64_t shortest_float_real_length = 4;
+
+// The layouts of a real plan's rows plan: N points, the rows back to back,
+// in place.
+struct RowsLayout {
+    mixedradix_iodim row{};
+    mixedradix_iodim row_batch{};
+};
+
+RowsLayout rows_layout(const RealShape& shape) {
+    const int64_t points = shape.length / 2;
+    return {{points, 1, 1}, {shape.rows, points, points}};
+}
+
+// True when a complex float plan of the layout would compute in float.
+bool layout_computes_in_float(int rank, const mixedradix_iodim* dims, int howmany_rank,
+                              const mixedradix_iodim* howmany_dims, int sign) {
+    mixedradixf_plan probe;
+    set_complex_layout(probe, rank, dims, howmany_rank, howmany_dims);
+    return computes_in_float(probe, howmany_rank, sign);
+}
+
+// The plan of the half spectra's other dimensions (rank - 1 of them): the
+// arrays, those dimensions and the half row, contiguous (row-major, as the
+// real plans lay the spectra out), the half row a batch after the
+// transformed dimensions, so that it transforms in place on the spectra.
+void set_spectra_layout(mixedradixf_plan& plan, int rank, const int64_t* n, int64_t howmany, int64_t half,
+                        int sign) {
+    mixedradix_iodim dims[MIXEDRADIX_MAX_RANK] = {};
+    int64_t stride = half;
+    dims[rank - 1] = {half, 1, 1};
+    for (int d = rank - 2; d >= 0; --d) {
+        dims[d] = {n[d], stride, stride};
+        stride *= n[d];
+    }
+    const mixedradix_iodim batch{howmany, stride, stride};
+    plan.kind = Kind::dft;
+    set_complex_layout(plan, rank, dims, 1, &batch);
+    plan.transformed_end = plan.dim_count - 1;
+    plan.sign = sign;
+    plan.first_transformed = 1;
+}
+
+// Makes the spectra plan when it computes in float (made null otherwise);
+// returns a status.
+int plan_spectra_in_float(mixedradixf_plan** made, int rank, const int64_t* n, int64_t howmany, int64_t half,
+                          int sign) {
+    *made = nullptr;
+    std::unique_ptr<mixedradixf_plan> plan(new (std::nothrow) mixedradixf_plan{});
+    if (!plan) return MIXEDRADIX_ERROR_MEMORY;
+    set_spectra_layout(*plan, rank, n, howmany, half, sign);
+    if (!computes_in_float(*plan, plan->first_transformed, sign)) return MIXEDRADIX_OK;
+    const int status = make_float_tables(*plan);
+    if (status != MIXEDRADIX_OK) return status;
+    return finish_single(made, std::move(plan));
+}
+
+// The step's pairs of half-length N = L/2: N/2 + 1 cosines, then the sines.
+int make_float_pairs(mixedradixf_plan& made, int sign) {
+    const int64_t points = made.real.length / 2;
+    const int32_t entries = static_cast<int32_t>(points / 2 + 1);
+    made.float_pair_count = 2 * static_cast<std::size_t>(entries);
+    made.float_pairs.reset(allocate_elements<float>(made.float_pair_count));
+    if (!made.float_pairs) return MIXEDRADIX_ERROR_MEMORY;
+    float* c = made.float_pairs.get();
+    float* s = c + entries;
+    exact_turn_table_float(entries, 2 * points, c, s);
+    if (sign > 0) {
+        for (int32_t j = 0; j < entries; ++j) c[j] = -c[j];
+    }
+    return MIXEDRADIX_OK;
+}
+
+// Makes the real plan (its shape set) compute in float when it can: its
+// complex float plans and pairs, and for c2r the buffer of a copy of the
+// half spectra (out of place the input stays as it was). Leaves
+// made.float_rows null when the plan cannot; returns a status.
+int plan_real_in_float(mixedradixf_plan& made, int rank, const int64_t* n, int64_t howmany) {
+    const RealShape& shape = made.real;
+    if (shape.length % 2 != 0 || shape.length < shortest_float_real_length) return MIXEDRADIX_OK;
+    const int sign = made.kind == Kind::r2c ? MIXEDRADIX_FORWARD : MIXEDRADIX_BACKWARD;
+    const RowsLayout l = rows_layout(shape);
+    if (!layout_computes_in_float(1, &l.row, 1, &l.row_batch, sign)) return MIXEDRADIX_OK;
+    if (rank > 1) {
+        const int status = plan_spectra_in_float(&made.float_spectra, rank, n, howmany, shape.half, sign);
+        if (status != MIXEDRADIX_OK || made.float_spectra == nullptr) return status;
+    }
+    int status = plan_single_complex(&made.float_rows, 1, &l.row, 1, &l.row_batch, sign, 0);
+    if (status != MIXEDRADIX_OK) return status;
+    if (made.float_rows->inner != nullptr) {  // the probe's layout is the plan's: never, but keep the double route
+        delete made.float_rows;
+        made.float_rows = nullptr;
+        return MIXEDRADIX_OK;
+    }
+    status = make_float_pairs(made, sign);
+    if (made.kind == Kind::c2r) {
+        made.buffer_floats = 2 * static_cast<std::size_t>(shape.half) * static_cast<std::size_t>(shape.rows);
+    }
+    return status;
+}
+
 int plan_single_real(mixedradixf_plan** plan, Kind kind, int rank, const int64_t* n, int64_t howmany,
                      unsigned flags) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_LAYOUT;
@@ -395,6 +536,9 @@ int plan_single_real(mixedradixf_plan** plan, Kind kind, int rank, const int64_t
     made->real.half = made->real.length / 2 + 1;
     made->real.rows = howmany;
     for (int d = 0; d + 1 < rank; ++d) made->real.rows *= n[d];
+    status = plan_real_in_float(*made, rank, n, howmany);
+    if (status != MIXEDRADIX_OK) return status;
+    if (made->float_rows != nullptr) return finish_single(plan, std::move(made));
     made->buffer_doubles = 2 * static_cast<std::size_t>(made->real.half) * static_cast<std::size_t>(made->real.rows);
     status = kind == Kind::r2c ? mixedradix_plan_dft_r2c(&made->inner, rank, n, howmany, inner_flags)
                                : mixedradix_plan_dft_c2r(&made->inner, rank, n, howmany, inner_flags);
@@ -546,6 +690,24 @@ bool transform_columns_on_pool(ThreadPool& pool, const PlanTables* tables, Float
     return true;
 }
 
+// Transforms blocks first .. last - 1 of contiguous data (blocks of `span`
+// elements, each the independent transforms of a dimension of n points) in
+// place, a few blocks an engine call: every pass of a call sweeps all its
+// blocks, so a call keeps to about layered_tuning.call_elements elements
+// (whole blocks, one at least) to stay in a core's cache. Each block gets
+// the operations of one call on all of them: the same bits.
+void transform_blocks_in_chunks(const PlanTables* tables, FloatData data, int32_t first, int32_t last, int32_t n,
+                                int32_t span, int16_t direction) {
+    const bool interleaved = data.scale == 2;
+    const int64_t per_call = std::max<int64_t>(1, layered_tuning.call_elements / span);
+    for (int64_t b = first; b < last; b += per_call) {
+        const int64_t count = std::min<int64_t>(per_call, last - b);
+        const int64_t offset = b * span * data.scale;
+        transform_served(tables, data.re + offset, data.im + offset, static_cast<int32_t>(count * span), n, span,
+                         direction, interleaved);
+    }
+}
+
 // Transforms dimension k of contiguous data in place in float: its blocks
 // (the data's runs of n[k] * stride elements, independent transforms of
 // the dimension) shared among the pool's threads in contiguous ranges, one
@@ -556,7 +718,6 @@ bool transform_columns_on_pool(ThreadPool& pool, const PlanTables* tables, Float
 // one-call order: the same bits.
 void transform_dimension_in_float(const mixedradixf_plan& plan, int k, FloatData data, int32_t total,
                                   ThreadPool* pool) {
-    const bool interleaved = data.scale == 2;
     const int16_t direction = static_cast<int16_t>(plan.sign * data.scale);
     const int32_t n = static_cast<int32_t>(plan.n[k]);
     const int32_t span = static_cast<int32_t>(plan.n[k] * plan.buffer_stride[k]);
@@ -567,16 +728,14 @@ void transform_dimension_in_float(const mixedradixf_plan& plan, int k, FloatData
         return;
     }
     if (pool == nullptr || blocks < 2 || !pool_pays(total)) {
-        transform_served(tables, data.re, data.im, total, n, span, direction, interleaved);
+        transform_blocks_in_chunks(tables, data, 0, blocks, n, span, direction);
         return;
     }
     const int32_t tasks = blocks < pool->threads() ? blocks : pool->threads();
     auto task = [&](int32_t t) {
         const int32_t first = static_cast<int32_t>(static_cast<int64_t>(blocks) * t / tasks);
         const int32_t last = static_cast<int32_t>(static_cast<int64_t>(blocks) * (t + 1) / tasks);
-        const int64_t offset = static_cast<int64_t>(first) * span * data.scale;
-        transform_served(tables, data.re + offset, data.im + offset, (last - first) * span, n, span, direction,
-                         interleaved);
+        transform_blocks_in_chunks(tables, data, first, last, n, span, direction);
     };
     pool->run(tasks, task);
 }
@@ -588,7 +747,7 @@ void transform_in_float(const mixedradixf_plan& plan, FloatData data) {
     int64_t total = 1;
     for (int k = 0; k < plan.dim_count; ++k) total *= plan.n[k];
     const FloatPoolLease pool(plan);
-    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
         if (plan.n[k] == 1) continue;
         transform_dimension_in_float(plan, k, data, static_cast<int32_t>(total), pool.get());
     }
@@ -621,6 +780,120 @@ void execute_single_complex(const mixedradixf_plan& plan, ConstFloatData in, Flo
     scatter(plan, buffer.data(), out);
 }
 
+// The real-series step in float on every row of half spectra (pitch
+// 2 * half floats), the N/2 + 1 pairs of positions of each: forward 2X
+// from the packed transform of the halved row, backward (after clearing
+// the imaginary parts a real row's spectrum cannot have) 2Z. On the rows
+// plan's threads when it has them and the data is large enough: the rows,
+// or a single row's pairs, in contiguous ranges (the pairs are independent:
+// the same bits).
+void step_rows_in_float(const mixedradixf_plan& plan, float* rows, int16_t direction) {
+    const RealShape& shape = plan.real;
+    const int32_t points = static_cast<int32_t>(shape.length / 2);
+    const int64_t pitch = 2 * shape.half;
+    const int32_t positions = points / 2 + 1;
+    const float* c = plan.float_pairs.get();
+    const float* s = c + positions;
+    if (direction > 0) {
+        for (int64_t r = 0; r < shape.rows; ++r) {
+            rows[r * pitch + 1] = 0.0f;
+            rows[r * pitch + 2 * points + 1] = 0.0f;
+        }
+    }
+    const auto step = [&](int64_t first_row, int64_t last_row, int32_t first, int32_t last) {
+        for (int64_t r = first_row; r < last_row; ++r) {
+            float* row = rows + r * pitch;
+            real_series_positions(row, row + 1, 2, points, direction, c, s, first, last);
+        }
+    };
+    const FloatPoolLease lease(*plan.float_rows);
+    ThreadPool* pool = lease.get();
+    const int64_t elements = shape.rows * shape.half;
+    if (pool == nullptr || elements > std::numeric_limits<int32_t>::max() ||
+        !pool_pays(static_cast<int32_t>(elements))) {
+        step(0, shape.rows, 0, positions);
+        return;
+    }
+    const int64_t parts = shape.rows > 1 ? shape.rows : positions;
+    const int32_t tasks = static_cast<int32_t>(parts < pool->threads() ? parts : pool->threads());
+    auto task = [&](int32_t t) {
+        const int64_t first = parts * t / tasks;
+        const int64_t last = parts * (t + 1) / tasks;
+        if (shape.rows > 1) {
+            step(first, last, 0, positions);
+        } else {
+            step(0, 1, static_cast<int32_t>(first), static_cast<int32_t>(last));
+        }
+    };
+    pool->run(tasks, task);
+}
+
+// The rows' transform in place on `rows` (packed, L floats a row).
+void transform_rows_in_float(const mixedradixf_plan& plan, float* rows) {
+    transform_in_float(*plan.float_rows, FloatData{rows, rows + 1, 2});
+}
+
+// The other dimensions' transform of the half spectra in place (none in one
+// dimension).
+void transform_spectra_in_float(const mixedradixf_plan& plan, float* spectra) {
+    if (plan.float_spectra == nullptr) return;
+    execute_in_float(*plan.float_spectra, ConstFloatData{spectra, spectra + 1, 2}, FloatData{spectra, spectra + 1, 2});
+}
+
+// r2c in float (see plan_real_in_float): in place the rows are packed
+// first; out of place they are halved into the output, which holds the
+// packed rows until the step spreads them to the half spectra's pitch.
+void r2c_in_float(const mixedradixf_plan& plan, const float* in, float* out) {
+    const RealShape& shape = plan.real;
+    const int64_t pitch = 2 * shape.half;
+    const int64_t reals = shape.rows * shape.length;
+    if (in == out) {
+        repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
+        for (int64_t k = 0; k < reals; ++k) out[k] *= float_step_gain_undone;
+    } else {
+        for (int64_t k = 0; k < reals; ++k) out[k] = in[k] * float_step_gain_undone;
+    }
+    transform_rows_in_float(plan, out);
+    repitch_rows(out, shape.rows, shape.length, shape.length, pitch);
+    step_rows_in_float(plan, out, -1);
+    transform_spectra_in_float(plan, out);
+}
+
+// c2r in float: in place on the caller's half spectra; out of place on a
+// copy of them in the plan's buffer, the stepped rows packed into the
+// output for the rows' transform.
+void c2r_in_float(const mixedradixf_plan& plan, const float* in, float* out) {
+    const RealShape& shape = plan.real;
+    const int64_t pitch = 2 * shape.half;
+    if (in == out) {
+        transform_spectra_in_float(plan, out);
+        step_rows_in_float(plan, out, 1);
+        repitch_rows(out, shape.rows, shape.length, pitch, shape.length);
+        transform_rows_in_float(plan, out);
+        repitch_rows(out, shape.rows, shape.length, shape.length, pitch);
+        return;
+    }
+    const BufferLease<float> buffer(plan, plan.own_floats.get(), plan.buffer_floats);
+    float* spectra = buffer.data();
+    std::memcpy(spectra, in, sizeof(float) * plan.buffer_floats);
+    transform_spectra_in_float(plan, spectra);
+    step_rows_in_float(plan, spectra, 1);
+    for (int64_t r = 0; r < shape.rows; ++r) {
+        std::memcpy(out + r * shape.length, spectra + r * pitch,
+                    sizeof(float) * static_cast<std::size_t>(shape.length));
+    }
+    transform_rows_in_float(plan, out);
+}
+
+// The real plan's threads when it computes in float: its complex plans'.
+int set_real_threads_in_float(mixedradixf_plan& plan, int threads) {
+    int status = mixedradixf_plan_set_threads(plan.float_rows, threads);
+    if (status == MIXEDRADIX_OK && plan.float_spectra != nullptr) {
+        status = mixedradixf_plan_set_threads(plan.float_spectra, threads);
+    }
+    return status;
+}
+
 // Copies `rows` rows of `count` floats (`from_row` floats apart) into the
 // buffer's rows (`to_row` doubles apart), or back, rounded.
 void copy_rows(const float* from, int64_t from_row, double* to, int64_t to_row, int64_t rows, int64_t count) {
@@ -638,6 +911,10 @@ void round_rows(const double* from, int64_t from_row, float* to, int64_t to_row,
 // half spectrum's 2 * half doubles; the caller's rows are the same in place
 // and of their own size out of place.
 void execute_single_r2c(const mixedradixf_plan& plan, const float* in, float* out) {
+    if (plan.float_rows != nullptr) {
+        r2c_in_float(plan, in, out);
+        return;
+    }
     const RealShape& s = plan.real;
     const int64_t padded = 2 * s.half;
     const BufferLease<double> buffer(plan, plan.own_buffer.get(), plan.buffer_doubles);
@@ -647,6 +924,10 @@ void execute_single_r2c(const mixedradixf_plan& plan, const float* in, float* ou
 }
 
 void execute_single_c2r(const mixedradixf_plan& plan, const float* in, float* out) {
+    if (plan.float_rows != nullptr) {
+        c2r_in_float(plan, in, out);
+        return;
+    }
     const RealShape& s = plan.real;
     const int64_t padded = 2 * s.half;
     const BufferLease<double> buffer(plan, plan.own_buffer.get(), plan.buffer_doubles);
@@ -727,6 +1008,7 @@ extern "C" void mixedradixf_execute_c2r(const mixedradixf_plan* plan, const floa
 
 extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads) {
     if (plan == nullptr) return MIXEDRADIX_ERROR_ARGUMENTS;
+    if (plan->float_rows != nullptr) return engine::layered::set_real_threads_in_float(*plan, threads);
     if (plan->inner == nullptr) {
         // Computed in float: a pool of the plan's own (as the double plans'),
         // replaced when inherited through fork().
@@ -746,6 +1028,10 @@ extern "C" int mixedradixf_plan_set_threads(mixedradixf_plan* plan, int threads)
 
 extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
     if (plan == nullptr) return 0;
+    if (plan->float_rows != nullptr) {
+        return sizeof(mixedradixf_plan) + sizeof(float) * (plan->buffer_floats + plan->float_pair_count) +
+               mixedradixf_plan_bytes(plan->float_rows) + mixedradixf_plan_bytes(plan->float_spectra);
+    }
     if (plan->inner == nullptr) {
         std::size_t odd_bytes = 0;
         for (const engine::FloatOddStorage& odd : plan->float_odd) {
