@@ -38,6 +38,10 @@ struct TransformState {
     bool square_digits_moved; // entry: false; true when the last pass has already put the square
                               // digit pairs in their reversed places (the reordering then only
                               // moves the square-free digits)
+    bool blocks_allowed;     // entry: false; true where one thread runs every pass whole, so that
+                             // interleaved data may stay in blocks between passes (BlockLayout)
+    bool in_blocks;          // entry: false; true while the data lie in blocks: from the first
+                             // radix-4 pass to the last
     int16_t stride;          // entry: |direction|; unchanged
     double full_turn;        // entry: 2*pi, negated for a forward transform
     double cos72;            // entry: cos(2*pi/5), never negated

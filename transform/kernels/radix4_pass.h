@@ -461,6 +461,7 @@ MIXEDRADIX_LANE_INLINE void store_set4(element_of<V>* __restrict re, element_of<
 struct ReorderedLastPass4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
+    static constexpr bool block_layouts = true;
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
@@ -593,6 +594,7 @@ MIXEDRADIX_SCALAR_INLINE void offset_butterflies4(T* __restrict re, T* __restric
 struct GroupsThroughBlock4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
+    static constexpr bool block_layouts = true;
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
@@ -664,6 +666,7 @@ struct GroupsThroughBlock4 {
 struct GroupsFromTable4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
+    static constexpr bool block_layouts = true;
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
@@ -857,6 +860,58 @@ struct AcrossColumns4 {
     }
 };
 
+// True when every butterfly of this pass (span already divided) runs in four
+// double lanes from a block start (BlockLayout): interleaved contiguous data
+// of one dimension, the whole pass on one thread, and either the last pass
+// joined to the reordering or run four groups at a time, or a pass whose
+// offsets, a multiple of four, have a zero sine at offset 0 only (exact
+// tables: sin(2 pi j / L) is 0 at j = 0 alone; a faithful table checked as
+// its own lanes path checks it).
+inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* tables, const WorkShare& share) {
+    constexpr int32_t step = InterleavedLayout::step;
+    if (tables == nullptr || !st.interleaved || st.stride != step || st.unit_step != step || !avx2_lanes_chosen()) {
+        return false;
+    }
+    const int32_t groups = st.total_extent / (4 * st.span);
+    const int32_t offsets = st.span / st.unit_step;
+    if (share.group_begin > 0 || share.group_end < groups || share.inner_begin > 0 || share.inner_end < offsets) {
+        return false;
+    }
+    if (st.span == st.unit_step) return groups % 4 == 0 || last_pass_reorders(st, tables, share);
+    if (offsets % 4 != 0) return false;
+    if (tables->accurate) return true;
+    const CapturedFactors factors{tables->pass_c[st.factor_index - 1], tables->pass_s[st.factor_index - 1], 0};
+    return table_lanes_serve(st, factors, offsets, share);
+}
+
+// The block layout this pass of double data runs in (lanes.h): a transform
+// whose passes are all radix-4 ones that run in block lanes enters the
+// blocks in its first pass and leaves them in its last, where run_passes
+// allows it (st.blocks_allowed: one thread, every pass whole). Data in
+// blocks before a pass that cannot run so are sorted back to pairs first.
+template <typename T>
+PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkShare& share, T* real_part) {
+    if constexpr (!std::is_same_v<T, double>) {
+        return PassBlocks::none;
+    } else {
+        if (!st.in_blocks && !st.blocks_allowed) return PassBlocks::none;
+        const bool lanes = pass_runs_block_lanes(st, tables, share);
+        const bool last = st.span == st.unit_step;
+        if (st.in_blocks) {
+            if (lanes && !last) return PassBlocks::within;
+            st.in_blocks = false;
+            if (lanes) return PassBlocks::leave;
+            blocks_to_pairs(real_part, st.total_extent);
+            return PassBlocks::none;
+        }
+        bool all_radix4 = true;
+        for (int32_t i = 0; i < st.factor_count; ++i) all_radix4 &= st.factors[i] == 4;
+        if (!lanes || last || st.factor_index != 1 || !all_radix4) return PassBlocks::none;
+        st.in_blocks = true;
+        return PassBlocks::enter;
+    }
+}
+
 // One decimation-in-frequency radix-4 stage: for each offset j of the first
 // quarter of every sub-sequence of L points, the points j, j + L/4, j + L/2,
 // j + 3L/4 become their 4-point transform (kernel sign from direction), the
@@ -870,7 +925,7 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
                  const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
-    const KernelForm form{st.interleaved, direction < 0};
+    const KernelForm form{st.interleaved, direction < 0, pass_blocks(st, tables, share, real_part)};
     if (last_pass_reorders(st, tables, share)) {
         last_pass4_reordered(st, form, real_part, imag_part);
     } else {

@@ -22,12 +22,20 @@
 
 #include "transform/simd/lanes.h"
 
+#include <type_traits>
+
 namespace engine {
+
+// Where a pass of interleaved data finds and leaves its elements
+// (BlockLayout in lanes.h): pairs, or blocks from the first pass to the
+// last.
+enum class PassBlocks : int8_t { none, enter, within, leave };
 
 // The data layout and sign a kernel runs for.
 struct KernelForm {
     bool interleaved;
     bool forward;
+    PassBlocks blocks = PassBlocks::none;  // interleaved data only
 };
 
 // The lane types of an element type: one element, and the AVX2 register.
@@ -76,6 +84,40 @@ void run_signed(bool forward, Args&&... args) {
     run_widest<Body, T, Layout, false>(args...);
 }
 
+template <typename Body, typename Layout, typename... Args>
+void run_signed_avx2(bool forward, Args&&... args) {
+    if (forward) {
+        run_avx2<Body, double, Layout, true>(args...);
+    } else {
+        run_avx2<Body, double, Layout, false>(args...);
+    }
+}
+
+// True for bodies built for the block layouts too (Body::block_layouts):
+// only their four double lanes run them, so only the AVX2 entry is built.
+template <typename Body>
+constexpr bool runs_blocks = requires { requires Body::block_layouts; };
+
+template <typename Body, typename T, typename... Args>
+bool run_in_blocks(const KernelForm& form, Args&&... args) {
+    if constexpr (runs_blocks<Body> && std::is_same_v<T, double>) {
+        switch (form.blocks) {
+            case PassBlocks::enter:
+                run_signed_avx2<Body, EnterBlocks>(form.forward, args...);
+                return true;
+            case PassBlocks::within:
+                run_signed_avx2<Body, WithinBlocks>(form.forward, args...);
+                return true;
+            case PassBlocks::leave:
+                run_signed_avx2<Body, LeaveBlocks>(form.forward, args...);
+                return true;
+            case PassBlocks::none:
+                break;
+        }
+    }
+    return false;
+}
+
 }  // namespace kernel_dispatch_detail
 
 // Runs Body::run for the form, in the widest lanes chosen for elements of
@@ -84,6 +126,7 @@ template <typename Body, typename T = double, typename... Args>
 void run_kernel(KernelForm form, Args&&... args) {
     if constexpr (Body::layout_in_kernel) {
         if (form.interleaved) {
+            if (kernel_dispatch_detail::run_in_blocks<Body, T>(form, args...)) return;
             kernel_dispatch_detail::run_signed<Body, T, InterleavedLayout>(form.forward, args...);
             return;
         }
