@@ -141,6 +141,10 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part, const WorkShare& share = whole_work);
 void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               const WorkShare& share = whole_work);
+// Sorts interleaved data that the radix-4 passes left in blocks between
+// them (st.in_blocks) back to (re, im) pairs, before passes that share out
+// their groups.
+void leave_blocks(TransformState& st, double* real_part);
 // The same radix-2 and radix-4 passes on float data, for an accurate plan's
 // tables (exact_float_c, exact_float_s): the same operations in float.
 void pass_factor2(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,

@@ -461,7 +461,7 @@ MIXEDRADIX_LANE_INLINE void store_set4(element_of<V>* __restrict re, element_of<
 struct ReorderedLastPass4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
-    static constexpr bool block_layouts = true;
+    static constexpr unsigned block_layouts = blocks_bit(PassBlocks::leave);
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
@@ -594,12 +594,62 @@ MIXEDRADIX_SCALAR_INLINE void offset_butterflies4(T* __restrict re, T* __restric
 struct GroupsThroughBlock4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
-    static constexpr bool block_layouts = true;
+    static constexpr unsigned block_layouts =
+        blocks_bit(PassBlocks::enter) | blocks_bit(PassBlocks::within) | blocks_bit(PassBlocks::leave);
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            const Radix4Geometry& g, int32_t first, int32_t count, int32_t first_group,
                                            const Block4<element_of<V>>& __restrict w) {
+        if constexpr (is_block_layout<L>) {
+            in_blocks<V, L, forward>(re, im, g, first, count, first_group, w);
+        } else {
+            in_pairs_or_split<V, L, forward>(re, im, g, first, count, first_group, w);
+        }
+    }
+
+    // Data in blocks (radix4_pass checked that every butterfly runs in four
+    // lanes from a block start): the last pass four groups at a time, the
+    // others through the block's offsets in lanes, offset 0 (the block's
+    // only zero sine, if it has one) in lane 0 unturned: the lane paths of
+    // in_pairs_or_split, which the other cases never reach here.
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void in_blocks(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                                 const Radix4Geometry& g, int32_t first, int32_t count,
+                                                 int32_t first_group, const Block4<element_of<V>>& __restrict w) {
+        constexpr int32_t width = lanes_in<V>;
+        const int32_t groups = g.last_group;
+        if constexpr (width != 4) {
+            __builtin_trap();
+        } else if constexpr (std::is_same_v<L, LeaveBlocks>) {
+            if (g.span != L::step || g.unit_step != L::step ||
+                last_pass4_lanes<forward, L>(re, im, first_group, groups) != groups) {
+                __builtin_trap();
+            }
+        } else {
+            const bool lane0_unturned = w.s[0] == 0.0;
+            bool lanes = count % width == 0 && count >= width && g.unit_step == L::step;
+            for (int32_t b = 1; b < count; ++b) lanes &= w.s[b] != 0.0;
+            if (!lanes) __builtin_trap();
+            for (int32_t q = first_group; q < groups; ++q) {
+                const int32_t origin = q * g.group_span + first * L::step;
+                int32_t done = 0;
+                if (lane0_unturned) {
+                    butterfly4_turned<V, L, forward, true>(re, im, origin, g.span, block_factors<V, L>(w, 0));
+                    done = width;
+                }
+                for (; done < count; done += width) {
+                    butterfly4_turned<V, L, forward, false>(re, im, origin + done * L::step, g.span,
+                                                            block_factors<V, L>(w, done));
+                }
+            }
+        }
+    }
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void in_pairs_or_split(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                                         const Radix4Geometry& g, int32_t first, int32_t count,
+                                                         int32_t first_group, const Block4<element_of<V>>& __restrict w) {
         constexpr int32_t width = lanes_in<V>;
         const int32_t span = g.span;
         const int32_t unit_step = g.unit_step;
@@ -666,7 +716,7 @@ struct GroupsThroughBlock4 {
 struct GroupsFromTable4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
-    static constexpr bool block_layouts = true;
+    static constexpr unsigned block_layouts = blocks_bit(PassBlocks::enter) | blocks_bit(PassBlocks::within);
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
@@ -891,7 +941,7 @@ inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* ta
 // blocks before a pass that cannot run so are sorted back to pairs first.
 template <typename T>
 PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkShare& share, T* real_part) {
-    if constexpr (!std::is_same_v<T, double>) {
+    if constexpr (!std::is_same_v<T, double> || !block_layouts_built) {
         return PassBlocks::none;
     } else {
         if (!st.in_blocks && !st.blocks_allowed) return PassBlocks::none;

@@ -30,6 +30,17 @@ namespace engine {
 // (BlockLayout in lanes.h): pairs, or blocks from the first pass to the
 // last.
 enum class PassBlocks : int8_t { none, enter, within, leave };
+constexpr unsigned blocks_bit(PassBlocks b) { return 1u << static_cast<unsigned>(b); }
+
+// Optimised builds only: at -O0 the block kernels' forced expansions would
+// add about 80 KB to every program that links the passes (the console
+// bench's runs under tight address-space limits among them), and the data
+// stay in pairs there, with the same bits.
+#if defined(__OPTIMIZE__)
+constexpr bool block_layouts_built = true;
+#else
+constexpr bool block_layouts_built = false;
+#endif
 
 // The data layout and sign a kernel runs for.
 struct KernelForm {
@@ -93,28 +104,40 @@ void run_signed_avx2(bool forward, Args&&... args) {
     }
 }
 
-// True for bodies built for the block layouts too (Body::block_layouts):
-// only their four double lanes run them, so only the AVX2 entry is built.
+// The block layouts a body is built for (Body::block_layouts, a mask of
+// blocks_bit; none without it): only their four double lanes run them, so
+// only the AVX2 entry is built.
 template <typename Body>
-constexpr bool runs_blocks = requires { requires Body::block_layouts; };
+constexpr unsigned block_layouts_of() {
+    if constexpr (requires { Body::block_layouts; }) {
+        return Body::block_layouts;
+    } else {
+        return 0;
+    }
+}
 
 template <typename Body, typename T, typename... Args>
 bool run_in_blocks(const KernelForm& form, Args&&... args) {
-    if constexpr (runs_blocks<Body> && std::is_same_v<T, double>) {
-        switch (form.blocks) {
-            case PassBlocks::enter:
-                run_signed_avx2<Body, EnterBlocks>(form.forward, args...);
-                return true;
-            case PassBlocks::within:
-                run_signed_avx2<Body, WithinBlocks>(form.forward, args...);
-                return true;
-            case PassBlocks::leave:
-                run_signed_avx2<Body, LeaveBlocks>(form.forward, args...);
-                return true;
-            case PassBlocks::none:
-                break;
+    constexpr unsigned built = block_layouts_built && std::is_same_v<T, double> ? block_layouts_of<Body>() : 0;
+    if constexpr ((built & blocks_bit(PassBlocks::enter)) != 0) {
+        if (form.blocks == PassBlocks::enter) {
+            run_signed_avx2<Body, EnterBlocks>(form.forward, args...);
+            return true;
         }
     }
+    if constexpr ((built & blocks_bit(PassBlocks::within)) != 0) {
+        if (form.blocks == PassBlocks::within) {
+            run_signed_avx2<Body, WithinBlocks>(form.forward, args...);
+            return true;
+        }
+    }
+    if constexpr ((built & blocks_bit(PassBlocks::leave)) != 0) {
+        if (form.blocks == PassBlocks::leave) {
+            run_signed_avx2<Body, LeaveBlocks>(form.forward, args...);
+            return true;
+        }
+    }
+    if (form.blocks != PassBlocks::none) __builtin_trap();  // a layout the body is not built for
     return false;
 }
 

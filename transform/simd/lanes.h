@@ -318,6 +318,11 @@ struct BlockLayout {
         return SplitLayout::load_mirrored_factors<V>(p);
     }
 };
+template <typename L>
+constexpr bool is_block_layout = false;
+template <bool read_blocks, bool write_blocks>
+constexpr bool is_block_layout<BlockLayout<read_blocks, write_blocks>> = true;
+
 using EnterBlocks = BlockLayout<false, true>;   // the first pass: pairs in, blocks out
 using WithinBlocks = BlockLayout<true, true>;   // the middle passes
 using LeaveBlocks = BlockLayout<true, false>;   // the last pass: blocks in, pairs out
