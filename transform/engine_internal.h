@@ -41,7 +41,7 @@ struct TransformState {
     bool blocks_allowed;     // entry: false; true where one thread runs every pass whole, so that
                              // interleaved data may stay in blocks between passes (BlockLayout)
     bool in_blocks;          // entry: false; true while the data lie in blocks: from the first
-                             // radix-4 pass to the last
+                             // to the last of a run of radix-4 passes
     int16_t stride;          // entry: |direction|; unchanged
     double full_turn;        // entry: 2*pi, negated for a forward transform
     double cos72;            // entry: cos(2*pi/5), never negated

@@ -621,9 +621,13 @@ struct GroupsThroughBlock4 {
         const int32_t groups = g.last_group;
         if constexpr (width != 4) {
             __builtin_trap();
-        } else if constexpr (std::is_same_v<L, LeaveBlocks>) {
-            if (g.span != L::step || g.unit_step != L::step ||
-                last_pass4_lanes<forward, L>(re, im, first_group, groups) != groups) {
+        } else if (g.span == L::step) {
+            // The last pass, which leaves the blocks.
+            if constexpr (std::is_same_v<L, LeaveBlocks>) {
+                if (g.unit_step != L::step || last_pass4_lanes<forward, L>(re, im, first_group, groups) != groups) {
+                    __builtin_trap();
+                }
+            } else {
                 __builtin_trap();
             }
         } else {
@@ -716,7 +720,8 @@ struct GroupsThroughBlock4 {
 struct GroupsFromTable4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
-    static constexpr unsigned block_layouts = blocks_bit(PassBlocks::enter) | blocks_bit(PassBlocks::within);
+    static constexpr unsigned block_layouts =
+        blocks_bit(PassBlocks::enter) | blocks_bit(PassBlocks::within) | blocks_bit(PassBlocks::leave);
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
@@ -934,11 +939,12 @@ inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* ta
     return table_lanes_serve(st, factors, offsets, share);
 }
 
-// The block layout this pass of double data runs in (lanes.h): a transform
-// whose passes are all radix-4 ones that run in block lanes enters the
-// blocks in its first pass and leaves them in its last, where run_passes
-// allows it (st.blocks_allowed: one thread, every pass whole). Data in
-// blocks before a pass that cannot run so are sorted back to pairs first.
+// The block layout this pass of double data runs in (lanes.h): a run of
+// radix-4 passes that run in block lanes enters the blocks in its first pass
+// and leaves them in its last, so that every other pass and the reordering
+// find pairs; where run_passes allows it (st.blocks_allowed: one thread,
+// every pass whole). Data in blocks before a pass that cannot run so are
+// sorted back to pairs first.
 template <typename T>
 PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkShare& share, T* real_part) {
     if constexpr (!std::is_same_v<T, double> || !block_layouts_built) {
@@ -946,17 +952,16 @@ PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkS
     } else {
         if (!st.in_blocks && !st.blocks_allowed) return PassBlocks::none;
         const bool lanes = pass_runs_block_lanes(st, tables, share);
-        const bool last = st.span == st.unit_step;
+        const bool next_radix4 = st.span != st.unit_step && st.factor_index < st.factor_count &&
+                                 st.factors[st.factor_index] == 4;
         if (st.in_blocks) {
-            if (lanes && !last) return PassBlocks::within;
+            if (lanes && next_radix4) return PassBlocks::within;
             st.in_blocks = false;
             if (lanes) return PassBlocks::leave;
             blocks_to_pairs(real_part, st.total_extent);
             return PassBlocks::none;
         }
-        bool all_radix4 = true;
-        for (int32_t i = 0; i < st.factor_count; ++i) all_radix4 &= st.factors[i] == 4;
-        if (!lanes || last || st.factor_index != 1 || !all_radix4) return PassBlocks::none;
+        if (!lanes || !next_radix4) return PassBlocks::none;
         st.in_blocks = true;
         return PassBlocks::enter;
     }

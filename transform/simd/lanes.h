@@ -259,12 +259,12 @@ struct InterleavedLayout {
     }
 };
 
-// Interleaved data of one transform held, between its radix-4 passes, in
-// blocks: each run of four elements (8 doubles, from a multiple of 8 after
-// the transform's start) as its four real parts then its four imaginary
-// parts. Four neighbouring elements from a block start are then two plain
-// loads in element order, as split lanes are, and no pass but the first and
-// the last sorts the pairs. The first pass reads pairs and writes blocks,
+// Interleaved data held, between consecutive radix-4 passes, in blocks:
+// each run of four elements (8 doubles, from a multiple of 8 after the
+// data's start) as its four real parts then its four imaginary parts. Four
+// neighbouring elements from a block start are then two plain loads in
+// element order, as split lanes are, and no pass but the first and the last
+// of the run sorts the pairs. The first pass reads pairs and writes blocks,
 // the middle ones read and write blocks, the last one reads blocks and
 // writes pairs; only four double lanes at block starts move data this way
 // (the passes run them only where every butterfly is such: see
