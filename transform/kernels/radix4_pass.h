@@ -742,6 +742,9 @@ struct GroupsFromTable4 {
     }
 };
 
+// Whether table_lanes_serve holds for the pass, when already found.
+enum class TableLanes : int8_t { unknown, serve, not_served };
+
 // True when a faithful plan's pass of one column runs straight from its
 // table (GroupsFromTable4): neighbouring offsets, a multiple of four of
 // them, the share's offsets all of them, and a zero sine at offset 0 only
@@ -835,11 +838,14 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
 // offset.
 template <typename View, typename T>
 void sweep4_one_column(const TransformState& st, View& factors, const KernelForm& form, T* re, T* im,
-                       const Radix4Geometry& g, const WorkShare& share, const Block4<T>* blocks) {
+                       const Radix4Geometry& g, const WorkShare& share, const Block4<T>* blocks,
+                       TableLanes table_lanes) {
     const int32_t low = g.units.first_offset();
     const int32_t high = g.units.end_offset();
     if constexpr (std::is_same_v<View, CapturedFactors>) {
-        if (table_lanes_serve(st, factors, high, share)) {
+        const bool serve = table_lanes == TableLanes::unknown ? table_lanes_serve(st, factors, high, share)
+                                                              : table_lanes == TableLanes::serve;
+        if (serve) {
             run_kernel<GroupsFromTable4>(form, re, im, g, high, factors.c, factors.s);
             return;
         }
@@ -922,7 +928,8 @@ struct AcrossColumns4 {
 // offsets, a multiple of four, have a zero sine at offset 0 only (exact
 // tables: sin(2 pi j / L) is 0 at j = 0 alone; a faithful table checked as
 // its own lanes path checks it).
-inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* tables, const WorkShare& share) {
+inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* tables, const WorkShare& share,
+                                  TableLanes& table_lanes) {
     constexpr int32_t step = InterleavedLayout::step;
     if (tables == nullptr || !st.interleaved || st.stride != step || st.unit_step != step || !avx2_lanes_chosen()) {
         return false;
@@ -936,7 +943,9 @@ inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* ta
     if (offsets % 4 != 0) return false;
     if (tables->accurate) return true;
     const CapturedFactors factors{tables->pass_c[st.factor_index - 1], tables->pass_s[st.factor_index - 1], 0};
-    return table_lanes_serve(st, factors, offsets, share);
+    const bool serve = table_lanes_serve(st, factors, offsets, share);
+    table_lanes = serve ? TableLanes::serve : TableLanes::not_served;
+    return serve;
 }
 
 // The block layout this pass of double data runs in (lanes.h): a run of
@@ -946,12 +955,13 @@ inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* ta
 // every pass whole). Data in blocks before a pass that cannot run so are
 // sorted back to pairs first.
 template <typename T>
-PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkShare& share, T* real_part) {
+PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkShare& share, T* real_part,
+                       TableLanes& table_lanes) {
     if constexpr (!std::is_same_v<T, double> || !block_layouts_built) {
         return PassBlocks::none;
     } else {
         if (!st.in_blocks && !st.blocks_allowed) return PassBlocks::none;
-        const bool lanes = pass_runs_block_lanes(st, tables, share);
+        const bool lanes = pass_runs_block_lanes(st, tables, share, table_lanes);
         const bool next_radix4 = st.span != st.unit_step && st.factor_index < st.factor_count &&
                                  st.factors[st.factor_index] == 4;
         if (st.in_blocks) {
@@ -980,7 +990,8 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
                  const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
-    const KernelForm form{st.interleaved, direction < 0, pass_blocks(st, tables, share, real_part)};
+    TableLanes table_lanes = TableLanes::unknown;  // found once per pass
+    const KernelForm form{st.interleaved, direction < 0, pass_blocks(st, tables, share, real_part, table_lanes)};
     if (last_pass_reorders(st, tables, share)) {
         last_pass4_reordered(st, form, real_part, imag_part);
     } else {
@@ -992,7 +1003,7 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
             const Block4<T>* blocks = tabulated_blocks4<T>(st, tables);
             with_pass_factors<T>(st, tables, points, 0, [&](auto& factors) {
                 if (columns == 1) {
-                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share, blocks);
+                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share, blocks, table_lanes);
                     return;
                 }
                 Block4<T> w;
