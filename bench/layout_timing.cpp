@@ -6,6 +6,12 @@
 // all four; each figure is the median of the rounds, and the ratios carry
 // their spread (lowest .. highest over the rounds). Pin it to one core
 // (taskset -c N).
+// Nothing touches the data between calls: a store of part of an element
+// between calls (such as halving the first real part) stalls the next
+// call's load of that element on the failed store forwarding, about 3 ns
+// at 4 points, for whichever library loads it wider than it was stored.
+// The values grow to infinities and NaN over the calls, which both
+// libraries' arithmetic runs at full speed (no subnormal values arise).
 //
 // Usage: layout_timing [--faithful] [N ...]
 #include <fftw3.h>
@@ -77,20 +83,11 @@ void row(int n, unsigned flags) {
             fftw_iodim dim{n, interleaved ? 2 : 1, interleaved ? 2 : 1};
             theirs[k - 2] = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, FFTW_MEASURE);
             fftw_plan p = theirs[k - 2];
-            r.call = [p, re, im] {
-                fftw_execute_split_dft(p, re, im, re, im);
-                re[0] *= 0.5;  // keeps the values bounded
-            };
+            r.call = [p, re, im] { fftw_execute_split_dft(p, re, im, re, im); };
         } else if (interleaved) {
-            r.call = [ours, re] {
-                mixedradix_execute_dft(ours, re, re);
-                re[0] *= 0.5;
-            };
+            r.call = [ours, re] { mixedradix_execute_dft(ours, re, re); };
         } else {
-            r.call = [ours, re, im] {
-                mixedradix_execute_split(ours, re, im, re, im);
-                re[0] *= 0.5;
-            };
+            r.call = [ours, re, im] { mixedradix_execute_split(ours, re, im, re, im); };
         }
         for (std::size_t j = 0; j < r.data.size(); ++j) r.data[j] = std::sin(0.37 * static_cast<double>(j));
         r.calls = calls_for(r.call);

@@ -948,10 +948,17 @@ inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* ta
     return serve;
 }
 
+// Radix-4 passes in a row from which interleaved data go into blocks: the
+// first and the last of the run sort four lanes across their halves, which
+// costs more than the in-lane sorting of pairs, so that two or three passes
+// in blocks ran about 5 % slower than in pairs (16 and 64 points, faithful),
+// four and more faster (256 points: 7 %).
+constexpr int32_t shortest_block_run = 4;
+
 // The block layout this pass of double data runs in (lanes.h): a run of
-// radix-4 passes that run in block lanes enters the blocks in its first pass
-// and leaves them in its last, so that every other pass and the reordering
-// find pairs; where run_passes allows it (st.blocks_allowed: one thread,
+// radix-4 passes (shortest_block_run at least) that run in block lanes
+// enters the blocks in its first pass and leaves them in its last, so that
+// every other pass and the reordering find pairs; where run_passes allows it (st.blocks_allowed: one thread,
 // every pass whole). Data in blocks before a pass that cannot run so are
 // sorted back to pairs first.
 template <typename T>
@@ -960,18 +967,22 @@ PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkS
     if constexpr (!std::is_same_v<T, double> || !block_layouts_built) {
         return PassBlocks::none;
     } else {
-        if (!st.in_blocks && !st.blocks_allowed) return PassBlocks::none;
-        const bool lanes = pass_runs_block_lanes(st, tables, share, table_lanes);
         const bool next_radix4 = st.span != st.unit_step && st.factor_index < st.factor_count &&
                                  st.factors[st.factor_index] == 4;
         if (st.in_blocks) {
+            const bool lanes = pass_runs_block_lanes(st, tables, share, table_lanes);
             if (lanes && next_radix4) return PassBlocks::within;
             st.in_blocks = false;
             if (lanes) return PassBlocks::leave;
             blocks_to_pairs(real_part, st.total_extent);
             return PassBlocks::none;
         }
-        if (!lanes || !next_radix4) return PassBlocks::none;
+        if (!st.blocks_allowed || !next_radix4 || !st.interleaved) return PassBlocks::none;
+        int32_t run = 0;  // radix-4 passes from this one on
+        while (st.factor_index - 1 + run < st.factor_count && st.factors[st.factor_index - 1 + run] == 4) ++run;
+        if (run < shortest_block_run || !pass_runs_block_lanes(st, tables, share, table_lanes)) {
+            return PassBlocks::none;
+        }
         st.in_blocks = true;
         return PassBlocks::enter;
     }
