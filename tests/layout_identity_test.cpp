@@ -116,6 +116,10 @@ const std::vector<LayoutCase> layout_cases = {
     {{128}, 1, 1, 1},
     {{2048}, 1, 1, 1},
     {{1 << 15}, 1, 1, 1},
+    // Two runs of radix-4 passes in blocks, around a radix-2 and a radix-3
+    // pass.
+    {{1 << 17}, 1, 1, 1},
+    {{4 * 4 * 4 * 4 * 3 * 4 * 4 * 4 * 4}, 1, 1, 1},
     // Mixed, odd and square-free lengths.
     {{720}, 1, 1, 1},
     {{7776}, 1, 1, 1},
@@ -148,7 +152,7 @@ TEST(LayoutIdentity, InterleavedEqualsSplitInEveryLayout) {
 // The same in scalar lanes (no blocks: they run in four double lanes only).
 TEST(LayoutIdentity, InterleavedEqualsSplitInScalarLanes) {
     engine::scalar_lanes_only = true;
-    for (const LayoutCase& c : {layout_cases[1], layout_cases[3], layout_cases[17], layout_cases[19]}) {
+    for (const LayoutCase& c : {layout_cases[1], layout_cases[3], layout_cases[19], layout_cases[21]}) {
         for (unsigned flags : {0u, static_cast<unsigned>(MIXEDRADIX_FAITHFUL)}) {
             expect_layouts_agree(c, MIXEDRADIX_FORWARD, flags);
         }
