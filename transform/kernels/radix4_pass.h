@@ -604,7 +604,60 @@ struct GroupsThroughBlock4 {
         if constexpr (is_block_layout<L>) {
             in_blocks<V, L, forward>(re, im, g, first, count, first_group, w);
         } else {
-            in_pairs_or_split<V, L, forward>(re, im, g, first, count, first_group, w);
+            constexpr int32_t width = lanes_in<V>;
+            const int32_t span = g.span;
+            const int32_t unit_step = g.unit_step;
+            const int32_t group_span = g.group_span;
+            const int32_t groups = g.last_group;
+            bool exact_split = true;  // zero sines only in a leading run
+            int32_t unturned = 0;
+            for (int32_t b = 0; b < count; ++b) {
+                if (w.s[b] == 0.0) {
+                    if (unturned == b) unturned = b + 1; else exact_split = false;
+                }
+            }
+            const bool neighbours = width > 1 && unit_step == L::step;
+            if constexpr (width == 4) {
+                // The last pass: one unturned butterfly per group, four groups transposed into lanes.
+                if (neighbours && span == L::step) first_group = last_pass4_lanes<forward, L>(re, im, first_group, groups);
+            } else if constexpr (width == 8) {
+                // The same, eight groups in eight float lanes; and the pass of
+                // four offsets, two groups in the lanes.
+                if (neighbours && span == L::step) first_group = last_pass8_lanes<forward, L>(re, im, first_group, groups);
+                if (neighbours && span == 4 * L::step && first == 0 && count == 4 && exact_split && unturned == 1) {
+                    first_group = four_offsets8_lanes<forward, L>(re, im, first_group, groups, w);
+                }
+            }
+            const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= width;
+            for (int32_t q = first_group; q < groups; ++q) {
+                const int32_t origin = q * group_span + first * unit_step;
+                if (!exact_split) {
+                    for (int32_t b = 0; b < count; ++b) {
+                        if (w.s[b] == 0.0) {
+                            offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+                        } else {
+                            offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+                        }
+                    }
+                    continue;
+                }
+                int32_t done = 0;
+                if (!first_in_lanes) {
+                    offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
+                    done = unturned;
+                }
+                if (neighbours) {
+                    if (first_in_lanes) {
+                        butterfly4_turned<V, L, forward, true>(re, im, origin, span, block_factors<V, L>(w, 0));
+                        done = width;
+                    }
+                    for (; done + width <= count; done += width) {
+                        butterfly4_turned<V, L, forward, false>(re, im, origin + done * L::step, span,
+                                                                block_factors<V, L>(w, done));
+                    }
+                }
+                offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
+            }
         }
     }
 
@@ -612,7 +665,7 @@ struct GroupsThroughBlock4 {
     // lanes from a block start): the last pass four groups at a time, the
     // others through the block's offsets in lanes, offset 0 (the block's
     // only zero sine, if it has one) in lane 0 unturned: the lane paths of
-    // in_pairs_or_split, which the other cases never reach here.
+    // run, which the other cases never reach here.
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void in_blocks(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                                  const Radix4Geometry& g, int32_t first, int32_t count,
@@ -650,65 +703,6 @@ struct GroupsThroughBlock4 {
         }
     }
 
-    template <typename V, typename L, bool forward>
-    MIXEDRADIX_LANE_INLINE static void in_pairs_or_split(element_of<V>* __restrict re, element_of<V>* __restrict im,
-                                                         const Radix4Geometry& g, int32_t first, int32_t count,
-                                                         int32_t first_group, const Block4<element_of<V>>& __restrict w) {
-        constexpr int32_t width = lanes_in<V>;
-        const int32_t span = g.span;
-        const int32_t unit_step = g.unit_step;
-        const int32_t group_span = g.group_span;
-        const int32_t groups = g.last_group;
-        bool exact_split = true;  // zero sines only in a leading run
-        int32_t unturned = 0;
-        for (int32_t b = 0; b < count; ++b) {
-            if (w.s[b] == 0.0) {
-                if (unturned == b) unturned = b + 1; else exact_split = false;
-            }
-        }
-        const bool neighbours = width > 1 && unit_step == L::step;
-        if constexpr (width == 4) {
-            // The last pass: one unturned butterfly per group, four groups transposed into lanes.
-            if (neighbours && span == L::step) first_group = last_pass4_lanes<forward, L>(re, im, first_group, groups);
-        } else if constexpr (width == 8) {
-            // The same, eight groups in eight float lanes; and the pass of
-            // four offsets, two groups in the lanes.
-            if (neighbours && span == L::step) first_group = last_pass8_lanes<forward, L>(re, im, first_group, groups);
-            if (neighbours && span == 4 * L::step && first == 0 && count == 4 && exact_split && unturned == 1) {
-                first_group = four_offsets8_lanes<forward, L>(re, im, first_group, groups, w);
-            }
-        }
-        const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= width;
-        for (int32_t q = first_group; q < groups; ++q) {
-            const int32_t origin = q * group_span + first * unit_step;
-            if (!exact_split) {
-                for (int32_t b = 0; b < count; ++b) {
-                    if (w.s[b] == 0.0) {
-                        offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
-                    } else {
-                        offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
-                    }
-                }
-                continue;
-            }
-            int32_t done = 0;
-            if (!first_in_lanes) {
-                offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
-                done = unturned;
-            }
-            if (neighbours) {
-                if (first_in_lanes) {
-                    butterfly4_turned<V, L, forward, true>(re, im, origin, span, block_factors<V, L>(w, 0));
-                    done = width;
-                }
-                for (; done + width <= count; done += width) {
-                    butterfly4_turned<V, L, forward, false>(re, im, origin + done * L::step, span,
-                                                            block_factors<V, L>(w, done));
-                }
-            }
-            offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
-        }
-    }
 };
 
 // A faithful plan's pass of one column of neighbouring offsets
