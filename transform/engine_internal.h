@@ -143,7 +143,7 @@ void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, d
               const WorkShare& share = whole_work);
 // Sorts interleaved data that the radix-4 passes left in blocks between
 // them (st.in_blocks) back to (re, im) pairs, before passes that share out
-// their groups.
+// their groups, and keeps those passes from entering blocks again.
 void leave_blocks(TransformState& st, double* real_part);
 // The same radix-2 and radix-4 passes on float data, for an accurate plan's
 // tables (exact_float_c, exact_float_s): the same operations in float.
