@@ -4,10 +4,11 @@
 //   template <typename V, typename Layout, bool forward>
 //   MIXEDRADIX_LANE_INLINE static void run(...);
 //
-// (V the lane type, Layout SplitLayout or InterleavedLayout, forward the
-// sign of the exponent) and two flags, layout_in_kernel and sign_in_kernel,
-// that say whether its operations depend on them (a kernel that takes its
-// sign from signed factors is built once, for forward = false). The
+// (V the lane type, Layout SplitLayout, InterleavedLayout or, for bodies
+// with block_layouts, a BlockLayout; forward the sign of the exponent) and
+// two flags, layout_in_kernel and sign_in_kernel, that say whether its
+// operations depend on them (a kernel that takes its sign from signed
+// factors is built once, for forward = false). The
 // arguments reach the body as lvalues (a body may advance a recurrence it is
 // handed); none may be a lane value.
 // The element type T of the data (double by default, or float) picks the
@@ -27,8 +28,8 @@
 namespace engine {
 
 // Where a pass of interleaved data finds and leaves its elements
-// (BlockLayout in lanes.h): pairs, or blocks from the first pass to the
-// last.
+// (BlockLayout in lanes.h): pairs, or blocks from the first to the last of
+// a run of radix-4 passes.
 enum class PassBlocks : int8_t { none, enter, within, leave };
 constexpr unsigned blocks_bit(PassBlocks b) { return 1u << static_cast<unsigned>(b); }
 
