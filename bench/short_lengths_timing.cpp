@@ -4,9 +4,14 @@
 // (5 n log2 n / t) of each and the ratio ours / FFTW. Rounds alternate
 // between the two libraries; each figure is the median of the rounds, with
 // the spread (lowest .. highest) of our ratio. Pin it to one core
-// (taskset -c N) on a quiet machine. With --v1 ours is the one-dimension plan
-// (mixedradix_plan_create with MIXEDRADIX_ACCURATE | MIXEDRADIX_ANY_LENGTH,
-// mixedradix_execute and mixedradix_execute_interleaved) instead.
+// (taskset -c N) on a quiet machine. Nothing touches the data between
+// calls: halving the first real part after each call stalled the next
+// call's 16-byte load of that pair on the failed store forwarding (about
+// 3 ns at 4 points); the values grow to infinities and NaN instead, which
+// both libraries' arithmetic runs at full speed. With --v1 ours is the
+// one-dimension plan (mixedradix_plan_create with MIXEDRADIX_ACCURATE |
+// MIXEDRADIX_ANY_LENGTH, mixedradix_execute and
+// mixedradix_execute_interleaved) instead.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -75,11 +80,9 @@ void row(int n, bool interleaved) {
         } else {
             mixedradix_execute_split(ours, re, im, re, im);
         }
-        data[0] *= 0.5;  // keeps the values bounded
     };
     const auto run_theirs = [&] {
         fftw_execute_split_dft(theirs, re, im, re, im);
-        data[0] *= 0.5;
     };
     const long ours_calls = calls_for(run_ours);
     const long theirs_calls = calls_for(run_theirs);

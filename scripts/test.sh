@@ -128,10 +128,12 @@ cmake --build build/debug -j "$jobs"
 tests ctest ctest --test-dir build/debug -j "$jobs" --output-on-failure \
     -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] '
 
+# (With the interleaved-against-split table: the Debug build keeps
+# interleaved data in pairs, an optimised one in blocks between passes.)
 stage "-Og build without inlining: the golden and oracle tests"
 configure build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
 cmake --build build/og -j "$jobs" --target golden_tests engine_tests
-tests ctest ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock'
+tests ctest ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LayoutIdentity'
 
 stage "The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
 tests consumer bash scripts/consumer_test.sh

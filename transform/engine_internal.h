@@ -38,6 +38,10 @@ struct TransformState {
     bool square_digits_moved; // entry: false; true when the last pass has already put the square
                               // digit pairs in their reversed places (the reordering then only
                               // moves the square-free digits)
+    bool blocks_allowed;     // entry: false; true where one thread runs every pass whole, so that
+                             // interleaved data may stay in blocks between passes (BlockLayout)
+    bool in_blocks;          // entry: false; true while the data lie in blocks: from the first
+                             // to the last of a run of radix-4 passes
     int16_t stride;          // entry: |direction|; unchanged
     double full_turn;        // entry: 2*pi, negated for a forward transform
     double cos72;            // entry: cos(2*pi/5), never negated
@@ -137,6 +141,10 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part, const WorkShare& share = whole_work);
 void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               const WorkShare& share = whole_work);
+// Sorts interleaved data that the radix-4 passes left in blocks between
+// them (st.in_blocks) back to (re, im) pairs, before passes that share out
+// their groups, and keeps those passes from entering blocks again.
+void leave_blocks(TransformState& st, double* real_part);
 // The same radix-2 and radix-4 passes on float data, for a float plan's
 // tables (exact_float_c, exact_float_s): the same operations in float.
 void pass_factor2(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,

@@ -461,6 +461,7 @@ MIXEDRADIX_LANE_INLINE void store_set4(element_of<V>* __restrict re, element_of<
 struct ReorderedLastPass4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
+    static constexpr unsigned block_layouts = blocks_bit(PassBlocks::leave);
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
@@ -593,66 +594,115 @@ MIXEDRADIX_SCALAR_INLINE void offset_butterflies4(T* __restrict re, T* __restric
 struct GroupsThroughBlock4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
+    static constexpr unsigned block_layouts =
+        blocks_bit(PassBlocks::enter) | blocks_bit(PassBlocks::within) | blocks_bit(PassBlocks::leave);
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            const Radix4Geometry& g, int32_t first, int32_t count, int32_t first_group,
                                            const Block4<element_of<V>>& __restrict w) {
-        constexpr int32_t width = lanes_in<V>;
-        const int32_t span = g.span;
-        const int32_t unit_step = g.unit_step;
-        const int32_t group_span = g.group_span;
-        const int32_t groups = g.last_group;
-        bool exact_split = true;  // zero sines only in a leading run
-        int32_t unturned = 0;
-        for (int32_t b = 0; b < count; ++b) {
-            if (w.s[b] == 0.0) {
-                if (unturned == b) unturned = b + 1; else exact_split = false;
+        if constexpr (is_block_layout<L>) {
+            in_blocks<V, L, forward>(re, im, g, first, count, first_group, w);
+        } else {
+            constexpr int32_t width = lanes_in<V>;
+            const int32_t span = g.span;
+            const int32_t unit_step = g.unit_step;
+            const int32_t group_span = g.group_span;
+            const int32_t groups = g.last_group;
+            bool exact_split = true;  // zero sines only in a leading run
+            int32_t unturned = 0;
+            for (int32_t b = 0; b < count; ++b) {
+                if (w.s[b] == 0.0) {
+                    if (unturned == b) unturned = b + 1; else exact_split = false;
+                }
             }
-        }
-        const bool neighbours = width > 1 && unit_step == L::step;
-        if constexpr (width == 4) {
-            // The last pass: one unturned butterfly per group, four groups transposed into lanes.
-            if (neighbours && span == L::step) first_group = last_pass4_lanes<forward, L>(re, im, first_group, groups);
-        } else if constexpr (width == 8) {
-            // The same, eight groups in eight float lanes; and the pass of
-            // four offsets, two groups in the lanes.
-            if (neighbours && span == L::step) first_group = last_pass8_lanes<forward, L>(re, im, first_group, groups);
-            if (neighbours && span == 4 * L::step && first == 0 && count == 4 && exact_split && unturned == 1) {
-                first_group = four_offsets8_lanes<forward, L>(re, im, first_group, groups, w);
+            const bool neighbours = width > 1 && unit_step == L::step;
+            if constexpr (width == 4) {
+                // The last pass: one unturned butterfly per group, four groups transposed into lanes.
+                if (neighbours && span == L::step) first_group = last_pass4_lanes<forward, L>(re, im, first_group, groups);
+            } else if constexpr (width == 8) {
+                // The same, eight groups in eight float lanes; and the pass of
+                // four offsets, two groups in the lanes.
+                if (neighbours && span == L::step) first_group = last_pass8_lanes<forward, L>(re, im, first_group, groups);
+                if (neighbours && span == 4 * L::step && first == 0 && count == 4 && exact_split && unturned == 1) {
+                    first_group = four_offsets8_lanes<forward, L>(re, im, first_group, groups, w);
+                }
             }
-        }
-        const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= width;
-        for (int32_t q = first_group; q < groups; ++q) {
-            const int32_t origin = q * group_span + first * unit_step;
-            if (!exact_split) {
-                for (int32_t b = 0; b < count; ++b) {
-                    if (w.s[b] == 0.0) {
-                        offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
-                    } else {
-                        offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+            const bool first_in_lanes = exact_split && unturned == 1 && neighbours && count >= width;
+            for (int32_t q = first_group; q < groups; ++q) {
+                const int32_t origin = q * group_span + first * unit_step;
+                if (!exact_split) {
+                    for (int32_t b = 0; b < count; ++b) {
+                        if (w.s[b] == 0.0) {
+                            offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+                        } else {
+                            offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+                        }
+                    }
+                    continue;
+                }
+                int32_t done = 0;
+                if (!first_in_lanes) {
+                    offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
+                    done = unturned;
+                }
+                if (neighbours) {
+                    if (first_in_lanes) {
+                        butterfly4_turned<V, L, forward, true>(re, im, origin, span, block_factors<V, L>(w, 0));
+                        done = width;
+                    }
+                    for (; done + width <= count; done += width) {
+                        butterfly4_turned<V, L, forward, false>(re, im, origin + done * L::step, span,
+                                                                block_factors<V, L>(w, done));
                     }
                 }
-                continue;
+                offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
             }
-            int32_t done = 0;
-            if (!first_in_lanes) {
-                offset_butterflies4<L, forward, false>(re, im, origin, unit_step, span, w, 0, unturned);
-                done = unturned;
+        }
+    }
+
+    // Data in blocks (radix4_pass checked that every butterfly runs in four
+    // lanes from a block start): the last pass four groups at a time, the
+    // others through the block's offsets in lanes, offset 0 (the block's
+    // only zero sine, if it has one) in lane 0 unturned: the lane paths of
+    // run, which the other cases never reach here.
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void in_blocks(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                                 const Radix4Geometry& g, int32_t first, int32_t count,
+                                                 int32_t first_group, const Block4<element_of<V>>& __restrict w) {
+        constexpr int32_t width = lanes_in<V>;
+        const int32_t groups = g.last_group;
+        if constexpr (width != 4) {
+            __builtin_trap();
+        } else if (g.span == L::step) {
+            // The last pass, which leaves the blocks.
+            if constexpr (std::is_same_v<L, LeaveBlocks>) {
+                if (g.unit_step != L::step || last_pass4_lanes<forward, L>(re, im, first_group, groups) != groups) {
+                    __builtin_trap();
+                }
+            } else {
+                __builtin_trap();
             }
-            if (neighbours) {
-                if (first_in_lanes) {
-                    butterfly4_turned<V, L, forward, true>(re, im, origin, span, block_factors<V, L>(w, 0));
+        } else {
+            const bool lane0_unturned = w.s[0] == 0.0;
+            bool lanes = count % width == 0 && count >= width && g.unit_step == L::step;
+            for (int32_t b = 1; b < count; ++b) lanes &= w.s[b] != 0.0;
+            if (!lanes) __builtin_trap();
+            for (int32_t q = first_group; q < groups; ++q) {
+                const int32_t origin = q * g.group_span + first * L::step;
+                int32_t done = 0;
+                if (lane0_unturned) {
+                    butterfly4_turned<V, L, forward, true>(re, im, origin, g.span, block_factors<V, L>(w, 0));
                     done = width;
                 }
-                for (; done + width <= count; done += width) {
-                    butterfly4_turned<V, L, forward, false>(re, im, origin + done * L::step, span,
+                for (; done < count; done += width) {
+                    butterfly4_turned<V, L, forward, false>(re, im, origin + done * L::step, g.span,
                                                             block_factors<V, L>(w, done));
                 }
             }
-            offset_butterflies4<L, forward, true>(re, im, origin, unit_step, span, w, done, count);
         }
     }
+
 };
 
 // A faithful plan's pass of one column of neighbouring offsets
@@ -664,6 +714,8 @@ struct GroupsThroughBlock4 {
 struct GroupsFromTable4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
+    static constexpr unsigned block_layouts =
+        blocks_bit(PassBlocks::enter) | blocks_bit(PassBlocks::within) | blocks_bit(PassBlocks::leave);
 
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
@@ -683,6 +735,9 @@ struct GroupsFromTable4 {
         }
     }
 };
+
+// Whether table_lanes_serve holds for the pass, when already found.
+enum class TableLanes : int8_t { unknown, serve, not_served };
 
 // True when a faithful plan's pass of one column runs straight from its
 // table (GroupsFromTable4): neighbouring offsets, a multiple of four of
@@ -777,11 +832,14 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
 // offset.
 template <typename View, typename T>
 void sweep4_one_column(const TransformState& st, View& factors, const KernelForm& form, T* re, T* im,
-                       const Radix4Geometry& g, const WorkShare& share, const Block4<T>* blocks) {
+                       const Radix4Geometry& g, const WorkShare& share, const Block4<T>* blocks,
+                       TableLanes table_lanes) {
     const int32_t low = g.units.first_offset();
     const int32_t high = g.units.end_offset();
     if constexpr (std::is_same_v<View, CapturedFactors>) {
-        if (table_lanes_serve(st, factors, high, share)) {
+        const bool serve = table_lanes == TableLanes::unknown ? table_lanes_serve(st, factors, high, share)
+                                                              : table_lanes == TableLanes::serve;
+        if (serve) {
             run_kernel<GroupsFromTable4>(form, re, im, g, high, factors.c, factors.s);
             return;
         }
@@ -857,6 +915,73 @@ struct AcrossColumns4 {
     }
 };
 
+// True when every butterfly of this pass (span already divided) runs in four
+// double lanes from a block start (BlockLayout): interleaved contiguous data
+// of one dimension, the whole pass on one thread, and either the last pass
+// joined to the reordering or run four groups at a time, or a pass whose
+// offsets, a multiple of four, have a zero sine at offset 0 only (exact
+// tables: sin(2 pi j / L) is 0 at j = 0 alone; a faithful table checked as
+// its own lanes path checks it).
+inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* tables, const WorkShare& share,
+                                  TableLanes& table_lanes) {
+    constexpr int32_t step = InterleavedLayout::step;
+    if (tables == nullptr || !st.interleaved || st.stride != step || st.unit_step != step || !avx2_lanes_chosen()) {
+        return false;
+    }
+    const int32_t groups = st.total_extent / (4 * st.span);
+    const int32_t offsets = st.span / st.unit_step;
+    if (share.group_begin > 0 || share.group_end < groups || share.inner_begin > 0 || share.inner_end < offsets) {
+        return false;
+    }
+    if (st.span == st.unit_step) return groups % 4 == 0 || last_pass_reorders(st, tables, share);
+    if (offsets % 4 != 0) return false;
+    if (tables->accurate) return true;
+    const CapturedFactors factors{tables->pass_c[st.factor_index - 1], tables->pass_s[st.factor_index - 1], 0};
+    const bool serve = table_lanes_serve(st, factors, offsets, share);
+    table_lanes = serve ? TableLanes::serve : TableLanes::not_served;
+    return serve;
+}
+
+// Radix-4 passes in a row from which interleaved data go into blocks: the
+// first and the last of the run sort four lanes across their halves, which
+// costs more than the in-lane sorting of pairs, so that two or three passes
+// in blocks ran about 5 % slower than in pairs (16 and 64 points, faithful),
+// four and more faster (256 points: 7 %).
+constexpr int32_t shortest_block_run = 4;
+
+// The block layout this pass of double data runs in (lanes.h): a run of
+// radix-4 passes (shortest_block_run at least) that run in block lanes
+// enters the blocks in its first pass and leaves them in its last, so that
+// every other pass and the reordering find pairs; where run_passes allows it (st.blocks_allowed: one thread,
+// every pass whole). Data in blocks before a pass that cannot run so are
+// sorted back to pairs first.
+template <typename T>
+PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkShare& share, T* real_part,
+                       TableLanes& table_lanes) {
+    if constexpr (!std::is_same_v<T, double> || !block_layouts_built) {
+        return PassBlocks::none;
+    } else {
+        const bool next_radix4 = st.span != st.unit_step && st.factor_index < st.factor_count &&
+                                 st.factors[st.factor_index] == 4;
+        if (st.in_blocks) {
+            const bool lanes = pass_runs_block_lanes(st, tables, share, table_lanes);
+            if (lanes && next_radix4) return PassBlocks::within;
+            st.in_blocks = false;
+            if (lanes) return PassBlocks::leave;
+            blocks_to_pairs(real_part, st.total_extent);
+            return PassBlocks::none;
+        }
+        if (!st.blocks_allowed || !next_radix4 || !st.interleaved) return PassBlocks::none;
+        int32_t run = 0;  // radix-4 passes from this one on
+        while (st.factor_index - 1 + run < st.factor_count && st.factors[st.factor_index - 1 + run] == 4) ++run;
+        if (run < shortest_block_run || !pass_runs_block_lanes(st, tables, share, table_lanes)) {
+            return PassBlocks::none;
+        }
+        st.in_blocks = true;
+        return PassBlocks::enter;
+    }
+}
+
 // One decimation-in-frequency radix-4 stage: for each offset j of the first
 // quarter of every sub-sequence of L points, the points j, j + L/4, j + L/2,
 // j + 3L/4 become their 4-point transform (kernel sign from direction), the
@@ -870,7 +995,8 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
                  const WorkShare& share) {
     const int32_t points = st.span / st.unit_step;
     st.span = st.span / 4;
-    const KernelForm form{st.interleaved, direction < 0};
+    TableLanes table_lanes = TableLanes::unknown;  // found once per pass
+    const KernelForm form{st.interleaved, direction < 0, pass_blocks(st, tables, share, real_part, table_lanes)};
     if (last_pass_reorders(st, tables, share)) {
         last_pass4_reordered(st, form, real_part, imag_part);
     } else {
@@ -882,7 +1008,7 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
             const Block4<T>* blocks = tabulated_blocks4<T>(st, tables);
             with_pass_factors<T>(st, tables, points, 0, [&](auto& factors) {
                 if (columns == 1) {
-                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share, blocks);
+                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share, blocks, table_lanes);
                     return;
                 }
                 Block4<T> w;

@@ -24,6 +24,8 @@ constexpr double cos_defect_factor = 2.0;  // 1 - cos(2 theta) = 2 sin^2(theta)
 void copy_prepared(TransformState& st, const PreparedRecord& prepared) {
     copy_setup_fields(st, prepared);
     st.square_digits_moved = false;
+    st.blocks_allowed = false;
+    st.in_blocks = false;
 }
 
 }  // namespace
@@ -83,6 +85,8 @@ void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32
                   int16_t direction) {
     st.interleaved = false;
     st.square_digits_moved = false;
+    st.blocks_allowed = false;
+    st.in_blocks = false;
     st.stride = direction;
     st.full_turn = full_turn_radians;
     const double t = st.full_turn / fifths_per_turn;

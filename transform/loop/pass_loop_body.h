@@ -46,6 +46,7 @@ bool transform_on_record(TransformState& st, const PlanTables* tables, T* real_p
                          int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
                          bool interleaved) {
     prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
+    st.blocks_allowed = true;  // one thread, every pass whole
     run_passes(st, tables, real_part, imag_part, direction);
     const bool reordered = reorder_result(st, total_count, length, real_part, imag_part, nullptr, tables);
     if (record_observer != nullptr) record_observer(st);

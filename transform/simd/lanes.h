@@ -281,6 +281,88 @@ struct AcrossGroups8 {
     }
 };
 
+// Interleaved data held, between consecutive radix-4 passes, in blocks:
+// each run of four elements (8 doubles, from a multiple of 8 after the
+// data's start) as its four real parts then its four imaginary parts. Four
+// neighbouring elements from a block start are then two plain loads in
+// element order, as split lanes are, and no pass but the first and the last
+// of the run sorts the pairs. The first pass reads pairs and writes blocks,
+// the middle ones read and write blocks, the last one reads blocks and
+// writes pairs; only four double lanes at block starts move data this way
+// (the passes run them only where every butterfly is such: see
+// radix4_pass.h), so the one-element forms must never run and stop the
+// program if they do. Data movement only: the bits are those of the other
+// layouts.
+template <bool read_blocks, bool write_blocks>
+struct BlockLayout {
+    static constexpr int32_t step = 2;
+    static constexpr bool middle_lanes_exchanged = false;
+    static constexpr int32_t block_doubles = 8;
+
+    template <typename V>
+    static constexpr int32_t lane_element(int32_t k) {
+        return k;
+    }
+
+    template <typename V>
+    MIXEDRADIX_LANE_INLINE static void load_parts(const element_of<V>* re, const element_of<V>*, V& r, V& i) {
+        if constexpr (lanes_in<V> != 4 || !std::is_same_v<element_of<V>, double>) {
+            r = i = V();
+            __builtin_trap();
+        } else if constexpr (read_blocks) {
+            r = load<V>(re);
+            i = load<V>(re + 4);
+        } else {
+            const V low = load<V>(re);       // r0 i0 r1 i1
+            const V high = load<V>(re + 4);  // r2 i2 r3 i3
+            r = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+            i = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+        }
+    }
+    template <typename V>
+    MIXEDRADIX_LANE_INLINE static void store_parts(element_of<V>* re, element_of<V>*, const V& r, const V& i) {
+        if constexpr (lanes_in<V> != 4 || !std::is_same_v<element_of<V>, double>) {
+            __builtin_trap();
+        } else if constexpr (write_blocks) {
+            store(re, r);
+            store(re + 4, i);
+        } else {
+            store(re, V(__builtin_shufflevector(r, i, 0, 4, 1, 5)));      // r0 i0 r1 i1
+            store(re + 4, V(__builtin_shufflevector(r, i, 2, 6, 3, 7)));  // r2 i2 r3 i3
+        }
+    }
+    template <typename V>
+    MIXEDRADIX_LANE_INLINE static V load_factors(const element_of<V>* p) {
+        return load<V>(p);
+    }
+    template <typename V>
+    MIXEDRADIX_LANE_INLINE static V load_mirrored_factors(const element_of<V>* p) {
+        return SplitLayout::load_mirrored_factors<V>(p);
+    }
+};
+template <typename L>
+constexpr bool is_block_layout = false;
+template <bool read_blocks, bool write_blocks>
+constexpr bool is_block_layout<BlockLayout<read_blocks, write_blocks>> = true;
+
+using EnterBlocks = BlockLayout<false, true>;   // the first pass: pairs in, blocks out
+using WithinBlocks = BlockLayout<true, true>;   // the middle passes
+using LeaveBlocks = BlockLayout<true, false>;   // the last pass: blocks in, pairs out
+
+// The positions (doubles) `positions` from `data` on, held in blocks, back
+// to (re, im) pairs.
+inline void blocks_to_pairs(double* data, int32_t positions) {
+    constexpr int32_t half = BlockLayout<true, true>::block_doubles / 2;
+    for (int32_t b = 0; b + 2 * half <= positions; b += 2 * half) {
+        double block[2 * half];
+        std::memcpy(block, data + b, sizeof block);
+        for (int32_t k = 0; k < half; ++k) {
+            data[b + 2 * k] = block[k];
+            data[b + 2 * k + 1] = block[half + k];
+        }
+    }
+}
+
 // True when the processor runs AVX2 code (checked once).
 bool processor_has_avx2();
 

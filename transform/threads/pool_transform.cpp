@@ -356,9 +356,13 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
         if (record_observer != nullptr) record_observer(st);
         return;
     }
+    // On the calling thread alone every pass but those batched by groups runs
+    // whole (one task): interleaved data may stay in blocks until then.
+    st.blocks_allowed = crew.pool == nullptr;
     do {
         begin_pass(st, tables);
         if (remaining_passes_pay(st, *tables, threads)) {
+            leave_blocks(st, real_part);
             share_remaining_passes(crew, st, tables, real_part, imag_part, direction);
             break;
         }
