@@ -40,12 +40,12 @@ __attribute__((target("avx2"))) void prime_avx2(const T* in_re, const T* in_im, 
     template <typename T, bool forward, bool interleaved>                                                    \
     void straight_baseline_##n(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im,      \
                                std::ptrdiff_t os) {                                                          \
-        short_kernels::dft_##n<T, forward, interleaved>(in_re, in_im, is, out_re, out_im, os);               \
+        short_kernels::dft_##n<T, forward, interleaved>(in_re, in_im, is, out_re, out_im, os);   \
     }                                                                                                        \
     template <typename T, bool forward, bool interleaved>                                                    \
     __attribute__((target("avx2"))) void straight_avx2_##n(const T* in_re, const T* in_im, std::ptrdiff_t is, \
                                                            T* out_re, T* out_im, std::ptrdiff_t os) {        \
-        short_kernels::dft_##n<T, forward, interleaved>(in_re, in_im, is, out_re, out_im, os);               \
+        short_kernels::dft_##n<T, forward, interleaved>(in_re, in_im, is, out_re, out_im, os);    \
     }                                                                                                        \
     template <typename T>                                                                                    \
     constexpr ShortKernelSetOf<T> straight_baseline_set_##n{                                                 \
