@@ -48,6 +48,7 @@ add_library(mixedradix_objects OBJECT
   transform/plan_v2/real_plan.cpp
   transform/plan_v2/entries.cpp
   transform/plan_v2/single_entries.cpp
+  transform/plan_v2/single_short.cpp
   realseries/real_series_step.cpp
 )
 # The generated short kernels are one large file of straight-line code:

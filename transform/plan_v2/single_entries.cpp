@@ -3,7 +3,10 @@
 // radix-4 and radix-2 passes and reordering run on the float data, in place
 // on the output when its layout is contiguous (otherwise on a contiguous
 // float buffer), every dimension at its stride, with rotation factors
-// correctly rounded to float. Every other plan holds the double rank-n plan
+// correctly rounded to float. A complex plan of one transformed dimension
+// of a short length the float kernels serve (single_short.h) calls the
+// kernel for every transform of the batch, at the caller's strides. Every
+// other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
@@ -19,6 +22,7 @@
 #include "transform/loop/pass_loop.h"
 #include "transform/plan_v2/layered_plan.h"
 #include "transform/plan_v2/odometer.h"
+#include "transform/plan_v2/single_short.h"
 #include "transform/threads/pool_transform.h"
 #include "transform/threads/thread_pool.h"
 #include "transform/twiddles/exact_rotation.h"
@@ -56,6 +60,9 @@ struct mixedradixf_plan {
     std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
     std::size_t float_block_count = 0;
     engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
+    // One transformed dimension of a short length: its float kernels (the
+    // float buffer serves in-place executes whose strides differ).
+    const engine::ShortKernelSetOf<float>* short_kernels = nullptr;
 
     ~mixedradixf_plan() {
         engine::ThreadPool::stop(float_pool);
@@ -327,6 +334,13 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     }
     made->sign = sign;
     made->first_transformed = howmany_rank;
+    if (rank == 1) made->short_kernels = float_short_kernel(made->n[howmany_rank]);
+    if (made->short_kernels != nullptr) {
+        bool same_strides = true;
+        for (int k = 0; k < made->dim_count; ++k) same_strides = same_strides && made->is[k] == made->os[k];
+        made->buffer_floats = same_strides ? 0 : 2 * static_cast<std::size_t>(stride);
+        return finish_single(plan, std::move(made));
+    }
     if (computes_in_float(*made, howmany_rank, sign)) {
         // A buffer only for layouts that are not transformed on the output.
         made->buffer_floats = transformed_on_output(*made) ? 0 : 2 * static_cast<std::size_t>(stride);
@@ -579,7 +593,41 @@ void execute_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData
     copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, out, plan.os);
 }
 
+// The plan's short kernel on every transform of the batch (the last
+// dimension transformed, the others the batch's) from `from` to `to` at the
+// given element strides; both sides split or both interleaved.
+void run_short_kernels(const mixedradixf_plan& plan, ConstFloatData from, const int64_t* from_strides, FloatData to,
+                       const int64_t* to_strides) {
+    const int last = plan.dim_count - 1;
+    const ShortKernelOf<float> kernel = plan.short_kernels->get(from.scale == 2, plan.sign == MIXEDRADIX_FORWARD);
+    Odometer walk;
+    for (int k = 0; k < last; ++k) walk.add(plan.n[k], from_strides[k] * from.scale, to_strides[k] * to.scale);
+    do {
+        kernel(from.re + walk.offset_a(), from.im + walk.offset_a(), from_strides[last] * from.scale,
+               to.re + walk.offset_b(), to.im + walk.offset_b(), to_strides[last] * to.scale);
+    } while (walk.advance());
+}
+
+// Short kernels straight from the input to the output (a kernel reads all
+// its inputs before it writes, so a transform in place at the same strides
+// is safe); in place at other strides through the float buffer.
+void execute_short_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
+    if (in.re != out.re || plan.buffer_floats == 0) {
+        run_short_kernels(plan, in, plan.is, out, plan.os);
+        return;
+    }
+    const BufferLease<float> buffer(plan, plan.own_floats.get(), plan.buffer_floats);
+    const FloatData work{buffer.data(), buffer.data() + 1, 2};
+    copy_elements(plan, in, plan.is, work, plan.buffer_stride);
+    run_short_kernels(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, work, plan.buffer_stride);
+    copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, out, plan.os);
+}
+
 void execute_single_complex(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
+    if (plan.short_kernels != nullptr) {
+        execute_short_in_float(plan, in, out);
+        return;
+    }
     if (plan.inner == nullptr) {
         execute_in_float(plan, in, out);
         return;
