@@ -6,12 +6,15 @@
 // round and the spread (lowest .. highest round). Run it pinned to cores
 // (taskset -c N for the table; the last line, a float-computed 1024x1024
 // on 1 and 6 threads, wants 6 of them). --quick: two small lengths, one
-// round (a smoke test). Not a test: nothing is asserted.
+// round (a smoke test). --short [n ...]: the short lengths (default 2 .. 64
+// with kernels), each run timed over enough calls to last microseconds,
+// figures in nanoseconds a call. Not a test: nothing is asserted.
 #include <fftw3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,25 +28,29 @@ using Clock = std::chrono::steady_clock;
 
 int repetitions = 9;
 int rounds = 5;
+long calls_per_run = 1;   // --short: calls of the body a timed run makes
+double figure_scale = 1e6;  // seconds to the table's unit (microseconds; --short: nanoseconds)
 
+// The best of `repetitions` runs, in seconds per call of the body.
 double best_seconds(const std::function<void()>& body) {
     body();
     double best = 1e300;
     for (int r = 0; r < repetitions; ++r) {
         const auto start = Clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        for (long c = 0; c < calls_per_run; ++c) body();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() /
+                                  static_cast<double>(calls_per_run));
     }
     return best;
 }
 
-// Median and extremes of a round's figures, in microseconds.
+// Median and extremes of a round's figures, in the table's unit.
 struct Spread {
     double median, low, high;
 };
 Spread spread_of(std::vector<double> seconds) {
     std::sort(seconds.begin(), seconds.end());
-    return {1e6 * seconds[seconds.size() / 2], 1e6 * seconds.front(), 1e6 * seconds.back()};
+    return {figure_scale * seconds[seconds.size() / 2], figure_scale * seconds.front(), figure_scale * seconds.back()};
 }
 
 template <typename T>
@@ -58,7 +65,11 @@ void print_row(int64_t n, const Spread& ours, const Spread& fftwf, const Spread&
                 ours_double.median / ours.median);
 }
 
+// Calls a --short run makes: about this many points' worth.
+constexpr long short_run_points = 1 << 16;
+
 void time_length(int64_t n) {
+    if (figure_scale > 1e6) calls_per_run = std::max<long>(1, short_run_points / static_cast<long>(n));
     std::vector<float> data(static_cast<std::size_t>(2 * n));
     std::vector<double> data_double(static_cast<std::size_t>(2 * n));
     mixedradixf_plan* single = nullptr;
@@ -113,18 +124,29 @@ void time_threads() {
 int main(int argc, char** argv) {
     std::vector<int64_t> lengths;
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const bool short_lengths = argc > 1 && std::strcmp(argv[1], "--short") == 0;
     if (quick) {
         repetitions = 1;
         rounds = 1;
         lengths = {1024, 1000};
+    } else if (short_lengths) {
+        figure_scale = 1e9;
+        rounds = 15;
+        for (int i = 2; i < argc; ++i) lengths.push_back(std::atoll(argv[i]));
+        if (lengths.empty()) {
+            for (int64_t n = 2; n <= 64; ++n) {
+                if (n != 58 && n != 62) lengths.push_back(n);  // 58 and 62: no kernel
+            }
+        }
     } else {
         for (int64_t n = 1024; n <= (int64_t{1} << 20); n *= 2) lengths.push_back(n);
         lengths.insert(lengths.end(), {1000, 6561, 15625, 100000});
     }
-    std::printf("Complex, interleaved, in place, one thread; microseconds: median round (lowest .. highest)\n\n");
+    std::printf("Complex, interleaved, in place, one thread; %s: median round (lowest .. highest)\n\n",
+                short_lengths ? "nanoseconds a call" : "microseconds");
     std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (int64_t n : lengths) time_length(n);
-    time_threads();
+    if (!short_lengths) time_threads();
     return 0;
 }

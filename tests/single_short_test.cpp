@@ -199,7 +199,7 @@ std::vector<float> pairs_of(const Series& x) {
 // bits.
 TEST(SingleShort, BatchesAndStridesGiveTheOneDimensionBits) {
     constexpr int64_t rows = 24;
-    for (const int64_t n : {2, 5, 9, 20, 29, 45, 60, 61}) {
+    for (const int64_t n : {2, 5, 9, 20, 29, 39, 60, 61}) {
         ASSERT_NE(engine::layered::float_short_kernel(n), nullptr) << n;
         const Series x = float_series(static_cast<int32_t>(rows * n), static_cast<uint32_t>(n));
         const std::vector<float> data = pairs_of(x);

@@ -32,6 +32,10 @@
 struct mixedradixf_plan {
     engine::layered::Kind kind = engine::layered::Kind::dft;
     mixedradix_plan* inner = nullptr;  // the double plan over the buffer (null: computed in float)
+    // One transformed dimension of a short length: its float kernels (the
+    // float buffer serves in-place executes whose strides differ). Beside
+    // the fields an execute reads first: the plan is large.
+    const engine::ShortKernelSetOf<float>* short_kernels = nullptr;
     // Complex plans: the caller's dimensions, batch first then the
     // transform's (the order of the buffer, the last fastest), with the
     // caller's strides (is, os) and the buffer's (contiguous).
@@ -60,9 +64,6 @@ struct mixedradixf_plan {
     std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
     std::size_t float_block_count = 0;
     engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
-    // One transformed dimension of a short length: its float kernels (the
-    // float buffer serves in-place executes whose strides differ).
-    const engine::ShortKernelSetOf<float>* short_kernels = nullptr;
 
     ~mixedradixf_plan() {
         engine::ThreadPool::stop(float_pool);
@@ -594,40 +595,56 @@ void execute_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData
 }
 
 // The plan's short kernel on every transform of the batch (the last
-// dimension transformed, the others the batch's) from `from` to `to` at the
-// given element strides; both sides split or both interleaved.
-void run_short_kernels(const mixedradixf_plan& plan, ConstFloatData from, const int64_t* from_strides, FloatData to,
-                       const int64_t* to_strides) {
+// dimension transformed, the others the batch's) from (from_re, from_im) to
+// (to_re, to_im) at the given element strides, both sides split (scale 1)
+// or both interleaved (scale 2). Plain pointers rather than the data
+// structs: at a few nanoseconds a transform, structs passed through the
+// stack cost more than the kernel.
+void run_short_kernels(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
+                       const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                       int64_t scale) {
     const int last = plan.dim_count - 1;
-    const ShortKernelOf<float> kernel = plan.short_kernels->get(from.scale == 2, plan.sign == MIXEDRADIX_FORWARD);
+    const ShortKernelOf<float> kernel = plan.short_kernels->get(scale == 2, plan.sign == MIXEDRADIX_FORWARD);
+    const int64_t from_step = from_strides[last] * scale;
+    const int64_t to_step = to_strides[last] * scale;
+    if (last <= 1) {
+        // No batch or one batch dimension: the transforms in a plain loop
+        // (the odometer's set-up would cost more than a short transform).
+        const int64_t count = last == 0 ? 1 : plan.n[0];
+        const int64_t from_distance = last == 0 ? 0 : from_strides[0] * scale;
+        const int64_t to_distance = last == 0 ? 0 : to_strides[0] * scale;
+        for (int64_t b = 0; b < count; ++b) {
+            kernel(from_re + b * from_distance, from_im + b * from_distance, from_step, to_re + b * to_distance,
+                   to_im + b * to_distance, to_step);
+        }
+        return;
+    }
     Odometer walk;
-    for (int k = 0; k < last; ++k) walk.add(plan.n[k], from_strides[k] * from.scale, to_strides[k] * to.scale);
+    for (int k = 0; k < last; ++k) walk.add(plan.n[k], from_strides[k] * scale, to_strides[k] * scale);
     do {
-        kernel(from.re + walk.offset_a(), from.im + walk.offset_a(), from_strides[last] * from.scale,
-               to.re + walk.offset_b(), to.im + walk.offset_b(), to_strides[last] * to.scale);
+        kernel(from_re + walk.offset_a(), from_im + walk.offset_a(), from_step, to_re + walk.offset_b(),
+               to_im + walk.offset_b(), to_step);
     } while (walk.advance());
 }
 
 // Short kernels straight from the input to the output (a kernel reads all
 // its inputs before it writes, so a transform in place at the same strides
 // is safe); in place at other strides through the float buffer.
-void execute_short_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
-    if (in.re != out.re || plan.buffer_floats == 0) {
-        run_short_kernels(plan, in, plan.is, out, plan.os);
+void execute_short_in_float(const mixedradixf_plan& plan, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, int64_t scale) {
+    if (in_re != out_re || plan.buffer_floats == 0) {
+        run_short_kernels(plan, in_re, in_im, plan.is, out_re, out_im, plan.os, scale);
         return;
     }
     const BufferLease<float> buffer(plan, plan.own_floats.get(), plan.buffer_floats);
     const FloatData work{buffer.data(), buffer.data() + 1, 2};
-    copy_elements(plan, in, plan.is, work, plan.buffer_stride);
-    run_short_kernels(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, work, plan.buffer_stride);
-    copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, out, plan.os);
+    copy_elements(plan, ConstFloatData{in_re, in_im, scale}, plan.is, work, plan.buffer_stride);
+    run_short_kernels(plan, work.re, work.im, plan.buffer_stride, work.re, work.im, plan.buffer_stride, 2);
+    copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, FloatData{out_re, out_im, scale},
+                  plan.os);
 }
 
 void execute_single_complex(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
-    if (plan.short_kernels != nullptr) {
-        execute_short_in_float(plan, in, out);
-        return;
-    }
     if (plan.inner == nullptr) {
         execute_in_float(plan, in, out);
         return;
@@ -719,6 +736,10 @@ extern "C" int mixedradixf_plan_dft_c2r(mixedradixf_plan** plan, int rank, const
 extern "C" void mixedradixf_execute_dft(const mixedradixf_plan* plan, const float* in, float* out) {
     const mixedradixf_plan* p = engine::layered::single_of(plan, Kind::dft);
     if (p == nullptr || in == nullptr || out == nullptr) return;
+    if (p->short_kernels != nullptr) {
+        engine::layered::execute_short_in_float(*p, in, in + 1, out, out + 1, 2);
+        return;
+    }
     engine::layered::execute_single_complex(*p, {in, in + 1, 2}, {out, out + 1, 2});
 }
 
@@ -727,6 +748,10 @@ extern "C" void mixedradixf_execute_split(const mixedradixf_plan* plan, const fl
     const mixedradixf_plan* p = engine::layered::single_of(plan, Kind::dft);
     if (p == nullptr || in_re == nullptr || in_im == nullptr || out_re == nullptr || out_im == nullptr) return;
     if ((in_re == out_re) != (in_im == out_im)) return;
+    if (p->short_kernels != nullptr) {
+        engine::layered::execute_short_in_float(*p, in_re, in_im, out_re, out_im, 1);
+        return;
+    }
     engine::layered::execute_single_complex(*p, {in_re, in_im, 1}, {out_re, out_im, 1});
 }
 
