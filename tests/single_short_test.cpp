@@ -248,4 +248,94 @@ TEST(SingleShort, BatchesAndStridesGiveTheOneDimensionBits) {
     }
 }
 
+// Rank-n plans whose dimensions all have float kernels: each dimension's
+// kernel in turn, outermost first (the bits of 1-D guru plans applied
+// dimension by dimension), out of place and in place, with an error no
+// higher than fftwf_'s rank-n transform (MEASURE) on the same data. With a
+// dimension of 2, 3 or 4 points (level with fftwf_ alone, up to 0.1 %
+// above it beside others) they keep the double route, also below fftwf_.
+TEST(SingleShort, RankNPlansOfShortDimensions) {
+    struct Shape {
+        std::vector<int32_t> dims;
+        bool in_float;
+    };
+    const std::vector<Shape> shapes = {{{5, 9}, true},      {{24, 20}, true},     {{29, 61}, true},
+                                       {{10, 11, 5}, true}, {{60, 63}, true},     {{13, 5}, true},
+                                       {{9, 9, 9}, true},   {{4, 4}, false},      {{2, 3}, false},
+                                       {{3, 4, 5}, false},  {{2, 4, 2, 4}, false}, {{13, 2}, false}};
+    for (const auto& [dims, in_float] : shapes) {
+        const int rank = static_cast<int>(dims.size());
+        int64_t points = 1;
+        for (const int32_t d : dims) points *= d;
+        const int64_t arrays = std::max<int64_t>(16, 65536 / points);
+        std::vector<int64_t> n64(dims.begin(), dims.end());
+        for (const int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
+            const Series x = float_series(static_cast<int32_t>(points * arrays), static_cast<uint32_t>(points));
+            const std::vector<float> data = pairs_of(x);
+            mixedradixf_plan* plan = nullptr;
+            ASSERT_EQ(mixedradixf_plan_dft(&plan, rank, n64.data(), arrays, sign, 0), MIXEDRADIX_OK);
+            std::vector<float> got(data.size());
+            mixedradixf_execute_dft(plan, data.data(), got.data());
+            std::vector<float> in_place = data;
+            mixedradixf_execute_dft(plan, in_place.data(), in_place.data());
+            mixedradixf_plan_destroy(plan);
+            EXPECT_EQ(in_place, got);
+
+            // Dimension by dimension with 1-D guru plans (the others, and the
+            // arrays, as batch dimensions), in place.
+            std::vector<int64_t> strides(rank + 1);
+            strides[rank] = 1;
+            for (int k = rank - 1; k >= 0; --k) strides[k] = strides[k + 1] * dims[k];
+            std::vector<float> steps = data;
+            for (int d = 0; d < rank; ++d) {
+                const mixedradixf_iodim along{dims[d], strides[d + 1], strides[d + 1]};
+                std::vector<mixedradixf_iodim> batch{{arrays, points, points}};
+                for (int k = 0; k < rank; ++k) {
+                    if (k != d) batch.push_back({dims[k], strides[k + 1], strides[k + 1]});
+                }
+                mixedradixf_plan* step = nullptr;
+                ASSERT_EQ(mixedradixf_plan_guru(&step, 1, &along, static_cast<int>(batch.size()), batch.data(), sign, 0),
+                          MIXEDRADIX_OK);
+                mixedradixf_execute_dft(step, steps.data(), steps.data());
+                mixedradixf_plan_destroy(step);
+            }
+            if (in_float) {
+                EXPECT_EQ(got, steps) << "rank " << rank << " sign " << sign;
+            } else {
+                EXPECT_NE(got, steps) << "rank " << rank << " sign " << sign << ": not the double route";
+            }
+
+            std::vector<fftwf_complex> fin(points * arrays), fout(points * arrays);
+            fftwf_plan theirs = fftwf_plan_many_dft(rank, dims.data(), static_cast<int>(arrays), fin.data(), nullptr,
+                                                    1, static_cast<int>(points), fout.data(), nullptr, 1,
+                                                    static_cast<int>(points), sign, FFTW_MEASURE);
+            for (int64_t k = 0; k < points * arrays; ++k) {
+                fin[k][0] = data[2 * k];
+                fin[k][1] = data[2 * k + 1];
+            }
+            fftwf_execute(theirs);
+            fftwf_destroy_plan(theirs);
+            ErrorSums ours, fftwf;
+            for (int64_t a = 0; a < arrays; ++a) {
+                Series one{std::vector<double>(points), std::vector<double>(points)};
+                std::vector<float> ore(points), oim(points), fre(points), fim(points);
+                for (int64_t k = 0; k < points; ++k) {
+                    one.re[k] = x.re[a * points + k];
+                    one.im[k] = x.im[a * points + k];
+                    ore[k] = got[2 * (a * points + k)];
+                    oim[k] = got[2 * (a * points + k) + 1];
+                    fre[k] = fout[a * points + k][0];
+                    fim[k] = fout[a * points + k][1];
+                }
+                const auto want = fftw_oracle::dft(one, dims, sign);
+                ours.add(ore, oim, want);
+                fftwf.add(fre, fim, want);
+            }
+            EXPECT_LE(ours.rms(), fftwf.rms()) << "rank " << rank << " sign " << sign;
+            std::printf("rank %d (%lld points) sign %+d  float plan %.3e  fftwf_ MEASURE %.3e\n", rank,
+                        static_cast<long long>(points), sign, ours.rms(), fftwf.rms());
+        }
+    }
+}
+
 }  // namespace

@@ -3,9 +3,10 @@
 // radix-4 and radix-2 passes and reordering run on the float data, in place
 // on the output when its layout is contiguous (otherwise on a contiguous
 // float buffer), every dimension at its stride, with rotation factors
-// correctly rounded to float. A complex plan of one transformed dimension
-// of a short length the float kernels serve (single_short.h) calls the
-// kernel for every transform of the batch, at the caller's strides. Every
+// correctly rounded to float. A complex plan whose transformed dimensions
+// all have short lengths the float kernels serve (single_short.h) calls the
+// kernels for every transform, dimension by dimension, at the caller's
+// strides. Every
 // other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
@@ -32,10 +33,12 @@
 struct mixedradixf_plan {
     engine::layered::Kind kind = engine::layered::Kind::dft;
     mixedradix_plan* inner = nullptr;  // the double plan over the buffer (null: computed in float)
-    // One transformed dimension of a short length: its float kernels (the
-    // float buffer serves in-place executes whose strides differ). Beside
-    // the fields an execute reads first: the plan is large.
+    // Every transformed dimension of a short length: the first one's float
+    // kernels (null: not so), beside the fields an execute reads first (the
+    // plan is large), and each dimension's (the float buffer serves in-place
+    // executes whose strides differ).
     const engine::ShortKernelSetOf<float>* short_kernels = nullptr;
+    const engine::ShortKernelSetOf<float>* dimension_kernels[engine::layered::most_dims] = {};
     // Complex plans: the caller's dimensions, batch first then the
     // transform's (the order of the buffer, the last fastest), with the
     // caller's strides (is, os) and the buffer's (contiguous).
@@ -179,6 +182,26 @@ bool transformed_on_output(const mixedradixf_plan& plan) {
         if (plan.is[k] != plan.os[k]) return false;
     }
     return contiguous_output(plan);
+}
+
+// Longest dimension whose float kernel has fftwf_'s error (the same
+// butterflies): alone it passes, beside other dimensions fftwf_'s rank-n
+// transforms lie up to 0.1 % below (4 x 4, 2 x 3), so such plans keep the
+// double route.
+constexpr int64_t longest_level_with_fftwf = 4;
+
+// True, with the plan's kernels set, when every transformed dimension of
+// the plan has float short kernels (single_short.h): the plan then calls
+// them for every transform, dimension by dimension.
+bool short_float_dimensions(mixedradixf_plan& plan) {
+    const bool several = plan.dim_count - plan.first_transformed > 1;
+    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+        if (several && plan.n[k] <= longest_level_with_fftwf) return false;
+        plan.dimension_kernels[k] = float_short_kernel(plan.n[k]);
+        if (plan.dimension_kernels[k] == nullptr) return false;
+    }
+    plan.short_kernels = plan.dimension_kernels[plan.first_transformed];
+    return true;
 }
 
 // Shortest dimension computed in float: the float passes round every
@@ -335,8 +358,7 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     }
     made->sign = sign;
     made->first_transformed = howmany_rank;
-    if (rank == 1) made->short_kernels = float_short_kernel(made->n[howmany_rank]);
-    if (made->short_kernels != nullptr) {
+    if (short_float_dimensions(*made)) {
         bool same_strides = true;
         for (int k = 0; k < made->dim_count; ++k) same_strides = same_strides && made->is[k] == made->os[k];
         made->buffer_floats = same_strides ? 0 : 2 * static_cast<std::size_t>(stride);
@@ -594,25 +616,24 @@ void execute_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData
     copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, out, plan.os);
 }
 
-// The plan's short kernel on every transform of the batch (the last
-// dimension transformed, the others the batch's) from (from_re, from_im) to
-// (to_re, to_im) at the given element strides, both sides split (scale 1)
-// or both interleaved (scale 2). Plain pointers rather than the data
-// structs: at a few nanoseconds a transform, structs passed through the
-// stack cost more than the kernel.
-void run_short_kernels(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
-                       const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
-                       int64_t scale) {
-    const int last = plan.dim_count - 1;
-    const ShortKernelOf<float> kernel = plan.short_kernels->get(scale == 2, plan.sign == MIXEDRADIX_FORWARD);
-    const int64_t from_step = from_strides[last] * scale;
-    const int64_t to_step = to_strides[last] * scale;
-    if (last <= 1) {
-        // No batch or one batch dimension: the transforms in a plain loop
+// The kernel of dimension d on every transform along it (the other
+// dimensions' indices all combinations) from (from_re, from_im) to (to_re,
+// to_im) at the given element strides, both sides split (scale 1) or both
+// interleaved (scale 2). Plain pointers rather than the data structs: at a
+// few nanoseconds a transform, structs passed through the stack cost more
+// than the kernel.
+void run_short_dimension(const mixedradixf_plan& plan, int d, const float* from_re, const float* from_im,
+                         const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                         int64_t scale) {
+    const ShortKernelOf<float> kernel = plan.dimension_kernels[d]->get(scale == 2, plan.sign == MIXEDRADIX_FORWARD);
+    const int64_t from_step = from_strides[d] * scale;
+    const int64_t to_step = to_strides[d] * scale;
+    if (plan.dim_count == 1 || (plan.dim_count == 2 && d == 1)) {
+        // One transform, or one batch dimension before it: a plain loop
         // (the odometer's set-up would cost more than a short transform).
-        const int64_t count = last == 0 ? 1 : plan.n[0];
-        const int64_t from_distance = last == 0 ? 0 : from_strides[0] * scale;
-        const int64_t to_distance = last == 0 ? 0 : to_strides[0] * scale;
+        const int64_t count = plan.dim_count == 1 ? 1 : plan.n[0];
+        const int64_t from_distance = plan.dim_count == 1 ? 0 : from_strides[0] * scale;
+        const int64_t to_distance = plan.dim_count == 1 ? 0 : to_strides[0] * scale;
         for (int64_t b = 0; b < count; ++b) {
             kernel(from_re + b * from_distance, from_im + b * from_distance, from_step, to_re + b * to_distance,
                    to_im + b * to_distance, to_step);
@@ -620,11 +641,25 @@ void run_short_kernels(const mixedradixf_plan& plan, const float* from_re, const
         return;
     }
     Odometer walk;
-    for (int k = 0; k < last; ++k) walk.add(plan.n[k], from_strides[k] * scale, to_strides[k] * scale);
+    for (int k = 0; k < plan.dim_count; ++k) {
+        if (k != d) walk.add(plan.n[k], from_strides[k] * scale, to_strides[k] * scale);
+    }
     do {
         kernel(from_re + walk.offset_a(), from_im + walk.offset_a(), from_step, to_re + walk.offset_b(),
                to_im + walk.offset_b(), to_step);
     } while (walk.advance());
+}
+
+// Every transformed dimension, outermost first: the first from the input to
+// the output, the others in place on the output.
+void run_short_kernels(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
+                       const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                       int64_t scale) {
+    run_short_dimension(plan, plan.first_transformed, from_re, from_im, from_strides, to_re, to_im, to_strides,
+                        scale);
+    for (int d = plan.first_transformed + 1; d < plan.dim_count; ++d) {
+        run_short_dimension(plan, d, to_re, to_im, to_strides, to_re, to_im, to_strides, scale);
+    }
 }
 
 // Short kernels straight from the input to the output (a kernel reads all
