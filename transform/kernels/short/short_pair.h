@@ -17,8 +17,10 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // Forced inline when optimising (each kernel is one block of vector code);
-// called at -O0, where pairs of doubles pass in one SSE register.
-#if defined(__OPTIMIZE__)
+// called at -O0 and without inlining (-fno-inline), where pairs of doubles
+// pass in one SSE register and every kernel shares each sub-transform's
+// routine.
+#if defined(__OPTIMIZE__) && !defined(__NO_INLINE__)
 #define MIXEDRADIX_PAIR_INLINE inline __attribute__((always_inline))
 #else
 #define MIXEDRADIX_PAIR_INLINE inline
