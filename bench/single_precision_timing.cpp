@@ -7,8 +7,11 @@
 // round and the spread (lowest .. highest round). Run it pinned to cores
 // (taskset -c N for the table; the last line, a float-computed 1024x1024
 // on 1 and 6 threads, wants 6 of them). --quick: two small lengths, one
-// round (a smoke test); lengths on the command line replace the table. Not
-// a test: nothing is asserted.
+// round (a smoke test); lengths on the command line replace the table.
+// --real [n ...]: the real-to-complex table alone. --short [n ...]: the
+// short lengths (default 2 .. 64 with kernels), each run timed over enough
+// calls to last microseconds, figures in nanoseconds a call. Not a test:
+// nothing is asserted.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -28,25 +31,29 @@ using Clock = std::chrono::steady_clock;
 
 int repetitions = 9;
 int rounds = 5;
+long calls_per_run = 1;   // --short: calls of the body a timed run makes
+double figure_scale = 1e6;  // seconds to the table's unit (microseconds; --short: nanoseconds)
 
+// The best of `repetitions` runs, in seconds per call of the body.
 double best_seconds(const std::function<void()>& body) {
     body();
     double best = 1e300;
     for (int r = 0; r < repetitions; ++r) {
         const auto start = Clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        for (long c = 0; c < calls_per_run; ++c) body();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() /
+                                  static_cast<double>(calls_per_run));
     }
     return best;
 }
 
-// Median and extremes of a round's figures, in microseconds.
+// Median and extremes of a round's figures, in the table's unit.
 struct Spread {
     double median, low, high;
 };
 Spread spread_of(std::vector<double> seconds) {
     std::sort(seconds.begin(), seconds.end());
-    return {1e6 * seconds[seconds.size() / 2], 1e6 * seconds.front(), 1e6 * seconds.back()};
+    return {figure_scale * seconds[seconds.size() / 2], figure_scale * seconds.front(), figure_scale * seconds.back()};
 }
 
 template <typename T>
@@ -61,7 +68,11 @@ void print_row(int64_t n, const Spread& ours, const Spread& fftwf, const Spread&
                 ours_double.median / ours.median);
 }
 
+// Calls a --short run makes: about this many points' worth.
+constexpr long short_run_points = 1 << 16;
+
 void time_length(int64_t n) {
+    if (figure_scale > 1e6) calls_per_run = std::max<long>(1, short_run_points / static_cast<long>(n));
     std::vector<float> data(static_cast<std::size_t>(2 * n));
     std::vector<double> data_double(static_cast<std::size_t>(2 * n));
     mixedradixf_plan* single = nullptr;
@@ -162,26 +173,44 @@ void time_threads() {
 
 int main(int argc, char** argv) {
     std::vector<int64_t> lengths;
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const bool real_only = argc > 1 && std::strcmp(argv[1], "--real") == 0;
+    const char* mode = argc > 1 ? argv[1] : "";
+    const bool quick = std::strcmp(mode, "--quick") == 0;
+    const bool real_only = std::strcmp(mode, "--real") == 0;
+    const bool short_lengths = std::strcmp(mode, "--short") == 0;
+    const int first_length = real_only || short_lengths ? 2 : 1;
+    for (int i = first_length; i < argc && !quick; ++i) lengths.push_back(std::atoll(argv[i]));
     if (quick) {
         repetitions = 1;
         rounds = 1;
         lengths = {1024, 1000};
-    } else if (argc > 1) {
-        for (int i = 1; i < argc; ++i) lengths.push_back(std::atoll(argv[i]));
-    } else {
+    } else if (short_lengths) {
+        figure_scale = 1e9;
+        rounds = 15;
+        if (lengths.empty()) {
+            for (int64_t n = 2; n <= 64; ++n) {
+                if (n != 58 && n != 62) lengths.push_back(n);  // 58 and 62: no kernel
+            }
+        }
+    } else if (lengths.empty()) {
         for (int64_t n = 1024; n <= (int64_t{1} << 20); n *= 2) lengths.push_back(n);
         lengths.insert(lengths.end(), {1000, 6561, 15625, 100000, 3125, 78125, 2401, 16807, 1331, 14641, 2197,
                                        28561, 1225, 6125, 1859});
     }
+    for (int64_t n : lengths) {
+        if (n < 1) {
+            std::fprintf(stderr, "not a length: %lld\n", static_cast<long long>(n));
+            return 2;
+        }
+    }
     if (!real_only) {
-        std::printf("Complex, interleaved, in place, one thread; microseconds: median round (lowest .. highest)\n\n");
+        std::printf("Complex, interleaved, in place, one thread; %s: median round (lowest .. highest)\n\n",
+                    short_lengths ? "nanoseconds a call" : "microseconds");
         std::printf("| n | mixedradixf_ | fftwf_ MEASURE | mixedradix_ (double) | float / fftwf | double / float |\n");
         std::printf("|---|---|---|---|---|---|\n");
         for (int64_t n : lengths) time_length(n);
-        time_threads();
+        if (!short_lengths) time_threads();
     }
+    if (short_lengths) return 0;
     std::printf("\nReal to complex, out of place, one thread; microseconds: median round (lowest .. highest)\n\n");
     std::printf("| shape | mixedradixf_ r2c | fftwf_ r2c MEASURE | mixedradix_ r2c (double) | float / fftwf | "
                 "double / float |\n");

@@ -31,6 +31,7 @@ add_library(mixedradix_objects OBJECT
   transform/kernels/rotate_between_passes.cpp
   transform/kernels/rotate_between_passes_float.cpp
   transform/kernels/short_kernels.cpp
+  transform/kernels/short_kernels_float.cpp
   transform/reorder/reorder_result.cpp
   transform/reorder/reorder_result_float.cpp
   transform/served/plan.cpp
@@ -53,6 +54,7 @@ add_library(mixedradix_objects OBJECT
   transform/plan_v2/entries.cpp
   transform/plan_v2/single_entries.cpp
   transform/plan_v2/float_odd_tables.cpp
+  transform/plan_v2/single_short.cpp
   realseries/real_series_step.cpp
 )
 # The generated short kernels are one large file of straight-line code:
@@ -60,7 +62,8 @@ add_library(mixedradix_objects OBJECT
 # sanitizer builds check it at -O0; its bits do not depend on the
 # optimisation level (no contraction; the Debug suite checks the same bits).
 if(PULSEBENCH_SANITIZE OR PULSEBENCH_TSAN OR PULSEBENCH_FUZZ)
-  set_source_files_properties(transform/kernels/short_kernels.cpp PROPERTIES COMPILE_OPTIONS "-O0")
+  set_source_files_properties(transform/kernels/short_kernels.cpp transform/kernels/short_kernels_float.cpp
+                              PROPERTIES COMPILE_OPTIONS "-O0")
 endif()
 set_target_properties(mixedradix_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON

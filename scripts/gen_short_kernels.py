@@ -248,18 +248,36 @@ class Writer:
 
 class PairWriter:
     """Writes the kernel over pairs (re, im) in one vector: every complex
-    operation one vector operation on both parts (values are local names)."""
+    operation one vector operation on both parts (values are local names).
+    With calls_subs, a sub-transform of three points or more is a call of
+    the routine of its length (Dft<m>::values: the same operations in the
+    same order), inline when optimising."""
 
-    def __init__(self):
+    vector = "V"
+
+    def __init__(self, calls_subs=True):
         self.body = []
         self.count = 0
         self.consts = Constants()
+        self.subs = set()
+        self.calls_subs = calls_subs
 
     def local(self, expr):
         name = "t%d" % self.count
         self.count += 1
-        self.body.append("    const P %s = %s;" % (name, expr))
+        self.body.append("    const %s %s = %s;" % (self.vector, name, expr))
         return name
+
+    def call(self, x):
+        """The DFT of the values x by the routine of their length; returns its outputs' names."""
+        m = len(x)
+        name = "s%d" % self.count
+        self.count += 1
+        self.body.append("    const %s %s_in[] = {%s};" % (self.vector, name, ", ".join(x)))
+        self.body.append("    %s %s[%d];" % (self.vector, name, m))
+        self.body.append("    Dft<%d>::template values<forward, T>(%s_in, %s);" % (m, name, name))
+        self.subs.add(m)
+        return ["%s[%d]" % (name, k) for k in range(m)]
 
     def cadd(self, a, b):
         return self.local("%s + %s" % (a, b))
@@ -343,13 +361,16 @@ def default_algorithm(n):
     return ("ct", n // two if two > 1 else p)
 
 
-def dft(w, x):
-    """Emits the forward DFT of the complex values x (list of (Term, Term)); returns the outputs."""
+def dft(w, x, top=False):
+    """Emits the forward DFT of the complex values x (list of (Term, Term)); returns the outputs.
+    Below the top, a writer that calls sub-transforms calls them (from 3 points on)."""
     n = len(x)
     if n == 1:
         return list(x)
     if n == 2:
         return [w.cadd(x[0], x[1]), w.csub(x[0], x[1])]
+    if not top and getattr(w, "calls_subs", False):
+        return w.call(x)
     algorithm = CHOSEN.get(n) or default_algorithm(n)
     if algorithm[0] == "split":
         return split_radix(w, x)
@@ -609,6 +630,8 @@ class QuadWriter(PairWriter):
     """PairWriter over quads: two complex values of two transforms that
     perform the same operations, in one vector of four parts."""
 
+    vector = "Q"
+
     def local(self, expr):
         name = "t%d" % self.count
         self.count += 1
@@ -661,17 +684,17 @@ def write_quad_kernel(n):
         for k2, value in enumerate((w.cadd(u, x), w.cadd(v, y), w.csub(u, x), w.csub(v, y))):
             stores.append("    store_two<T, interleaved>(out_re, out_im, %d * os, %d * os, %s);" %
                           (k1 + m * k2, k1 + 1 + m * k2, value))
-    text = [HEADER, "#ifndef MIXEDRADIX_SHORT_DFT_%d_H" % n, "#define MIXEDRADIX_SHORT_DFT_%d_H" % n, "",
-            '#include "transform/kernels/short/short_pair.h"', "",
-            "namespace engine::short_kernels {", "",
-            "// The DFT of %d points (forward: exp(-2 pi i jk/n)) from in (element stride is) to" % n,
-            "// out (stride os): the %d-point transforms of x[4j + q] two at a time in quads" % m,
-            "// (two complex values a vector), then the radix-4 stage two columns at a time.",
-            "// Every input is read before any output is written, so in may be out. Inline",
-            "// where optimising: the table builds it once for each instruction set.",
-            "template <typename T, bool forward, bool interleaved>",
-            "MIXEDRADIX_PAIR_INLINE void dft_%d(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {" % n,
-            "    using Q = Quad<T>;"]
+    text = [HEADER, "#ifndef MIXEDRADIX_SHORT_DFT_%d_H" % n, "#define MIXEDRADIX_SHORT_DFT_%d_H" % n, ""]
+    text += sub_includes(w.subs)
+    text += ["namespace engine::short_kernels {", "",
+             "// The DFT of %d points (forward: exp(-2 pi i jk/n)) from in (element stride is) to" % n,
+             "// out (stride os): the %d-point transforms of x[4j + q] two at a time in quads" % m,
+             "// (two complex values a vector), then the radix-4 stage two columns at a time.",
+             "// Every input is read before any output is written, so in may be out. Inline",
+             "// where optimising: the table builds it once for each instruction set.",
+             "template <typename T, bool forward, bool interleaved>",
+             "MIXEDRADIX_PAIR_INLINE void dft_%d(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {" % n,
+             "    using Q = Quad<T>;"]
     text += w.consts.lines + loads + w.body + stores
     text += ["}", "", "}  // namespace engine::short_kernels", "", "#endif", ""]
     with open(os.path.join(OUT, "dft_%d.h" % n), "w") as f:
@@ -680,31 +703,56 @@ def write_quad_kernel(n):
     return mults, len(w.body) - mults
 
 
+def sub_includes(subs):
+    """The headers of the sub-transforms a kernel calls (each generated before it)."""
+    missing = sorted(m for m in subs if m not in WRITTEN)
+    assert not missing, "sub-transforms without a routine: %s" % missing
+    lines = ['#include "transform/kernels/short/dft_%d.h"' % m for m in sorted(subs)]
+    return lines + ['#include "transform/kernels/short/short_pair.h"', ""]
+
+
+WRITTEN = set()  # the lengths whose Dft<m>::values is written already
+
 def write_kernel(n):
     if n in QUAD_LENGTHS:
         return write_quad_kernel(n)
     w = PairWriter()
-    xs = [w.local("load<T, interleaved>(in_re, in_im, %d * is)" % j) for j in range(n)]
-    loads = w.body
-    w.body = []
-    ys = dft(w, xs)
-    stores = ["    store<T, interleaved>(out_re, out_im, %d * os, %s);" % (k, y) for k, y in enumerate(ys)]
-    text = [HEADER, "#ifndef MIXEDRADIX_SHORT_DFT_%d_H" % n, "#define MIXEDRADIX_SHORT_DFT_%d_H" % n, "",
-            '#include "transform/kernels/short/short_pair.h"', "",
-            "namespace engine::short_kernels {", "",
-            "// The DFT of %d points (forward: exp(-2 pi i jk/n)) from in (element stride is) to" % n,
-            "// out (stride os), every value a (re, im) pair; every input is read before any",
-            "// output is written, so in may be out. Inline where optimising: the table",
-            "// builds it once for each instruction set (short_kernels.cpp).",
-            "template <typename T, bool forward, bool interleaved>",
-            "MIXEDRADIX_PAIR_INLINE void dft_%d(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {" % n,
-            "    using P = Pair<T>;"]
-    text += w.consts.lines + loads + w.body + stores
+    xs = ["x[%d]" % j for j in range(n)]
+    ys = dft(w, xs, top=True)
+    outputs = ["    y[%d] = %s;" % (k, v) for k, v in enumerate(ys)]
+    loads = ["        load<T, interleaved>(in_re, in_im, %d * is)," % j for j in range(n)]
+    stores = ["    store<T, interleaved>(out_re, out_im, %d * os, y[%d]);" % (k, k) for k in range(n)]
+    text = [HEADER, "#ifndef MIXEDRADIX_SHORT_DFT_%d_H" % n, "#define MIXEDRADIX_SHORT_DFT_%d_H" % n, ""]
+    text += sub_includes(w.subs)
+    text += ["namespace engine::short_kernels {", "",
+             "// The DFT of the %d values x (pairs, or quads of two transforms) into y, forward:" % n,
+             "// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel",
+             "// of a multiple of %d shares this routine)." % n,
+             "template <>",
+             "struct Dft<%d> {" % n,
+             "    template <bool forward, typename T, typename V>",
+             "    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {"]
+    text += ["    " + line for line in w.consts.lines + w.body + outputs]
+    text += ["    }", "};", "",
+             "// The DFT of %d points from in (element stride is) to out (stride os), every" % n,
+             "// value a (re, im) pair; every input is read before any output is written, so",
+             "// in may be out. Inline where optimising: the table builds it once for each",
+             "// instruction set (short_kernel_table.h).",
+             "template <typename T, bool forward, bool interleaved>",
+             "MIXEDRADIX_PAIR_INLINE void dft_%d(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {" % n,
+             "    using P = Pair<T>;",
+             "    const P x[] = {"]
+    text += loads
+    text += ["    };",
+             "    P y[%d];" % n,
+             "    Dft<%d>::values<forward, T>(x, y);" % n]
+    text += stores
     text += ["}", "", "}  // namespace engine::short_kernels", "", "#endif", ""]
+    WRITTEN.add(n)
     with open(os.path.join(OUT, "dft_%d.h" % n), "w") as f:
         f.write("\n".join(text))
     mults = len([l for l in w.body if " * k" in l or " * -k" in l])
-    return mults, len(w.body) - mults
+    return mults, len([l for l in w.body if " = " in l]) - mults
 
 
 def write_prime_tables():

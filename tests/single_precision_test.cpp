@@ -485,7 +485,9 @@ TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
 // plan's own record is small). Powers of two from 256 and products of
 // powers of 5, 7 and 13 above 64 points compute in float; the lengths whose
 // float passes err above fftwf_ or level with it (3^k, 2 or 3 beside an odd
-// factor, 11^k, 17^k) and the short ones keep the double route.
+// factor, 11^k, 17^k) keep the double route; short lengths with a float
+// kernel (25) compute in float with it, 64 (its kernel errs level with
+// fftwf_) keeps the double route.
 TEST(SinglePrecision, FloatComputedPlansHoldNoDoubleBuffer) {
     struct Case {
         int64_t n;
@@ -493,8 +495,8 @@ TEST(SinglePrecision, FloatComputedPlansHoldNoDoubleBuffer) {
     };
     const Case cases[] = {{65536, true},  {3125, true},  {78125, true}, {16807, true},  {28561, true},
                           {1225, true},   {65, true},    {1625, true},  {59049, false}, {1000, false},
-                          {7776, false},  {1331, false}, {4913, false}, {500, false},   {25, false},
-                          {455, false},  {1001, false}};
+                          {7776, false},  {1331, false}, {4913, false}, {500, false},   {25, true},
+                          {64, false},   {455, false},  {1001, false}};
     for (const Case& c : cases) {
         const int64_t howmany = (static_cast<int64_t>(measured_points) + c.n - 1) / c.n;
         mixedradixf_plan* plan = nullptr;

@@ -6,7 +6,10 @@
 // a contiguous float buffer), every dimension at its stride, with rotation
 // factors correctly rounded to float. A real plan computes in float when the
 // complex float plans of its rows' half-length and of its other dimensions
-// would (see plan_real_in_float). Every other plan holds the double rank-n plan
+// would (see plan_real_in_float). A complex plan whose transformed dimensions
+// all have short lengths the float kernels serve (single_short.h) calls the
+// kernels for every transform, dimension by dimension, at the caller's
+// strides. Every other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
@@ -28,6 +31,7 @@
 #include "transform/plan_v2/layered_plan.h"
 #include "transform/plan_v2/odometer.h"
 #include "transform/plan_v2/real_plan.h"
+#include "transform/plan_v2/single_short.h"
 #include "transform/threads/pool_transform.h"
 #include "transform/threads/thread_pool.h"
 #include "transform/twiddles/exact_rotation.h"
@@ -37,6 +41,12 @@
 struct mixedradixf_plan {
     engine::layered::Kind kind = engine::layered::Kind::dft;
     mixedradix_plan* inner = nullptr;  // the double plan over the buffer (null: computed in float)
+    // Every transformed dimension of a short length: the first one's float
+    // kernels (null: not so), beside the fields an execute reads first (the
+    // plan is large), and each dimension's (the float buffer serves in-place
+    // executes whose strides differ).
+    const engine::ShortKernelSetOf<float>* short_kernels = nullptr;
+    const engine::ShortKernelSetOf<float>* dimension_kernels[engine::layered::most_dims] = {};
     // Complex plans: the caller's dimensions, batch first then the
     // transform's (the order of the buffer, the last fastest), with the
     // caller's strides (is, os) and the buffer's (contiguous).
@@ -193,6 +203,26 @@ bool transformed_on_output(const mixedradixf_plan& plan) {
         if (plan.is[k] != plan.os[k]) return false;
     }
     return contiguous_output(plan);
+}
+
+// Longest dimension whose float kernel has fftwf_'s error (the same
+// butterflies): alone it passes, beside other dimensions fftwf_'s rank-n
+// transforms lie up to 0.1 % below (4 x 4, 2 x 3), so such plans keep the
+// double route.
+constexpr int64_t longest_level_with_fftwf = 4;
+
+// True, with the plan's kernels set, when every transformed dimension of
+// the plan has float short kernels (single_short.h): the plan then calls
+// them for every transform, dimension by dimension.
+bool short_float_dimensions(mixedradixf_plan& plan) {
+    const bool several = plan.dim_count - plan.first_transformed > 1;
+    for (int k = plan.first_transformed; k < plan.dim_count; ++k) {
+        if (several && plan.n[k] <= longest_level_with_fftwf) return false;
+        plan.dimension_kernels[k] = float_short_kernel(plan.n[k]);
+        if (plan.dimension_kernels[k] == nullptr) return false;
+    }
+    plan.short_kernels = plan.dimension_kernels[plan.first_transformed];
+    return true;
 }
 
 // Shortest dimension computed in float: the float passes round every
@@ -384,6 +414,12 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     const int64_t stride = set_complex_layout(*made, rank, dims, howmany_rank, howmany_dims);
     made->sign = sign;
     made->first_transformed = howmany_rank;
+    if (short_float_dimensions(*made)) {
+        bool same_strides = true;
+        for (int k = 0; k < made->dim_count; ++k) same_strides = same_strides && made->is[k] == made->os[k];
+        made->buffer_floats = same_strides ? 0 : 2 * static_cast<std::size_t>(stride);
+        return finish_single(plan, std::move(made));
+    }
     if (computes_in_float(*made, howmany_rank, sign)) {
         // A buffer only for layouts that are not transformed on the output.
         made->buffer_floats = transformed_on_output(*made) ? 0 : 2 * static_cast<std::size_t>(stride);
@@ -769,6 +805,69 @@ void execute_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData
     copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, out, plan.os);
 }
 
+// The kernel of dimension d on every transform along it (the other
+// dimensions' indices all combinations) from (from_re, from_im) to (to_re,
+// to_im) at the given element strides, both sides split (scale 1) or both
+// interleaved (scale 2). Plain pointers rather than the data structs: at a
+// few nanoseconds a transform, structs passed through the stack cost more
+// than the kernel.
+void run_short_dimension(const mixedradixf_plan& plan, int d, const float* from_re, const float* from_im,
+                         const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                         int64_t scale) {
+    const ShortKernelOf<float> kernel = plan.dimension_kernels[d]->get(scale == 2, plan.sign == MIXEDRADIX_FORWARD);
+    const int64_t from_step = from_strides[d] * scale;
+    const int64_t to_step = to_strides[d] * scale;
+    if (plan.dim_count == 1 || (plan.dim_count == 2 && d == 1)) {
+        // One transform, or one batch dimension before it: a plain loop
+        // (the odometer's set-up would cost more than a short transform).
+        const int64_t count = plan.dim_count == 1 ? 1 : plan.n[0];
+        const int64_t from_distance = plan.dim_count == 1 ? 0 : from_strides[0] * scale;
+        const int64_t to_distance = plan.dim_count == 1 ? 0 : to_strides[0] * scale;
+        for (int64_t b = 0; b < count; ++b) {
+            kernel(from_re + b * from_distance, from_im + b * from_distance, from_step, to_re + b * to_distance,
+                   to_im + b * to_distance, to_step);
+        }
+        return;
+    }
+    Odometer walk;
+    for (int k = 0; k < plan.dim_count; ++k) {
+        if (k != d) walk.add(plan.n[k], from_strides[k] * scale, to_strides[k] * scale);
+    }
+    do {
+        kernel(from_re + walk.offset_a(), from_im + walk.offset_a(), from_step, to_re + walk.offset_b(),
+               to_im + walk.offset_b(), to_step);
+    } while (walk.advance());
+}
+
+// Every transformed dimension, outermost first: the first from the input to
+// the output, the others in place on the output.
+void run_short_kernels(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
+                       const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                       int64_t scale) {
+    run_short_dimension(plan, plan.first_transformed, from_re, from_im, from_strides, to_re, to_im, to_strides,
+                        scale);
+    for (int d = plan.first_transformed + 1; d < plan.dim_count; ++d) {
+        run_short_dimension(plan, d, to_re, to_im, to_strides, to_re, to_im, to_strides, scale);
+    }
+}
+
+// Short kernels straight from the input to the output (a kernel reads all
+// its inputs before it writes, so a transform in place at the same strides
+// is safe); in place at other strides through the float buffer.
+void execute_short_in_float(const mixedradixf_plan& plan, const float* in_re, const float* in_im, float* out_re,
+                            float* out_im, int64_t scale) {
+    if (in_re != out_re || plan.buffer_floats == 0) {
+        run_short_kernels(plan, in_re, in_im, plan.is, out_re, out_im, plan.os, scale);
+        return;
+    }
+    const BufferLease<float> buffer(plan, plan.own_floats.get(), plan.buffer_floats);
+    const FloatData work{buffer.data(), buffer.data() + 1, 2};
+    copy_elements(plan, ConstFloatData{in_re, in_im, scale}, plan.is, work, plan.buffer_stride);
+    run_short_kernels(plan, work.re, work.im, plan.buffer_stride, work.re, work.im, plan.buffer_stride, 2);
+    copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, FloatData{out_re, out_im, scale},
+                  plan.os);
+}
+
 void execute_single_complex(const mixedradixf_plan& plan, ConstFloatData in, FloatData out) {
     if (plan.inner == nullptr) {
         execute_in_float(plan, in, out);
@@ -983,6 +1082,10 @@ extern "C" int mixedradixf_plan_dft_c2r(mixedradixf_plan** plan, int rank, const
 extern "C" void mixedradixf_execute_dft(const mixedradixf_plan* plan, const float* in, float* out) {
     const mixedradixf_plan* p = engine::layered::single_of(plan, Kind::dft);
     if (p == nullptr || in == nullptr || out == nullptr) return;
+    if (p->short_kernels != nullptr) {
+        engine::layered::execute_short_in_float(*p, in, in + 1, out, out + 1, 2);
+        return;
+    }
     engine::layered::execute_single_complex(*p, {in, in + 1, 2}, {out, out + 1, 2});
 }
 
@@ -991,6 +1094,10 @@ extern "C" void mixedradixf_execute_split(const mixedradixf_plan* plan, const fl
     const mixedradixf_plan* p = engine::layered::single_of(plan, Kind::dft);
     if (p == nullptr || in_re == nullptr || in_im == nullptr || out_re == nullptr || out_im == nullptr) return;
     if ((in_re == out_re) != (in_im == out_im)) return;
+    if (p->short_kernels != nullptr) {
+        engine::layered::execute_short_in_float(*p, in_re, in_im, out_re, out_im, 1);
+        return;
+    }
     engine::layered::execute_single_complex(*p, {in_re, in_im, 1}, {out_re, out_im, 1});
 }
 

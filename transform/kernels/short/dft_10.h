@@ -3,103 +3,78 @@
 #ifndef MIXEDRADIX_SHORT_DFT_10_H
 #define MIXEDRADIX_SHORT_DFT_10_H
 
+#include "transform/kernels/short/dft_5.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 10 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 10 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 10 shares this routine).
+template <>
+struct Dft<10> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[2], x[4], x[6], x[8]};
+        V s0[5];
+        Dft<5>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[5], x[7], x[9], x[1], x[3]};
+        V s1[5];
+        Dft<5>::template values<forward, T>(s1_in, s1);
+        const V t2 = s0[0] + s1[0];
+        const V t3 = s0[0] - s1[0];
+        const V t4 = s0[1] + s1[1];
+        const V t5 = s0[1] - s1[1];
+        const V t6 = s0[2] + s1[2];
+        const V t7 = s0[2] - s1[2];
+        const V t8 = s0[3] + s1[3];
+        const V t9 = s0[3] - s1[3];
+        const V t10 = s0[4] + s1[4];
+        const V t11 = s0[4] - s1[4];
+        y[0] = t2;
+        y[1] = t5;
+        y[2] = t6;
+        y[3] = t9;
+        y[4] = t10;
+        y[5] = t3;
+        y[6] = t4;
+        y[7] = t7;
+        y[8] = t8;
+        y[9] = t11;
+    }
+};
+
+// The DFT of 10 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_10(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.3c6ef372fe950p-2, 0x1.3c6ef40000000p-2f);
-    constexpr T k1 = short_constant<T>(0x1.9e3779b97f4a8p-1, 0x1.9e377a0000000p-1f);
-    constexpr T k2 = short_constant<T>(0x1.e6f0e134454ffp-1, 0x1.e6f0e20000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.2cf2304755a5ep-1, 0x1.2cf2300000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = t2 + t8;
-    const P t11 = t4 + t6;
-    const P t12 = t2 - t8;
-    const P t13 = t4 - t6;
-    const P t14 = t0 + t10;
-    const P t15 = t14 + t11;
-    const P t16 = t10 * k0;
-    const P t17 = t11 * -k1;
-    const P t18 = t0 + t16;
-    const P t19 = t18 + t17;
-    const P t20 = t12 * k2;
-    const P t21 = t13 * k3;
-    const P t22 = t20 + t21;
-    const P t23 = quarter<forward>(t22);
-    const P t24 = t19 + t23;
-    const P t25 = t19 - t23;
-    const P t26 = t10 * -k1;
-    const P t27 = t11 * k0;
-    const P t28 = t0 + t26;
-    const P t29 = t28 + t27;
-    const P t30 = t12 * k3;
-    const P t31 = t13 * -k2;
-    const P t32 = t30 + t31;
-    const P t33 = quarter<forward>(t32);
-    const P t34 = t29 + t33;
-    const P t35 = t29 - t33;
-    const P t36 = t7 + t3;
-    const P t37 = t9 + t1;
-    const P t38 = t7 - t3;
-    const P t39 = t9 - t1;
-    const P t40 = t5 + t36;
-    const P t41 = t40 + t37;
-    const P t42 = t36 * k0;
-    const P t43 = t37 * -k1;
-    const P t44 = t5 + t42;
-    const P t45 = t44 + t43;
-    const P t46 = t38 * k2;
-    const P t47 = t39 * k3;
-    const P t48 = t46 + t47;
-    const P t49 = quarter<forward>(t48);
-    const P t50 = t45 + t49;
-    const P t51 = t45 - t49;
-    const P t52 = t36 * -k1;
-    const P t53 = t37 * k0;
-    const P t54 = t5 + t52;
-    const P t55 = t54 + t53;
-    const P t56 = t38 * k3;
-    const P t57 = t39 * -k2;
-    const P t58 = t56 + t57;
-    const P t59 = quarter<forward>(t58);
-    const P t60 = t55 + t59;
-    const P t61 = t55 - t59;
-    const P t62 = t15 + t41;
-    const P t63 = t15 - t41;
-    const P t64 = t24 + t50;
-    const P t65 = t24 - t50;
-    const P t66 = t34 + t60;
-    const P t67 = t34 - t60;
-    const P t68 = t35 + t61;
-    const P t69 = t35 - t61;
-    const P t70 = t25 + t51;
-    const P t71 = t25 - t51;
-    store<T, interleaved>(out_re, out_im, 0 * os, t62);
-    store<T, interleaved>(out_re, out_im, 1 * os, t65);
-    store<T, interleaved>(out_re, out_im, 2 * os, t66);
-    store<T, interleaved>(out_re, out_im, 3 * os, t69);
-    store<T, interleaved>(out_re, out_im, 4 * os, t70);
-    store<T, interleaved>(out_re, out_im, 5 * os, t63);
-    store<T, interleaved>(out_re, out_im, 6 * os, t64);
-    store<T, interleaved>(out_re, out_im, 7 * os, t67);
-    store<T, interleaved>(out_re, out_im, 8 * os, t68);
-    store<T, interleaved>(out_re, out_im, 9 * os, t71);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+    };
+    P y[10];
+    Dft<10>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
 }
 
 }  // namespace engine::short_kernels

@@ -7,170 +7,195 @@
 
 namespace engine::short_kernels {
 
-// The DFT of 11 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 11 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 11 shares this routine).
+template <>
+struct Dft<11> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        constexpr T k0 = short_constant<T>(0x1.aeb8c8764f0bap-1, 0x1.aeb8c80000000p-1f);
+        constexpr T k1 = short_constant<T>(0x1.a9628d9c712b6p-2, 0x1.a9628e0000000p-2f);
+        constexpr T k2 = short_constant<T>(0x1.2375f640f44dbp-3, 0x1.2375f60000000p-3f);
+        constexpr T k3 = short_constant<T>(0x1.4f49e7f775887p-1, 0x1.4f49e80000000p-1f);
+        constexpr T k4 = short_constant<T>(0x1.eb42a9bcd5057p-1, 0x1.eb42aa0000000p-1f);
+        constexpr T k5 = short_constant<T>(0x1.14cedf8bb580bp-1, 0x1.14cee00000000p-1f);
+        constexpr T k6 = short_constant<T>(0x1.d1bb48eee2c13p-1, 0x1.d1bb480000000p-1f);
+        constexpr T k7 = short_constant<T>(0x1.fac9e043842efp-1, 0x1.fac9e00000000p-1f);
+        constexpr T k8 = short_constant<T>(0x1.82f19bb3a28a1p-1, 0x1.82f19c0000000p-1f);
+        constexpr T k9 = short_constant<T>(0x1.207e7fd768dbfp-2, 0x1.207e800000000p-2f);
+        const V t0 = x[1] + x[10];
+        const V t1 = x[2] + x[9];
+        const V t2 = x[3] + x[8];
+        const V t3 = x[4] + x[7];
+        const V t4 = x[5] + x[6];
+        const V t5 = x[1] - x[10];
+        const V t6 = x[2] - x[9];
+        const V t7 = x[3] - x[8];
+        const V t8 = x[4] - x[7];
+        const V t9 = x[5] - x[6];
+        const V t10 = x[0] + t0;
+        const V t11 = t10 + t1;
+        const V t12 = t2 + t3;
+        const V t13 = t12 + t4;
+        const V t14 = t11 + t13;
+        const V t15 = t0 * k0;
+        const V t16 = t1 * k1;
+        const V t17 = t2 * -k2;
+        const V t18 = t3 * -k3;
+        const V t19 = t4 * -k4;
+        const V t20 = x[0] + t15;
+        const V t21 = t20 + t16;
+        const V t22 = t17 + t18;
+        const V t23 = t22 + t19;
+        const V t24 = t21 + t23;
+        const V t25 = t5 * k5;
+        const V t26 = t6 * k6;
+        const V t27 = t7 * k7;
+        const V t28 = t8 * k8;
+        const V t29 = t9 * k9;
+        const V t30 = t25 + t26;
+        const V t31 = t30 + t27;
+        const V t32 = t28 + t29;
+        const V t33 = t31 + t32;
+        const V t34 = quarter<forward>(t33);
+        const V t35 = t24 + t34;
+        const V t36 = t24 - t34;
+        const V t37 = t0 * k1;
+        const V t38 = t1 * -k3;
+        const V t39 = t2 * -k4;
+        const V t40 = t3 * -k2;
+        const V t41 = t4 * k0;
+        const V t42 = x[0] + t37;
+        const V t43 = t42 + t38;
+        const V t44 = t39 + t40;
+        const V t45 = t44 + t41;
+        const V t46 = t43 + t45;
+        const V t47 = t5 * k6;
+        const V t48 = t6 * k8;
+        const V t49 = t7 * -k9;
+        const V t50 = t8 * -k7;
+        const V t51 = t9 * -k5;
+        const V t52 = t47 + t48;
+        const V t53 = t52 + t49;
+        const V t54 = t50 + t51;
+        const V t55 = t53 + t54;
+        const V t56 = quarter<forward>(t55);
+        const V t57 = t46 + t56;
+        const V t58 = t46 - t56;
+        const V t59 = t0 * -k2;
+        const V t60 = t1 * -k4;
+        const V t61 = t2 * k1;
+        const V t62 = t3 * k0;
+        const V t63 = t4 * -k3;
+        const V t64 = x[0] + t59;
+        const V t65 = t64 + t60;
+        const V t66 = t61 + t62;
+        const V t67 = t66 + t63;
+        const V t68 = t65 + t67;
+        const V t69 = t5 * k7;
+        const V t70 = t6 * -k9;
+        const V t71 = t7 * -k6;
+        const V t72 = t8 * k5;
+        const V t73 = t9 * k8;
+        const V t74 = t69 + t70;
+        const V t75 = t74 + t71;
+        const V t76 = t72 + t73;
+        const V t77 = t75 + t76;
+        const V t78 = quarter<forward>(t77);
+        const V t79 = t68 + t78;
+        const V t80 = t68 - t78;
+        const V t81 = t0 * -k3;
+        const V t82 = t1 * -k2;
+        const V t83 = t2 * k0;
+        const V t84 = t3 * -k4;
+        const V t85 = t4 * k1;
+        const V t86 = x[0] + t81;
+        const V t87 = t86 + t82;
+        const V t88 = t83 + t84;
+        const V t89 = t88 + t85;
+        const V t90 = t87 + t89;
+        const V t91 = t5 * k8;
+        const V t92 = t6 * -k7;
+        const V t93 = t7 * k5;
+        const V t94 = t8 * k9;
+        const V t95 = t9 * -k6;
+        const V t96 = t91 + t92;
+        const V t97 = t96 + t93;
+        const V t98 = t94 + t95;
+        const V t99 = t97 + t98;
+        const V t100 = quarter<forward>(t99);
+        const V t101 = t90 + t100;
+        const V t102 = t90 - t100;
+        const V t103 = t0 * -k4;
+        const V t104 = t1 * k0;
+        const V t105 = t2 * -k3;
+        const V t106 = t3 * k1;
+        const V t107 = t4 * -k2;
+        const V t108 = x[0] + t103;
+        const V t109 = t108 + t104;
+        const V t110 = t105 + t106;
+        const V t111 = t110 + t107;
+        const V t112 = t109 + t111;
+        const V t113 = t5 * k9;
+        const V t114 = t6 * -k5;
+        const V t115 = t7 * k8;
+        const V t116 = t8 * -k6;
+        const V t117 = t9 * k7;
+        const V t118 = t113 + t114;
+        const V t119 = t118 + t115;
+        const V t120 = t116 + t117;
+        const V t121 = t119 + t120;
+        const V t122 = quarter<forward>(t121);
+        const V t123 = t112 + t122;
+        const V t124 = t112 - t122;
+        y[0] = t14;
+        y[1] = t35;
+        y[2] = t57;
+        y[3] = t79;
+        y[4] = t101;
+        y[5] = t123;
+        y[6] = t124;
+        y[7] = t102;
+        y[8] = t80;
+        y[9] = t58;
+        y[10] = t36;
+    }
+};
+
+// The DFT of 11 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_11(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.aeb8c8764f0bap-1, 0x1.aeb8c80000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.a9628d9c712b6p-2, 0x1.a9628e0000000p-2f);
-    constexpr T k2 = short_constant<T>(0x1.2375f640f44dbp-3, 0x1.2375f60000000p-3f);
-    constexpr T k3 = short_constant<T>(0x1.4f49e7f775887p-1, 0x1.4f49e80000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.eb42a9bcd5057p-1, 0x1.eb42aa0000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.14cedf8bb580bp-1, 0x1.14cee00000000p-1f);
-    constexpr T k6 = short_constant<T>(0x1.d1bb48eee2c13p-1, 0x1.d1bb480000000p-1f);
-    constexpr T k7 = short_constant<T>(0x1.fac9e043842efp-1, 0x1.fac9e00000000p-1f);
-    constexpr T k8 = short_constant<T>(0x1.82f19bb3a28a1p-1, 0x1.82f19c0000000p-1f);
-    constexpr T k9 = short_constant<T>(0x1.207e7fd768dbfp-2, 0x1.207e800000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = t1 + t10;
-    const P t12 = t2 + t9;
-    const P t13 = t3 + t8;
-    const P t14 = t4 + t7;
-    const P t15 = t5 + t6;
-    const P t16 = t1 - t10;
-    const P t17 = t2 - t9;
-    const P t18 = t3 - t8;
-    const P t19 = t4 - t7;
-    const P t20 = t5 - t6;
-    const P t21 = t0 + t11;
-    const P t22 = t21 + t12;
-    const P t23 = t13 + t14;
-    const P t24 = t23 + t15;
-    const P t25 = t22 + t24;
-    const P t26 = t11 * k0;
-    const P t27 = t12 * k1;
-    const P t28 = t13 * -k2;
-    const P t29 = t14 * -k3;
-    const P t30 = t15 * -k4;
-    const P t31 = t0 + t26;
-    const P t32 = t31 + t27;
-    const P t33 = t28 + t29;
-    const P t34 = t33 + t30;
-    const P t35 = t32 + t34;
-    const P t36 = t16 * k5;
-    const P t37 = t17 * k6;
-    const P t38 = t18 * k7;
-    const P t39 = t19 * k8;
-    const P t40 = t20 * k9;
-    const P t41 = t36 + t37;
-    const P t42 = t41 + t38;
-    const P t43 = t39 + t40;
-    const P t44 = t42 + t43;
-    const P t45 = quarter<forward>(t44);
-    const P t46 = t35 + t45;
-    const P t47 = t35 - t45;
-    const P t48 = t11 * k1;
-    const P t49 = t12 * -k3;
-    const P t50 = t13 * -k4;
-    const P t51 = t14 * -k2;
-    const P t52 = t15 * k0;
-    const P t53 = t0 + t48;
-    const P t54 = t53 + t49;
-    const P t55 = t50 + t51;
-    const P t56 = t55 + t52;
-    const P t57 = t54 + t56;
-    const P t58 = t16 * k6;
-    const P t59 = t17 * k8;
-    const P t60 = t18 * -k9;
-    const P t61 = t19 * -k7;
-    const P t62 = t20 * -k5;
-    const P t63 = t58 + t59;
-    const P t64 = t63 + t60;
-    const P t65 = t61 + t62;
-    const P t66 = t64 + t65;
-    const P t67 = quarter<forward>(t66);
-    const P t68 = t57 + t67;
-    const P t69 = t57 - t67;
-    const P t70 = t11 * -k2;
-    const P t71 = t12 * -k4;
-    const P t72 = t13 * k1;
-    const P t73 = t14 * k0;
-    const P t74 = t15 * -k3;
-    const P t75 = t0 + t70;
-    const P t76 = t75 + t71;
-    const P t77 = t72 + t73;
-    const P t78 = t77 + t74;
-    const P t79 = t76 + t78;
-    const P t80 = t16 * k7;
-    const P t81 = t17 * -k9;
-    const P t82 = t18 * -k6;
-    const P t83 = t19 * k5;
-    const P t84 = t20 * k8;
-    const P t85 = t80 + t81;
-    const P t86 = t85 + t82;
-    const P t87 = t83 + t84;
-    const P t88 = t86 + t87;
-    const P t89 = quarter<forward>(t88);
-    const P t90 = t79 + t89;
-    const P t91 = t79 - t89;
-    const P t92 = t11 * -k3;
-    const P t93 = t12 * -k2;
-    const P t94 = t13 * k0;
-    const P t95 = t14 * -k4;
-    const P t96 = t15 * k1;
-    const P t97 = t0 + t92;
-    const P t98 = t97 + t93;
-    const P t99 = t94 + t95;
-    const P t100 = t99 + t96;
-    const P t101 = t98 + t100;
-    const P t102 = t16 * k8;
-    const P t103 = t17 * -k7;
-    const P t104 = t18 * k5;
-    const P t105 = t19 * k9;
-    const P t106 = t20 * -k6;
-    const P t107 = t102 + t103;
-    const P t108 = t107 + t104;
-    const P t109 = t105 + t106;
-    const P t110 = t108 + t109;
-    const P t111 = quarter<forward>(t110);
-    const P t112 = t101 + t111;
-    const P t113 = t101 - t111;
-    const P t114 = t11 * -k4;
-    const P t115 = t12 * k0;
-    const P t116 = t13 * -k3;
-    const P t117 = t14 * k1;
-    const P t118 = t15 * -k2;
-    const P t119 = t0 + t114;
-    const P t120 = t119 + t115;
-    const P t121 = t116 + t117;
-    const P t122 = t121 + t118;
-    const P t123 = t120 + t122;
-    const P t124 = t16 * k9;
-    const P t125 = t17 * -k5;
-    const P t126 = t18 * k8;
-    const P t127 = t19 * -k6;
-    const P t128 = t20 * k7;
-    const P t129 = t124 + t125;
-    const P t130 = t129 + t126;
-    const P t131 = t127 + t128;
-    const P t132 = t130 + t131;
-    const P t133 = quarter<forward>(t132);
-    const P t134 = t123 + t133;
-    const P t135 = t123 - t133;
-    store<T, interleaved>(out_re, out_im, 0 * os, t25);
-    store<T, interleaved>(out_re, out_im, 1 * os, t46);
-    store<T, interleaved>(out_re, out_im, 2 * os, t68);
-    store<T, interleaved>(out_re, out_im, 3 * os, t90);
-    store<T, interleaved>(out_re, out_im, 4 * os, t112);
-    store<T, interleaved>(out_re, out_im, 5 * os, t134);
-    store<T, interleaved>(out_re, out_im, 6 * os, t135);
-    store<T, interleaved>(out_re, out_im, 7 * os, t113);
-    store<T, interleaved>(out_re, out_im, 8 * os, t91);
-    store<T, interleaved>(out_re, out_im, 9 * os, t69);
-    store<T, interleaved>(out_re, out_im, 10 * os, t47);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+    };
+    P y[11];
+    Dft<11>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
 }
 
 }  // namespace engine::short_kernels

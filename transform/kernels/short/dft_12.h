@@ -3,106 +3,90 @@
 #ifndef MIXEDRADIX_SHORT_DFT_12_H
 #define MIXEDRADIX_SHORT_DFT_12_H
 
+#include "transform/kernels/short/dft_3.h"
+#include "transform/kernels/short/dft_4.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 12 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 12 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 12 shares this routine).
+template <>
+struct Dft<12> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[3], x[6], x[9]};
+        V s0[4];
+        Dft<4>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[4], x[7], x[10], x[1]};
+        V s1[4];
+        Dft<4>::template values<forward, T>(s1_in, s1);
+        const V s2_in[] = {x[8], x[11], x[2], x[5]};
+        V s2[4];
+        Dft<4>::template values<forward, T>(s2_in, s2);
+        const V s3_in[] = {s0[0], s1[0], s2[0]};
+        V s3[3];
+        Dft<3>::template values<forward, T>(s3_in, s3);
+        const V s4_in[] = {s0[1], s1[1], s2[1]};
+        V s4[3];
+        Dft<3>::template values<forward, T>(s4_in, s4);
+        const V s5_in[] = {s0[2], s1[2], s2[2]};
+        V s5[3];
+        Dft<3>::template values<forward, T>(s5_in, s5);
+        const V s6_in[] = {s0[3], s1[3], s2[3]};
+        V s6[3];
+        Dft<3>::template values<forward, T>(s6_in, s6);
+        y[0] = s3[0];
+        y[1] = s4[1];
+        y[2] = s5[2];
+        y[3] = s6[0];
+        y[4] = s3[1];
+        y[5] = s4[2];
+        y[6] = s5[0];
+        y[7] = s6[1];
+        y[8] = s3[2];
+        y[9] = s4[0];
+        y[10] = s5[1];
+        y[11] = s6[2];
+    }
+};
+
+// The DFT of 12 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_12(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = t0 + t6;
-    const P t13 = t0 - t6;
-    const P t14 = t3 + t9;
-    const P t15 = t3 - t9;
-    const P t16 = quarter<forward>(t15);
-    const P t17 = t12 + t14;
-    const P t18 = t13 + t16;
-    const P t19 = t12 - t14;
-    const P t20 = t13 - t16;
-    const P t21 = t4 + t10;
-    const P t22 = t4 - t10;
-    const P t23 = t7 + t1;
-    const P t24 = t7 - t1;
-    const P t25 = quarter<forward>(t24);
-    const P t26 = t21 + t23;
-    const P t27 = t22 + t25;
-    const P t28 = t21 - t23;
-    const P t29 = t22 - t25;
-    const P t30 = t8 + t2;
-    const P t31 = t8 - t2;
-    const P t32 = t11 + t5;
-    const P t33 = t11 - t5;
-    const P t34 = quarter<forward>(t33);
-    const P t35 = t30 + t32;
-    const P t36 = t31 + t34;
-    const P t37 = t30 - t32;
-    const P t38 = t31 - t34;
-    const P t39 = t26 + t35;
-    const P t40 = t26 - t35;
-    const P t41 = t17 + t39;
-    const P t42 = t39 * -k0;
-    const P t43 = t17 + t42;
-    const P t44 = t40 * k1;
-    const P t45 = quarter<forward>(t44);
-    const P t46 = t43 + t45;
-    const P t47 = t43 - t45;
-    const P t48 = t27 + t36;
-    const P t49 = t27 - t36;
-    const P t50 = t18 + t48;
-    const P t51 = t48 * -k0;
-    const P t52 = t18 + t51;
-    const P t53 = t49 * k1;
-    const P t54 = quarter<forward>(t53);
-    const P t55 = t52 + t54;
-    const P t56 = t52 - t54;
-    const P t57 = t28 + t37;
-    const P t58 = t28 - t37;
-    const P t59 = t19 + t57;
-    const P t60 = t57 * -k0;
-    const P t61 = t19 + t60;
-    const P t62 = t58 * k1;
-    const P t63 = quarter<forward>(t62);
-    const P t64 = t61 + t63;
-    const P t65 = t61 - t63;
-    const P t66 = t29 + t38;
-    const P t67 = t29 - t38;
-    const P t68 = t20 + t66;
-    const P t69 = t66 * -k0;
-    const P t70 = t20 + t69;
-    const P t71 = t67 * k1;
-    const P t72 = quarter<forward>(t71);
-    const P t73 = t70 + t72;
-    const P t74 = t70 - t72;
-    store<T, interleaved>(out_re, out_im, 0 * os, t41);
-    store<T, interleaved>(out_re, out_im, 1 * os, t55);
-    store<T, interleaved>(out_re, out_im, 2 * os, t65);
-    store<T, interleaved>(out_re, out_im, 3 * os, t68);
-    store<T, interleaved>(out_re, out_im, 4 * os, t46);
-    store<T, interleaved>(out_re, out_im, 5 * os, t56);
-    store<T, interleaved>(out_re, out_im, 6 * os, t59);
-    store<T, interleaved>(out_re, out_im, 7 * os, t73);
-    store<T, interleaved>(out_re, out_im, 8 * os, t47);
-    store<T, interleaved>(out_re, out_im, 9 * os, t50);
-    store<T, interleaved>(out_re, out_im, 10 * os, t64);
-    store<T, interleaved>(out_re, out_im, 11 * os, t74);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+    };
+    P y[12];
+    Dft<12>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,167 +3,94 @@
 #ifndef MIXEDRADIX_SHORT_DFT_14_H
 #define MIXEDRADIX_SHORT_DFT_14_H
 
+#include "transform/kernels/short/dft_7.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 14 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 14 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 14 shares this routine).
+template <>
+struct Dft<14> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[2], x[4], x[6], x[8], x[10], x[12]};
+        V s0[7];
+        Dft<7>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[7], x[9], x[11], x[13], x[1], x[3], x[5]};
+        V s1[7];
+        Dft<7>::template values<forward, T>(s1_in, s1);
+        const V t2 = s0[0] + s1[0];
+        const V t3 = s0[0] - s1[0];
+        const V t4 = s0[1] + s1[1];
+        const V t5 = s0[1] - s1[1];
+        const V t6 = s0[2] + s1[2];
+        const V t7 = s0[2] - s1[2];
+        const V t8 = s0[3] + s1[3];
+        const V t9 = s0[3] - s1[3];
+        const V t10 = s0[4] + s1[4];
+        const V t11 = s0[4] - s1[4];
+        const V t12 = s0[5] + s1[5];
+        const V t13 = s0[5] - s1[5];
+        const V t14 = s0[6] + s1[6];
+        const V t15 = s0[6] - s1[6];
+        y[0] = t2;
+        y[1] = t5;
+        y[2] = t6;
+        y[3] = t9;
+        y[4] = t10;
+        y[5] = t13;
+        y[6] = t14;
+        y[7] = t3;
+        y[8] = t4;
+        y[9] = t7;
+        y[10] = t8;
+        y[11] = t11;
+        y[12] = t12;
+        y[13] = t15;
+    }
+};
+
+// The DFT of 14 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_14(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.3f3a0e28bedd1p-1, 0x1.3f3a0e0000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.c7b90e3024582p-3, 0x1.c7b90e0000000p-3f);
-    constexpr T k2 = short_constant<T>(0x1.cd4bca9cb5c71p-1, 0x1.cd4bca0000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.904c37505de4bp-1, 0x1.904c380000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.f329c0558e969p-1, 0x1.f329c00000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.bc4c04d71abc1p-2, 0x1.bc4c040000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = t2 + t12;
-    const P t15 = t4 + t10;
-    const P t16 = t6 + t8;
-    const P t17 = t2 - t12;
-    const P t18 = t4 - t10;
-    const P t19 = t6 - t8;
-    const P t20 = t0 + t14;
-    const P t21 = t15 + t16;
-    const P t22 = t20 + t21;
-    const P t23 = t14 * k0;
-    const P t24 = t15 * -k1;
-    const P t25 = t16 * -k2;
-    const P t26 = t0 + t23;
-    const P t27 = t24 + t25;
-    const P t28 = t26 + t27;
-    const P t29 = t17 * k3;
-    const P t30 = t18 * k4;
-    const P t31 = t19 * k5;
-    const P t32 = t29 + t30;
-    const P t33 = t32 + t31;
-    const P t34 = quarter<forward>(t33);
-    const P t35 = t28 + t34;
-    const P t36 = t28 - t34;
-    const P t37 = t14 * -k1;
-    const P t38 = t15 * -k2;
-    const P t39 = t16 * k0;
-    const P t40 = t0 + t37;
-    const P t41 = t38 + t39;
-    const P t42 = t40 + t41;
-    const P t43 = t17 * k4;
-    const P t44 = t18 * -k5;
-    const P t45 = t19 * -k3;
-    const P t46 = t43 + t44;
-    const P t47 = t46 + t45;
-    const P t48 = quarter<forward>(t47);
-    const P t49 = t42 + t48;
-    const P t50 = t42 - t48;
-    const P t51 = t14 * -k2;
-    const P t52 = t15 * k0;
-    const P t53 = t16 * -k1;
-    const P t54 = t0 + t51;
-    const P t55 = t52 + t53;
-    const P t56 = t54 + t55;
-    const P t57 = t17 * k5;
-    const P t58 = t18 * -k3;
-    const P t59 = t19 * k4;
-    const P t60 = t57 + t58;
-    const P t61 = t60 + t59;
-    const P t62 = quarter<forward>(t61);
-    const P t63 = t56 + t62;
-    const P t64 = t56 - t62;
-    const P t65 = t9 + t5;
-    const P t66 = t11 + t3;
-    const P t67 = t13 + t1;
-    const P t68 = t9 - t5;
-    const P t69 = t11 - t3;
-    const P t70 = t13 - t1;
-    const P t71 = t7 + t65;
-    const P t72 = t66 + t67;
-    const P t73 = t71 + t72;
-    const P t74 = t65 * k0;
-    const P t75 = t66 * -k1;
-    const P t76 = t67 * -k2;
-    const P t77 = t7 + t74;
-    const P t78 = t75 + t76;
-    const P t79 = t77 + t78;
-    const P t80 = t68 * k3;
-    const P t81 = t69 * k4;
-    const P t82 = t70 * k5;
-    const P t83 = t80 + t81;
-    const P t84 = t83 + t82;
-    const P t85 = quarter<forward>(t84);
-    const P t86 = t79 + t85;
-    const P t87 = t79 - t85;
-    const P t88 = t65 * -k1;
-    const P t89 = t66 * -k2;
-    const P t90 = t67 * k0;
-    const P t91 = t7 + t88;
-    const P t92 = t89 + t90;
-    const P t93 = t91 + t92;
-    const P t94 = t68 * k4;
-    const P t95 = t69 * -k5;
-    const P t96 = t70 * -k3;
-    const P t97 = t94 + t95;
-    const P t98 = t97 + t96;
-    const P t99 = quarter<forward>(t98);
-    const P t100 = t93 + t99;
-    const P t101 = t93 - t99;
-    const P t102 = t65 * -k2;
-    const P t103 = t66 * k0;
-    const P t104 = t67 * -k1;
-    const P t105 = t7 + t102;
-    const P t106 = t103 + t104;
-    const P t107 = t105 + t106;
-    const P t108 = t68 * k5;
-    const P t109 = t69 * -k3;
-    const P t110 = t70 * k4;
-    const P t111 = t108 + t109;
-    const P t112 = t111 + t110;
-    const P t113 = quarter<forward>(t112);
-    const P t114 = t107 + t113;
-    const P t115 = t107 - t113;
-    const P t116 = t22 + t73;
-    const P t117 = t22 - t73;
-    const P t118 = t35 + t86;
-    const P t119 = t35 - t86;
-    const P t120 = t49 + t100;
-    const P t121 = t49 - t100;
-    const P t122 = t63 + t114;
-    const P t123 = t63 - t114;
-    const P t124 = t64 + t115;
-    const P t125 = t64 - t115;
-    const P t126 = t50 + t101;
-    const P t127 = t50 - t101;
-    const P t128 = t36 + t87;
-    const P t129 = t36 - t87;
-    store<T, interleaved>(out_re, out_im, 0 * os, t116);
-    store<T, interleaved>(out_re, out_im, 1 * os, t119);
-    store<T, interleaved>(out_re, out_im, 2 * os, t120);
-    store<T, interleaved>(out_re, out_im, 3 * os, t123);
-    store<T, interleaved>(out_re, out_im, 4 * os, t124);
-    store<T, interleaved>(out_re, out_im, 5 * os, t127);
-    store<T, interleaved>(out_re, out_im, 6 * os, t128);
-    store<T, interleaved>(out_re, out_im, 7 * os, t117);
-    store<T, interleaved>(out_re, out_im, 8 * os, t118);
-    store<T, interleaved>(out_re, out_im, 9 * os, t121);
-    store<T, interleaved>(out_re, out_im, 10 * os, t122);
-    store<T, interleaved>(out_re, out_im, 11 * os, t125);
-    store<T, interleaved>(out_re, out_im, 12 * os, t126);
-    store<T, interleaved>(out_re, out_im, 13 * os, t129);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+    };
+    P y[14];
+    Dft<14>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,153 +3,143 @@
 #ifndef MIXEDRADIX_SHORT_DFT_16_H
 #define MIXEDRADIX_SHORT_DFT_16_H
 
+#include "transform/kernels/short/dft_4.h"
+#include "transform/kernels/short/dft_8.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 16 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 16 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 16 shares this routine).
+template <>
+struct Dft<16> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        constexpr T k0 = short_constant<T>(0x1.d906bcf328d46p-1, 0x1.d906bc0000000p-1f);
+        constexpr T k1 = short_constant<T>(0x1.87de2a6aea963p-2, 0x1.87de2a0000000p-2f);
+        constexpr T k2 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
+        const V s0_in[] = {x[0], x[2], x[4], x[6], x[8], x[10], x[12], x[14]};
+        V s0[8];
+        Dft<8>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[1], x[5], x[9], x[13]};
+        V s1[4];
+        Dft<4>::template values<forward, T>(s1_in, s1);
+        const V s2_in[] = {x[3], x[7], x[11], x[15]};
+        V s2[4];
+        Dft<4>::template values<forward, T>(s2_in, s2);
+        const V t3 = s1[0] + s2[0];
+        const V t4 = s1[0] - s2[0];
+        const V t5 = s0[0] + t3;
+        const V t6 = s0[0] - t3;
+        const V t7 = quarter<forward>(t4);
+        const V t8 = s0[4] + t7;
+        const V t9 = s0[4] - t7;
+        const V t10 = quarter<forward>(s1[1]);
+        const V t11 = s1[1] * k0;
+        const V t12 = t10 * k1;
+        const V t13 = t11 + t12;
+        const V t14 = quarter<forward>(s2[1]);
+        const V t15 = s2[1] * k1;
+        const V t16 = t14 * k0;
+        const V t17 = t15 + t16;
+        const V t18 = t13 + t17;
+        const V t19 = t13 - t17;
+        const V t20 = s0[1] + t18;
+        const V t21 = s0[1] - t18;
+        const V t22 = quarter<forward>(t19);
+        const V t23 = s0[5] + t22;
+        const V t24 = s0[5] - t22;
+        const V t25 = quarter<forward>(s1[2]);
+        const V t26 = s1[2] + t25;
+        const V t27 = t26 * k2;
+        const V t28 = quarter<forward>(s2[2]);
+        const V t29 = t28 - s2[2];
+        const V t30 = t29 * k2;
+        const V t31 = t27 + t30;
+        const V t32 = t27 - t30;
+        const V t33 = s0[2] + t31;
+        const V t34 = s0[2] - t31;
+        const V t35 = quarter<forward>(t32);
+        const V t36 = s0[6] + t35;
+        const V t37 = s0[6] - t35;
+        const V t38 = quarter<forward>(s1[3]);
+        const V t39 = s1[3] * k1;
+        const V t40 = t38 * k0;
+        const V t41 = t39 + t40;
+        const V t42 = quarter<forward>(s2[3]);
+        const V t43 = s2[3] * -k0;
+        const V t44 = t42 * -k1;
+        const V t45 = t43 + t44;
+        const V t46 = t41 + t45;
+        const V t47 = t41 - t45;
+        const V t48 = s0[3] + t46;
+        const V t49 = s0[3] - t46;
+        const V t50 = quarter<forward>(t47);
+        const V t51 = s0[7] + t50;
+        const V t52 = s0[7] - t50;
+        y[0] = t5;
+        y[1] = t20;
+        y[2] = t33;
+        y[3] = t48;
+        y[4] = t8;
+        y[5] = t23;
+        y[6] = t36;
+        y[7] = t51;
+        y[8] = t6;
+        y[9] = t21;
+        y[10] = t34;
+        y[11] = t49;
+        y[12] = t9;
+        y[13] = t24;
+        y[14] = t37;
+        y[15] = t52;
+    }
+};
+
+// The DFT of 16 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_16(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.d906bcf328d46p-1, 0x1.d906bc0000000p-1f);
-    constexpr T k2 = short_constant<T>(0x1.87de2a6aea963p-2, 0x1.87de2a0000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = t0 + t8;
-    const P t17 = t0 - t8;
-    const P t18 = t4 + t12;
-    const P t19 = t4 - t12;
-    const P t20 = quarter<forward>(t19);
-    const P t21 = t16 + t18;
-    const P t22 = t17 + t20;
-    const P t23 = t16 - t18;
-    const P t24 = t17 - t20;
-    const P t25 = t2 + t10;
-    const P t26 = t2 - t10;
-    const P t27 = t6 + t14;
-    const P t28 = t6 - t14;
-    const P t29 = quarter<forward>(t28);
-    const P t30 = t25 + t27;
-    const P t31 = t26 + t29;
-    const P t32 = t25 - t27;
-    const P t33 = t26 - t29;
-    const P t34 = t21 + t30;
-    const P t35 = t21 - t30;
-    const P t36 = quarter<forward>(t31);
-    const P t37 = t31 + t36;
-    const P t38 = t37 * k0;
-    const P t39 = t22 + t38;
-    const P t40 = t22 - t38;
-    const P t41 = quarter<forward>(t32);
-    const P t42 = t23 + t41;
-    const P t43 = t23 - t41;
-    const P t44 = quarter<forward>(t33);
-    const P t45 = t44 - t33;
-    const P t46 = t45 * k0;
-    const P t47 = t24 + t46;
-    const P t48 = t24 - t46;
-    const P t49 = t1 + t9;
-    const P t50 = t1 - t9;
-    const P t51 = t5 + t13;
-    const P t52 = t5 - t13;
-    const P t53 = quarter<forward>(t52);
-    const P t54 = t49 + t51;
-    const P t55 = t50 + t53;
-    const P t56 = t49 - t51;
-    const P t57 = t50 - t53;
-    const P t58 = t3 + t11;
-    const P t59 = t3 - t11;
-    const P t60 = t7 + t15;
-    const P t61 = t7 - t15;
-    const P t62 = quarter<forward>(t61);
-    const P t63 = t58 + t60;
-    const P t64 = t59 + t62;
-    const P t65 = t58 - t60;
-    const P t66 = t59 - t62;
-    const P t67 = t54 + t63;
-    const P t68 = t54 - t63;
-    const P t69 = t34 + t67;
-    const P t70 = t34 - t67;
-    const P t71 = quarter<forward>(t68);
-    const P t72 = t35 + t71;
-    const P t73 = t35 - t71;
-    const P t74 = quarter<forward>(t55);
-    const P t75 = t55 * k1;
-    const P t76 = t74 * k2;
-    const P t77 = t75 + t76;
-    const P t78 = quarter<forward>(t64);
-    const P t79 = t64 * k2;
-    const P t80 = t78 * k1;
-    const P t81 = t79 + t80;
-    const P t82 = t77 + t81;
-    const P t83 = t77 - t81;
-    const P t84 = t39 + t82;
-    const P t85 = t39 - t82;
-    const P t86 = quarter<forward>(t83);
-    const P t87 = t40 + t86;
-    const P t88 = t40 - t86;
-    const P t89 = quarter<forward>(t56);
-    const P t90 = t56 + t89;
-    const P t91 = t90 * k0;
-    const P t92 = quarter<forward>(t65);
-    const P t93 = t92 - t65;
-    const P t94 = t93 * k0;
-    const P t95 = t91 + t94;
-    const P t96 = t91 - t94;
-    const P t97 = t42 + t95;
-    const P t98 = t42 - t95;
-    const P t99 = quarter<forward>(t96);
-    const P t100 = t43 + t99;
-    const P t101 = t43 - t99;
-    const P t102 = quarter<forward>(t57);
-    const P t103 = t57 * k2;
-    const P t104 = t102 * k1;
-    const P t105 = t103 + t104;
-    const P t106 = quarter<forward>(t66);
-    const P t107 = t66 * -k1;
-    const P t108 = t106 * -k2;
-    const P t109 = t107 + t108;
-    const P t110 = t105 + t109;
-    const P t111 = t105 - t109;
-    const P t112 = t47 + t110;
-    const P t113 = t47 - t110;
-    const P t114 = quarter<forward>(t111);
-    const P t115 = t48 + t114;
-    const P t116 = t48 - t114;
-    store<T, interleaved>(out_re, out_im, 0 * os, t69);
-    store<T, interleaved>(out_re, out_im, 1 * os, t84);
-    store<T, interleaved>(out_re, out_im, 2 * os, t97);
-    store<T, interleaved>(out_re, out_im, 3 * os, t112);
-    store<T, interleaved>(out_re, out_im, 4 * os, t72);
-    store<T, interleaved>(out_re, out_im, 5 * os, t87);
-    store<T, interleaved>(out_re, out_im, 6 * os, t100);
-    store<T, interleaved>(out_re, out_im, 7 * os, t115);
-    store<T, interleaved>(out_re, out_im, 8 * os, t70);
-    store<T, interleaved>(out_re, out_im, 9 * os, t85);
-    store<T, interleaved>(out_re, out_im, 10 * os, t98);
-    store<T, interleaved>(out_re, out_im, 11 * os, t113);
-    store<T, interleaved>(out_re, out_im, 12 * os, t73);
-    store<T, interleaved>(out_re, out_im, 13 * os, t88);
-    store<T, interleaved>(out_re, out_im, 14 * os, t101);
-    store<T, interleaved>(out_re, out_im, 15 * os, t116);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+    };
+    P y[16];
+    Dft<16>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,241 +3,110 @@
 #ifndef MIXEDRADIX_SHORT_DFT_18_H
 #define MIXEDRADIX_SHORT_DFT_18_H
 
+#include "transform/kernels/short/dft_9.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 18 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 18 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 18 shares this routine).
+template <>
+struct Dft<18> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[2], x[4], x[6], x[8], x[10], x[12], x[14], x[16]};
+        V s0[9];
+        Dft<9>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[9], x[11], x[13], x[15], x[17], x[1], x[3], x[5], x[7]};
+        V s1[9];
+        Dft<9>::template values<forward, T>(s1_in, s1);
+        const V t2 = s0[0] + s1[0];
+        const V t3 = s0[0] - s1[0];
+        const V t4 = s0[1] + s1[1];
+        const V t5 = s0[1] - s1[1];
+        const V t6 = s0[2] + s1[2];
+        const V t7 = s0[2] - s1[2];
+        const V t8 = s0[3] + s1[3];
+        const V t9 = s0[3] - s1[3];
+        const V t10 = s0[4] + s1[4];
+        const V t11 = s0[4] - s1[4];
+        const V t12 = s0[5] + s1[5];
+        const V t13 = s0[5] - s1[5];
+        const V t14 = s0[6] + s1[6];
+        const V t15 = s0[6] - s1[6];
+        const V t16 = s0[7] + s1[7];
+        const V t17 = s0[7] - s1[7];
+        const V t18 = s0[8] + s1[8];
+        const V t19 = s0[8] - s1[8];
+        y[0] = t2;
+        y[1] = t5;
+        y[2] = t6;
+        y[3] = t9;
+        y[4] = t10;
+        y[5] = t13;
+        y[6] = t14;
+        y[7] = t17;
+        y[8] = t18;
+        y[9] = t3;
+        y[10] = t4;
+        y[11] = t7;
+        y[12] = t8;
+        y[13] = t11;
+        y[14] = t12;
+        y[15] = t15;
+        y[16] = t16;
+        y[17] = t19;
+    }
+};
+
+// The DFT of 18 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_18(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.8836fa2cf5039p-1, 0x1.8836fa0000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.63a1a7e0b738ap-3, 0x1.63a1a80000000p-3f);
-    constexpr T k2 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.e11f642522d1cp-1, 0x1.e11f640000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.491b7523c161dp-1, 0x1.491b760000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.f838b8c811c17p-1, 0x1.f838b80000000p-1f);
-    constexpr T k6 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    constexpr T k7 = short_constant<T>(0x1.5e3a8748a0bf5p-2, 0x1.5e3a880000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = t2 + t16;
-    const P t19 = t4 + t14;
-    const P t20 = t6 + t12;
-    const P t21 = t8 + t10;
-    const P t22 = t2 - t16;
-    const P t23 = t4 - t14;
-    const P t24 = t6 - t12;
-    const P t25 = t8 - t10;
-    const P t26 = t0 + t18;
-    const P t27 = t26 + t19;
-    const P t28 = t20 + t21;
-    const P t29 = t27 + t28;
-    const P t30 = t18 * k0;
-    const P t31 = t19 * k1;
-    const P t32 = t20 * -k2;
-    const P t33 = t21 * -k3;
-    const P t34 = t0 + t30;
-    const P t35 = t34 + t31;
-    const P t36 = t32 + t33;
-    const P t37 = t35 + t36;
-    const P t38 = t22 * k4;
-    const P t39 = t23 * k5;
-    const P t40 = t24 * k6;
-    const P t41 = t25 * k7;
-    const P t42 = t38 + t39;
-    const P t43 = t40 + t41;
-    const P t44 = t42 + t43;
-    const P t45 = quarter<forward>(t44);
-    const P t46 = t37 + t45;
-    const P t47 = t37 - t45;
-    const P t48 = t18 * k1;
-    const P t49 = t19 * -k3;
-    const P t50 = t20 * -k2;
-    const P t51 = t21 * k0;
-    const P t52 = t0 + t48;
-    const P t53 = t52 + t49;
-    const P t54 = t50 + t51;
-    const P t55 = t53 + t54;
-    const P t56 = t22 * k5;
-    const P t57 = t23 * k7;
-    const P t58 = t24 * -k6;
-    const P t59 = t25 * -k4;
-    const P t60 = t56 + t57;
-    const P t61 = t58 + t59;
-    const P t62 = t60 + t61;
-    const P t63 = quarter<forward>(t62);
-    const P t64 = t55 + t63;
-    const P t65 = t55 - t63;
-    const P t66 = t18 * -k2;
-    const P t67 = t19 * -k2;
-    const P t68 = t21 * -k2;
-    const P t69 = t0 + t66;
-    const P t70 = t69 + t67;
-    const P t71 = t20 + t68;
-    const P t72 = t70 + t71;
-    const P t73 = t22 * k6;
-    const P t74 = t23 * -k6;
-    const P t75 = t25 * k6;
-    const P t76 = t73 + t74;
-    const P t77 = t76 + t75;
-    const P t78 = quarter<forward>(t77);
-    const P t79 = t72 + t78;
-    const P t80 = t72 - t78;
-    const P t81 = t18 * -k3;
-    const P t82 = t19 * k0;
-    const P t83 = t20 * -k2;
-    const P t84 = t21 * k1;
-    const P t85 = t0 + t81;
-    const P t86 = t85 + t82;
-    const P t87 = t83 + t84;
-    const P t88 = t86 + t87;
-    const P t89 = t22 * k7;
-    const P t90 = t23 * -k4;
-    const P t91 = t24 * k6;
-    const P t92 = t25 * -k5;
-    const P t93 = t89 + t90;
-    const P t94 = t91 + t92;
-    const P t95 = t93 + t94;
-    const P t96 = quarter<forward>(t95);
-    const P t97 = t88 + t96;
-    const P t98 = t88 - t96;
-    const P t99 = t11 + t7;
-    const P t100 = t13 + t5;
-    const P t101 = t15 + t3;
-    const P t102 = t17 + t1;
-    const P t103 = t11 - t7;
-    const P t104 = t13 - t5;
-    const P t105 = t15 - t3;
-    const P t106 = t17 - t1;
-    const P t107 = t9 + t99;
-    const P t108 = t107 + t100;
-    const P t109 = t101 + t102;
-    const P t110 = t108 + t109;
-    const P t111 = t99 * k0;
-    const P t112 = t100 * k1;
-    const P t113 = t101 * -k2;
-    const P t114 = t102 * -k3;
-    const P t115 = t9 + t111;
-    const P t116 = t115 + t112;
-    const P t117 = t113 + t114;
-    const P t118 = t116 + t117;
-    const P t119 = t103 * k4;
-    const P t120 = t104 * k5;
-    const P t121 = t105 * k6;
-    const P t122 = t106 * k7;
-    const P t123 = t119 + t120;
-    const P t124 = t121 + t122;
-    const P t125 = t123 + t124;
-    const P t126 = quarter<forward>(t125);
-    const P t127 = t118 + t126;
-    const P t128 = t118 - t126;
-    const P t129 = t99 * k1;
-    const P t130 = t100 * -k3;
-    const P t131 = t101 * -k2;
-    const P t132 = t102 * k0;
-    const P t133 = t9 + t129;
-    const P t134 = t133 + t130;
-    const P t135 = t131 + t132;
-    const P t136 = t134 + t135;
-    const P t137 = t103 * k5;
-    const P t138 = t104 * k7;
-    const P t139 = t105 * -k6;
-    const P t140 = t106 * -k4;
-    const P t141 = t137 + t138;
-    const P t142 = t139 + t140;
-    const P t143 = t141 + t142;
-    const P t144 = quarter<forward>(t143);
-    const P t145 = t136 + t144;
-    const P t146 = t136 - t144;
-    const P t147 = t99 * -k2;
-    const P t148 = t100 * -k2;
-    const P t149 = t102 * -k2;
-    const P t150 = t9 + t147;
-    const P t151 = t150 + t148;
-    const P t152 = t101 + t149;
-    const P t153 = t151 + t152;
-    const P t154 = t103 * k6;
-    const P t155 = t104 * -k6;
-    const P t156 = t106 * k6;
-    const P t157 = t154 + t155;
-    const P t158 = t157 + t156;
-    const P t159 = quarter<forward>(t158);
-    const P t160 = t153 + t159;
-    const P t161 = t153 - t159;
-    const P t162 = t99 * -k3;
-    const P t163 = t100 * k0;
-    const P t164 = t101 * -k2;
-    const P t165 = t102 * k1;
-    const P t166 = t9 + t162;
-    const P t167 = t166 + t163;
-    const P t168 = t164 + t165;
-    const P t169 = t167 + t168;
-    const P t170 = t103 * k7;
-    const P t171 = t104 * -k4;
-    const P t172 = t105 * k6;
-    const P t173 = t106 * -k5;
-    const P t174 = t170 + t171;
-    const P t175 = t172 + t173;
-    const P t176 = t174 + t175;
-    const P t177 = quarter<forward>(t176);
-    const P t178 = t169 + t177;
-    const P t179 = t169 - t177;
-    const P t180 = t29 + t110;
-    const P t181 = t29 - t110;
-    const P t182 = t46 + t127;
-    const P t183 = t46 - t127;
-    const P t184 = t64 + t145;
-    const P t185 = t64 - t145;
-    const P t186 = t79 + t160;
-    const P t187 = t79 - t160;
-    const P t188 = t97 + t178;
-    const P t189 = t97 - t178;
-    const P t190 = t98 + t179;
-    const P t191 = t98 - t179;
-    const P t192 = t80 + t161;
-    const P t193 = t80 - t161;
-    const P t194 = t65 + t146;
-    const P t195 = t65 - t146;
-    const P t196 = t47 + t128;
-    const P t197 = t47 - t128;
-    store<T, interleaved>(out_re, out_im, 0 * os, t180);
-    store<T, interleaved>(out_re, out_im, 1 * os, t183);
-    store<T, interleaved>(out_re, out_im, 2 * os, t184);
-    store<T, interleaved>(out_re, out_im, 3 * os, t187);
-    store<T, interleaved>(out_re, out_im, 4 * os, t188);
-    store<T, interleaved>(out_re, out_im, 5 * os, t191);
-    store<T, interleaved>(out_re, out_im, 6 * os, t192);
-    store<T, interleaved>(out_re, out_im, 7 * os, t195);
-    store<T, interleaved>(out_re, out_im, 8 * os, t196);
-    store<T, interleaved>(out_re, out_im, 9 * os, t181);
-    store<T, interleaved>(out_re, out_im, 10 * os, t182);
-    store<T, interleaved>(out_re, out_im, 11 * os, t185);
-    store<T, interleaved>(out_re, out_im, 12 * os, t186);
-    store<T, interleaved>(out_re, out_im, 13 * os, t189);
-    store<T, interleaved>(out_re, out_im, 14 * os, t190);
-    store<T, interleaved>(out_re, out_im, 15 * os, t193);
-    store<T, interleaved>(out_re, out_im, 16 * os, t194);
-    store<T, interleaved>(out_re, out_im, 17 * os, t197);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+    };
+    P y[18];
+    Dft<18>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,210 +3,120 @@
 #ifndef MIXEDRADIX_SHORT_DFT_20_H
 #define MIXEDRADIX_SHORT_DFT_20_H
 
+#include "transform/kernels/short/dft_4.h"
+#include "transform/kernels/short/dft_5.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 20 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 20 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 20 shares this routine).
+template <>
+struct Dft<20> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[4], x[8], x[12], x[16]};
+        V s0[5];
+        Dft<5>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[5], x[9], x[13], x[17], x[1]};
+        V s1[5];
+        Dft<5>::template values<forward, T>(s1_in, s1);
+        const V s2_in[] = {x[10], x[14], x[18], x[2], x[6]};
+        V s2[5];
+        Dft<5>::template values<forward, T>(s2_in, s2);
+        const V s3_in[] = {x[15], x[19], x[3], x[7], x[11]};
+        V s3[5];
+        Dft<5>::template values<forward, T>(s3_in, s3);
+        const V s4_in[] = {s0[0], s1[0], s2[0], s3[0]};
+        V s4[4];
+        Dft<4>::template values<forward, T>(s4_in, s4);
+        const V s5_in[] = {s0[1], s1[1], s2[1], s3[1]};
+        V s5[4];
+        Dft<4>::template values<forward, T>(s5_in, s5);
+        const V s6_in[] = {s0[2], s1[2], s2[2], s3[2]};
+        V s6[4];
+        Dft<4>::template values<forward, T>(s6_in, s6);
+        const V s7_in[] = {s0[3], s1[3], s2[3], s3[3]};
+        V s7[4];
+        Dft<4>::template values<forward, T>(s7_in, s7);
+        const V s8_in[] = {s0[4], s1[4], s2[4], s3[4]};
+        V s8[4];
+        Dft<4>::template values<forward, T>(s8_in, s8);
+        y[0] = s4[0];
+        y[1] = s5[1];
+        y[2] = s6[2];
+        y[3] = s7[3];
+        y[4] = s8[0];
+        y[5] = s4[1];
+        y[6] = s5[2];
+        y[7] = s6[3];
+        y[8] = s7[0];
+        y[9] = s8[1];
+        y[10] = s4[2];
+        y[11] = s5[3];
+        y[12] = s6[0];
+        y[13] = s7[1];
+        y[14] = s8[2];
+        y[15] = s4[3];
+        y[16] = s5[0];
+        y[17] = s6[1];
+        y[18] = s7[2];
+        y[19] = s8[3];
+    }
+};
+
+// The DFT of 20 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_20(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.3c6ef372fe950p-2, 0x1.3c6ef40000000p-2f);
-    constexpr T k1 = short_constant<T>(0x1.9e3779b97f4a8p-1, 0x1.9e377a0000000p-1f);
-    constexpr T k2 = short_constant<T>(0x1.e6f0e134454ffp-1, 0x1.e6f0e20000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.2cf2304755a5ep-1, 0x1.2cf2300000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = load<T, interleaved>(in_re, in_im, 18 * is);
-    const P t19 = load<T, interleaved>(in_re, in_im, 19 * is);
-    const P t20 = t4 + t16;
-    const P t21 = t8 + t12;
-    const P t22 = t4 - t16;
-    const P t23 = t8 - t12;
-    const P t24 = t0 + t20;
-    const P t25 = t24 + t21;
-    const P t26 = t20 * k0;
-    const P t27 = t21 * -k1;
-    const P t28 = t0 + t26;
-    const P t29 = t28 + t27;
-    const P t30 = t22 * k2;
-    const P t31 = t23 * k3;
-    const P t32 = t30 + t31;
-    const P t33 = quarter<forward>(t32);
-    const P t34 = t29 + t33;
-    const P t35 = t29 - t33;
-    const P t36 = t20 * -k1;
-    const P t37 = t21 * k0;
-    const P t38 = t0 + t36;
-    const P t39 = t38 + t37;
-    const P t40 = t22 * k3;
-    const P t41 = t23 * -k2;
-    const P t42 = t40 + t41;
-    const P t43 = quarter<forward>(t42);
-    const P t44 = t39 + t43;
-    const P t45 = t39 - t43;
-    const P t46 = t9 + t1;
-    const P t47 = t13 + t17;
-    const P t48 = t9 - t1;
-    const P t49 = t13 - t17;
-    const P t50 = t5 + t46;
-    const P t51 = t50 + t47;
-    const P t52 = t46 * k0;
-    const P t53 = t47 * -k1;
-    const P t54 = t5 + t52;
-    const P t55 = t54 + t53;
-    const P t56 = t48 * k2;
-    const P t57 = t49 * k3;
-    const P t58 = t56 + t57;
-    const P t59 = quarter<forward>(t58);
-    const P t60 = t55 + t59;
-    const P t61 = t55 - t59;
-    const P t62 = t46 * -k1;
-    const P t63 = t47 * k0;
-    const P t64 = t5 + t62;
-    const P t65 = t64 + t63;
-    const P t66 = t48 * k3;
-    const P t67 = t49 * -k2;
-    const P t68 = t66 + t67;
-    const P t69 = quarter<forward>(t68);
-    const P t70 = t65 + t69;
-    const P t71 = t65 - t69;
-    const P t72 = t14 + t6;
-    const P t73 = t18 + t2;
-    const P t74 = t14 - t6;
-    const P t75 = t18 - t2;
-    const P t76 = t10 + t72;
-    const P t77 = t76 + t73;
-    const P t78 = t72 * k0;
-    const P t79 = t73 * -k1;
-    const P t80 = t10 + t78;
-    const P t81 = t80 + t79;
-    const P t82 = t74 * k2;
-    const P t83 = t75 * k3;
-    const P t84 = t82 + t83;
-    const P t85 = quarter<forward>(t84);
-    const P t86 = t81 + t85;
-    const P t87 = t81 - t85;
-    const P t88 = t72 * -k1;
-    const P t89 = t73 * k0;
-    const P t90 = t10 + t88;
-    const P t91 = t90 + t89;
-    const P t92 = t74 * k3;
-    const P t93 = t75 * -k2;
-    const P t94 = t92 + t93;
-    const P t95 = quarter<forward>(t94);
-    const P t96 = t91 + t95;
-    const P t97 = t91 - t95;
-    const P t98 = t19 + t11;
-    const P t99 = t3 + t7;
-    const P t100 = t19 - t11;
-    const P t101 = t3 - t7;
-    const P t102 = t15 + t98;
-    const P t103 = t102 + t99;
-    const P t104 = t98 * k0;
-    const P t105 = t99 * -k1;
-    const P t106 = t15 + t104;
-    const P t107 = t106 + t105;
-    const P t108 = t100 * k2;
-    const P t109 = t101 * k3;
-    const P t110 = t108 + t109;
-    const P t111 = quarter<forward>(t110);
-    const P t112 = t107 + t111;
-    const P t113 = t107 - t111;
-    const P t114 = t98 * -k1;
-    const P t115 = t99 * k0;
-    const P t116 = t15 + t114;
-    const P t117 = t116 + t115;
-    const P t118 = t100 * k3;
-    const P t119 = t101 * -k2;
-    const P t120 = t118 + t119;
-    const P t121 = quarter<forward>(t120);
-    const P t122 = t117 + t121;
-    const P t123 = t117 - t121;
-    const P t124 = t25 + t77;
-    const P t125 = t25 - t77;
-    const P t126 = t51 + t103;
-    const P t127 = t51 - t103;
-    const P t128 = quarter<forward>(t127);
-    const P t129 = t124 + t126;
-    const P t130 = t125 + t128;
-    const P t131 = t124 - t126;
-    const P t132 = t125 - t128;
-    const P t133 = t34 + t86;
-    const P t134 = t34 - t86;
-    const P t135 = t60 + t112;
-    const P t136 = t60 - t112;
-    const P t137 = quarter<forward>(t136);
-    const P t138 = t133 + t135;
-    const P t139 = t134 + t137;
-    const P t140 = t133 - t135;
-    const P t141 = t134 - t137;
-    const P t142 = t44 + t96;
-    const P t143 = t44 - t96;
-    const P t144 = t70 + t122;
-    const P t145 = t70 - t122;
-    const P t146 = quarter<forward>(t145);
-    const P t147 = t142 + t144;
-    const P t148 = t143 + t146;
-    const P t149 = t142 - t144;
-    const P t150 = t143 - t146;
-    const P t151 = t45 + t97;
-    const P t152 = t45 - t97;
-    const P t153 = t71 + t123;
-    const P t154 = t71 - t123;
-    const P t155 = quarter<forward>(t154);
-    const P t156 = t151 + t153;
-    const P t157 = t152 + t155;
-    const P t158 = t151 - t153;
-    const P t159 = t152 - t155;
-    const P t160 = t35 + t87;
-    const P t161 = t35 - t87;
-    const P t162 = t61 + t113;
-    const P t163 = t61 - t113;
-    const P t164 = quarter<forward>(t163);
-    const P t165 = t160 + t162;
-    const P t166 = t161 + t164;
-    const P t167 = t160 - t162;
-    const P t168 = t161 - t164;
-    store<T, interleaved>(out_re, out_im, 0 * os, t129);
-    store<T, interleaved>(out_re, out_im, 1 * os, t139);
-    store<T, interleaved>(out_re, out_im, 2 * os, t149);
-    store<T, interleaved>(out_re, out_im, 3 * os, t159);
-    store<T, interleaved>(out_re, out_im, 4 * os, t165);
-    store<T, interleaved>(out_re, out_im, 5 * os, t130);
-    store<T, interleaved>(out_re, out_im, 6 * os, t140);
-    store<T, interleaved>(out_re, out_im, 7 * os, t150);
-    store<T, interleaved>(out_re, out_im, 8 * os, t156);
-    store<T, interleaved>(out_re, out_im, 9 * os, t166);
-    store<T, interleaved>(out_re, out_im, 10 * os, t131);
-    store<T, interleaved>(out_re, out_im, 11 * os, t141);
-    store<T, interleaved>(out_re, out_im, 12 * os, t147);
-    store<T, interleaved>(out_re, out_im, 13 * os, t157);
-    store<T, interleaved>(out_re, out_im, 14 * os, t167);
-    store<T, interleaved>(out_re, out_im, 15 * os, t132);
-    store<T, interleaved>(out_re, out_im, 16 * os, t138);
-    store<T, interleaved>(out_re, out_im, 17 * os, t148);
-    store<T, interleaved>(out_re, out_im, 18 * os, t158);
-    store<T, interleaved>(out_re, out_im, 19 * os, t168);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+        load<T, interleaved>(in_re, in_im, 18 * is),
+        load<T, interleaved>(in_re, in_im, 19 * is),
+    };
+    P y[20];
+    Dft<20>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
+    store<T, interleaved>(out_re, out_im, 18 * os, y[18]);
+    store<T, interleaved>(out_re, out_im, 19 * os, y[19]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,343 +3,126 @@
 #ifndef MIXEDRADIX_SHORT_DFT_22_H
 #define MIXEDRADIX_SHORT_DFT_22_H
 
+#include "transform/kernels/short/dft_11.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 22 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 22 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 22 shares this routine).
+template <>
+struct Dft<22> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[2], x[4], x[6], x[8], x[10], x[12], x[14], x[16], x[18], x[20]};
+        V s0[11];
+        Dft<11>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[11], x[13], x[15], x[17], x[19], x[21], x[1], x[3], x[5], x[7], x[9]};
+        V s1[11];
+        Dft<11>::template values<forward, T>(s1_in, s1);
+        const V t2 = s0[0] + s1[0];
+        const V t3 = s0[0] - s1[0];
+        const V t4 = s0[1] + s1[1];
+        const V t5 = s0[1] - s1[1];
+        const V t6 = s0[2] + s1[2];
+        const V t7 = s0[2] - s1[2];
+        const V t8 = s0[3] + s1[3];
+        const V t9 = s0[3] - s1[3];
+        const V t10 = s0[4] + s1[4];
+        const V t11 = s0[4] - s1[4];
+        const V t12 = s0[5] + s1[5];
+        const V t13 = s0[5] - s1[5];
+        const V t14 = s0[6] + s1[6];
+        const V t15 = s0[6] - s1[6];
+        const V t16 = s0[7] + s1[7];
+        const V t17 = s0[7] - s1[7];
+        const V t18 = s0[8] + s1[8];
+        const V t19 = s0[8] - s1[8];
+        const V t20 = s0[9] + s1[9];
+        const V t21 = s0[9] - s1[9];
+        const V t22 = s0[10] + s1[10];
+        const V t23 = s0[10] - s1[10];
+        y[0] = t2;
+        y[1] = t5;
+        y[2] = t6;
+        y[3] = t9;
+        y[4] = t10;
+        y[5] = t13;
+        y[6] = t14;
+        y[7] = t17;
+        y[8] = t18;
+        y[9] = t21;
+        y[10] = t22;
+        y[11] = t3;
+        y[12] = t4;
+        y[13] = t7;
+        y[14] = t8;
+        y[15] = t11;
+        y[16] = t12;
+        y[17] = t15;
+        y[18] = t16;
+        y[19] = t19;
+        y[20] = t20;
+        y[21] = t23;
+    }
+};
+
+// The DFT of 22 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_22(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.aeb8c8764f0bap-1, 0x1.aeb8c80000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.a9628d9c712b6p-2, 0x1.a9628e0000000p-2f);
-    constexpr T k2 = short_constant<T>(0x1.2375f640f44dbp-3, 0x1.2375f60000000p-3f);
-    constexpr T k3 = short_constant<T>(0x1.4f49e7f775887p-1, 0x1.4f49e80000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.eb42a9bcd5057p-1, 0x1.eb42aa0000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.14cedf8bb580bp-1, 0x1.14cee00000000p-1f);
-    constexpr T k6 = short_constant<T>(0x1.d1bb48eee2c13p-1, 0x1.d1bb480000000p-1f);
-    constexpr T k7 = short_constant<T>(0x1.fac9e043842efp-1, 0x1.fac9e00000000p-1f);
-    constexpr T k8 = short_constant<T>(0x1.82f19bb3a28a1p-1, 0x1.82f19c0000000p-1f);
-    constexpr T k9 = short_constant<T>(0x1.207e7fd768dbfp-2, 0x1.207e800000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = load<T, interleaved>(in_re, in_im, 18 * is);
-    const P t19 = load<T, interleaved>(in_re, in_im, 19 * is);
-    const P t20 = load<T, interleaved>(in_re, in_im, 20 * is);
-    const P t21 = load<T, interleaved>(in_re, in_im, 21 * is);
-    const P t22 = t2 + t20;
-    const P t23 = t4 + t18;
-    const P t24 = t6 + t16;
-    const P t25 = t8 + t14;
-    const P t26 = t10 + t12;
-    const P t27 = t2 - t20;
-    const P t28 = t4 - t18;
-    const P t29 = t6 - t16;
-    const P t30 = t8 - t14;
-    const P t31 = t10 - t12;
-    const P t32 = t0 + t22;
-    const P t33 = t32 + t23;
-    const P t34 = t24 + t25;
-    const P t35 = t34 + t26;
-    const P t36 = t33 + t35;
-    const P t37 = t22 * k0;
-    const P t38 = t23 * k1;
-    const P t39 = t24 * -k2;
-    const P t40 = t25 * -k3;
-    const P t41 = t26 * -k4;
-    const P t42 = t0 + t37;
-    const P t43 = t42 + t38;
-    const P t44 = t39 + t40;
-    const P t45 = t44 + t41;
-    const P t46 = t43 + t45;
-    const P t47 = t27 * k5;
-    const P t48 = t28 * k6;
-    const P t49 = t29 * k7;
-    const P t50 = t30 * k8;
-    const P t51 = t31 * k9;
-    const P t52 = t47 + t48;
-    const P t53 = t52 + t49;
-    const P t54 = t50 + t51;
-    const P t55 = t53 + t54;
-    const P t56 = quarter<forward>(t55);
-    const P t57 = t46 + t56;
-    const P t58 = t46 - t56;
-    const P t59 = t22 * k1;
-    const P t60 = t23 * -k3;
-    const P t61 = t24 * -k4;
-    const P t62 = t25 * -k2;
-    const P t63 = t26 * k0;
-    const P t64 = t0 + t59;
-    const P t65 = t64 + t60;
-    const P t66 = t61 + t62;
-    const P t67 = t66 + t63;
-    const P t68 = t65 + t67;
-    const P t69 = t27 * k6;
-    const P t70 = t28 * k8;
-    const P t71 = t29 * -k9;
-    const P t72 = t30 * -k7;
-    const P t73 = t31 * -k5;
-    const P t74 = t69 + t70;
-    const P t75 = t74 + t71;
-    const P t76 = t72 + t73;
-    const P t77 = t75 + t76;
-    const P t78 = quarter<forward>(t77);
-    const P t79 = t68 + t78;
-    const P t80 = t68 - t78;
-    const P t81 = t22 * -k2;
-    const P t82 = t23 * -k4;
-    const P t83 = t24 * k1;
-    const P t84 = t25 * k0;
-    const P t85 = t26 * -k3;
-    const P t86 = t0 + t81;
-    const P t87 = t86 + t82;
-    const P t88 = t83 + t84;
-    const P t89 = t88 + t85;
-    const P t90 = t87 + t89;
-    const P t91 = t27 * k7;
-    const P t92 = t28 * -k9;
-    const P t93 = t29 * -k6;
-    const P t94 = t30 * k5;
-    const P t95 = t31 * k8;
-    const P t96 = t91 + t92;
-    const P t97 = t96 + t93;
-    const P t98 = t94 + t95;
-    const P t99 = t97 + t98;
-    const P t100 = quarter<forward>(t99);
-    const P t101 = t90 + t100;
-    const P t102 = t90 - t100;
-    const P t103 = t22 * -k3;
-    const P t104 = t23 * -k2;
-    const P t105 = t24 * k0;
-    const P t106 = t25 * -k4;
-    const P t107 = t26 * k1;
-    const P t108 = t0 + t103;
-    const P t109 = t108 + t104;
-    const P t110 = t105 + t106;
-    const P t111 = t110 + t107;
-    const P t112 = t109 + t111;
-    const P t113 = t27 * k8;
-    const P t114 = t28 * -k7;
-    const P t115 = t29 * k5;
-    const P t116 = t30 * k9;
-    const P t117 = t31 * -k6;
-    const P t118 = t113 + t114;
-    const P t119 = t118 + t115;
-    const P t120 = t116 + t117;
-    const P t121 = t119 + t120;
-    const P t122 = quarter<forward>(t121);
-    const P t123 = t112 + t122;
-    const P t124 = t112 - t122;
-    const P t125 = t22 * -k4;
-    const P t126 = t23 * k0;
-    const P t127 = t24 * -k3;
-    const P t128 = t25 * k1;
-    const P t129 = t26 * -k2;
-    const P t130 = t0 + t125;
-    const P t131 = t130 + t126;
-    const P t132 = t127 + t128;
-    const P t133 = t132 + t129;
-    const P t134 = t131 + t133;
-    const P t135 = t27 * k9;
-    const P t136 = t28 * -k5;
-    const P t137 = t29 * k8;
-    const P t138 = t30 * -k6;
-    const P t139 = t31 * k7;
-    const P t140 = t135 + t136;
-    const P t141 = t140 + t137;
-    const P t142 = t138 + t139;
-    const P t143 = t141 + t142;
-    const P t144 = quarter<forward>(t143);
-    const P t145 = t134 + t144;
-    const P t146 = t134 - t144;
-    const P t147 = t13 + t9;
-    const P t148 = t15 + t7;
-    const P t149 = t17 + t5;
-    const P t150 = t19 + t3;
-    const P t151 = t21 + t1;
-    const P t152 = t13 - t9;
-    const P t153 = t15 - t7;
-    const P t154 = t17 - t5;
-    const P t155 = t19 - t3;
-    const P t156 = t21 - t1;
-    const P t157 = t11 + t147;
-    const P t158 = t157 + t148;
-    const P t159 = t149 + t150;
-    const P t160 = t159 + t151;
-    const P t161 = t158 + t160;
-    const P t162 = t147 * k0;
-    const P t163 = t148 * k1;
-    const P t164 = t149 * -k2;
-    const P t165 = t150 * -k3;
-    const P t166 = t151 * -k4;
-    const P t167 = t11 + t162;
-    const P t168 = t167 + t163;
-    const P t169 = t164 + t165;
-    const P t170 = t169 + t166;
-    const P t171 = t168 + t170;
-    const P t172 = t152 * k5;
-    const P t173 = t153 * k6;
-    const P t174 = t154 * k7;
-    const P t175 = t155 * k8;
-    const P t176 = t156 * k9;
-    const P t177 = t172 + t173;
-    const P t178 = t177 + t174;
-    const P t179 = t175 + t176;
-    const P t180 = t178 + t179;
-    const P t181 = quarter<forward>(t180);
-    const P t182 = t171 + t181;
-    const P t183 = t171 - t181;
-    const P t184 = t147 * k1;
-    const P t185 = t148 * -k3;
-    const P t186 = t149 * -k4;
-    const P t187 = t150 * -k2;
-    const P t188 = t151 * k0;
-    const P t189 = t11 + t184;
-    const P t190 = t189 + t185;
-    const P t191 = t186 + t187;
-    const P t192 = t191 + t188;
-    const P t193 = t190 + t192;
-    const P t194 = t152 * k6;
-    const P t195 = t153 * k8;
-    const P t196 = t154 * -k9;
-    const P t197 = t155 * -k7;
-    const P t198 = t156 * -k5;
-    const P t199 = t194 + t195;
-    const P t200 = t199 + t196;
-    const P t201 = t197 + t198;
-    const P t202 = t200 + t201;
-    const P t203 = quarter<forward>(t202);
-    const P t204 = t193 + t203;
-    const P t205 = t193 - t203;
-    const P t206 = t147 * -k2;
-    const P t207 = t148 * -k4;
-    const P t208 = t149 * k1;
-    const P t209 = t150 * k0;
-    const P t210 = t151 * -k3;
-    const P t211 = t11 + t206;
-    const P t212 = t211 + t207;
-    const P t213 = t208 + t209;
-    const P t214 = t213 + t210;
-    const P t215 = t212 + t214;
-    const P t216 = t152 * k7;
-    const P t217 = t153 * -k9;
-    const P t218 = t154 * -k6;
-    const P t219 = t155 * k5;
-    const P t220 = t156 * k8;
-    const P t221 = t216 + t217;
-    const P t222 = t221 + t218;
-    const P t223 = t219 + t220;
-    const P t224 = t222 + t223;
-    const P t225 = quarter<forward>(t224);
-    const P t226 = t215 + t225;
-    const P t227 = t215 - t225;
-    const P t228 = t147 * -k3;
-    const P t229 = t148 * -k2;
-    const P t230 = t149 * k0;
-    const P t231 = t150 * -k4;
-    const P t232 = t151 * k1;
-    const P t233 = t11 + t228;
-    const P t234 = t233 + t229;
-    const P t235 = t230 + t231;
-    const P t236 = t235 + t232;
-    const P t237 = t234 + t236;
-    const P t238 = t152 * k8;
-    const P t239 = t153 * -k7;
-    const P t240 = t154 * k5;
-    const P t241 = t155 * k9;
-    const P t242 = t156 * -k6;
-    const P t243 = t238 + t239;
-    const P t244 = t243 + t240;
-    const P t245 = t241 + t242;
-    const P t246 = t244 + t245;
-    const P t247 = quarter<forward>(t246);
-    const P t248 = t237 + t247;
-    const P t249 = t237 - t247;
-    const P t250 = t147 * -k4;
-    const P t251 = t148 * k0;
-    const P t252 = t149 * -k3;
-    const P t253 = t150 * k1;
-    const P t254 = t151 * -k2;
-    const P t255 = t11 + t250;
-    const P t256 = t255 + t251;
-    const P t257 = t252 + t253;
-    const P t258 = t257 + t254;
-    const P t259 = t256 + t258;
-    const P t260 = t152 * k9;
-    const P t261 = t153 * -k5;
-    const P t262 = t154 * k8;
-    const P t263 = t155 * -k6;
-    const P t264 = t156 * k7;
-    const P t265 = t260 + t261;
-    const P t266 = t265 + t262;
-    const P t267 = t263 + t264;
-    const P t268 = t266 + t267;
-    const P t269 = quarter<forward>(t268);
-    const P t270 = t259 + t269;
-    const P t271 = t259 - t269;
-    const P t272 = t36 + t161;
-    const P t273 = t36 - t161;
-    const P t274 = t57 + t182;
-    const P t275 = t57 - t182;
-    const P t276 = t79 + t204;
-    const P t277 = t79 - t204;
-    const P t278 = t101 + t226;
-    const P t279 = t101 - t226;
-    const P t280 = t123 + t248;
-    const P t281 = t123 - t248;
-    const P t282 = t145 + t270;
-    const P t283 = t145 - t270;
-    const P t284 = t146 + t271;
-    const P t285 = t146 - t271;
-    const P t286 = t124 + t249;
-    const P t287 = t124 - t249;
-    const P t288 = t102 + t227;
-    const P t289 = t102 - t227;
-    const P t290 = t80 + t205;
-    const P t291 = t80 - t205;
-    const P t292 = t58 + t183;
-    const P t293 = t58 - t183;
-    store<T, interleaved>(out_re, out_im, 0 * os, t272);
-    store<T, interleaved>(out_re, out_im, 1 * os, t275);
-    store<T, interleaved>(out_re, out_im, 2 * os, t276);
-    store<T, interleaved>(out_re, out_im, 3 * os, t279);
-    store<T, interleaved>(out_re, out_im, 4 * os, t280);
-    store<T, interleaved>(out_re, out_im, 5 * os, t283);
-    store<T, interleaved>(out_re, out_im, 6 * os, t284);
-    store<T, interleaved>(out_re, out_im, 7 * os, t287);
-    store<T, interleaved>(out_re, out_im, 8 * os, t288);
-    store<T, interleaved>(out_re, out_im, 9 * os, t291);
-    store<T, interleaved>(out_re, out_im, 10 * os, t292);
-    store<T, interleaved>(out_re, out_im, 11 * os, t273);
-    store<T, interleaved>(out_re, out_im, 12 * os, t274);
-    store<T, interleaved>(out_re, out_im, 13 * os, t277);
-    store<T, interleaved>(out_re, out_im, 14 * os, t278);
-    store<T, interleaved>(out_re, out_im, 15 * os, t281);
-    store<T, interleaved>(out_re, out_im, 16 * os, t282);
-    store<T, interleaved>(out_re, out_im, 17 * os, t285);
-    store<T, interleaved>(out_re, out_im, 18 * os, t286);
-    store<T, interleaved>(out_re, out_im, 19 * os, t289);
-    store<T, interleaved>(out_re, out_im, 20 * os, t290);
-    store<T, interleaved>(out_re, out_im, 21 * os, t293);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+        load<T, interleaved>(in_re, in_im, 18 * is),
+        load<T, interleaved>(in_re, in_im, 19 * is),
+        load<T, interleaved>(in_re, in_im, 20 * is),
+        load<T, interleaved>(in_re, in_im, 21 * is),
+    };
+    P y[22];
+    Dft<22>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
+    store<T, interleaved>(out_re, out_im, 18 * os, y[18]);
+    store<T, interleaved>(out_re, out_im, 19 * os, y[19]);
+    store<T, interleaved>(out_re, out_im, 20 * os, y[20]);
+    store<T, interleaved>(out_re, out_im, 21 * os, y[21]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,239 +3,138 @@
 #ifndef MIXEDRADIX_SHORT_DFT_24_H
 #define MIXEDRADIX_SHORT_DFT_24_H
 
+#include "transform/kernels/short/dft_3.h"
+#include "transform/kernels/short/dft_8.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 24 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 24 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 24 shares this routine).
+template <>
+struct Dft<24> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[3], x[6], x[9], x[12], x[15], x[18], x[21]};
+        V s0[8];
+        Dft<8>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[8], x[11], x[14], x[17], x[20], x[23], x[2], x[5]};
+        V s1[8];
+        Dft<8>::template values<forward, T>(s1_in, s1);
+        const V s2_in[] = {x[16], x[19], x[22], x[1], x[4], x[7], x[10], x[13]};
+        V s2[8];
+        Dft<8>::template values<forward, T>(s2_in, s2);
+        const V s3_in[] = {s0[0], s1[0], s2[0]};
+        V s3[3];
+        Dft<3>::template values<forward, T>(s3_in, s3);
+        const V s4_in[] = {s0[1], s1[1], s2[1]};
+        V s4[3];
+        Dft<3>::template values<forward, T>(s4_in, s4);
+        const V s5_in[] = {s0[2], s1[2], s2[2]};
+        V s5[3];
+        Dft<3>::template values<forward, T>(s5_in, s5);
+        const V s6_in[] = {s0[3], s1[3], s2[3]};
+        V s6[3];
+        Dft<3>::template values<forward, T>(s6_in, s6);
+        const V s7_in[] = {s0[4], s1[4], s2[4]};
+        V s7[3];
+        Dft<3>::template values<forward, T>(s7_in, s7);
+        const V s8_in[] = {s0[5], s1[5], s2[5]};
+        V s8[3];
+        Dft<3>::template values<forward, T>(s8_in, s8);
+        const V s9_in[] = {s0[6], s1[6], s2[6]};
+        V s9[3];
+        Dft<3>::template values<forward, T>(s9_in, s9);
+        const V s10_in[] = {s0[7], s1[7], s2[7]};
+        V s10[3];
+        Dft<3>::template values<forward, T>(s10_in, s10);
+        y[0] = s3[0];
+        y[1] = s4[1];
+        y[2] = s5[2];
+        y[3] = s6[0];
+        y[4] = s7[1];
+        y[5] = s8[2];
+        y[6] = s9[0];
+        y[7] = s10[1];
+        y[8] = s3[2];
+        y[9] = s4[0];
+        y[10] = s5[1];
+        y[11] = s6[2];
+        y[12] = s7[0];
+        y[13] = s8[1];
+        y[14] = s9[2];
+        y[15] = s10[0];
+        y[16] = s3[1];
+        y[17] = s4[2];
+        y[18] = s5[0];
+        y[19] = s6[1];
+        y[20] = s7[2];
+        y[21] = s8[0];
+        y[22] = s9[1];
+        y[23] = s10[2];
+    }
+};
+
+// The DFT of 24 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_24(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
-    constexpr T k2 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = load<T, interleaved>(in_re, in_im, 18 * is);
-    const P t19 = load<T, interleaved>(in_re, in_im, 19 * is);
-    const P t20 = load<T, interleaved>(in_re, in_im, 20 * is);
-    const P t21 = load<T, interleaved>(in_re, in_im, 21 * is);
-    const P t22 = load<T, interleaved>(in_re, in_im, 22 * is);
-    const P t23 = load<T, interleaved>(in_re, in_im, 23 * is);
-    const P t24 = t0 + t12;
-    const P t25 = t0 - t12;
-    const P t26 = t6 + t18;
-    const P t27 = t6 - t18;
-    const P t28 = quarter<forward>(t27);
-    const P t29 = t24 + t26;
-    const P t30 = t25 + t28;
-    const P t31 = t24 - t26;
-    const P t32 = t25 - t28;
-    const P t33 = t3 + t15;
-    const P t34 = t3 - t15;
-    const P t35 = t9 + t21;
-    const P t36 = t9 - t21;
-    const P t37 = quarter<forward>(t36);
-    const P t38 = t33 + t35;
-    const P t39 = t34 + t37;
-    const P t40 = t33 - t35;
-    const P t41 = t34 - t37;
-    const P t42 = t29 + t38;
-    const P t43 = t29 - t38;
-    const P t44 = quarter<forward>(t39);
-    const P t45 = t39 + t44;
-    const P t46 = t45 * k0;
-    const P t47 = t30 + t46;
-    const P t48 = t30 - t46;
-    const P t49 = quarter<forward>(t40);
-    const P t50 = t31 + t49;
-    const P t51 = t31 - t49;
-    const P t52 = quarter<forward>(t41);
-    const P t53 = t52 - t41;
-    const P t54 = t53 * k0;
-    const P t55 = t32 + t54;
-    const P t56 = t32 - t54;
-    const P t57 = t8 + t20;
-    const P t58 = t8 - t20;
-    const P t59 = t14 + t2;
-    const P t60 = t14 - t2;
-    const P t61 = quarter<forward>(t60);
-    const P t62 = t57 + t59;
-    const P t63 = t58 + t61;
-    const P t64 = t57 - t59;
-    const P t65 = t58 - t61;
-    const P t66 = t11 + t23;
-    const P t67 = t11 - t23;
-    const P t68 = t17 + t5;
-    const P t69 = t17 - t5;
-    const P t70 = quarter<forward>(t69);
-    const P t71 = t66 + t68;
-    const P t72 = t67 + t70;
-    const P t73 = t66 - t68;
-    const P t74 = t67 - t70;
-    const P t75 = t62 + t71;
-    const P t76 = t62 - t71;
-    const P t77 = quarter<forward>(t72);
-    const P t78 = t72 + t77;
-    const P t79 = t78 * k0;
-    const P t80 = t63 + t79;
-    const P t81 = t63 - t79;
-    const P t82 = quarter<forward>(t73);
-    const P t83 = t64 + t82;
-    const P t84 = t64 - t82;
-    const P t85 = quarter<forward>(t74);
-    const P t86 = t85 - t74;
-    const P t87 = t86 * k0;
-    const P t88 = t65 + t87;
-    const P t89 = t65 - t87;
-    const P t90 = t16 + t4;
-    const P t91 = t16 - t4;
-    const P t92 = t22 + t10;
-    const P t93 = t22 - t10;
-    const P t94 = quarter<forward>(t93);
-    const P t95 = t90 + t92;
-    const P t96 = t91 + t94;
-    const P t97 = t90 - t92;
-    const P t98 = t91 - t94;
-    const P t99 = t19 + t7;
-    const P t100 = t19 - t7;
-    const P t101 = t1 + t13;
-    const P t102 = t1 - t13;
-    const P t103 = quarter<forward>(t102);
-    const P t104 = t99 + t101;
-    const P t105 = t100 + t103;
-    const P t106 = t99 - t101;
-    const P t107 = t100 - t103;
-    const P t108 = t95 + t104;
-    const P t109 = t95 - t104;
-    const P t110 = quarter<forward>(t105);
-    const P t111 = t105 + t110;
-    const P t112 = t111 * k0;
-    const P t113 = t96 + t112;
-    const P t114 = t96 - t112;
-    const P t115 = quarter<forward>(t106);
-    const P t116 = t97 + t115;
-    const P t117 = t97 - t115;
-    const P t118 = quarter<forward>(t107);
-    const P t119 = t118 - t107;
-    const P t120 = t119 * k0;
-    const P t121 = t98 + t120;
-    const P t122 = t98 - t120;
-    const P t123 = t75 + t108;
-    const P t124 = t75 - t108;
-    const P t125 = t42 + t123;
-    const P t126 = t123 * -k1;
-    const P t127 = t42 + t126;
-    const P t128 = t124 * k2;
-    const P t129 = quarter<forward>(t128);
-    const P t130 = t127 + t129;
-    const P t131 = t127 - t129;
-    const P t132 = t80 + t113;
-    const P t133 = t80 - t113;
-    const P t134 = t47 + t132;
-    const P t135 = t132 * -k1;
-    const P t136 = t47 + t135;
-    const P t137 = t133 * k2;
-    const P t138 = quarter<forward>(t137);
-    const P t139 = t136 + t138;
-    const P t140 = t136 - t138;
-    const P t141 = t83 + t116;
-    const P t142 = t83 - t116;
-    const P t143 = t50 + t141;
-    const P t144 = t141 * -k1;
-    const P t145 = t50 + t144;
-    const P t146 = t142 * k2;
-    const P t147 = quarter<forward>(t146);
-    const P t148 = t145 + t147;
-    const P t149 = t145 - t147;
-    const P t150 = t88 + t121;
-    const P t151 = t88 - t121;
-    const P t152 = t55 + t150;
-    const P t153 = t150 * -k1;
-    const P t154 = t55 + t153;
-    const P t155 = t151 * k2;
-    const P t156 = quarter<forward>(t155);
-    const P t157 = t154 + t156;
-    const P t158 = t154 - t156;
-    const P t159 = t76 + t109;
-    const P t160 = t76 - t109;
-    const P t161 = t43 + t159;
-    const P t162 = t159 * -k1;
-    const P t163 = t43 + t162;
-    const P t164 = t160 * k2;
-    const P t165 = quarter<forward>(t164);
-    const P t166 = t163 + t165;
-    const P t167 = t163 - t165;
-    const P t168 = t81 + t114;
-    const P t169 = t81 - t114;
-    const P t170 = t48 + t168;
-    const P t171 = t168 * -k1;
-    const P t172 = t48 + t171;
-    const P t173 = t169 * k2;
-    const P t174 = quarter<forward>(t173);
-    const P t175 = t172 + t174;
-    const P t176 = t172 - t174;
-    const P t177 = t84 + t117;
-    const P t178 = t84 - t117;
-    const P t179 = t51 + t177;
-    const P t180 = t177 * -k1;
-    const P t181 = t51 + t180;
-    const P t182 = t178 * k2;
-    const P t183 = quarter<forward>(t182);
-    const P t184 = t181 + t183;
-    const P t185 = t181 - t183;
-    const P t186 = t89 + t122;
-    const P t187 = t89 - t122;
-    const P t188 = t56 + t186;
-    const P t189 = t186 * -k1;
-    const P t190 = t56 + t189;
-    const P t191 = t187 * k2;
-    const P t192 = quarter<forward>(t191);
-    const P t193 = t190 + t192;
-    const P t194 = t190 - t192;
-    store<T, interleaved>(out_re, out_im, 0 * os, t125);
-    store<T, interleaved>(out_re, out_im, 1 * os, t139);
-    store<T, interleaved>(out_re, out_im, 2 * os, t149);
-    store<T, interleaved>(out_re, out_im, 3 * os, t152);
-    store<T, interleaved>(out_re, out_im, 4 * os, t166);
-    store<T, interleaved>(out_re, out_im, 5 * os, t176);
-    store<T, interleaved>(out_re, out_im, 6 * os, t179);
-    store<T, interleaved>(out_re, out_im, 7 * os, t193);
-    store<T, interleaved>(out_re, out_im, 8 * os, t131);
-    store<T, interleaved>(out_re, out_im, 9 * os, t134);
-    store<T, interleaved>(out_re, out_im, 10 * os, t148);
-    store<T, interleaved>(out_re, out_im, 11 * os, t158);
-    store<T, interleaved>(out_re, out_im, 12 * os, t161);
-    store<T, interleaved>(out_re, out_im, 13 * os, t175);
-    store<T, interleaved>(out_re, out_im, 14 * os, t185);
-    store<T, interleaved>(out_re, out_im, 15 * os, t188);
-    store<T, interleaved>(out_re, out_im, 16 * os, t130);
-    store<T, interleaved>(out_re, out_im, 17 * os, t140);
-    store<T, interleaved>(out_re, out_im, 18 * os, t143);
-    store<T, interleaved>(out_re, out_im, 19 * os, t157);
-    store<T, interleaved>(out_re, out_im, 20 * os, t167);
-    store<T, interleaved>(out_re, out_im, 21 * os, t170);
-    store<T, interleaved>(out_re, out_im, 22 * os, t184);
-    store<T, interleaved>(out_re, out_im, 23 * os, t194);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+        load<T, interleaved>(in_re, in_im, 18 * is),
+        load<T, interleaved>(in_re, in_im, 19 * is),
+        load<T, interleaved>(in_re, in_im, 20 * is),
+        load<T, interleaved>(in_re, in_im, 21 * is),
+        load<T, interleaved>(in_re, in_im, 22 * is),
+        load<T, interleaved>(in_re, in_im, 23 * is),
+    };
+    P y[24];
+    Dft<24>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
+    store<T, interleaved>(out_re, out_im, 18 * os, y[18]);
+    store<T, interleaved>(out_re, out_im, 19 * os, y[19]);
+    store<T, interleaved>(out_re, out_im, 20 * os, y[20]);
+    store<T, interleaved>(out_re, out_im, 21 * os, y[21]);
+    store<T, interleaved>(out_re, out_im, 22 * os, y[22]);
+    store<T, interleaved>(out_re, out_im, 23 * os, y[23]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,455 +3,142 @@
 #ifndef MIXEDRADIX_SHORT_DFT_26_H
 #define MIXEDRADIX_SHORT_DFT_26_H
 
+#include "transform/kernels/short/dft_13.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 26 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 26 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 26 shares this routine).
+template <>
+struct Dft<26> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[2], x[4], x[6], x[8], x[10], x[12], x[14], x[16], x[18], x[20], x[22], x[24]};
+        V s0[13];
+        Dft<13>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[13], x[15], x[17], x[19], x[21], x[23], x[25], x[1], x[3], x[5], x[7], x[9], x[11]};
+        V s1[13];
+        Dft<13>::template values<forward, T>(s1_in, s1);
+        const V t2 = s0[0] + s1[0];
+        const V t3 = s0[0] - s1[0];
+        const V t4 = s0[1] + s1[1];
+        const V t5 = s0[1] - s1[1];
+        const V t6 = s0[2] + s1[2];
+        const V t7 = s0[2] - s1[2];
+        const V t8 = s0[3] + s1[3];
+        const V t9 = s0[3] - s1[3];
+        const V t10 = s0[4] + s1[4];
+        const V t11 = s0[4] - s1[4];
+        const V t12 = s0[5] + s1[5];
+        const V t13 = s0[5] - s1[5];
+        const V t14 = s0[6] + s1[6];
+        const V t15 = s0[6] - s1[6];
+        const V t16 = s0[7] + s1[7];
+        const V t17 = s0[7] - s1[7];
+        const V t18 = s0[8] + s1[8];
+        const V t19 = s0[8] - s1[8];
+        const V t20 = s0[9] + s1[9];
+        const V t21 = s0[9] - s1[9];
+        const V t22 = s0[10] + s1[10];
+        const V t23 = s0[10] - s1[10];
+        const V t24 = s0[11] + s1[11];
+        const V t25 = s0[11] - s1[11];
+        const V t26 = s0[12] + s1[12];
+        const V t27 = s0[12] - s1[12];
+        y[0] = t2;
+        y[1] = t5;
+        y[2] = t6;
+        y[3] = t9;
+        y[4] = t10;
+        y[5] = t13;
+        y[6] = t14;
+        y[7] = t17;
+        y[8] = t18;
+        y[9] = t21;
+        y[10] = t22;
+        y[11] = t25;
+        y[12] = t26;
+        y[13] = t3;
+        y[14] = t4;
+        y[15] = t7;
+        y[16] = t8;
+        y[17] = t11;
+        y[18] = t12;
+        y[19] = t15;
+        y[20] = t16;
+        y[21] = t19;
+        y[22] = t20;
+        y[23] = t23;
+        y[24] = t24;
+        y[25] = t27;
+    }
+};
+
+// The DFT of 26 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_26(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.c55a7e00740e9p-1, 0x1.c55a7e0000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.22d961ea71119p-1, 0x1.22d9620000000p-1f);
-    constexpr T k2 = short_constant<T>(0x1.edb7debaa3ed8p-4, 0x1.edb7de0000000p-4f);
-    constexpr T k3 = short_constant<T>(0x1.6b1d8b2365da1p-2, 0x1.6b1d8c0000000p-2f);
-    constexpr T k4 = short_constant<T>(0x1.7f3ccd0032e0cp-1, 0x1.7f3cce0000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.f11f493053d00p-1, 0x1.f11f4a0000000p-1f);
-    constexpr T k6 = short_constant<T>(0x1.dbe064267c47cp-2, 0x1.dbe0640000000p-2f);
-    constexpr T k7 = short_constant<T>(0x1.a55e242a4c3d2p-1, 0x1.a55e240000000p-1f);
-    constexpr T k8 = short_constant<T>(0x1.fc44566966769p-1, 0x1.fc44560000000p-1f);
-    constexpr T k9 = short_constant<T>(0x1.deba72ef20147p-1, 0x1.deba720000000p-1f);
-    constexpr T k10 = short_constant<T>(0x1.5384d024c2f84p-1, 0x1.5384d00000000p-1f);
-    constexpr T k11 = short_constant<T>(0x1.ea1e54bc48dbfp-3, 0x1.ea1e540000000p-3f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = load<T, interleaved>(in_re, in_im, 18 * is);
-    const P t19 = load<T, interleaved>(in_re, in_im, 19 * is);
-    const P t20 = load<T, interleaved>(in_re, in_im, 20 * is);
-    const P t21 = load<T, interleaved>(in_re, in_im, 21 * is);
-    const P t22 = load<T, interleaved>(in_re, in_im, 22 * is);
-    const P t23 = load<T, interleaved>(in_re, in_im, 23 * is);
-    const P t24 = load<T, interleaved>(in_re, in_im, 24 * is);
-    const P t25 = load<T, interleaved>(in_re, in_im, 25 * is);
-    const P t26 = t2 + t24;
-    const P t27 = t4 + t22;
-    const P t28 = t6 + t20;
-    const P t29 = t8 + t18;
-    const P t30 = t10 + t16;
-    const P t31 = t12 + t14;
-    const P t32 = t2 - t24;
-    const P t33 = t4 - t22;
-    const P t34 = t6 - t20;
-    const P t35 = t8 - t18;
-    const P t36 = t10 - t16;
-    const P t37 = t12 - t14;
-    const P t38 = t0 + t26;
-    const P t39 = t27 + t28;
-    const P t40 = t38 + t39;
-    const P t41 = t29 + t30;
-    const P t42 = t41 + t31;
-    const P t43 = t40 + t42;
-    const P t44 = t26 * k0;
-    const P t45 = t27 * k1;
-    const P t46 = t28 * k2;
-    const P t47 = t29 * -k3;
-    const P t48 = t30 * -k4;
-    const P t49 = t31 * -k5;
-    const P t50 = t0 + t44;
-    const P t51 = t45 + t46;
-    const P t52 = t50 + t51;
-    const P t53 = t47 + t48;
-    const P t54 = t53 + t49;
-    const P t55 = t52 + t54;
-    const P t56 = t32 * k6;
-    const P t57 = t33 * k7;
-    const P t58 = t34 * k8;
-    const P t59 = t35 * k9;
-    const P t60 = t36 * k10;
-    const P t61 = t37 * k11;
-    const P t62 = t56 + t57;
-    const P t63 = t62 + t58;
-    const P t64 = t59 + t60;
-    const P t65 = t64 + t61;
-    const P t66 = t63 + t65;
-    const P t67 = quarter<forward>(t66);
-    const P t68 = t55 + t67;
-    const P t69 = t55 - t67;
-    const P t70 = t26 * k1;
-    const P t71 = t27 * -k3;
-    const P t72 = t28 * -k5;
-    const P t73 = t29 * -k4;
-    const P t74 = t30 * k2;
-    const P t75 = t31 * k0;
-    const P t76 = t0 + t70;
-    const P t77 = t71 + t72;
-    const P t78 = t76 + t77;
-    const P t79 = t73 + t74;
-    const P t80 = t79 + t75;
-    const P t81 = t78 + t80;
-    const P t82 = t32 * k7;
-    const P t83 = t33 * k9;
-    const P t84 = t34 * k11;
-    const P t85 = t35 * -k10;
-    const P t86 = t36 * -k8;
-    const P t87 = t37 * -k6;
-    const P t88 = t82 + t83;
-    const P t89 = t88 + t84;
-    const P t90 = t85 + t86;
-    const P t91 = t90 + t87;
-    const P t92 = t89 + t91;
-    const P t93 = quarter<forward>(t92);
-    const P t94 = t81 + t93;
-    const P t95 = t81 - t93;
-    const P t96 = t26 * k2;
-    const P t97 = t27 * -k5;
-    const P t98 = t28 * -k3;
-    const P t99 = t29 * k0;
-    const P t100 = t30 * k1;
-    const P t101 = t31 * -k4;
-    const P t102 = t0 + t96;
-    const P t103 = t97 + t98;
-    const P t104 = t102 + t103;
-    const P t105 = t99 + t100;
-    const P t106 = t105 + t101;
-    const P t107 = t104 + t106;
-    const P t108 = t32 * k8;
-    const P t109 = t33 * k11;
-    const P t110 = t34 * -k9;
-    const P t111 = t35 * -k6;
-    const P t112 = t36 * k7;
-    const P t113 = t37 * k10;
-    const P t114 = t108 + t109;
-    const P t115 = t114 + t110;
-    const P t116 = t111 + t112;
-    const P t117 = t116 + t113;
-    const P t118 = t115 + t117;
-    const P t119 = quarter<forward>(t118);
-    const P t120 = t107 + t119;
-    const P t121 = t107 - t119;
-    const P t122 = t26 * -k3;
-    const P t123 = t27 * -k4;
-    const P t124 = t28 * k0;
-    const P t125 = t29 * k2;
-    const P t126 = t30 * -k5;
-    const P t127 = t31 * k1;
-    const P t128 = t0 + t122;
-    const P t129 = t123 + t124;
-    const P t130 = t128 + t129;
-    const P t131 = t125 + t126;
-    const P t132 = t131 + t127;
-    const P t133 = t130 + t132;
-    const P t134 = t32 * k9;
-    const P t135 = t33 * -k10;
-    const P t136 = t34 * -k6;
-    const P t137 = t35 * k8;
-    const P t138 = t36 * -k11;
-    const P t139 = t37 * -k7;
-    const P t140 = t134 + t135;
-    const P t141 = t140 + t136;
-    const P t142 = t137 + t138;
-    const P t143 = t142 + t139;
-    const P t144 = t141 + t143;
-    const P t145 = quarter<forward>(t144);
-    const P t146 = t133 + t145;
-    const P t147 = t133 - t145;
-    const P t148 = t26 * -k4;
-    const P t149 = t27 * k2;
-    const P t150 = t28 * k1;
-    const P t151 = t29 * -k5;
-    const P t152 = t30 * k0;
-    const P t153 = t31 * -k3;
-    const P t154 = t0 + t148;
-    const P t155 = t149 + t150;
-    const P t156 = t154 + t155;
-    const P t157 = t151 + t152;
-    const P t158 = t157 + t153;
-    const P t159 = t156 + t158;
-    const P t160 = t32 * k10;
-    const P t161 = t33 * -k8;
-    const P t162 = t34 * k7;
-    const P t163 = t35 * -k11;
-    const P t164 = t36 * -k6;
-    const P t165 = t37 * k9;
-    const P t166 = t160 + t161;
-    const P t167 = t166 + t162;
-    const P t168 = t163 + t164;
-    const P t169 = t168 + t165;
-    const P t170 = t167 + t169;
-    const P t171 = quarter<forward>(t170);
-    const P t172 = t159 + t171;
-    const P t173 = t159 - t171;
-    const P t174 = t26 * -k5;
-    const P t175 = t27 * k0;
-    const P t176 = t28 * -k4;
-    const P t177 = t29 * k1;
-    const P t178 = t30 * -k3;
-    const P t179 = t31 * k2;
-    const P t180 = t0 + t174;
-    const P t181 = t175 + t176;
-    const P t182 = t180 + t181;
-    const P t183 = t177 + t178;
-    const P t184 = t183 + t179;
-    const P t185 = t182 + t184;
-    const P t186 = t32 * k11;
-    const P t187 = t33 * -k6;
-    const P t188 = t34 * k10;
-    const P t189 = t35 * -k7;
-    const P t190 = t36 * k9;
-    const P t191 = t37 * -k8;
-    const P t192 = t186 + t187;
-    const P t193 = t192 + t188;
-    const P t194 = t189 + t190;
-    const P t195 = t194 + t191;
-    const P t196 = t193 + t195;
-    const P t197 = quarter<forward>(t196);
-    const P t198 = t185 + t197;
-    const P t199 = t185 - t197;
-    const P t200 = t15 + t11;
-    const P t201 = t17 + t9;
-    const P t202 = t19 + t7;
-    const P t203 = t21 + t5;
-    const P t204 = t23 + t3;
-    const P t205 = t25 + t1;
-    const P t206 = t15 - t11;
-    const P t207 = t17 - t9;
-    const P t208 = t19 - t7;
-    const P t209 = t21 - t5;
-    const P t210 = t23 - t3;
-    const P t211 = t25 - t1;
-    const P t212 = t13 + t200;
-    const P t213 = t201 + t202;
-    const P t214 = t212 + t213;
-    const P t215 = t203 + t204;
-    const P t216 = t215 + t205;
-    const P t217 = t214 + t216;
-    const P t218 = t200 * k0;
-    const P t219 = t201 * k1;
-    const P t220 = t202 * k2;
-    const P t221 = t203 * -k3;
-    const P t222 = t204 * -k4;
-    const P t223 = t205 * -k5;
-    const P t224 = t13 + t218;
-    const P t225 = t219 + t220;
-    const P t226 = t224 + t225;
-    const P t227 = t221 + t222;
-    const P t228 = t227 + t223;
-    const P t229 = t226 + t228;
-    const P t230 = t206 * k6;
-    const P t231 = t207 * k7;
-    const P t232 = t208 * k8;
-    const P t233 = t209 * k9;
-    const P t234 = t210 * k10;
-    const P t235 = t211 * k11;
-    const P t236 = t230 + t231;
-    const P t237 = t236 + t232;
-    const P t238 = t233 + t234;
-    const P t239 = t238 + t235;
-    const P t240 = t237 + t239;
-    const P t241 = quarter<forward>(t240);
-    const P t242 = t229 + t241;
-    const P t243 = t229 - t241;
-    const P t244 = t200 * k1;
-    const P t245 = t201 * -k3;
-    const P t246 = t202 * -k5;
-    const P t247 = t203 * -k4;
-    const P t248 = t204 * k2;
-    const P t249 = t205 * k0;
-    const P t250 = t13 + t244;
-    const P t251 = t245 + t246;
-    const P t252 = t250 + t251;
-    const P t253 = t247 + t248;
-    const P t254 = t253 + t249;
-    const P t255 = t252 + t254;
-    const P t256 = t206 * k7;
-    const P t257 = t207 * k9;
-    const P t258 = t208 * k11;
-    const P t259 = t209 * -k10;
-    const P t260 = t210 * -k8;
-    const P t261 = t211 * -k6;
-    const P t262 = t256 + t257;
-    const P t263 = t262 + t258;
-    const P t264 = t259 + t260;
-    const P t265 = t264 + t261;
-    const P t266 = t263 + t265;
-    const P t267 = quarter<forward>(t266);
-    const P t268 = t255 + t267;
-    const P t269 = t255 - t267;
-    const P t270 = t200 * k2;
-    const P t271 = t201 * -k5;
-    const P t272 = t202 * -k3;
-    const P t273 = t203 * k0;
-    const P t274 = t204 * k1;
-    const P t275 = t205 * -k4;
-    const P t276 = t13 + t270;
-    const P t277 = t271 + t272;
-    const P t278 = t276 + t277;
-    const P t279 = t273 + t274;
-    const P t280 = t279 + t275;
-    const P t281 = t278 + t280;
-    const P t282 = t206 * k8;
-    const P t283 = t207 * k11;
-    const P t284 = t208 * -k9;
-    const P t285 = t209 * -k6;
-    const P t286 = t210 * k7;
-    const P t287 = t211 * k10;
-    const P t288 = t282 + t283;
-    const P t289 = t288 + t284;
-    const P t290 = t285 + t286;
-    const P t291 = t290 + t287;
-    const P t292 = t289 + t291;
-    const P t293 = quarter<forward>(t292);
-    const P t294 = t281 + t293;
-    const P t295 = t281 - t293;
-    const P t296 = t200 * -k3;
-    const P t297 = t201 * -k4;
-    const P t298 = t202 * k0;
-    const P t299 = t203 * k2;
-    const P t300 = t204 * -k5;
-    const P t301 = t205 * k1;
-    const P t302 = t13 + t296;
-    const P t303 = t297 + t298;
-    const P t304 = t302 + t303;
-    const P t305 = t299 + t300;
-    const P t306 = t305 + t301;
-    const P t307 = t304 + t306;
-    const P t308 = t206 * k9;
-    const P t309 = t207 * -k10;
-    const P t310 = t208 * -k6;
-    const P t311 = t209 * k8;
-    const P t312 = t210 * -k11;
-    const P t313 = t211 * -k7;
-    const P t314 = t308 + t309;
-    const P t315 = t314 + t310;
-    const P t316 = t311 + t312;
-    const P t317 = t316 + t313;
-    const P t318 = t315 + t317;
-    const P t319 = quarter<forward>(t318);
-    const P t320 = t307 + t319;
-    const P t321 = t307 - t319;
-    const P t322 = t200 * -k4;
-    const P t323 = t201 * k2;
-    const P t324 = t202 * k1;
-    const P t325 = t203 * -k5;
-    const P t326 = t204 * k0;
-    const P t327 = t205 * -k3;
-    const P t328 = t13 + t322;
-    const P t329 = t323 + t324;
-    const P t330 = t328 + t329;
-    const P t331 = t325 + t326;
-    const P t332 = t331 + t327;
-    const P t333 = t330 + t332;
-    const P t334 = t206 * k10;
-    const P t335 = t207 * -k8;
-    const P t336 = t208 * k7;
-    const P t337 = t209 * -k11;
-    const P t338 = t210 * -k6;
-    const P t339 = t211 * k9;
-    const P t340 = t334 + t335;
-    const P t341 = t340 + t336;
-    const P t342 = t337 + t338;
-    const P t343 = t342 + t339;
-    const P t344 = t341 + t343;
-    const P t345 = quarter<forward>(t344);
-    const P t346 = t333 + t345;
-    const P t347 = t333 - t345;
-    const P t348 = t200 * -k5;
-    const P t349 = t201 * k0;
-    const P t350 = t202 * -k4;
-    const P t351 = t203 * k1;
-    const P t352 = t204 * -k3;
-    const P t353 = t205 * k2;
-    const P t354 = t13 + t348;
-    const P t355 = t349 + t350;
-    const P t356 = t354 + t355;
-    const P t357 = t351 + t352;
-    const P t358 = t357 + t353;
-    const P t359 = t356 + t358;
-    const P t360 = t206 * k11;
-    const P t361 = t207 * -k6;
-    const P t362 = t208 * k10;
-    const P t363 = t209 * -k7;
-    const P t364 = t210 * k9;
-    const P t365 = t211 * -k8;
-    const P t366 = t360 + t361;
-    const P t367 = t366 + t362;
-    const P t368 = t363 + t364;
-    const P t369 = t368 + t365;
-    const P t370 = t367 + t369;
-    const P t371 = quarter<forward>(t370);
-    const P t372 = t359 + t371;
-    const P t373 = t359 - t371;
-    const P t374 = t43 + t217;
-    const P t375 = t43 - t217;
-    const P t376 = t68 + t242;
-    const P t377 = t68 - t242;
-    const P t378 = t94 + t268;
-    const P t379 = t94 - t268;
-    const P t380 = t120 + t294;
-    const P t381 = t120 - t294;
-    const P t382 = t146 + t320;
-    const P t383 = t146 - t320;
-    const P t384 = t172 + t346;
-    const P t385 = t172 - t346;
-    const P t386 = t198 + t372;
-    const P t387 = t198 - t372;
-    const P t388 = t199 + t373;
-    const P t389 = t199 - t373;
-    const P t390 = t173 + t347;
-    const P t391 = t173 - t347;
-    const P t392 = t147 + t321;
-    const P t393 = t147 - t321;
-    const P t394 = t121 + t295;
-    const P t395 = t121 - t295;
-    const P t396 = t95 + t269;
-    const P t397 = t95 - t269;
-    const P t398 = t69 + t243;
-    const P t399 = t69 - t243;
-    store<T, interleaved>(out_re, out_im, 0 * os, t374);
-    store<T, interleaved>(out_re, out_im, 1 * os, t377);
-    store<T, interleaved>(out_re, out_im, 2 * os, t378);
-    store<T, interleaved>(out_re, out_im, 3 * os, t381);
-    store<T, interleaved>(out_re, out_im, 4 * os, t382);
-    store<T, interleaved>(out_re, out_im, 5 * os, t385);
-    store<T, interleaved>(out_re, out_im, 6 * os, t386);
-    store<T, interleaved>(out_re, out_im, 7 * os, t389);
-    store<T, interleaved>(out_re, out_im, 8 * os, t390);
-    store<T, interleaved>(out_re, out_im, 9 * os, t393);
-    store<T, interleaved>(out_re, out_im, 10 * os, t394);
-    store<T, interleaved>(out_re, out_im, 11 * os, t397);
-    store<T, interleaved>(out_re, out_im, 12 * os, t398);
-    store<T, interleaved>(out_re, out_im, 13 * os, t375);
-    store<T, interleaved>(out_re, out_im, 14 * os, t376);
-    store<T, interleaved>(out_re, out_im, 15 * os, t379);
-    store<T, interleaved>(out_re, out_im, 16 * os, t380);
-    store<T, interleaved>(out_re, out_im, 17 * os, t383);
-    store<T, interleaved>(out_re, out_im, 18 * os, t384);
-    store<T, interleaved>(out_re, out_im, 19 * os, t387);
-    store<T, interleaved>(out_re, out_im, 20 * os, t388);
-    store<T, interleaved>(out_re, out_im, 21 * os, t391);
-    store<T, interleaved>(out_re, out_im, 22 * os, t392);
-    store<T, interleaved>(out_re, out_im, 23 * os, t395);
-    store<T, interleaved>(out_re, out_im, 24 * os, t396);
-    store<T, interleaved>(out_re, out_im, 25 * os, t399);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+        load<T, interleaved>(in_re, in_im, 18 * is),
+        load<T, interleaved>(in_re, in_im, 19 * is),
+        load<T, interleaved>(in_re, in_im, 20 * is),
+        load<T, interleaved>(in_re, in_im, 21 * is),
+        load<T, interleaved>(in_re, in_im, 22 * is),
+        load<T, interleaved>(in_re, in_im, 23 * is),
+        load<T, interleaved>(in_re, in_im, 24 * is),
+        load<T, interleaved>(in_re, in_im, 25 * is),
+    };
+    P y[26];
+    Dft<26>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
+    store<T, interleaved>(out_re, out_im, 18 * os, y[18]);
+    store<T, interleaved>(out_re, out_im, 19 * os, y[19]);
+    store<T, interleaved>(out_re, out_im, 20 * os, y[20]);
+    store<T, interleaved>(out_re, out_im, 21 * os, y[21]);
+    store<T, interleaved>(out_re, out_im, 22 * os, y[22]);
+    store<T, interleaved>(out_re, out_im, 23 * os, y[23]);
+    store<T, interleaved>(out_re, out_im, 24 * os, y[24]);
+    store<T, interleaved>(out_re, out_im, 25 * os, y[25]);
 }
 
 }  // namespace engine::short_kernels

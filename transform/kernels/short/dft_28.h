@@ -3,346 +3,150 @@
 #ifndef MIXEDRADIX_SHORT_DFT_28_H
 #define MIXEDRADIX_SHORT_DFT_28_H
 
+#include "transform/kernels/short/dft_4.h"
+#include "transform/kernels/short/dft_7.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 28 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 28 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 28 shares this routine).
+template <>
+struct Dft<28> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[4], x[8], x[12], x[16], x[20], x[24]};
+        V s0[7];
+        Dft<7>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[7], x[11], x[15], x[19], x[23], x[27], x[3]};
+        V s1[7];
+        Dft<7>::template values<forward, T>(s1_in, s1);
+        const V s2_in[] = {x[14], x[18], x[22], x[26], x[2], x[6], x[10]};
+        V s2[7];
+        Dft<7>::template values<forward, T>(s2_in, s2);
+        const V s3_in[] = {x[21], x[25], x[1], x[5], x[9], x[13], x[17]};
+        V s3[7];
+        Dft<7>::template values<forward, T>(s3_in, s3);
+        const V s4_in[] = {s0[0], s1[0], s2[0], s3[0]};
+        V s4[4];
+        Dft<4>::template values<forward, T>(s4_in, s4);
+        const V s5_in[] = {s0[1], s1[1], s2[1], s3[1]};
+        V s5[4];
+        Dft<4>::template values<forward, T>(s5_in, s5);
+        const V s6_in[] = {s0[2], s1[2], s2[2], s3[2]};
+        V s6[4];
+        Dft<4>::template values<forward, T>(s6_in, s6);
+        const V s7_in[] = {s0[3], s1[3], s2[3], s3[3]};
+        V s7[4];
+        Dft<4>::template values<forward, T>(s7_in, s7);
+        const V s8_in[] = {s0[4], s1[4], s2[4], s3[4]};
+        V s8[4];
+        Dft<4>::template values<forward, T>(s8_in, s8);
+        const V s9_in[] = {s0[5], s1[5], s2[5], s3[5]};
+        V s9[4];
+        Dft<4>::template values<forward, T>(s9_in, s9);
+        const V s10_in[] = {s0[6], s1[6], s2[6], s3[6]};
+        V s10[4];
+        Dft<4>::template values<forward, T>(s10_in, s10);
+        y[0] = s4[0];
+        y[1] = s5[1];
+        y[2] = s6[2];
+        y[3] = s7[3];
+        y[4] = s8[0];
+        y[5] = s9[1];
+        y[6] = s10[2];
+        y[7] = s4[3];
+        y[8] = s5[0];
+        y[9] = s6[1];
+        y[10] = s7[2];
+        y[11] = s8[3];
+        y[12] = s9[0];
+        y[13] = s10[1];
+        y[14] = s4[2];
+        y[15] = s5[3];
+        y[16] = s6[0];
+        y[17] = s7[1];
+        y[18] = s8[2];
+        y[19] = s9[3];
+        y[20] = s10[0];
+        y[21] = s4[1];
+        y[22] = s5[2];
+        y[23] = s6[3];
+        y[24] = s7[0];
+        y[25] = s8[1];
+        y[26] = s9[2];
+        y[27] = s10[3];
+    }
+};
+
+// The DFT of 28 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_28(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.3f3a0e28bedd1p-1, 0x1.3f3a0e0000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.c7b90e3024582p-3, 0x1.c7b90e0000000p-3f);
-    constexpr T k2 = short_constant<T>(0x1.cd4bca9cb5c71p-1, 0x1.cd4bca0000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.904c37505de4bp-1, 0x1.904c380000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.f329c0558e969p-1, 0x1.f329c00000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.bc4c04d71abc1p-2, 0x1.bc4c040000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = load<T, interleaved>(in_re, in_im, 18 * is);
-    const P t19 = load<T, interleaved>(in_re, in_im, 19 * is);
-    const P t20 = load<T, interleaved>(in_re, in_im, 20 * is);
-    const P t21 = load<T, interleaved>(in_re, in_im, 21 * is);
-    const P t22 = load<T, interleaved>(in_re, in_im, 22 * is);
-    const P t23 = load<T, interleaved>(in_re, in_im, 23 * is);
-    const P t24 = load<T, interleaved>(in_re, in_im, 24 * is);
-    const P t25 = load<T, interleaved>(in_re, in_im, 25 * is);
-    const P t26 = load<T, interleaved>(in_re, in_im, 26 * is);
-    const P t27 = load<T, interleaved>(in_re, in_im, 27 * is);
-    const P t28 = t4 + t24;
-    const P t29 = t8 + t20;
-    const P t30 = t12 + t16;
-    const P t31 = t4 - t24;
-    const P t32 = t8 - t20;
-    const P t33 = t12 - t16;
-    const P t34 = t0 + t28;
-    const P t35 = t29 + t30;
-    const P t36 = t34 + t35;
-    const P t37 = t28 * k0;
-    const P t38 = t29 * -k1;
-    const P t39 = t30 * -k2;
-    const P t40 = t0 + t37;
-    const P t41 = t38 + t39;
-    const P t42 = t40 + t41;
-    const P t43 = t31 * k3;
-    const P t44 = t32 * k4;
-    const P t45 = t33 * k5;
-    const P t46 = t43 + t44;
-    const P t47 = t46 + t45;
-    const P t48 = quarter<forward>(t47);
-    const P t49 = t42 + t48;
-    const P t50 = t42 - t48;
-    const P t51 = t28 * -k1;
-    const P t52 = t29 * -k2;
-    const P t53 = t30 * k0;
-    const P t54 = t0 + t51;
-    const P t55 = t52 + t53;
-    const P t56 = t54 + t55;
-    const P t57 = t31 * k4;
-    const P t58 = t32 * -k5;
-    const P t59 = t33 * -k3;
-    const P t60 = t57 + t58;
-    const P t61 = t60 + t59;
-    const P t62 = quarter<forward>(t61);
-    const P t63 = t56 + t62;
-    const P t64 = t56 - t62;
-    const P t65 = t28 * -k2;
-    const P t66 = t29 * k0;
-    const P t67 = t30 * -k1;
-    const P t68 = t0 + t65;
-    const P t69 = t66 + t67;
-    const P t70 = t68 + t69;
-    const P t71 = t31 * k5;
-    const P t72 = t32 * -k3;
-    const P t73 = t33 * k4;
-    const P t74 = t71 + t72;
-    const P t75 = t74 + t73;
-    const P t76 = quarter<forward>(t75);
-    const P t77 = t70 + t76;
-    const P t78 = t70 - t76;
-    const P t79 = t11 + t3;
-    const P t80 = t15 + t27;
-    const P t81 = t19 + t23;
-    const P t82 = t11 - t3;
-    const P t83 = t15 - t27;
-    const P t84 = t19 - t23;
-    const P t85 = t7 + t79;
-    const P t86 = t80 + t81;
-    const P t87 = t85 + t86;
-    const P t88 = t79 * k0;
-    const P t89 = t80 * -k1;
-    const P t90 = t81 * -k2;
-    const P t91 = t7 + t88;
-    const P t92 = t89 + t90;
-    const P t93 = t91 + t92;
-    const P t94 = t82 * k3;
-    const P t95 = t83 * k4;
-    const P t96 = t84 * k5;
-    const P t97 = t94 + t95;
-    const P t98 = t97 + t96;
-    const P t99 = quarter<forward>(t98);
-    const P t100 = t93 + t99;
-    const P t101 = t93 - t99;
-    const P t102 = t79 * -k1;
-    const P t103 = t80 * -k2;
-    const P t104 = t81 * k0;
-    const P t105 = t7 + t102;
-    const P t106 = t103 + t104;
-    const P t107 = t105 + t106;
-    const P t108 = t82 * k4;
-    const P t109 = t83 * -k5;
-    const P t110 = t84 * -k3;
-    const P t111 = t108 + t109;
-    const P t112 = t111 + t110;
-    const P t113 = quarter<forward>(t112);
-    const P t114 = t107 + t113;
-    const P t115 = t107 - t113;
-    const P t116 = t79 * -k2;
-    const P t117 = t80 * k0;
-    const P t118 = t81 * -k1;
-    const P t119 = t7 + t116;
-    const P t120 = t117 + t118;
-    const P t121 = t119 + t120;
-    const P t122 = t82 * k5;
-    const P t123 = t83 * -k3;
-    const P t124 = t84 * k4;
-    const P t125 = t122 + t123;
-    const P t126 = t125 + t124;
-    const P t127 = quarter<forward>(t126);
-    const P t128 = t121 + t127;
-    const P t129 = t121 - t127;
-    const P t130 = t18 + t10;
-    const P t131 = t22 + t6;
-    const P t132 = t26 + t2;
-    const P t133 = t18 - t10;
-    const P t134 = t22 - t6;
-    const P t135 = t26 - t2;
-    const P t136 = t14 + t130;
-    const P t137 = t131 + t132;
-    const P t138 = t136 + t137;
-    const P t139 = t130 * k0;
-    const P t140 = t131 * -k1;
-    const P t141 = t132 * -k2;
-    const P t142 = t14 + t139;
-    const P t143 = t140 + t141;
-    const P t144 = t142 + t143;
-    const P t145 = t133 * k3;
-    const P t146 = t134 * k4;
-    const P t147 = t135 * k5;
-    const P t148 = t145 + t146;
-    const P t149 = t148 + t147;
-    const P t150 = quarter<forward>(t149);
-    const P t151 = t144 + t150;
-    const P t152 = t144 - t150;
-    const P t153 = t130 * -k1;
-    const P t154 = t131 * -k2;
-    const P t155 = t132 * k0;
-    const P t156 = t14 + t153;
-    const P t157 = t154 + t155;
-    const P t158 = t156 + t157;
-    const P t159 = t133 * k4;
-    const P t160 = t134 * -k5;
-    const P t161 = t135 * -k3;
-    const P t162 = t159 + t160;
-    const P t163 = t162 + t161;
-    const P t164 = quarter<forward>(t163);
-    const P t165 = t158 + t164;
-    const P t166 = t158 - t164;
-    const P t167 = t130 * -k2;
-    const P t168 = t131 * k0;
-    const P t169 = t132 * -k1;
-    const P t170 = t14 + t167;
-    const P t171 = t168 + t169;
-    const P t172 = t170 + t171;
-    const P t173 = t133 * k5;
-    const P t174 = t134 * -k3;
-    const P t175 = t135 * k4;
-    const P t176 = t173 + t174;
-    const P t177 = t176 + t175;
-    const P t178 = quarter<forward>(t177);
-    const P t179 = t172 + t178;
-    const P t180 = t172 - t178;
-    const P t181 = t25 + t17;
-    const P t182 = t1 + t13;
-    const P t183 = t5 + t9;
-    const P t184 = t25 - t17;
-    const P t185 = t1 - t13;
-    const P t186 = t5 - t9;
-    const P t187 = t21 + t181;
-    const P t188 = t182 + t183;
-    const P t189 = t187 + t188;
-    const P t190 = t181 * k0;
-    const P t191 = t182 * -k1;
-    const P t192 = t183 * -k2;
-    const P t193 = t21 + t190;
-    const P t194 = t191 + t192;
-    const P t195 = t193 + t194;
-    const P t196 = t184 * k3;
-    const P t197 = t185 * k4;
-    const P t198 = t186 * k5;
-    const P t199 = t196 + t197;
-    const P t200 = t199 + t198;
-    const P t201 = quarter<forward>(t200);
-    const P t202 = t195 + t201;
-    const P t203 = t195 - t201;
-    const P t204 = t181 * -k1;
-    const P t205 = t182 * -k2;
-    const P t206 = t183 * k0;
-    const P t207 = t21 + t204;
-    const P t208 = t205 + t206;
-    const P t209 = t207 + t208;
-    const P t210 = t184 * k4;
-    const P t211 = t185 * -k5;
-    const P t212 = t186 * -k3;
-    const P t213 = t210 + t211;
-    const P t214 = t213 + t212;
-    const P t215 = quarter<forward>(t214);
-    const P t216 = t209 + t215;
-    const P t217 = t209 - t215;
-    const P t218 = t181 * -k2;
-    const P t219 = t182 * k0;
-    const P t220 = t183 * -k1;
-    const P t221 = t21 + t218;
-    const P t222 = t219 + t220;
-    const P t223 = t221 + t222;
-    const P t224 = t184 * k5;
-    const P t225 = t185 * -k3;
-    const P t226 = t186 * k4;
-    const P t227 = t224 + t225;
-    const P t228 = t227 + t226;
-    const P t229 = quarter<forward>(t228);
-    const P t230 = t223 + t229;
-    const P t231 = t223 - t229;
-    const P t232 = t36 + t138;
-    const P t233 = t36 - t138;
-    const P t234 = t87 + t189;
-    const P t235 = t87 - t189;
-    const P t236 = quarter<forward>(t235);
-    const P t237 = t232 + t234;
-    const P t238 = t233 + t236;
-    const P t239 = t232 - t234;
-    const P t240 = t233 - t236;
-    const P t241 = t49 + t151;
-    const P t242 = t49 - t151;
-    const P t243 = t100 + t202;
-    const P t244 = t100 - t202;
-    const P t245 = quarter<forward>(t244);
-    const P t246 = t241 + t243;
-    const P t247 = t242 + t245;
-    const P t248 = t241 - t243;
-    const P t249 = t242 - t245;
-    const P t250 = t63 + t165;
-    const P t251 = t63 - t165;
-    const P t252 = t114 + t216;
-    const P t253 = t114 - t216;
-    const P t254 = quarter<forward>(t253);
-    const P t255 = t250 + t252;
-    const P t256 = t251 + t254;
-    const P t257 = t250 - t252;
-    const P t258 = t251 - t254;
-    const P t259 = t77 + t179;
-    const P t260 = t77 - t179;
-    const P t261 = t128 + t230;
-    const P t262 = t128 - t230;
-    const P t263 = quarter<forward>(t262);
-    const P t264 = t259 + t261;
-    const P t265 = t260 + t263;
-    const P t266 = t259 - t261;
-    const P t267 = t260 - t263;
-    const P t268 = t78 + t180;
-    const P t269 = t78 - t180;
-    const P t270 = t129 + t231;
-    const P t271 = t129 - t231;
-    const P t272 = quarter<forward>(t271);
-    const P t273 = t268 + t270;
-    const P t274 = t269 + t272;
-    const P t275 = t268 - t270;
-    const P t276 = t269 - t272;
-    const P t277 = t64 + t166;
-    const P t278 = t64 - t166;
-    const P t279 = t115 + t217;
-    const P t280 = t115 - t217;
-    const P t281 = quarter<forward>(t280);
-    const P t282 = t277 + t279;
-    const P t283 = t278 + t281;
-    const P t284 = t277 - t279;
-    const P t285 = t278 - t281;
-    const P t286 = t50 + t152;
-    const P t287 = t50 - t152;
-    const P t288 = t101 + t203;
-    const P t289 = t101 - t203;
-    const P t290 = quarter<forward>(t289);
-    const P t291 = t286 + t288;
-    const P t292 = t287 + t290;
-    const P t293 = t286 - t288;
-    const P t294 = t287 - t290;
-    store<T, interleaved>(out_re, out_im, 0 * os, t237);
-    store<T, interleaved>(out_re, out_im, 1 * os, t247);
-    store<T, interleaved>(out_re, out_im, 2 * os, t257);
-    store<T, interleaved>(out_re, out_im, 3 * os, t267);
-    store<T, interleaved>(out_re, out_im, 4 * os, t273);
-    store<T, interleaved>(out_re, out_im, 5 * os, t283);
-    store<T, interleaved>(out_re, out_im, 6 * os, t293);
-    store<T, interleaved>(out_re, out_im, 7 * os, t240);
-    store<T, interleaved>(out_re, out_im, 8 * os, t246);
-    store<T, interleaved>(out_re, out_im, 9 * os, t256);
-    store<T, interleaved>(out_re, out_im, 10 * os, t266);
-    store<T, interleaved>(out_re, out_im, 11 * os, t276);
-    store<T, interleaved>(out_re, out_im, 12 * os, t282);
-    store<T, interleaved>(out_re, out_im, 13 * os, t292);
-    store<T, interleaved>(out_re, out_im, 14 * os, t239);
-    store<T, interleaved>(out_re, out_im, 15 * os, t249);
-    store<T, interleaved>(out_re, out_im, 16 * os, t255);
-    store<T, interleaved>(out_re, out_im, 17 * os, t265);
-    store<T, interleaved>(out_re, out_im, 18 * os, t275);
-    store<T, interleaved>(out_re, out_im, 19 * os, t285);
-    store<T, interleaved>(out_re, out_im, 20 * os, t291);
-    store<T, interleaved>(out_re, out_im, 21 * os, t238);
-    store<T, interleaved>(out_re, out_im, 22 * os, t248);
-    store<T, interleaved>(out_re, out_im, 23 * os, t258);
-    store<T, interleaved>(out_re, out_im, 24 * os, t264);
-    store<T, interleaved>(out_re, out_im, 25 * os, t274);
-    store<T, interleaved>(out_re, out_im, 26 * os, t284);
-    store<T, interleaved>(out_re, out_im, 27 * os, t294);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+        load<T, interleaved>(in_re, in_im, 18 * is),
+        load<T, interleaved>(in_re, in_im, 19 * is),
+        load<T, interleaved>(in_re, in_im, 20 * is),
+        load<T, interleaved>(in_re, in_im, 21 * is),
+        load<T, interleaved>(in_re, in_im, 22 * is),
+        load<T, interleaved>(in_re, in_im, 23 * is),
+        load<T, interleaved>(in_re, in_im, 24 * is),
+        load<T, interleaved>(in_re, in_im, 25 * is),
+        load<T, interleaved>(in_re, in_im, 26 * is),
+        load<T, interleaved>(in_re, in_im, 27 * is),
+    };
+    P y[28];
+    Dft<28>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
+    store<T, interleaved>(out_re, out_im, 18 * os, y[18]);
+    store<T, interleaved>(out_re, out_im, 19 * os, y[19]);
+    store<T, interleaved>(out_re, out_im, 20 * os, y[20]);
+    store<T, interleaved>(out_re, out_im, 21 * os, y[21]);
+    store<T, interleaved>(out_re, out_im, 22 * os, y[22]);
+    store<T, interleaved>(out_re, out_im, 23 * os, y[23]);
+    store<T, interleaved>(out_re, out_im, 24 * os, y[24]);
+    store<T, interleaved>(out_re, out_im, 25 * os, y[25]);
+    store<T, interleaved>(out_re, out_im, 26 * os, y[26]);
+    store<T, interleaved>(out_re, out_im, 27 * os, y[27]);
 }
 
 }  // namespace engine::short_kernels

@@ -7,30 +7,47 @@
 
 namespace engine::short_kernels {
 
-// The DFT of 3 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 3 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 3 shares this routine).
+template <>
+struct Dft<3> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        constexpr T k0 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
+        constexpr T k1 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
+        const V t0 = x[1] + x[2];
+        const V t1 = x[1] - x[2];
+        const V t2 = x[0] + t0;
+        const V t3 = t0 * -k0;
+        const V t4 = x[0] + t3;
+        const V t5 = t1 * k1;
+        const V t6 = quarter<forward>(t5);
+        const V t7 = t4 + t6;
+        const V t8 = t4 - t6;
+        y[0] = t2;
+        y[1] = t7;
+        y[2] = t8;
+    }
+};
+
+// The DFT of 3 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_3(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = t1 + t2;
-    const P t4 = t1 - t2;
-    const P t5 = t0 + t3;
-    const P t6 = t3 * -k0;
-    const P t7 = t0 + t6;
-    const P t8 = t4 * k1;
-    const P t9 = quarter<forward>(t8);
-    const P t10 = t7 + t9;
-    const P t11 = t7 - t9;
-    store<T, interleaved>(out_re, out_im, 0 * os, t5);
-    store<T, interleaved>(out_re, out_im, 1 * os, t10);
-    store<T, interleaved>(out_re, out_im, 2 * os, t11);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+    };
+    P y[3];
+    Dft<3>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,502 +3,180 @@
 #ifndef MIXEDRADIX_SHORT_DFT_36_H
 #define MIXEDRADIX_SHORT_DFT_36_H
 
+#include "transform/kernels/short/dft_4.h"
+#include "transform/kernels/short/dft_9.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 36 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 36 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 36 shares this routine).
+template <>
+struct Dft<36> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[4], x[8], x[12], x[16], x[20], x[24], x[28], x[32]};
+        V s0[9];
+        Dft<9>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[9], x[13], x[17], x[21], x[25], x[29], x[33], x[1], x[5]};
+        V s1[9];
+        Dft<9>::template values<forward, T>(s1_in, s1);
+        const V s2_in[] = {x[18], x[22], x[26], x[30], x[34], x[2], x[6], x[10], x[14]};
+        V s2[9];
+        Dft<9>::template values<forward, T>(s2_in, s2);
+        const V s3_in[] = {x[27], x[31], x[35], x[3], x[7], x[11], x[15], x[19], x[23]};
+        V s3[9];
+        Dft<9>::template values<forward, T>(s3_in, s3);
+        const V s4_in[] = {s0[0], s1[0], s2[0], s3[0]};
+        V s4[4];
+        Dft<4>::template values<forward, T>(s4_in, s4);
+        const V s5_in[] = {s0[1], s1[1], s2[1], s3[1]};
+        V s5[4];
+        Dft<4>::template values<forward, T>(s5_in, s5);
+        const V s6_in[] = {s0[2], s1[2], s2[2], s3[2]};
+        V s6[4];
+        Dft<4>::template values<forward, T>(s6_in, s6);
+        const V s7_in[] = {s0[3], s1[3], s2[3], s3[3]};
+        V s7[4];
+        Dft<4>::template values<forward, T>(s7_in, s7);
+        const V s8_in[] = {s0[4], s1[4], s2[4], s3[4]};
+        V s8[4];
+        Dft<4>::template values<forward, T>(s8_in, s8);
+        const V s9_in[] = {s0[5], s1[5], s2[5], s3[5]};
+        V s9[4];
+        Dft<4>::template values<forward, T>(s9_in, s9);
+        const V s10_in[] = {s0[6], s1[6], s2[6], s3[6]};
+        V s10[4];
+        Dft<4>::template values<forward, T>(s10_in, s10);
+        const V s11_in[] = {s0[7], s1[7], s2[7], s3[7]};
+        V s11[4];
+        Dft<4>::template values<forward, T>(s11_in, s11);
+        const V s12_in[] = {s0[8], s1[8], s2[8], s3[8]};
+        V s12[4];
+        Dft<4>::template values<forward, T>(s12_in, s12);
+        y[0] = s4[0];
+        y[1] = s5[1];
+        y[2] = s6[2];
+        y[3] = s7[3];
+        y[4] = s8[0];
+        y[5] = s9[1];
+        y[6] = s10[2];
+        y[7] = s11[3];
+        y[8] = s12[0];
+        y[9] = s4[1];
+        y[10] = s5[2];
+        y[11] = s6[3];
+        y[12] = s7[0];
+        y[13] = s8[1];
+        y[14] = s9[2];
+        y[15] = s10[3];
+        y[16] = s11[0];
+        y[17] = s12[1];
+        y[18] = s4[2];
+        y[19] = s5[3];
+        y[20] = s6[0];
+        y[21] = s7[1];
+        y[22] = s8[2];
+        y[23] = s9[3];
+        y[24] = s10[0];
+        y[25] = s11[1];
+        y[26] = s12[2];
+        y[27] = s4[3];
+        y[28] = s5[0];
+        y[29] = s6[1];
+        y[30] = s7[2];
+        y[31] = s8[3];
+        y[32] = s9[0];
+        y[33] = s10[1];
+        y[34] = s11[2];
+        y[35] = s12[3];
+    }
+};
+
+// The DFT of 36 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_36(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.8836fa2cf5039p-1, 0x1.8836fa0000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.63a1a7e0b738ap-3, 0x1.63a1a80000000p-3f);
-    constexpr T k2 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.e11f642522d1cp-1, 0x1.e11f640000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.491b7523c161dp-1, 0x1.491b760000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.f838b8c811c17p-1, 0x1.f838b80000000p-1f);
-    constexpr T k6 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    constexpr T k7 = short_constant<T>(0x1.5e3a8748a0bf5p-2, 0x1.5e3a880000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = load<T, interleaved>(in_re, in_im, 18 * is);
-    const P t19 = load<T, interleaved>(in_re, in_im, 19 * is);
-    const P t20 = load<T, interleaved>(in_re, in_im, 20 * is);
-    const P t21 = load<T, interleaved>(in_re, in_im, 21 * is);
-    const P t22 = load<T, interleaved>(in_re, in_im, 22 * is);
-    const P t23 = load<T, interleaved>(in_re, in_im, 23 * is);
-    const P t24 = load<T, interleaved>(in_re, in_im, 24 * is);
-    const P t25 = load<T, interleaved>(in_re, in_im, 25 * is);
-    const P t26 = load<T, interleaved>(in_re, in_im, 26 * is);
-    const P t27 = load<T, interleaved>(in_re, in_im, 27 * is);
-    const P t28 = load<T, interleaved>(in_re, in_im, 28 * is);
-    const P t29 = load<T, interleaved>(in_re, in_im, 29 * is);
-    const P t30 = load<T, interleaved>(in_re, in_im, 30 * is);
-    const P t31 = load<T, interleaved>(in_re, in_im, 31 * is);
-    const P t32 = load<T, interleaved>(in_re, in_im, 32 * is);
-    const P t33 = load<T, interleaved>(in_re, in_im, 33 * is);
-    const P t34 = load<T, interleaved>(in_re, in_im, 34 * is);
-    const P t35 = load<T, interleaved>(in_re, in_im, 35 * is);
-    const P t36 = t4 + t32;
-    const P t37 = t8 + t28;
-    const P t38 = t12 + t24;
-    const P t39 = t16 + t20;
-    const P t40 = t4 - t32;
-    const P t41 = t8 - t28;
-    const P t42 = t12 - t24;
-    const P t43 = t16 - t20;
-    const P t44 = t0 + t36;
-    const P t45 = t44 + t37;
-    const P t46 = t38 + t39;
-    const P t47 = t45 + t46;
-    const P t48 = t36 * k0;
-    const P t49 = t37 * k1;
-    const P t50 = t38 * -k2;
-    const P t51 = t39 * -k3;
-    const P t52 = t0 + t48;
-    const P t53 = t52 + t49;
-    const P t54 = t50 + t51;
-    const P t55 = t53 + t54;
-    const P t56 = t40 * k4;
-    const P t57 = t41 * k5;
-    const P t58 = t42 * k6;
-    const P t59 = t43 * k7;
-    const P t60 = t56 + t57;
-    const P t61 = t58 + t59;
-    const P t62 = t60 + t61;
-    const P t63 = quarter<forward>(t62);
-    const P t64 = t55 + t63;
-    const P t65 = t55 - t63;
-    const P t66 = t36 * k1;
-    const P t67 = t37 * -k3;
-    const P t68 = t38 * -k2;
-    const P t69 = t39 * k0;
-    const P t70 = t0 + t66;
-    const P t71 = t70 + t67;
-    const P t72 = t68 + t69;
-    const P t73 = t71 + t72;
-    const P t74 = t40 * k5;
-    const P t75 = t41 * k7;
-    const P t76 = t42 * -k6;
-    const P t77 = t43 * -k4;
-    const P t78 = t74 + t75;
-    const P t79 = t76 + t77;
-    const P t80 = t78 + t79;
-    const P t81 = quarter<forward>(t80);
-    const P t82 = t73 + t81;
-    const P t83 = t73 - t81;
-    const P t84 = t36 * -k2;
-    const P t85 = t37 * -k2;
-    const P t86 = t39 * -k2;
-    const P t87 = t0 + t84;
-    const P t88 = t87 + t85;
-    const P t89 = t38 + t86;
-    const P t90 = t88 + t89;
-    const P t91 = t40 * k6;
-    const P t92 = t41 * -k6;
-    const P t93 = t43 * k6;
-    const P t94 = t91 + t92;
-    const P t95 = t94 + t93;
-    const P t96 = quarter<forward>(t95);
-    const P t97 = t90 + t96;
-    const P t98 = t90 - t96;
-    const P t99 = t36 * -k3;
-    const P t100 = t37 * k0;
-    const P t101 = t38 * -k2;
-    const P t102 = t39 * k1;
-    const P t103 = t0 + t99;
-    const P t104 = t103 + t100;
-    const P t105 = t101 + t102;
-    const P t106 = t104 + t105;
-    const P t107 = t40 * k7;
-    const P t108 = t41 * -k4;
-    const P t109 = t42 * k6;
-    const P t110 = t43 * -k5;
-    const P t111 = t107 + t108;
-    const P t112 = t109 + t110;
-    const P t113 = t111 + t112;
-    const P t114 = quarter<forward>(t113);
-    const P t115 = t106 + t114;
-    const P t116 = t106 - t114;
-    const P t117 = t13 + t5;
-    const P t118 = t17 + t1;
-    const P t119 = t21 + t33;
-    const P t120 = t25 + t29;
-    const P t121 = t13 - t5;
-    const P t122 = t17 - t1;
-    const P t123 = t21 - t33;
-    const P t124 = t25 - t29;
-    const P t125 = t9 + t117;
-    const P t126 = t125 + t118;
-    const P t127 = t119 + t120;
-    const P t128 = t126 + t127;
-    const P t129 = t117 * k0;
-    const P t130 = t118 * k1;
-    const P t131 = t119 * -k2;
-    const P t132 = t120 * -k3;
-    const P t133 = t9 + t129;
-    const P t134 = t133 + t130;
-    const P t135 = t131 + t132;
-    const P t136 = t134 + t135;
-    const P t137 = t121 * k4;
-    const P t138 = t122 * k5;
-    const P t139 = t123 * k6;
-    const P t140 = t124 * k7;
-    const P t141 = t137 + t138;
-    const P t142 = t139 + t140;
-    const P t143 = t141 + t142;
-    const P t144 = quarter<forward>(t143);
-    const P t145 = t136 + t144;
-    const P t146 = t136 - t144;
-    const P t147 = t117 * k1;
-    const P t148 = t118 * -k3;
-    const P t149 = t119 * -k2;
-    const P t150 = t120 * k0;
-    const P t151 = t9 + t147;
-    const P t152 = t151 + t148;
-    const P t153 = t149 + t150;
-    const P t154 = t152 + t153;
-    const P t155 = t121 * k5;
-    const P t156 = t122 * k7;
-    const P t157 = t123 * -k6;
-    const P t158 = t124 * -k4;
-    const P t159 = t155 + t156;
-    const P t160 = t157 + t158;
-    const P t161 = t159 + t160;
-    const P t162 = quarter<forward>(t161);
-    const P t163 = t154 + t162;
-    const P t164 = t154 - t162;
-    const P t165 = t117 * -k2;
-    const P t166 = t118 * -k2;
-    const P t167 = t120 * -k2;
-    const P t168 = t9 + t165;
-    const P t169 = t168 + t166;
-    const P t170 = t119 + t167;
-    const P t171 = t169 + t170;
-    const P t172 = t121 * k6;
-    const P t173 = t122 * -k6;
-    const P t174 = t124 * k6;
-    const P t175 = t172 + t173;
-    const P t176 = t175 + t174;
-    const P t177 = quarter<forward>(t176);
-    const P t178 = t171 + t177;
-    const P t179 = t171 - t177;
-    const P t180 = t117 * -k3;
-    const P t181 = t118 * k0;
-    const P t182 = t119 * -k2;
-    const P t183 = t120 * k1;
-    const P t184 = t9 + t180;
-    const P t185 = t184 + t181;
-    const P t186 = t182 + t183;
-    const P t187 = t185 + t186;
-    const P t188 = t121 * k7;
-    const P t189 = t122 * -k4;
-    const P t190 = t123 * k6;
-    const P t191 = t124 * -k5;
-    const P t192 = t188 + t189;
-    const P t193 = t190 + t191;
-    const P t194 = t192 + t193;
-    const P t195 = quarter<forward>(t194);
-    const P t196 = t187 + t195;
-    const P t197 = t187 - t195;
-    const P t198 = t22 + t14;
-    const P t199 = t26 + t10;
-    const P t200 = t30 + t6;
-    const P t201 = t34 + t2;
-    const P t202 = t22 - t14;
-    const P t203 = t26 - t10;
-    const P t204 = t30 - t6;
-    const P t205 = t34 - t2;
-    const P t206 = t18 + t198;
-    const P t207 = t206 + t199;
-    const P t208 = t200 + t201;
-    const P t209 = t207 + t208;
-    const P t210 = t198 * k0;
-    const P t211 = t199 * k1;
-    const P t212 = t200 * -k2;
-    const P t213 = t201 * -k3;
-    const P t214 = t18 + t210;
-    const P t215 = t214 + t211;
-    const P t216 = t212 + t213;
-    const P t217 = t215 + t216;
-    const P t218 = t202 * k4;
-    const P t219 = t203 * k5;
-    const P t220 = t204 * k6;
-    const P t221 = t205 * k7;
-    const P t222 = t218 + t219;
-    const P t223 = t220 + t221;
-    const P t224 = t222 + t223;
-    const P t225 = quarter<forward>(t224);
-    const P t226 = t217 + t225;
-    const P t227 = t217 - t225;
-    const P t228 = t198 * k1;
-    const P t229 = t199 * -k3;
-    const P t230 = t200 * -k2;
-    const P t231 = t201 * k0;
-    const P t232 = t18 + t228;
-    const P t233 = t232 + t229;
-    const P t234 = t230 + t231;
-    const P t235 = t233 + t234;
-    const P t236 = t202 * k5;
-    const P t237 = t203 * k7;
-    const P t238 = t204 * -k6;
-    const P t239 = t205 * -k4;
-    const P t240 = t236 + t237;
-    const P t241 = t238 + t239;
-    const P t242 = t240 + t241;
-    const P t243 = quarter<forward>(t242);
-    const P t244 = t235 + t243;
-    const P t245 = t235 - t243;
-    const P t246 = t198 * -k2;
-    const P t247 = t199 * -k2;
-    const P t248 = t201 * -k2;
-    const P t249 = t18 + t246;
-    const P t250 = t249 + t247;
-    const P t251 = t200 + t248;
-    const P t252 = t250 + t251;
-    const P t253 = t202 * k6;
-    const P t254 = t203 * -k6;
-    const P t255 = t205 * k6;
-    const P t256 = t253 + t254;
-    const P t257 = t256 + t255;
-    const P t258 = quarter<forward>(t257);
-    const P t259 = t252 + t258;
-    const P t260 = t252 - t258;
-    const P t261 = t198 * -k3;
-    const P t262 = t199 * k0;
-    const P t263 = t200 * -k2;
-    const P t264 = t201 * k1;
-    const P t265 = t18 + t261;
-    const P t266 = t265 + t262;
-    const P t267 = t263 + t264;
-    const P t268 = t266 + t267;
-    const P t269 = t202 * k7;
-    const P t270 = t203 * -k4;
-    const P t271 = t204 * k6;
-    const P t272 = t205 * -k5;
-    const P t273 = t269 + t270;
-    const P t274 = t271 + t272;
-    const P t275 = t273 + t274;
-    const P t276 = quarter<forward>(t275);
-    const P t277 = t268 + t276;
-    const P t278 = t268 - t276;
-    const P t279 = t31 + t23;
-    const P t280 = t35 + t19;
-    const P t281 = t3 + t15;
-    const P t282 = t7 + t11;
-    const P t283 = t31 - t23;
-    const P t284 = t35 - t19;
-    const P t285 = t3 - t15;
-    const P t286 = t7 - t11;
-    const P t287 = t27 + t279;
-    const P t288 = t287 + t280;
-    const P t289 = t281 + t282;
-    const P t290 = t288 + t289;
-    const P t291 = t279 * k0;
-    const P t292 = t280 * k1;
-    const P t293 = t281 * -k2;
-    const P t294 = t282 * -k3;
-    const P t295 = t27 + t291;
-    const P t296 = t295 + t292;
-    const P t297 = t293 + t294;
-    const P t298 = t296 + t297;
-    const P t299 = t283 * k4;
-    const P t300 = t284 * k5;
-    const P t301 = t285 * k6;
-    const P t302 = t286 * k7;
-    const P t303 = t299 + t300;
-    const P t304 = t301 + t302;
-    const P t305 = t303 + t304;
-    const P t306 = quarter<forward>(t305);
-    const P t307 = t298 + t306;
-    const P t308 = t298 - t306;
-    const P t309 = t279 * k1;
-    const P t310 = t280 * -k3;
-    const P t311 = t281 * -k2;
-    const P t312 = t282 * k0;
-    const P t313 = t27 + t309;
-    const P t314 = t313 + t310;
-    const P t315 = t311 + t312;
-    const P t316 = t314 + t315;
-    const P t317 = t283 * k5;
-    const P t318 = t284 * k7;
-    const P t319 = t285 * -k6;
-    const P t320 = t286 * -k4;
-    const P t321 = t317 + t318;
-    const P t322 = t319 + t320;
-    const P t323 = t321 + t322;
-    const P t324 = quarter<forward>(t323);
-    const P t325 = t316 + t324;
-    const P t326 = t316 - t324;
-    const P t327 = t279 * -k2;
-    const P t328 = t280 * -k2;
-    const P t329 = t282 * -k2;
-    const P t330 = t27 + t327;
-    const P t331 = t330 + t328;
-    const P t332 = t281 + t329;
-    const P t333 = t331 + t332;
-    const P t334 = t283 * k6;
-    const P t335 = t284 * -k6;
-    const P t336 = t286 * k6;
-    const P t337 = t334 + t335;
-    const P t338 = t337 + t336;
-    const P t339 = quarter<forward>(t338);
-    const P t340 = t333 + t339;
-    const P t341 = t333 - t339;
-    const P t342 = t279 * -k3;
-    const P t343 = t280 * k0;
-    const P t344 = t281 * -k2;
-    const P t345 = t282 * k1;
-    const P t346 = t27 + t342;
-    const P t347 = t346 + t343;
-    const P t348 = t344 + t345;
-    const P t349 = t347 + t348;
-    const P t350 = t283 * k7;
-    const P t351 = t284 * -k4;
-    const P t352 = t285 * k6;
-    const P t353 = t286 * -k5;
-    const P t354 = t350 + t351;
-    const P t355 = t352 + t353;
-    const P t356 = t354 + t355;
-    const P t357 = quarter<forward>(t356);
-    const P t358 = t349 + t357;
-    const P t359 = t349 - t357;
-    const P t360 = t47 + t209;
-    const P t361 = t47 - t209;
-    const P t362 = t128 + t290;
-    const P t363 = t128 - t290;
-    const P t364 = quarter<forward>(t363);
-    const P t365 = t360 + t362;
-    const P t366 = t361 + t364;
-    const P t367 = t360 - t362;
-    const P t368 = t361 - t364;
-    const P t369 = t64 + t226;
-    const P t370 = t64 - t226;
-    const P t371 = t145 + t307;
-    const P t372 = t145 - t307;
-    const P t373 = quarter<forward>(t372);
-    const P t374 = t369 + t371;
-    const P t375 = t370 + t373;
-    const P t376 = t369 - t371;
-    const P t377 = t370 - t373;
-    const P t378 = t82 + t244;
-    const P t379 = t82 - t244;
-    const P t380 = t163 + t325;
-    const P t381 = t163 - t325;
-    const P t382 = quarter<forward>(t381);
-    const P t383 = t378 + t380;
-    const P t384 = t379 + t382;
-    const P t385 = t378 - t380;
-    const P t386 = t379 - t382;
-    const P t387 = t97 + t259;
-    const P t388 = t97 - t259;
-    const P t389 = t178 + t340;
-    const P t390 = t178 - t340;
-    const P t391 = quarter<forward>(t390);
-    const P t392 = t387 + t389;
-    const P t393 = t388 + t391;
-    const P t394 = t387 - t389;
-    const P t395 = t388 - t391;
-    const P t396 = t115 + t277;
-    const P t397 = t115 - t277;
-    const P t398 = t196 + t358;
-    const P t399 = t196 - t358;
-    const P t400 = quarter<forward>(t399);
-    const P t401 = t396 + t398;
-    const P t402 = t397 + t400;
-    const P t403 = t396 - t398;
-    const P t404 = t397 - t400;
-    const P t405 = t116 + t278;
-    const P t406 = t116 - t278;
-    const P t407 = t197 + t359;
-    const P t408 = t197 - t359;
-    const P t409 = quarter<forward>(t408);
-    const P t410 = t405 + t407;
-    const P t411 = t406 + t409;
-    const P t412 = t405 - t407;
-    const P t413 = t406 - t409;
-    const P t414 = t98 + t260;
-    const P t415 = t98 - t260;
-    const P t416 = t179 + t341;
-    const P t417 = t179 - t341;
-    const P t418 = quarter<forward>(t417);
-    const P t419 = t414 + t416;
-    const P t420 = t415 + t418;
-    const P t421 = t414 - t416;
-    const P t422 = t415 - t418;
-    const P t423 = t83 + t245;
-    const P t424 = t83 - t245;
-    const P t425 = t164 + t326;
-    const P t426 = t164 - t326;
-    const P t427 = quarter<forward>(t426);
-    const P t428 = t423 + t425;
-    const P t429 = t424 + t427;
-    const P t430 = t423 - t425;
-    const P t431 = t424 - t427;
-    const P t432 = t65 + t227;
-    const P t433 = t65 - t227;
-    const P t434 = t146 + t308;
-    const P t435 = t146 - t308;
-    const P t436 = quarter<forward>(t435);
-    const P t437 = t432 + t434;
-    const P t438 = t433 + t436;
-    const P t439 = t432 - t434;
-    const P t440 = t433 - t436;
-    store<T, interleaved>(out_re, out_im, 0 * os, t365);
-    store<T, interleaved>(out_re, out_im, 1 * os, t375);
-    store<T, interleaved>(out_re, out_im, 2 * os, t385);
-    store<T, interleaved>(out_re, out_im, 3 * os, t395);
-    store<T, interleaved>(out_re, out_im, 4 * os, t401);
-    store<T, interleaved>(out_re, out_im, 5 * os, t411);
-    store<T, interleaved>(out_re, out_im, 6 * os, t421);
-    store<T, interleaved>(out_re, out_im, 7 * os, t431);
-    store<T, interleaved>(out_re, out_im, 8 * os, t437);
-    store<T, interleaved>(out_re, out_im, 9 * os, t366);
-    store<T, interleaved>(out_re, out_im, 10 * os, t376);
-    store<T, interleaved>(out_re, out_im, 11 * os, t386);
-    store<T, interleaved>(out_re, out_im, 12 * os, t392);
-    store<T, interleaved>(out_re, out_im, 13 * os, t402);
-    store<T, interleaved>(out_re, out_im, 14 * os, t412);
-    store<T, interleaved>(out_re, out_im, 15 * os, t422);
-    store<T, interleaved>(out_re, out_im, 16 * os, t428);
-    store<T, interleaved>(out_re, out_im, 17 * os, t438);
-    store<T, interleaved>(out_re, out_im, 18 * os, t367);
-    store<T, interleaved>(out_re, out_im, 19 * os, t377);
-    store<T, interleaved>(out_re, out_im, 20 * os, t383);
-    store<T, interleaved>(out_re, out_im, 21 * os, t393);
-    store<T, interleaved>(out_re, out_im, 22 * os, t403);
-    store<T, interleaved>(out_re, out_im, 23 * os, t413);
-    store<T, interleaved>(out_re, out_im, 24 * os, t419);
-    store<T, interleaved>(out_re, out_im, 25 * os, t429);
-    store<T, interleaved>(out_re, out_im, 26 * os, t439);
-    store<T, interleaved>(out_re, out_im, 27 * os, t368);
-    store<T, interleaved>(out_re, out_im, 28 * os, t374);
-    store<T, interleaved>(out_re, out_im, 29 * os, t384);
-    store<T, interleaved>(out_re, out_im, 30 * os, t394);
-    store<T, interleaved>(out_re, out_im, 31 * os, t404);
-    store<T, interleaved>(out_re, out_im, 32 * os, t410);
-    store<T, interleaved>(out_re, out_im, 33 * os, t420);
-    store<T, interleaved>(out_re, out_im, 34 * os, t430);
-    store<T, interleaved>(out_re, out_im, 35 * os, t440);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+        load<T, interleaved>(in_re, in_im, 18 * is),
+        load<T, interleaved>(in_re, in_im, 19 * is),
+        load<T, interleaved>(in_re, in_im, 20 * is),
+        load<T, interleaved>(in_re, in_im, 21 * is),
+        load<T, interleaved>(in_re, in_im, 22 * is),
+        load<T, interleaved>(in_re, in_im, 23 * is),
+        load<T, interleaved>(in_re, in_im, 24 * is),
+        load<T, interleaved>(in_re, in_im, 25 * is),
+        load<T, interleaved>(in_re, in_im, 26 * is),
+        load<T, interleaved>(in_re, in_im, 27 * is),
+        load<T, interleaved>(in_re, in_im, 28 * is),
+        load<T, interleaved>(in_re, in_im, 29 * is),
+        load<T, interleaved>(in_re, in_im, 30 * is),
+        load<T, interleaved>(in_re, in_im, 31 * is),
+        load<T, interleaved>(in_re, in_im, 32 * is),
+        load<T, interleaved>(in_re, in_im, 33 * is),
+        load<T, interleaved>(in_re, in_im, 34 * is),
+        load<T, interleaved>(in_re, in_im, 35 * is),
+    };
+    P y[36];
+    Dft<36>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
+    store<T, interleaved>(out_re, out_im, 18 * os, y[18]);
+    store<T, interleaved>(out_re, out_im, 19 * os, y[19]);
+    store<T, interleaved>(out_re, out_im, 20 * os, y[20]);
+    store<T, interleaved>(out_re, out_im, 21 * os, y[21]);
+    store<T, interleaved>(out_re, out_im, 22 * os, y[22]);
+    store<T, interleaved>(out_re, out_im, 23 * os, y[23]);
+    store<T, interleaved>(out_re, out_im, 24 * os, y[24]);
+    store<T, interleaved>(out_re, out_im, 25 * os, y[25]);
+    store<T, interleaved>(out_re, out_im, 26 * os, y[26]);
+    store<T, interleaved>(out_re, out_im, 27 * os, y[27]);
+    store<T, interleaved>(out_re, out_im, 28 * os, y[28]);
+    store<T, interleaved>(out_re, out_im, 29 * os, y[29]);
+    store<T, interleaved>(out_re, out_im, 30 * os, y[30]);
+    store<T, interleaved>(out_re, out_im, 31 * os, y[31]);
+    store<T, interleaved>(out_re, out_im, 32 * os, y[32]);
+    store<T, interleaved>(out_re, out_im, 33 * os, y[33]);
+    store<T, interleaved>(out_re, out_im, 34 * os, y[34]);
+    store<T, interleaved>(out_re, out_im, 35 * os, y[35]);
 }
 
 }  // namespace engine::short_kernels

@@ -7,30 +7,48 @@
 
 namespace engine::short_kernels {
 
-// The DFT of 4 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 4 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 4 shares this routine).
+template <>
+struct Dft<4> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V t0 = x[0] + x[2];
+        const V t1 = x[0] - x[2];
+        const V t2 = x[1] + x[3];
+        const V t3 = x[1] - x[3];
+        const V t4 = quarter<forward>(t3);
+        const V t5 = t0 + t2;
+        const V t6 = t1 + t4;
+        const V t7 = t0 - t2;
+        const V t8 = t1 - t4;
+        y[0] = t5;
+        y[1] = t6;
+        y[2] = t7;
+        y[3] = t8;
+    }
+};
+
+// The DFT of 4 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_4(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = t0 + t2;
-    const P t5 = t0 - t2;
-    const P t6 = t1 + t3;
-    const P t7 = t1 - t3;
-    const P t8 = quarter<forward>(t7);
-    const P t9 = t4 + t6;
-    const P t10 = t5 + t8;
-    const P t11 = t4 - t6;
-    const P t12 = t5 - t8;
-    store<T, interleaved>(out_re, out_im, 0 * os, t9);
-    store<T, interleaved>(out_re, out_im, 1 * os, t10);
-    store<T, interleaved>(out_re, out_im, 2 * os, t11);
-    store<T, interleaved>(out_re, out_im, 3 * os, t12);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+    };
+    P y[4];
+    Dft<4>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,475 +3,192 @@
 #ifndef MIXEDRADIX_SHORT_DFT_40_H
 #define MIXEDRADIX_SHORT_DFT_40_H
 
+#include "transform/kernels/short/dft_5.h"
+#include "transform/kernels/short/dft_8.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 40 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 40 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 40 shares this routine).
+template <>
+struct Dft<40> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[5], x[10], x[15], x[20], x[25], x[30], x[35]};
+        V s0[8];
+        Dft<8>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[8], x[13], x[18], x[23], x[28], x[33], x[38], x[3]};
+        V s1[8];
+        Dft<8>::template values<forward, T>(s1_in, s1);
+        const V s2_in[] = {x[16], x[21], x[26], x[31], x[36], x[1], x[6], x[11]};
+        V s2[8];
+        Dft<8>::template values<forward, T>(s2_in, s2);
+        const V s3_in[] = {x[24], x[29], x[34], x[39], x[4], x[9], x[14], x[19]};
+        V s3[8];
+        Dft<8>::template values<forward, T>(s3_in, s3);
+        const V s4_in[] = {x[32], x[37], x[2], x[7], x[12], x[17], x[22], x[27]};
+        V s4[8];
+        Dft<8>::template values<forward, T>(s4_in, s4);
+        const V s5_in[] = {s0[0], s1[0], s2[0], s3[0], s4[0]};
+        V s5[5];
+        Dft<5>::template values<forward, T>(s5_in, s5);
+        const V s6_in[] = {s0[1], s1[1], s2[1], s3[1], s4[1]};
+        V s6[5];
+        Dft<5>::template values<forward, T>(s6_in, s6);
+        const V s7_in[] = {s0[2], s1[2], s2[2], s3[2], s4[2]};
+        V s7[5];
+        Dft<5>::template values<forward, T>(s7_in, s7);
+        const V s8_in[] = {s0[3], s1[3], s2[3], s3[3], s4[3]};
+        V s8[5];
+        Dft<5>::template values<forward, T>(s8_in, s8);
+        const V s9_in[] = {s0[4], s1[4], s2[4], s3[4], s4[4]};
+        V s9[5];
+        Dft<5>::template values<forward, T>(s9_in, s9);
+        const V s10_in[] = {s0[5], s1[5], s2[5], s3[5], s4[5]};
+        V s10[5];
+        Dft<5>::template values<forward, T>(s10_in, s10);
+        const V s11_in[] = {s0[6], s1[6], s2[6], s3[6], s4[6]};
+        V s11[5];
+        Dft<5>::template values<forward, T>(s11_in, s11);
+        const V s12_in[] = {s0[7], s1[7], s2[7], s3[7], s4[7]};
+        V s12[5];
+        Dft<5>::template values<forward, T>(s12_in, s12);
+        y[0] = s5[0];
+        y[1] = s6[1];
+        y[2] = s7[2];
+        y[3] = s8[3];
+        y[4] = s9[4];
+        y[5] = s10[0];
+        y[6] = s11[1];
+        y[7] = s12[2];
+        y[8] = s5[3];
+        y[9] = s6[4];
+        y[10] = s7[0];
+        y[11] = s8[1];
+        y[12] = s9[2];
+        y[13] = s10[3];
+        y[14] = s11[4];
+        y[15] = s12[0];
+        y[16] = s5[1];
+        y[17] = s6[2];
+        y[18] = s7[3];
+        y[19] = s8[4];
+        y[20] = s9[0];
+        y[21] = s10[1];
+        y[22] = s11[2];
+        y[23] = s12[3];
+        y[24] = s5[4];
+        y[25] = s6[0];
+        y[26] = s7[1];
+        y[27] = s8[2];
+        y[28] = s9[3];
+        y[29] = s10[4];
+        y[30] = s11[0];
+        y[31] = s12[1];
+        y[32] = s5[2];
+        y[33] = s6[3];
+        y[34] = s7[4];
+        y[35] = s8[0];
+        y[36] = s9[1];
+        y[37] = s10[2];
+        y[38] = s11[3];
+        y[39] = s12[4];
+    }
+};
+
+// The DFT of 40 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_40(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.3c6ef372fe950p-2, 0x1.3c6ef40000000p-2f);
-    constexpr T k2 = short_constant<T>(0x1.9e3779b97f4a8p-1, 0x1.9e377a0000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.e6f0e134454ffp-1, 0x1.e6f0e20000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.2cf2304755a5ep-1, 0x1.2cf2300000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = load<T, interleaved>(in_re, in_im, 18 * is);
-    const P t19 = load<T, interleaved>(in_re, in_im, 19 * is);
-    const P t20 = load<T, interleaved>(in_re, in_im, 20 * is);
-    const P t21 = load<T, interleaved>(in_re, in_im, 21 * is);
-    const P t22 = load<T, interleaved>(in_re, in_im, 22 * is);
-    const P t23 = load<T, interleaved>(in_re, in_im, 23 * is);
-    const P t24 = load<T, interleaved>(in_re, in_im, 24 * is);
-    const P t25 = load<T, interleaved>(in_re, in_im, 25 * is);
-    const P t26 = load<T, interleaved>(in_re, in_im, 26 * is);
-    const P t27 = load<T, interleaved>(in_re, in_im, 27 * is);
-    const P t28 = load<T, interleaved>(in_re, in_im, 28 * is);
-    const P t29 = load<T, interleaved>(in_re, in_im, 29 * is);
-    const P t30 = load<T, interleaved>(in_re, in_im, 30 * is);
-    const P t31 = load<T, interleaved>(in_re, in_im, 31 * is);
-    const P t32 = load<T, interleaved>(in_re, in_im, 32 * is);
-    const P t33 = load<T, interleaved>(in_re, in_im, 33 * is);
-    const P t34 = load<T, interleaved>(in_re, in_im, 34 * is);
-    const P t35 = load<T, interleaved>(in_re, in_im, 35 * is);
-    const P t36 = load<T, interleaved>(in_re, in_im, 36 * is);
-    const P t37 = load<T, interleaved>(in_re, in_im, 37 * is);
-    const P t38 = load<T, interleaved>(in_re, in_im, 38 * is);
-    const P t39 = load<T, interleaved>(in_re, in_im, 39 * is);
-    const P t40 = t0 + t20;
-    const P t41 = t0 - t20;
-    const P t42 = t10 + t30;
-    const P t43 = t10 - t30;
-    const P t44 = quarter<forward>(t43);
-    const P t45 = t40 + t42;
-    const P t46 = t41 + t44;
-    const P t47 = t40 - t42;
-    const P t48 = t41 - t44;
-    const P t49 = t5 + t25;
-    const P t50 = t5 - t25;
-    const P t51 = t15 + t35;
-    const P t52 = t15 - t35;
-    const P t53 = quarter<forward>(t52);
-    const P t54 = t49 + t51;
-    const P t55 = t50 + t53;
-    const P t56 = t49 - t51;
-    const P t57 = t50 - t53;
-    const P t58 = t45 + t54;
-    const P t59 = t45 - t54;
-    const P t60 = quarter<forward>(t55);
-    const P t61 = t55 + t60;
-    const P t62 = t61 * k0;
-    const P t63 = t46 + t62;
-    const P t64 = t46 - t62;
-    const P t65 = quarter<forward>(t56);
-    const P t66 = t47 + t65;
-    const P t67 = t47 - t65;
-    const P t68 = quarter<forward>(t57);
-    const P t69 = t68 - t57;
-    const P t70 = t69 * k0;
-    const P t71 = t48 + t70;
-    const P t72 = t48 - t70;
-    const P t73 = t8 + t28;
-    const P t74 = t8 - t28;
-    const P t75 = t18 + t38;
-    const P t76 = t18 - t38;
-    const P t77 = quarter<forward>(t76);
-    const P t78 = t73 + t75;
-    const P t79 = t74 + t77;
-    const P t80 = t73 - t75;
-    const P t81 = t74 - t77;
-    const P t82 = t13 + t33;
-    const P t83 = t13 - t33;
-    const P t84 = t23 + t3;
-    const P t85 = t23 - t3;
-    const P t86 = quarter<forward>(t85);
-    const P t87 = t82 + t84;
-    const P t88 = t83 + t86;
-    const P t89 = t82 - t84;
-    const P t90 = t83 - t86;
-    const P t91 = t78 + t87;
-    const P t92 = t78 - t87;
-    const P t93 = quarter<forward>(t88);
-    const P t94 = t88 + t93;
-    const P t95 = t94 * k0;
-    const P t96 = t79 + t95;
-    const P t97 = t79 - t95;
-    const P t98 = quarter<forward>(t89);
-    const P t99 = t80 + t98;
-    const P t100 = t80 - t98;
-    const P t101 = quarter<forward>(t90);
-    const P t102 = t101 - t90;
-    const P t103 = t102 * k0;
-    const P t104 = t81 + t103;
-    const P t105 = t81 - t103;
-    const P t106 = t16 + t36;
-    const P t107 = t16 - t36;
-    const P t108 = t26 + t6;
-    const P t109 = t26 - t6;
-    const P t110 = quarter<forward>(t109);
-    const P t111 = t106 + t108;
-    const P t112 = t107 + t110;
-    const P t113 = t106 - t108;
-    const P t114 = t107 - t110;
-    const P t115 = t21 + t1;
-    const P t116 = t21 - t1;
-    const P t117 = t31 + t11;
-    const P t118 = t31 - t11;
-    const P t119 = quarter<forward>(t118);
-    const P t120 = t115 + t117;
-    const P t121 = t116 + t119;
-    const P t122 = t115 - t117;
-    const P t123 = t116 - t119;
-    const P t124 = t111 + t120;
-    const P t125 = t111 - t120;
-    const P t126 = quarter<forward>(t121);
-    const P t127 = t121 + t126;
-    const P t128 = t127 * k0;
-    const P t129 = t112 + t128;
-    const P t130 = t112 - t128;
-    const P t131 = quarter<forward>(t122);
-    const P t132 = t113 + t131;
-    const P t133 = t113 - t131;
-    const P t134 = quarter<forward>(t123);
-    const P t135 = t134 - t123;
-    const P t136 = t135 * k0;
-    const P t137 = t114 + t136;
-    const P t138 = t114 - t136;
-    const P t139 = t24 + t4;
-    const P t140 = t24 - t4;
-    const P t141 = t34 + t14;
-    const P t142 = t34 - t14;
-    const P t143 = quarter<forward>(t142);
-    const P t144 = t139 + t141;
-    const P t145 = t140 + t143;
-    const P t146 = t139 - t141;
-    const P t147 = t140 - t143;
-    const P t148 = t29 + t9;
-    const P t149 = t29 - t9;
-    const P t150 = t39 + t19;
-    const P t151 = t39 - t19;
-    const P t152 = quarter<forward>(t151);
-    const P t153 = t148 + t150;
-    const P t154 = t149 + t152;
-    const P t155 = t148 - t150;
-    const P t156 = t149 - t152;
-    const P t157 = t144 + t153;
-    const P t158 = t144 - t153;
-    const P t159 = quarter<forward>(t154);
-    const P t160 = t154 + t159;
-    const P t161 = t160 * k0;
-    const P t162 = t145 + t161;
-    const P t163 = t145 - t161;
-    const P t164 = quarter<forward>(t155);
-    const P t165 = t146 + t164;
-    const P t166 = t146 - t164;
-    const P t167 = quarter<forward>(t156);
-    const P t168 = t167 - t156;
-    const P t169 = t168 * k0;
-    const P t170 = t147 + t169;
-    const P t171 = t147 - t169;
-    const P t172 = t32 + t12;
-    const P t173 = t32 - t12;
-    const P t174 = t2 + t22;
-    const P t175 = t2 - t22;
-    const P t176 = quarter<forward>(t175);
-    const P t177 = t172 + t174;
-    const P t178 = t173 + t176;
-    const P t179 = t172 - t174;
-    const P t180 = t173 - t176;
-    const P t181 = t37 + t17;
-    const P t182 = t37 - t17;
-    const P t183 = t7 + t27;
-    const P t184 = t7 - t27;
-    const P t185 = quarter<forward>(t184);
-    const P t186 = t181 + t183;
-    const P t187 = t182 + t185;
-    const P t188 = t181 - t183;
-    const P t189 = t182 - t185;
-    const P t190 = t177 + t186;
-    const P t191 = t177 - t186;
-    const P t192 = quarter<forward>(t187);
-    const P t193 = t187 + t192;
-    const P t194 = t193 * k0;
-    const P t195 = t178 + t194;
-    const P t196 = t178 - t194;
-    const P t197 = quarter<forward>(t188);
-    const P t198 = t179 + t197;
-    const P t199 = t179 - t197;
-    const P t200 = quarter<forward>(t189);
-    const P t201 = t200 - t189;
-    const P t202 = t201 * k0;
-    const P t203 = t180 + t202;
-    const P t204 = t180 - t202;
-    const P t205 = t91 + t190;
-    const P t206 = t124 + t157;
-    const P t207 = t91 - t190;
-    const P t208 = t124 - t157;
-    const P t209 = t58 + t205;
-    const P t210 = t209 + t206;
-    const P t211 = t205 * k1;
-    const P t212 = t206 * -k2;
-    const P t213 = t58 + t211;
-    const P t214 = t213 + t212;
-    const P t215 = t207 * k3;
-    const P t216 = t208 * k4;
-    const P t217 = t215 + t216;
-    const P t218 = quarter<forward>(t217);
-    const P t219 = t214 + t218;
-    const P t220 = t214 - t218;
-    const P t221 = t205 * -k2;
-    const P t222 = t206 * k1;
-    const P t223 = t58 + t221;
-    const P t224 = t223 + t222;
-    const P t225 = t207 * k4;
-    const P t226 = t208 * -k3;
-    const P t227 = t225 + t226;
-    const P t228 = quarter<forward>(t227);
-    const P t229 = t224 + t228;
-    const P t230 = t224 - t228;
-    const P t231 = t96 + t195;
-    const P t232 = t129 + t162;
-    const P t233 = t96 - t195;
-    const P t234 = t129 - t162;
-    const P t235 = t63 + t231;
-    const P t236 = t235 + t232;
-    const P t237 = t231 * k1;
-    const P t238 = t232 * -k2;
-    const P t239 = t63 + t237;
-    const P t240 = t239 + t238;
-    const P t241 = t233 * k3;
-    const P t242 = t234 * k4;
-    const P t243 = t241 + t242;
-    const P t244 = quarter<forward>(t243);
-    const P t245 = t240 + t244;
-    const P t246 = t240 - t244;
-    const P t247 = t231 * -k2;
-    const P t248 = t232 * k1;
-    const P t249 = t63 + t247;
-    const P t250 = t249 + t248;
-    const P t251 = t233 * k4;
-    const P t252 = t234 * -k3;
-    const P t253 = t251 + t252;
-    const P t254 = quarter<forward>(t253);
-    const P t255 = t250 + t254;
-    const P t256 = t250 - t254;
-    const P t257 = t99 + t198;
-    const P t258 = t132 + t165;
-    const P t259 = t99 - t198;
-    const P t260 = t132 - t165;
-    const P t261 = t66 + t257;
-    const P t262 = t261 + t258;
-    const P t263 = t257 * k1;
-    const P t264 = t258 * -k2;
-    const P t265 = t66 + t263;
-    const P t266 = t265 + t264;
-    const P t267 = t259 * k3;
-    const P t268 = t260 * k4;
-    const P t269 = t267 + t268;
-    const P t270 = quarter<forward>(t269);
-    const P t271 = t266 + t270;
-    const P t272 = t266 - t270;
-    const P t273 = t257 * -k2;
-    const P t274 = t258 * k1;
-    const P t275 = t66 + t273;
-    const P t276 = t275 + t274;
-    const P t277 = t259 * k4;
-    const P t278 = t260 * -k3;
-    const P t279 = t277 + t278;
-    const P t280 = quarter<forward>(t279);
-    const P t281 = t276 + t280;
-    const P t282 = t276 - t280;
-    const P t283 = t104 + t203;
-    const P t284 = t137 + t170;
-    const P t285 = t104 - t203;
-    const P t286 = t137 - t170;
-    const P t287 = t71 + t283;
-    const P t288 = t287 + t284;
-    const P t289 = t283 * k1;
-    const P t290 = t284 * -k2;
-    const P t291 = t71 + t289;
-    const P t292 = t291 + t290;
-    const P t293 = t285 * k3;
-    const P t294 = t286 * k4;
-    const P t295 = t293 + t294;
-    const P t296 = quarter<forward>(t295);
-    const P t297 = t292 + t296;
-    const P t298 = t292 - t296;
-    const P t299 = t283 * -k2;
-    const P t300 = t284 * k1;
-    const P t301 = t71 + t299;
-    const P t302 = t301 + t300;
-    const P t303 = t285 * k4;
-    const P t304 = t286 * -k3;
-    const P t305 = t303 + t304;
-    const P t306 = quarter<forward>(t305);
-    const P t307 = t302 + t306;
-    const P t308 = t302 - t306;
-    const P t309 = t92 + t191;
-    const P t310 = t125 + t158;
-    const P t311 = t92 - t191;
-    const P t312 = t125 - t158;
-    const P t313 = t59 + t309;
-    const P t314 = t313 + t310;
-    const P t315 = t309 * k1;
-    const P t316 = t310 * -k2;
-    const P t317 = t59 + t315;
-    const P t318 = t317 + t316;
-    const P t319 = t311 * k3;
-    const P t320 = t312 * k4;
-    const P t321 = t319 + t320;
-    const P t322 = quarter<forward>(t321);
-    const P t323 = t318 + t322;
-    const P t324 = t318 - t322;
-    const P t325 = t309 * -k2;
-    const P t326 = t310 * k1;
-    const P t327 = t59 + t325;
-    const P t328 = t327 + t326;
-    const P t329 = t311 * k4;
-    const P t330 = t312 * -k3;
-    const P t331 = t329 + t330;
-    const P t332 = quarter<forward>(t331);
-    const P t333 = t328 + t332;
-    const P t334 = t328 - t332;
-    const P t335 = t97 + t196;
-    const P t336 = t130 + t163;
-    const P t337 = t97 - t196;
-    const P t338 = t130 - t163;
-    const P t339 = t64 + t335;
-    const P t340 = t339 + t336;
-    const P t341 = t335 * k1;
-    const P t342 = t336 * -k2;
-    const P t343 = t64 + t341;
-    const P t344 = t343 + t342;
-    const P t345 = t337 * k3;
-    const P t346 = t338 * k4;
-    const P t347 = t345 + t346;
-    const P t348 = quarter<forward>(t347);
-    const P t349 = t344 + t348;
-    const P t350 = t344 - t348;
-    const P t351 = t335 * -k2;
-    const P t352 = t336 * k1;
-    const P t353 = t64 + t351;
-    const P t354 = t353 + t352;
-    const P t355 = t337 * k4;
-    const P t356 = t338 * -k3;
-    const P t357 = t355 + t356;
-    const P t358 = quarter<forward>(t357);
-    const P t359 = t354 + t358;
-    const P t360 = t354 - t358;
-    const P t361 = t100 + t199;
-    const P t362 = t133 + t166;
-    const P t363 = t100 - t199;
-    const P t364 = t133 - t166;
-    const P t365 = t67 + t361;
-    const P t366 = t365 + t362;
-    const P t367 = t361 * k1;
-    const P t368 = t362 * -k2;
-    const P t369 = t67 + t367;
-    const P t370 = t369 + t368;
-    const P t371 = t363 * k3;
-    const P t372 = t364 * k4;
-    const P t373 = t371 + t372;
-    const P t374 = quarter<forward>(t373);
-    const P t375 = t370 + t374;
-    const P t376 = t370 - t374;
-    const P t377 = t361 * -k2;
-    const P t378 = t362 * k1;
-    const P t379 = t67 + t377;
-    const P t380 = t379 + t378;
-    const P t381 = t363 * k4;
-    const P t382 = t364 * -k3;
-    const P t383 = t381 + t382;
-    const P t384 = quarter<forward>(t383);
-    const P t385 = t380 + t384;
-    const P t386 = t380 - t384;
-    const P t387 = t105 + t204;
-    const P t388 = t138 + t171;
-    const P t389 = t105 - t204;
-    const P t390 = t138 - t171;
-    const P t391 = t72 + t387;
-    const P t392 = t391 + t388;
-    const P t393 = t387 * k1;
-    const P t394 = t388 * -k2;
-    const P t395 = t72 + t393;
-    const P t396 = t395 + t394;
-    const P t397 = t389 * k3;
-    const P t398 = t390 * k4;
-    const P t399 = t397 + t398;
-    const P t400 = quarter<forward>(t399);
-    const P t401 = t396 + t400;
-    const P t402 = t396 - t400;
-    const P t403 = t387 * -k2;
-    const P t404 = t388 * k1;
-    const P t405 = t72 + t403;
-    const P t406 = t405 + t404;
-    const P t407 = t389 * k4;
-    const P t408 = t390 * -k3;
-    const P t409 = t407 + t408;
-    const P t410 = quarter<forward>(t409);
-    const P t411 = t406 + t410;
-    const P t412 = t406 - t410;
-    store<T, interleaved>(out_re, out_im, 0 * os, t210);
-    store<T, interleaved>(out_re, out_im, 1 * os, t245);
-    store<T, interleaved>(out_re, out_im, 2 * os, t281);
-    store<T, interleaved>(out_re, out_im, 3 * os, t308);
-    store<T, interleaved>(out_re, out_im, 4 * os, t324);
-    store<T, interleaved>(out_re, out_im, 5 * os, t340);
-    store<T, interleaved>(out_re, out_im, 6 * os, t375);
-    store<T, interleaved>(out_re, out_im, 7 * os, t411);
-    store<T, interleaved>(out_re, out_im, 8 * os, t230);
-    store<T, interleaved>(out_re, out_im, 9 * os, t246);
-    store<T, interleaved>(out_re, out_im, 10 * os, t262);
-    store<T, interleaved>(out_re, out_im, 11 * os, t297);
-    store<T, interleaved>(out_re, out_im, 12 * os, t333);
-    store<T, interleaved>(out_re, out_im, 13 * os, t360);
-    store<T, interleaved>(out_re, out_im, 14 * os, t376);
-    store<T, interleaved>(out_re, out_im, 15 * os, t392);
-    store<T, interleaved>(out_re, out_im, 16 * os, t219);
-    store<T, interleaved>(out_re, out_im, 17 * os, t255);
-    store<T, interleaved>(out_re, out_im, 18 * os, t282);
-    store<T, interleaved>(out_re, out_im, 19 * os, t298);
-    store<T, interleaved>(out_re, out_im, 20 * os, t314);
-    store<T, interleaved>(out_re, out_im, 21 * os, t349);
-    store<T, interleaved>(out_re, out_im, 22 * os, t385);
-    store<T, interleaved>(out_re, out_im, 23 * os, t412);
-    store<T, interleaved>(out_re, out_im, 24 * os, t220);
-    store<T, interleaved>(out_re, out_im, 25 * os, t236);
-    store<T, interleaved>(out_re, out_im, 26 * os, t271);
-    store<T, interleaved>(out_re, out_im, 27 * os, t307);
-    store<T, interleaved>(out_re, out_im, 28 * os, t334);
-    store<T, interleaved>(out_re, out_im, 29 * os, t350);
-    store<T, interleaved>(out_re, out_im, 30 * os, t366);
-    store<T, interleaved>(out_re, out_im, 31 * os, t401);
-    store<T, interleaved>(out_re, out_im, 32 * os, t229);
-    store<T, interleaved>(out_re, out_im, 33 * os, t256);
-    store<T, interleaved>(out_re, out_im, 34 * os, t272);
-    store<T, interleaved>(out_re, out_im, 35 * os, t288);
-    store<T, interleaved>(out_re, out_im, 36 * os, t323);
-    store<T, interleaved>(out_re, out_im, 37 * os, t359);
-    store<T, interleaved>(out_re, out_im, 38 * os, t386);
-    store<T, interleaved>(out_re, out_im, 39 * os, t402);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+        load<T, interleaved>(in_re, in_im, 18 * is),
+        load<T, interleaved>(in_re, in_im, 19 * is),
+        load<T, interleaved>(in_re, in_im, 20 * is),
+        load<T, interleaved>(in_re, in_im, 21 * is),
+        load<T, interleaved>(in_re, in_im, 22 * is),
+        load<T, interleaved>(in_re, in_im, 23 * is),
+        load<T, interleaved>(in_re, in_im, 24 * is),
+        load<T, interleaved>(in_re, in_im, 25 * is),
+        load<T, interleaved>(in_re, in_im, 26 * is),
+        load<T, interleaved>(in_re, in_im, 27 * is),
+        load<T, interleaved>(in_re, in_im, 28 * is),
+        load<T, interleaved>(in_re, in_im, 29 * is),
+        load<T, interleaved>(in_re, in_im, 30 * is),
+        load<T, interleaved>(in_re, in_im, 31 * is),
+        load<T, interleaved>(in_re, in_im, 32 * is),
+        load<T, interleaved>(in_re, in_im, 33 * is),
+        load<T, interleaved>(in_re, in_im, 34 * is),
+        load<T, interleaved>(in_re, in_im, 35 * is),
+        load<T, interleaved>(in_re, in_im, 36 * is),
+        load<T, interleaved>(in_re, in_im, 37 * is),
+        load<T, interleaved>(in_re, in_im, 38 * is),
+        load<T, interleaved>(in_re, in_im, 39 * is),
+    };
+    P y[40];
+    Dft<40>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
+    store<T, interleaved>(out_re, out_im, 18 * os, y[18]);
+    store<T, interleaved>(out_re, out_im, 19 * os, y[19]);
+    store<T, interleaved>(out_re, out_im, 20 * os, y[20]);
+    store<T, interleaved>(out_re, out_im, 21 * os, y[21]);
+    store<T, interleaved>(out_re, out_im, 22 * os, y[22]);
+    store<T, interleaved>(out_re, out_im, 23 * os, y[23]);
+    store<T, interleaved>(out_re, out_im, 24 * os, y[24]);
+    store<T, interleaved>(out_re, out_im, 25 * os, y[25]);
+    store<T, interleaved>(out_re, out_im, 26 * os, y[26]);
+    store<T, interleaved>(out_re, out_im, 27 * os, y[27]);
+    store<T, interleaved>(out_re, out_im, 28 * os, y[28]);
+    store<T, interleaved>(out_re, out_im, 29 * os, y[29]);
+    store<T, interleaved>(out_re, out_im, 30 * os, y[30]);
+    store<T, interleaved>(out_re, out_im, 31 * os, y[31]);
+    store<T, interleaved>(out_re, out_im, 32 * os, y[32]);
+    store<T, interleaved>(out_re, out_im, 33 * os, y[33]);
+    store<T, interleaved>(out_re, out_im, 34 * os, y[34]);
+    store<T, interleaved>(out_re, out_im, 35 * os, y[35]);
+    store<T, interleaved>(out_re, out_im, 36 * os, y[36]);
+    store<T, interleaved>(out_re, out_im, 37 * os, y[37]);
+    store<T, interleaved>(out_re, out_im, 38 * os, y[38]);
+    store<T, interleaved>(out_re, out_im, 39 * os, y[39]);
 }
 
 }  // namespace engine::short_kernels

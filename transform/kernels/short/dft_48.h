@@ -3,565 +3,234 @@
 #ifndef MIXEDRADIX_SHORT_DFT_48_H
 #define MIXEDRADIX_SHORT_DFT_48_H
 
+#include "transform/kernels/short/dft_3.h"
+#include "transform/kernels/short/dft_16.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 48 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 48 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 48 shares this routine).
+template <>
+struct Dft<48> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        const V s0_in[] = {x[0], x[3], x[6], x[9], x[12], x[15], x[18], x[21], x[24], x[27], x[30], x[33], x[36], x[39], x[42], x[45]};
+        V s0[16];
+        Dft<16>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[16], x[19], x[22], x[25], x[28], x[31], x[34], x[37], x[40], x[43], x[46], x[1], x[4], x[7], x[10], x[13]};
+        V s1[16];
+        Dft<16>::template values<forward, T>(s1_in, s1);
+        const V s2_in[] = {x[32], x[35], x[38], x[41], x[44], x[47], x[2], x[5], x[8], x[11], x[14], x[17], x[20], x[23], x[26], x[29]};
+        V s2[16];
+        Dft<16>::template values<forward, T>(s2_in, s2);
+        const V s3_in[] = {s0[0], s1[0], s2[0]};
+        V s3[3];
+        Dft<3>::template values<forward, T>(s3_in, s3);
+        const V s4_in[] = {s0[1], s1[1], s2[1]};
+        V s4[3];
+        Dft<3>::template values<forward, T>(s4_in, s4);
+        const V s5_in[] = {s0[2], s1[2], s2[2]};
+        V s5[3];
+        Dft<3>::template values<forward, T>(s5_in, s5);
+        const V s6_in[] = {s0[3], s1[3], s2[3]};
+        V s6[3];
+        Dft<3>::template values<forward, T>(s6_in, s6);
+        const V s7_in[] = {s0[4], s1[4], s2[4]};
+        V s7[3];
+        Dft<3>::template values<forward, T>(s7_in, s7);
+        const V s8_in[] = {s0[5], s1[5], s2[5]};
+        V s8[3];
+        Dft<3>::template values<forward, T>(s8_in, s8);
+        const V s9_in[] = {s0[6], s1[6], s2[6]};
+        V s9[3];
+        Dft<3>::template values<forward, T>(s9_in, s9);
+        const V s10_in[] = {s0[7], s1[7], s2[7]};
+        V s10[3];
+        Dft<3>::template values<forward, T>(s10_in, s10);
+        const V s11_in[] = {s0[8], s1[8], s2[8]};
+        V s11[3];
+        Dft<3>::template values<forward, T>(s11_in, s11);
+        const V s12_in[] = {s0[9], s1[9], s2[9]};
+        V s12[3];
+        Dft<3>::template values<forward, T>(s12_in, s12);
+        const V s13_in[] = {s0[10], s1[10], s2[10]};
+        V s13[3];
+        Dft<3>::template values<forward, T>(s13_in, s13);
+        const V s14_in[] = {s0[11], s1[11], s2[11]};
+        V s14[3];
+        Dft<3>::template values<forward, T>(s14_in, s14);
+        const V s15_in[] = {s0[12], s1[12], s2[12]};
+        V s15[3];
+        Dft<3>::template values<forward, T>(s15_in, s15);
+        const V s16_in[] = {s0[13], s1[13], s2[13]};
+        V s16[3];
+        Dft<3>::template values<forward, T>(s16_in, s16);
+        const V s17_in[] = {s0[14], s1[14], s2[14]};
+        V s17[3];
+        Dft<3>::template values<forward, T>(s17_in, s17);
+        const V s18_in[] = {s0[15], s1[15], s2[15]};
+        V s18[3];
+        Dft<3>::template values<forward, T>(s18_in, s18);
+        y[0] = s3[0];
+        y[1] = s4[1];
+        y[2] = s5[2];
+        y[3] = s6[0];
+        y[4] = s7[1];
+        y[5] = s8[2];
+        y[6] = s9[0];
+        y[7] = s10[1];
+        y[8] = s11[2];
+        y[9] = s12[0];
+        y[10] = s13[1];
+        y[11] = s14[2];
+        y[12] = s15[0];
+        y[13] = s16[1];
+        y[14] = s17[2];
+        y[15] = s18[0];
+        y[16] = s3[1];
+        y[17] = s4[2];
+        y[18] = s5[0];
+        y[19] = s6[1];
+        y[20] = s7[2];
+        y[21] = s8[0];
+        y[22] = s9[1];
+        y[23] = s10[2];
+        y[24] = s11[0];
+        y[25] = s12[1];
+        y[26] = s13[2];
+        y[27] = s14[0];
+        y[28] = s15[1];
+        y[29] = s16[2];
+        y[30] = s17[0];
+        y[31] = s18[1];
+        y[32] = s3[2];
+        y[33] = s4[0];
+        y[34] = s5[1];
+        y[35] = s6[2];
+        y[36] = s7[0];
+        y[37] = s8[1];
+        y[38] = s9[2];
+        y[39] = s10[0];
+        y[40] = s11[1];
+        y[41] = s12[2];
+        y[42] = s13[0];
+        y[43] = s14[1];
+        y[44] = s15[2];
+        y[45] = s16[0];
+        y[46] = s17[1];
+        y[47] = s18[2];
+    }
+};
+
+// The DFT of 48 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_48(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.d906bcf328d46p-1, 0x1.d906bc0000000p-1f);
-    constexpr T k2 = short_constant<T>(0x1.87de2a6aea963p-2, 0x1.87de2a0000000p-2f);
-    constexpr T k3 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = load<T, interleaved>(in_re, in_im, 9 * is);
-    const P t10 = load<T, interleaved>(in_re, in_im, 10 * is);
-    const P t11 = load<T, interleaved>(in_re, in_im, 11 * is);
-    const P t12 = load<T, interleaved>(in_re, in_im, 12 * is);
-    const P t13 = load<T, interleaved>(in_re, in_im, 13 * is);
-    const P t14 = load<T, interleaved>(in_re, in_im, 14 * is);
-    const P t15 = load<T, interleaved>(in_re, in_im, 15 * is);
-    const P t16 = load<T, interleaved>(in_re, in_im, 16 * is);
-    const P t17 = load<T, interleaved>(in_re, in_im, 17 * is);
-    const P t18 = load<T, interleaved>(in_re, in_im, 18 * is);
-    const P t19 = load<T, interleaved>(in_re, in_im, 19 * is);
-    const P t20 = load<T, interleaved>(in_re, in_im, 20 * is);
-    const P t21 = load<T, interleaved>(in_re, in_im, 21 * is);
-    const P t22 = load<T, interleaved>(in_re, in_im, 22 * is);
-    const P t23 = load<T, interleaved>(in_re, in_im, 23 * is);
-    const P t24 = load<T, interleaved>(in_re, in_im, 24 * is);
-    const P t25 = load<T, interleaved>(in_re, in_im, 25 * is);
-    const P t26 = load<T, interleaved>(in_re, in_im, 26 * is);
-    const P t27 = load<T, interleaved>(in_re, in_im, 27 * is);
-    const P t28 = load<T, interleaved>(in_re, in_im, 28 * is);
-    const P t29 = load<T, interleaved>(in_re, in_im, 29 * is);
-    const P t30 = load<T, interleaved>(in_re, in_im, 30 * is);
-    const P t31 = load<T, interleaved>(in_re, in_im, 31 * is);
-    const P t32 = load<T, interleaved>(in_re, in_im, 32 * is);
-    const P t33 = load<T, interleaved>(in_re, in_im, 33 * is);
-    const P t34 = load<T, interleaved>(in_re, in_im, 34 * is);
-    const P t35 = load<T, interleaved>(in_re, in_im, 35 * is);
-    const P t36 = load<T, interleaved>(in_re, in_im, 36 * is);
-    const P t37 = load<T, interleaved>(in_re, in_im, 37 * is);
-    const P t38 = load<T, interleaved>(in_re, in_im, 38 * is);
-    const P t39 = load<T, interleaved>(in_re, in_im, 39 * is);
-    const P t40 = load<T, interleaved>(in_re, in_im, 40 * is);
-    const P t41 = load<T, interleaved>(in_re, in_im, 41 * is);
-    const P t42 = load<T, interleaved>(in_re, in_im, 42 * is);
-    const P t43 = load<T, interleaved>(in_re, in_im, 43 * is);
-    const P t44 = load<T, interleaved>(in_re, in_im, 44 * is);
-    const P t45 = load<T, interleaved>(in_re, in_im, 45 * is);
-    const P t46 = load<T, interleaved>(in_re, in_im, 46 * is);
-    const P t47 = load<T, interleaved>(in_re, in_im, 47 * is);
-    const P t48 = t0 + t24;
-    const P t49 = t0 - t24;
-    const P t50 = t12 + t36;
-    const P t51 = t12 - t36;
-    const P t52 = quarter<forward>(t51);
-    const P t53 = t48 + t50;
-    const P t54 = t49 + t52;
-    const P t55 = t48 - t50;
-    const P t56 = t49 - t52;
-    const P t57 = t6 + t30;
-    const P t58 = t6 - t30;
-    const P t59 = t18 + t42;
-    const P t60 = t18 - t42;
-    const P t61 = quarter<forward>(t60);
-    const P t62 = t57 + t59;
-    const P t63 = t58 + t61;
-    const P t64 = t57 - t59;
-    const P t65 = t58 - t61;
-    const P t66 = t53 + t62;
-    const P t67 = t53 - t62;
-    const P t68 = quarter<forward>(t63);
-    const P t69 = t63 + t68;
-    const P t70 = t69 * k0;
-    const P t71 = t54 + t70;
-    const P t72 = t54 - t70;
-    const P t73 = quarter<forward>(t64);
-    const P t74 = t55 + t73;
-    const P t75 = t55 - t73;
-    const P t76 = quarter<forward>(t65);
-    const P t77 = t76 - t65;
-    const P t78 = t77 * k0;
-    const P t79 = t56 + t78;
-    const P t80 = t56 - t78;
-    const P t81 = t3 + t27;
-    const P t82 = t3 - t27;
-    const P t83 = t15 + t39;
-    const P t84 = t15 - t39;
-    const P t85 = quarter<forward>(t84);
-    const P t86 = t81 + t83;
-    const P t87 = t82 + t85;
-    const P t88 = t81 - t83;
-    const P t89 = t82 - t85;
-    const P t90 = t9 + t33;
-    const P t91 = t9 - t33;
-    const P t92 = t21 + t45;
-    const P t93 = t21 - t45;
-    const P t94 = quarter<forward>(t93);
-    const P t95 = t90 + t92;
-    const P t96 = t91 + t94;
-    const P t97 = t90 - t92;
-    const P t98 = t91 - t94;
-    const P t99 = t86 + t95;
-    const P t100 = t86 - t95;
-    const P t101 = t66 + t99;
-    const P t102 = t66 - t99;
-    const P t103 = quarter<forward>(t100);
-    const P t104 = t67 + t103;
-    const P t105 = t67 - t103;
-    const P t106 = quarter<forward>(t87);
-    const P t107 = t87 * k1;
-    const P t108 = t106 * k2;
-    const P t109 = t107 + t108;
-    const P t110 = quarter<forward>(t96);
-    const P t111 = t96 * k2;
-    const P t112 = t110 * k1;
-    const P t113 = t111 + t112;
-    const P t114 = t109 + t113;
-    const P t115 = t109 - t113;
-    const P t116 = t71 + t114;
-    const P t117 = t71 - t114;
-    const P t118 = quarter<forward>(t115);
-    const P t119 = t72 + t118;
-    const P t120 = t72 - t118;
-    const P t121 = quarter<forward>(t88);
-    const P t122 = t88 + t121;
-    const P t123 = t122 * k0;
-    const P t124 = quarter<forward>(t97);
-    const P t125 = t124 - t97;
-    const P t126 = t125 * k0;
-    const P t127 = t123 + t126;
-    const P t128 = t123 - t126;
-    const P t129 = t74 + t127;
-    const P t130 = t74 - t127;
-    const P t131 = quarter<forward>(t128);
-    const P t132 = t75 + t131;
-    const P t133 = t75 - t131;
-    const P t134 = quarter<forward>(t89);
-    const P t135 = t89 * k2;
-    const P t136 = t134 * k1;
-    const P t137 = t135 + t136;
-    const P t138 = quarter<forward>(t98);
-    const P t139 = t98 * -k1;
-    const P t140 = t138 * -k2;
-    const P t141 = t139 + t140;
-    const P t142 = t137 + t141;
-    const P t143 = t137 - t141;
-    const P t144 = t79 + t142;
-    const P t145 = t79 - t142;
-    const P t146 = quarter<forward>(t143);
-    const P t147 = t80 + t146;
-    const P t148 = t80 - t146;
-    const P t149 = t16 + t40;
-    const P t150 = t16 - t40;
-    const P t151 = t28 + t4;
-    const P t152 = t28 - t4;
-    const P t153 = quarter<forward>(t152);
-    const P t154 = t149 + t151;
-    const P t155 = t150 + t153;
-    const P t156 = t149 - t151;
-    const P t157 = t150 - t153;
-    const P t158 = t22 + t46;
-    const P t159 = t22 - t46;
-    const P t160 = t34 + t10;
-    const P t161 = t34 - t10;
-    const P t162 = quarter<forward>(t161);
-    const P t163 = t158 + t160;
-    const P t164 = t159 + t162;
-    const P t165 = t158 - t160;
-    const P t166 = t159 - t162;
-    const P t167 = t154 + t163;
-    const P t168 = t154 - t163;
-    const P t169 = quarter<forward>(t164);
-    const P t170 = t164 + t169;
-    const P t171 = t170 * k0;
-    const P t172 = t155 + t171;
-    const P t173 = t155 - t171;
-    const P t174 = quarter<forward>(t165);
-    const P t175 = t156 + t174;
-    const P t176 = t156 - t174;
-    const P t177 = quarter<forward>(t166);
-    const P t178 = t177 - t166;
-    const P t179 = t178 * k0;
-    const P t180 = t157 + t179;
-    const P t181 = t157 - t179;
-    const P t182 = t19 + t43;
-    const P t183 = t19 - t43;
-    const P t184 = t31 + t7;
-    const P t185 = t31 - t7;
-    const P t186 = quarter<forward>(t185);
-    const P t187 = t182 + t184;
-    const P t188 = t183 + t186;
-    const P t189 = t182 - t184;
-    const P t190 = t183 - t186;
-    const P t191 = t25 + t1;
-    const P t192 = t25 - t1;
-    const P t193 = t37 + t13;
-    const P t194 = t37 - t13;
-    const P t195 = quarter<forward>(t194);
-    const P t196 = t191 + t193;
-    const P t197 = t192 + t195;
-    const P t198 = t191 - t193;
-    const P t199 = t192 - t195;
-    const P t200 = t187 + t196;
-    const P t201 = t187 - t196;
-    const P t202 = t167 + t200;
-    const P t203 = t167 - t200;
-    const P t204 = quarter<forward>(t201);
-    const P t205 = t168 + t204;
-    const P t206 = t168 - t204;
-    const P t207 = quarter<forward>(t188);
-    const P t208 = t188 * k1;
-    const P t209 = t207 * k2;
-    const P t210 = t208 + t209;
-    const P t211 = quarter<forward>(t197);
-    const P t212 = t197 * k2;
-    const P t213 = t211 * k1;
-    const P t214 = t212 + t213;
-    const P t215 = t210 + t214;
-    const P t216 = t210 - t214;
-    const P t217 = t172 + t215;
-    const P t218 = t172 - t215;
-    const P t219 = quarter<forward>(t216);
-    const P t220 = t173 + t219;
-    const P t221 = t173 - t219;
-    const P t222 = quarter<forward>(t189);
-    const P t223 = t189 + t222;
-    const P t224 = t223 * k0;
-    const P t225 = quarter<forward>(t198);
-    const P t226 = t225 - t198;
-    const P t227 = t226 * k0;
-    const P t228 = t224 + t227;
-    const P t229 = t224 - t227;
-    const P t230 = t175 + t228;
-    const P t231 = t175 - t228;
-    const P t232 = quarter<forward>(t229);
-    const P t233 = t176 + t232;
-    const P t234 = t176 - t232;
-    const P t235 = quarter<forward>(t190);
-    const P t236 = t190 * k2;
-    const P t237 = t235 * k1;
-    const P t238 = t236 + t237;
-    const P t239 = quarter<forward>(t199);
-    const P t240 = t199 * -k1;
-    const P t241 = t239 * -k2;
-    const P t242 = t240 + t241;
-    const P t243 = t238 + t242;
-    const P t244 = t238 - t242;
-    const P t245 = t180 + t243;
-    const P t246 = t180 - t243;
-    const P t247 = quarter<forward>(t244);
-    const P t248 = t181 + t247;
-    const P t249 = t181 - t247;
-    const P t250 = t32 + t8;
-    const P t251 = t32 - t8;
-    const P t252 = t44 + t20;
-    const P t253 = t44 - t20;
-    const P t254 = quarter<forward>(t253);
-    const P t255 = t250 + t252;
-    const P t256 = t251 + t254;
-    const P t257 = t250 - t252;
-    const P t258 = t251 - t254;
-    const P t259 = t38 + t14;
-    const P t260 = t38 - t14;
-    const P t261 = t2 + t26;
-    const P t262 = t2 - t26;
-    const P t263 = quarter<forward>(t262);
-    const P t264 = t259 + t261;
-    const P t265 = t260 + t263;
-    const P t266 = t259 - t261;
-    const P t267 = t260 - t263;
-    const P t268 = t255 + t264;
-    const P t269 = t255 - t264;
-    const P t270 = quarter<forward>(t265);
-    const P t271 = t265 + t270;
-    const P t272 = t271 * k0;
-    const P t273 = t256 + t272;
-    const P t274 = t256 - t272;
-    const P t275 = quarter<forward>(t266);
-    const P t276 = t257 + t275;
-    const P t277 = t257 - t275;
-    const P t278 = quarter<forward>(t267);
-    const P t279 = t278 - t267;
-    const P t280 = t279 * k0;
-    const P t281 = t258 + t280;
-    const P t282 = t258 - t280;
-    const P t283 = t35 + t11;
-    const P t284 = t35 - t11;
-    const P t285 = t47 + t23;
-    const P t286 = t47 - t23;
-    const P t287 = quarter<forward>(t286);
-    const P t288 = t283 + t285;
-    const P t289 = t284 + t287;
-    const P t290 = t283 - t285;
-    const P t291 = t284 - t287;
-    const P t292 = t41 + t17;
-    const P t293 = t41 - t17;
-    const P t294 = t5 + t29;
-    const P t295 = t5 - t29;
-    const P t296 = quarter<forward>(t295);
-    const P t297 = t292 + t294;
-    const P t298 = t293 + t296;
-    const P t299 = t292 - t294;
-    const P t300 = t293 - t296;
-    const P t301 = t288 + t297;
-    const P t302 = t288 - t297;
-    const P t303 = t268 + t301;
-    const P t304 = t268 - t301;
-    const P t305 = quarter<forward>(t302);
-    const P t306 = t269 + t305;
-    const P t307 = t269 - t305;
-    const P t308 = quarter<forward>(t289);
-    const P t309 = t289 * k1;
-    const P t310 = t308 * k2;
-    const P t311 = t309 + t310;
-    const P t312 = quarter<forward>(t298);
-    const P t313 = t298 * k2;
-    const P t314 = t312 * k1;
-    const P t315 = t313 + t314;
-    const P t316 = t311 + t315;
-    const P t317 = t311 - t315;
-    const P t318 = t273 + t316;
-    const P t319 = t273 - t316;
-    const P t320 = quarter<forward>(t317);
-    const P t321 = t274 + t320;
-    const P t322 = t274 - t320;
-    const P t323 = quarter<forward>(t290);
-    const P t324 = t290 + t323;
-    const P t325 = t324 * k0;
-    const P t326 = quarter<forward>(t299);
-    const P t327 = t326 - t299;
-    const P t328 = t327 * k0;
-    const P t329 = t325 + t328;
-    const P t330 = t325 - t328;
-    const P t331 = t276 + t329;
-    const P t332 = t276 - t329;
-    const P t333 = quarter<forward>(t330);
-    const P t334 = t277 + t333;
-    const P t335 = t277 - t333;
-    const P t336 = quarter<forward>(t291);
-    const P t337 = t291 * k2;
-    const P t338 = t336 * k1;
-    const P t339 = t337 + t338;
-    const P t340 = quarter<forward>(t300);
-    const P t341 = t300 * -k1;
-    const P t342 = t340 * -k2;
-    const P t343 = t341 + t342;
-    const P t344 = t339 + t343;
-    const P t345 = t339 - t343;
-    const P t346 = t281 + t344;
-    const P t347 = t281 - t344;
-    const P t348 = quarter<forward>(t345);
-    const P t349 = t282 + t348;
-    const P t350 = t282 - t348;
-    const P t351 = t202 + t303;
-    const P t352 = t202 - t303;
-    const P t353 = t101 + t351;
-    const P t354 = t351 * -k3;
-    const P t355 = t101 + t354;
-    const P t356 = t352 * k4;
-    const P t357 = quarter<forward>(t356);
-    const P t358 = t355 + t357;
-    const P t359 = t355 - t357;
-    const P t360 = t217 + t318;
-    const P t361 = t217 - t318;
-    const P t362 = t116 + t360;
-    const P t363 = t360 * -k3;
-    const P t364 = t116 + t363;
-    const P t365 = t361 * k4;
-    const P t366 = quarter<forward>(t365);
-    const P t367 = t364 + t366;
-    const P t368 = t364 - t366;
-    const P t369 = t230 + t331;
-    const P t370 = t230 - t331;
-    const P t371 = t129 + t369;
-    const P t372 = t369 * -k3;
-    const P t373 = t129 + t372;
-    const P t374 = t370 * k4;
-    const P t375 = quarter<forward>(t374);
-    const P t376 = t373 + t375;
-    const P t377 = t373 - t375;
-    const P t378 = t245 + t346;
-    const P t379 = t245 - t346;
-    const P t380 = t144 + t378;
-    const P t381 = t378 * -k3;
-    const P t382 = t144 + t381;
-    const P t383 = t379 * k4;
-    const P t384 = quarter<forward>(t383);
-    const P t385 = t382 + t384;
-    const P t386 = t382 - t384;
-    const P t387 = t205 + t306;
-    const P t388 = t205 - t306;
-    const P t389 = t104 + t387;
-    const P t390 = t387 * -k3;
-    const P t391 = t104 + t390;
-    const P t392 = t388 * k4;
-    const P t393 = quarter<forward>(t392);
-    const P t394 = t391 + t393;
-    const P t395 = t391 - t393;
-    const P t396 = t220 + t321;
-    const P t397 = t220 - t321;
-    const P t398 = t119 + t396;
-    const P t399 = t396 * -k3;
-    const P t400 = t119 + t399;
-    const P t401 = t397 * k4;
-    const P t402 = quarter<forward>(t401);
-    const P t403 = t400 + t402;
-    const P t404 = t400 - t402;
-    const P t405 = t233 + t334;
-    const P t406 = t233 - t334;
-    const P t407 = t132 + t405;
-    const P t408 = t405 * -k3;
-    const P t409 = t132 + t408;
-    const P t410 = t406 * k4;
-    const P t411 = quarter<forward>(t410);
-    const P t412 = t409 + t411;
-    const P t413 = t409 - t411;
-    const P t414 = t248 + t349;
-    const P t415 = t248 - t349;
-    const P t416 = t147 + t414;
-    const P t417 = t414 * -k3;
-    const P t418 = t147 + t417;
-    const P t419 = t415 * k4;
-    const P t420 = quarter<forward>(t419);
-    const P t421 = t418 + t420;
-    const P t422 = t418 - t420;
-    const P t423 = t203 + t304;
-    const P t424 = t203 - t304;
-    const P t425 = t102 + t423;
-    const P t426 = t423 * -k3;
-    const P t427 = t102 + t426;
-    const P t428 = t424 * k4;
-    const P t429 = quarter<forward>(t428);
-    const P t430 = t427 + t429;
-    const P t431 = t427 - t429;
-    const P t432 = t218 + t319;
-    const P t433 = t218 - t319;
-    const P t434 = t117 + t432;
-    const P t435 = t432 * -k3;
-    const P t436 = t117 + t435;
-    const P t437 = t433 * k4;
-    const P t438 = quarter<forward>(t437);
-    const P t439 = t436 + t438;
-    const P t440 = t436 - t438;
-    const P t441 = t231 + t332;
-    const P t442 = t231 - t332;
-    const P t443 = t130 + t441;
-    const P t444 = t441 * -k3;
-    const P t445 = t130 + t444;
-    const P t446 = t442 * k4;
-    const P t447 = quarter<forward>(t446);
-    const P t448 = t445 + t447;
-    const P t449 = t445 - t447;
-    const P t450 = t246 + t347;
-    const P t451 = t246 - t347;
-    const P t452 = t145 + t450;
-    const P t453 = t450 * -k3;
-    const P t454 = t145 + t453;
-    const P t455 = t451 * k4;
-    const P t456 = quarter<forward>(t455);
-    const P t457 = t454 + t456;
-    const P t458 = t454 - t456;
-    const P t459 = t206 + t307;
-    const P t460 = t206 - t307;
-    const P t461 = t105 + t459;
-    const P t462 = t459 * -k3;
-    const P t463 = t105 + t462;
-    const P t464 = t460 * k4;
-    const P t465 = quarter<forward>(t464);
-    const P t466 = t463 + t465;
-    const P t467 = t463 - t465;
-    const P t468 = t221 + t322;
-    const P t469 = t221 - t322;
-    const P t470 = t120 + t468;
-    const P t471 = t468 * -k3;
-    const P t472 = t120 + t471;
-    const P t473 = t469 * k4;
-    const P t474 = quarter<forward>(t473);
-    const P t475 = t472 + t474;
-    const P t476 = t472 - t474;
-    const P t477 = t234 + t335;
-    const P t478 = t234 - t335;
-    const P t479 = t133 + t477;
-    const P t480 = t477 * -k3;
-    const P t481 = t133 + t480;
-    const P t482 = t478 * k4;
-    const P t483 = quarter<forward>(t482);
-    const P t484 = t481 + t483;
-    const P t485 = t481 - t483;
-    const P t486 = t249 + t350;
-    const P t487 = t249 - t350;
-    const P t488 = t148 + t486;
-    const P t489 = t486 * -k3;
-    const P t490 = t148 + t489;
-    const P t491 = t487 * k4;
-    const P t492 = quarter<forward>(t491);
-    const P t493 = t490 + t492;
-    const P t494 = t490 - t492;
-    store<T, interleaved>(out_re, out_im, 0 * os, t353);
-    store<T, interleaved>(out_re, out_im, 1 * os, t367);
-    store<T, interleaved>(out_re, out_im, 2 * os, t377);
-    store<T, interleaved>(out_re, out_im, 3 * os, t380);
-    store<T, interleaved>(out_re, out_im, 4 * os, t394);
-    store<T, interleaved>(out_re, out_im, 5 * os, t404);
-    store<T, interleaved>(out_re, out_im, 6 * os, t407);
-    store<T, interleaved>(out_re, out_im, 7 * os, t421);
-    store<T, interleaved>(out_re, out_im, 8 * os, t431);
-    store<T, interleaved>(out_re, out_im, 9 * os, t434);
-    store<T, interleaved>(out_re, out_im, 10 * os, t448);
-    store<T, interleaved>(out_re, out_im, 11 * os, t458);
-    store<T, interleaved>(out_re, out_im, 12 * os, t461);
-    store<T, interleaved>(out_re, out_im, 13 * os, t475);
-    store<T, interleaved>(out_re, out_im, 14 * os, t485);
-    store<T, interleaved>(out_re, out_im, 15 * os, t488);
-    store<T, interleaved>(out_re, out_im, 16 * os, t358);
-    store<T, interleaved>(out_re, out_im, 17 * os, t368);
-    store<T, interleaved>(out_re, out_im, 18 * os, t371);
-    store<T, interleaved>(out_re, out_im, 19 * os, t385);
-    store<T, interleaved>(out_re, out_im, 20 * os, t395);
-    store<T, interleaved>(out_re, out_im, 21 * os, t398);
-    store<T, interleaved>(out_re, out_im, 22 * os, t412);
-    store<T, interleaved>(out_re, out_im, 23 * os, t422);
-    store<T, interleaved>(out_re, out_im, 24 * os, t425);
-    store<T, interleaved>(out_re, out_im, 25 * os, t439);
-    store<T, interleaved>(out_re, out_im, 26 * os, t449);
-    store<T, interleaved>(out_re, out_im, 27 * os, t452);
-    store<T, interleaved>(out_re, out_im, 28 * os, t466);
-    store<T, interleaved>(out_re, out_im, 29 * os, t476);
-    store<T, interleaved>(out_re, out_im, 30 * os, t479);
-    store<T, interleaved>(out_re, out_im, 31 * os, t493);
-    store<T, interleaved>(out_re, out_im, 32 * os, t359);
-    store<T, interleaved>(out_re, out_im, 33 * os, t362);
-    store<T, interleaved>(out_re, out_im, 34 * os, t376);
-    store<T, interleaved>(out_re, out_im, 35 * os, t386);
-    store<T, interleaved>(out_re, out_im, 36 * os, t389);
-    store<T, interleaved>(out_re, out_im, 37 * os, t403);
-    store<T, interleaved>(out_re, out_im, 38 * os, t413);
-    store<T, interleaved>(out_re, out_im, 39 * os, t416);
-    store<T, interleaved>(out_re, out_im, 40 * os, t430);
-    store<T, interleaved>(out_re, out_im, 41 * os, t440);
-    store<T, interleaved>(out_re, out_im, 42 * os, t443);
-    store<T, interleaved>(out_re, out_im, 43 * os, t457);
-    store<T, interleaved>(out_re, out_im, 44 * os, t467);
-    store<T, interleaved>(out_re, out_im, 45 * os, t470);
-    store<T, interleaved>(out_re, out_im, 46 * os, t484);
-    store<T, interleaved>(out_re, out_im, 47 * os, t494);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+        load<T, interleaved>(in_re, in_im, 9 * is),
+        load<T, interleaved>(in_re, in_im, 10 * is),
+        load<T, interleaved>(in_re, in_im, 11 * is),
+        load<T, interleaved>(in_re, in_im, 12 * is),
+        load<T, interleaved>(in_re, in_im, 13 * is),
+        load<T, interleaved>(in_re, in_im, 14 * is),
+        load<T, interleaved>(in_re, in_im, 15 * is),
+        load<T, interleaved>(in_re, in_im, 16 * is),
+        load<T, interleaved>(in_re, in_im, 17 * is),
+        load<T, interleaved>(in_re, in_im, 18 * is),
+        load<T, interleaved>(in_re, in_im, 19 * is),
+        load<T, interleaved>(in_re, in_im, 20 * is),
+        load<T, interleaved>(in_re, in_im, 21 * is),
+        load<T, interleaved>(in_re, in_im, 22 * is),
+        load<T, interleaved>(in_re, in_im, 23 * is),
+        load<T, interleaved>(in_re, in_im, 24 * is),
+        load<T, interleaved>(in_re, in_im, 25 * is),
+        load<T, interleaved>(in_re, in_im, 26 * is),
+        load<T, interleaved>(in_re, in_im, 27 * is),
+        load<T, interleaved>(in_re, in_im, 28 * is),
+        load<T, interleaved>(in_re, in_im, 29 * is),
+        load<T, interleaved>(in_re, in_im, 30 * is),
+        load<T, interleaved>(in_re, in_im, 31 * is),
+        load<T, interleaved>(in_re, in_im, 32 * is),
+        load<T, interleaved>(in_re, in_im, 33 * is),
+        load<T, interleaved>(in_re, in_im, 34 * is),
+        load<T, interleaved>(in_re, in_im, 35 * is),
+        load<T, interleaved>(in_re, in_im, 36 * is),
+        load<T, interleaved>(in_re, in_im, 37 * is),
+        load<T, interleaved>(in_re, in_im, 38 * is),
+        load<T, interleaved>(in_re, in_im, 39 * is),
+        load<T, interleaved>(in_re, in_im, 40 * is),
+        load<T, interleaved>(in_re, in_im, 41 * is),
+        load<T, interleaved>(in_re, in_im, 42 * is),
+        load<T, interleaved>(in_re, in_im, 43 * is),
+        load<T, interleaved>(in_re, in_im, 44 * is),
+        load<T, interleaved>(in_re, in_im, 45 * is),
+        load<T, interleaved>(in_re, in_im, 46 * is),
+        load<T, interleaved>(in_re, in_im, 47 * is),
+    };
+    P y[48];
+    Dft<48>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
+    store<T, interleaved>(out_re, out_im, 9 * os, y[9]);
+    store<T, interleaved>(out_re, out_im, 10 * os, y[10]);
+    store<T, interleaved>(out_re, out_im, 11 * os, y[11]);
+    store<T, interleaved>(out_re, out_im, 12 * os, y[12]);
+    store<T, interleaved>(out_re, out_im, 13 * os, y[13]);
+    store<T, interleaved>(out_re, out_im, 14 * os, y[14]);
+    store<T, interleaved>(out_re, out_im, 15 * os, y[15]);
+    store<T, interleaved>(out_re, out_im, 16 * os, y[16]);
+    store<T, interleaved>(out_re, out_im, 17 * os, y[17]);
+    store<T, interleaved>(out_re, out_im, 18 * os, y[18]);
+    store<T, interleaved>(out_re, out_im, 19 * os, y[19]);
+    store<T, interleaved>(out_re, out_im, 20 * os, y[20]);
+    store<T, interleaved>(out_re, out_im, 21 * os, y[21]);
+    store<T, interleaved>(out_re, out_im, 22 * os, y[22]);
+    store<T, interleaved>(out_re, out_im, 23 * os, y[23]);
+    store<T, interleaved>(out_re, out_im, 24 * os, y[24]);
+    store<T, interleaved>(out_re, out_im, 25 * os, y[25]);
+    store<T, interleaved>(out_re, out_im, 26 * os, y[26]);
+    store<T, interleaved>(out_re, out_im, 27 * os, y[27]);
+    store<T, interleaved>(out_re, out_im, 28 * os, y[28]);
+    store<T, interleaved>(out_re, out_im, 29 * os, y[29]);
+    store<T, interleaved>(out_re, out_im, 30 * os, y[30]);
+    store<T, interleaved>(out_re, out_im, 31 * os, y[31]);
+    store<T, interleaved>(out_re, out_im, 32 * os, y[32]);
+    store<T, interleaved>(out_re, out_im, 33 * os, y[33]);
+    store<T, interleaved>(out_re, out_im, 34 * os, y[34]);
+    store<T, interleaved>(out_re, out_im, 35 * os, y[35]);
+    store<T, interleaved>(out_re, out_im, 36 * os, y[36]);
+    store<T, interleaved>(out_re, out_im, 37 * os, y[37]);
+    store<T, interleaved>(out_re, out_im, 38 * os, y[38]);
+    store<T, interleaved>(out_re, out_im, 39 * os, y[39]);
+    store<T, interleaved>(out_re, out_im, 40 * os, y[40]);
+    store<T, interleaved>(out_re, out_im, 41 * os, y[41]);
+    store<T, interleaved>(out_re, out_im, 42 * os, y[42]);
+    store<T, interleaved>(out_re, out_im, 43 * os, y[43]);
+    store<T, interleaved>(out_re, out_im, 44 * os, y[44]);
+    store<T, interleaved>(out_re, out_im, 45 * os, y[45]);
+    store<T, interleaved>(out_re, out_im, 46 * os, y[46]);
+    store<T, interleaved>(out_re, out_im, 47 * os, y[47]);
 }
 
 }  // namespace engine::short_kernels

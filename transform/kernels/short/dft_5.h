@@ -7,53 +7,72 @@
 
 namespace engine::short_kernels {
 
-// The DFT of 5 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 5 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 5 shares this routine).
+template <>
+struct Dft<5> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        constexpr T k0 = short_constant<T>(0x1.3c6ef372fe950p-2, 0x1.3c6ef40000000p-2f);
+        constexpr T k1 = short_constant<T>(0x1.9e3779b97f4a8p-1, 0x1.9e377a0000000p-1f);
+        constexpr T k2 = short_constant<T>(0x1.e6f0e134454ffp-1, 0x1.e6f0e20000000p-1f);
+        constexpr T k3 = short_constant<T>(0x1.2cf2304755a5ep-1, 0x1.2cf2300000000p-1f);
+        const V t0 = x[1] + x[4];
+        const V t1 = x[2] + x[3];
+        const V t2 = x[1] - x[4];
+        const V t3 = x[2] - x[3];
+        const V t4 = x[0] + t0;
+        const V t5 = t4 + t1;
+        const V t6 = t0 * k0;
+        const V t7 = t1 * -k1;
+        const V t8 = x[0] + t6;
+        const V t9 = t8 + t7;
+        const V t10 = t2 * k2;
+        const V t11 = t3 * k3;
+        const V t12 = t10 + t11;
+        const V t13 = quarter<forward>(t12);
+        const V t14 = t9 + t13;
+        const V t15 = t9 - t13;
+        const V t16 = t0 * -k1;
+        const V t17 = t1 * k0;
+        const V t18 = x[0] + t16;
+        const V t19 = t18 + t17;
+        const V t20 = t2 * k3;
+        const V t21 = t3 * -k2;
+        const V t22 = t20 + t21;
+        const V t23 = quarter<forward>(t22);
+        const V t24 = t19 + t23;
+        const V t25 = t19 - t23;
+        y[0] = t5;
+        y[1] = t14;
+        y[2] = t24;
+        y[3] = t25;
+        y[4] = t15;
+    }
+};
+
+// The DFT of 5 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_5(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.3c6ef372fe950p-2, 0x1.3c6ef40000000p-2f);
-    constexpr T k1 = short_constant<T>(0x1.9e3779b97f4a8p-1, 0x1.9e377a0000000p-1f);
-    constexpr T k2 = short_constant<T>(0x1.e6f0e134454ffp-1, 0x1.e6f0e20000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.2cf2304755a5ep-1, 0x1.2cf2300000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = t1 + t4;
-    const P t6 = t2 + t3;
-    const P t7 = t1 - t4;
-    const P t8 = t2 - t3;
-    const P t9 = t0 + t5;
-    const P t10 = t9 + t6;
-    const P t11 = t5 * k0;
-    const P t12 = t6 * -k1;
-    const P t13 = t0 + t11;
-    const P t14 = t13 + t12;
-    const P t15 = t7 * k2;
-    const P t16 = t8 * k3;
-    const P t17 = t15 + t16;
-    const P t18 = quarter<forward>(t17);
-    const P t19 = t14 + t18;
-    const P t20 = t14 - t18;
-    const P t21 = t5 * -k1;
-    const P t22 = t6 * k0;
-    const P t23 = t0 + t21;
-    const P t24 = t23 + t22;
-    const P t25 = t7 * k3;
-    const P t26 = t8 * -k2;
-    const P t27 = t25 + t26;
-    const P t28 = quarter<forward>(t27);
-    const P t29 = t24 + t28;
-    const P t30 = t24 - t28;
-    store<T, interleaved>(out_re, out_im, 0 * os, t10);
-    store<T, interleaved>(out_re, out_im, 1 * os, t19);
-    store<T, interleaved>(out_re, out_im, 2 * os, t29);
-    store<T, interleaved>(out_re, out_im, 3 * os, t30);
-    store<T, interleaved>(out_re, out_im, 4 * os, t20);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+    };
+    P y[5];
+    Dft<5>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
 }
 
 }  // namespace engine::short_kernels

@@ -7,62 +7,82 @@
 
 namespace engine::short_kernels {
 
-// The DFT of 6 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 6 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 6 shares this routine).
+template <>
+struct Dft<6> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        constexpr T k0 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
+        constexpr T k1 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
+        const V t0 = x[1] + x[5];
+        const V t1 = x[2] + x[4];
+        const V t2 = x[1] - x[5];
+        const V t3 = x[2] - x[4];
+        const V t4 = x[0] + t0;
+        const V t5 = t1 + x[3];
+        const V t6 = t4 + t5;
+        const V t7 = -x[3];
+        const V t8 = t0 * k0;
+        const V t9 = t1 * -k0;
+        const V t10 = x[0] + t8;
+        const V t11 = t9 + t7;
+        const V t12 = t10 + t11;
+        const V t13 = t2 * k1;
+        const V t14 = t3 * k1;
+        const V t15 = t13 + t14;
+        const V t16 = quarter<forward>(t15);
+        const V t17 = t12 + t16;
+        const V t18 = t12 - t16;
+        const V t19 = t0 * -k0;
+        const V t20 = t1 * -k0;
+        const V t21 = x[0] + t19;
+        const V t22 = t20 + x[3];
+        const V t23 = t21 + t22;
+        const V t24 = t2 * k1;
+        const V t25 = t3 * -k1;
+        const V t26 = t24 + t25;
+        const V t27 = quarter<forward>(t26);
+        const V t28 = t23 + t27;
+        const V t29 = t23 - t27;
+        const V t30 = -t0;
+        const V t31 = -x[3];
+        const V t32 = x[0] + t30;
+        const V t33 = t1 + t31;
+        const V t34 = t32 + t33;
+        y[0] = t6;
+        y[1] = t17;
+        y[2] = t28;
+        y[3] = t34;
+        y[4] = t29;
+        y[5] = t18;
+    }
+};
+
+// The DFT of 6 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_6(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = t1 + t5;
-    const P t7 = t2 + t4;
-    const P t8 = t1 - t5;
-    const P t9 = t2 - t4;
-    const P t10 = t0 + t6;
-    const P t11 = t7 + t3;
-    const P t12 = t10 + t11;
-    const P t13 = -t3;
-    const P t14 = t6 * k0;
-    const P t15 = t7 * -k0;
-    const P t16 = t0 + t14;
-    const P t17 = t15 + t13;
-    const P t18 = t16 + t17;
-    const P t19 = t8 * k1;
-    const P t20 = t9 * k1;
-    const P t21 = t19 + t20;
-    const P t22 = quarter<forward>(t21);
-    const P t23 = t18 + t22;
-    const P t24 = t18 - t22;
-    const P t25 = t6 * -k0;
-    const P t26 = t7 * -k0;
-    const P t27 = t0 + t25;
-    const P t28 = t26 + t3;
-    const P t29 = t27 + t28;
-    const P t30 = t8 * k1;
-    const P t31 = t9 * -k1;
-    const P t32 = t30 + t31;
-    const P t33 = quarter<forward>(t32);
-    const P t34 = t29 + t33;
-    const P t35 = t29 - t33;
-    const P t36 = -t6;
-    const P t37 = -t3;
-    const P t38 = t0 + t36;
-    const P t39 = t7 + t37;
-    const P t40 = t38 + t39;
-    store<T, interleaved>(out_re, out_im, 0 * os, t12);
-    store<T, interleaved>(out_re, out_im, 1 * os, t23);
-    store<T, interleaved>(out_re, out_im, 2 * os, t34);
-    store<T, interleaved>(out_re, out_im, 3 * os, t40);
-    store<T, interleaved>(out_re, out_im, 4 * os, t35);
-    store<T, interleaved>(out_re, out_im, 5 * os, t24);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+    };
+    P y[6];
+    Dft<6>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
 }
 
 }  // namespace engine::short_kernels

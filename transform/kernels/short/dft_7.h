@@ -7,84 +7,105 @@
 
 namespace engine::short_kernels {
 
-// The DFT of 7 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 7 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 7 shares this routine).
+template <>
+struct Dft<7> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        constexpr T k0 = short_constant<T>(0x1.3f3a0e28bedd1p-1, 0x1.3f3a0e0000000p-1f);
+        constexpr T k1 = short_constant<T>(0x1.c7b90e3024582p-3, 0x1.c7b90e0000000p-3f);
+        constexpr T k2 = short_constant<T>(0x1.cd4bca9cb5c71p-1, 0x1.cd4bca0000000p-1f);
+        constexpr T k3 = short_constant<T>(0x1.904c37505de4bp-1, 0x1.904c380000000p-1f);
+        constexpr T k4 = short_constant<T>(0x1.f329c0558e969p-1, 0x1.f329c00000000p-1f);
+        constexpr T k5 = short_constant<T>(0x1.bc4c04d71abc1p-2, 0x1.bc4c040000000p-2f);
+        const V t0 = x[1] + x[6];
+        const V t1 = x[2] + x[5];
+        const V t2 = x[3] + x[4];
+        const V t3 = x[1] - x[6];
+        const V t4 = x[2] - x[5];
+        const V t5 = x[3] - x[4];
+        const V t6 = x[0] + t0;
+        const V t7 = t1 + t2;
+        const V t8 = t6 + t7;
+        const V t9 = t0 * k0;
+        const V t10 = t1 * -k1;
+        const V t11 = t2 * -k2;
+        const V t12 = x[0] + t9;
+        const V t13 = t10 + t11;
+        const V t14 = t12 + t13;
+        const V t15 = t3 * k3;
+        const V t16 = t4 * k4;
+        const V t17 = t5 * k5;
+        const V t18 = t15 + t16;
+        const V t19 = t18 + t17;
+        const V t20 = quarter<forward>(t19);
+        const V t21 = t14 + t20;
+        const V t22 = t14 - t20;
+        const V t23 = t0 * -k1;
+        const V t24 = t1 * -k2;
+        const V t25 = t2 * k0;
+        const V t26 = x[0] + t23;
+        const V t27 = t24 + t25;
+        const V t28 = t26 + t27;
+        const V t29 = t3 * k4;
+        const V t30 = t4 * -k5;
+        const V t31 = t5 * -k3;
+        const V t32 = t29 + t30;
+        const V t33 = t32 + t31;
+        const V t34 = quarter<forward>(t33);
+        const V t35 = t28 + t34;
+        const V t36 = t28 - t34;
+        const V t37 = t0 * -k2;
+        const V t38 = t1 * k0;
+        const V t39 = t2 * -k1;
+        const V t40 = x[0] + t37;
+        const V t41 = t38 + t39;
+        const V t42 = t40 + t41;
+        const V t43 = t3 * k5;
+        const V t44 = t4 * -k3;
+        const V t45 = t5 * k4;
+        const V t46 = t43 + t44;
+        const V t47 = t46 + t45;
+        const V t48 = quarter<forward>(t47);
+        const V t49 = t42 + t48;
+        const V t50 = t42 - t48;
+        y[0] = t8;
+        y[1] = t21;
+        y[2] = t35;
+        y[3] = t49;
+        y[4] = t50;
+        y[5] = t36;
+        y[6] = t22;
+    }
+};
+
+// The DFT of 7 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_7(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.3f3a0e28bedd1p-1, 0x1.3f3a0e0000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.c7b90e3024582p-3, 0x1.c7b90e0000000p-3f);
-    constexpr T k2 = short_constant<T>(0x1.cd4bca9cb5c71p-1, 0x1.cd4bca0000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.904c37505de4bp-1, 0x1.904c380000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.f329c0558e969p-1, 0x1.f329c00000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.bc4c04d71abc1p-2, 0x1.bc4c040000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = t1 + t6;
-    const P t8 = t2 + t5;
-    const P t9 = t3 + t4;
-    const P t10 = t1 - t6;
-    const P t11 = t2 - t5;
-    const P t12 = t3 - t4;
-    const P t13 = t0 + t7;
-    const P t14 = t8 + t9;
-    const P t15 = t13 + t14;
-    const P t16 = t7 * k0;
-    const P t17 = t8 * -k1;
-    const P t18 = t9 * -k2;
-    const P t19 = t0 + t16;
-    const P t20 = t17 + t18;
-    const P t21 = t19 + t20;
-    const P t22 = t10 * k3;
-    const P t23 = t11 * k4;
-    const P t24 = t12 * k5;
-    const P t25 = t22 + t23;
-    const P t26 = t25 + t24;
-    const P t27 = quarter<forward>(t26);
-    const P t28 = t21 + t27;
-    const P t29 = t21 - t27;
-    const P t30 = t7 * -k1;
-    const P t31 = t8 * -k2;
-    const P t32 = t9 * k0;
-    const P t33 = t0 + t30;
-    const P t34 = t31 + t32;
-    const P t35 = t33 + t34;
-    const P t36 = t10 * k4;
-    const P t37 = t11 * -k5;
-    const P t38 = t12 * -k3;
-    const P t39 = t36 + t37;
-    const P t40 = t39 + t38;
-    const P t41 = quarter<forward>(t40);
-    const P t42 = t35 + t41;
-    const P t43 = t35 - t41;
-    const P t44 = t7 * -k2;
-    const P t45 = t8 * k0;
-    const P t46 = t9 * -k1;
-    const P t47 = t0 + t44;
-    const P t48 = t45 + t46;
-    const P t49 = t47 + t48;
-    const P t50 = t10 * k5;
-    const P t51 = t11 * -k3;
-    const P t52 = t12 * k4;
-    const P t53 = t50 + t51;
-    const P t54 = t53 + t52;
-    const P t55 = quarter<forward>(t54);
-    const P t56 = t49 + t55;
-    const P t57 = t49 - t55;
-    store<T, interleaved>(out_re, out_im, 0 * os, t15);
-    store<T, interleaved>(out_re, out_im, 1 * os, t28);
-    store<T, interleaved>(out_re, out_im, 2 * os, t42);
-    store<T, interleaved>(out_re, out_im, 3 * os, t56);
-    store<T, interleaved>(out_re, out_im, 4 * os, t57);
-    store<T, interleaved>(out_re, out_im, 5 * os, t43);
-    store<T, interleaved>(out_re, out_im, 6 * os, t29);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+    };
+    P y[7];
+    Dft<7>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
 }
 
 }  // namespace engine::short_kernels

@@ -3,67 +3,78 @@
 #ifndef MIXEDRADIX_SHORT_DFT_8_H
 #define MIXEDRADIX_SHORT_DFT_8_H
 
+#include "transform/kernels/short/dft_4.h"
 #include "transform/kernels/short/short_pair.h"
 
 namespace engine::short_kernels {
 
-// The DFT of 8 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 8 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 8 shares this routine).
+template <>
+struct Dft<8> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        constexpr T k0 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
+        const V s0_in[] = {x[0], x[2], x[4], x[6]};
+        V s0[4];
+        Dft<4>::template values<forward, T>(s0_in, s0);
+        const V s1_in[] = {x[1], x[3], x[5], x[7]};
+        V s1[4];
+        Dft<4>::template values<forward, T>(s1_in, s1);
+        const V t2 = s0[0] + s1[0];
+        const V t3 = s0[0] - s1[0];
+        const V t4 = quarter<forward>(s1[1]);
+        const V t5 = s1[1] + t4;
+        const V t6 = t5 * k0;
+        const V t7 = s0[1] + t6;
+        const V t8 = s0[1] - t6;
+        const V t9 = quarter<forward>(s1[2]);
+        const V t10 = s0[2] + t9;
+        const V t11 = s0[2] - t9;
+        const V t12 = quarter<forward>(s1[3]);
+        const V t13 = t12 - s1[3];
+        const V t14 = t13 * k0;
+        const V t15 = s0[3] + t14;
+        const V t16 = s0[3] - t14;
+        y[0] = t2;
+        y[1] = t7;
+        y[2] = t10;
+        y[3] = t15;
+        y[4] = t3;
+        y[5] = t8;
+        y[6] = t11;
+        y[7] = t16;
+    }
+};
+
+// The DFT of 8 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_8(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.6a09e667f3bcdp-1, 0x1.6a09e60000000p-1f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = t0 + t4;
-    const P t9 = t0 - t4;
-    const P t10 = t2 + t6;
-    const P t11 = t2 - t6;
-    const P t12 = quarter<forward>(t11);
-    const P t13 = t8 + t10;
-    const P t14 = t9 + t12;
-    const P t15 = t8 - t10;
-    const P t16 = t9 - t12;
-    const P t17 = t1 + t5;
-    const P t18 = t1 - t5;
-    const P t19 = t3 + t7;
-    const P t20 = t3 - t7;
-    const P t21 = quarter<forward>(t20);
-    const P t22 = t17 + t19;
-    const P t23 = t18 + t21;
-    const P t24 = t17 - t19;
-    const P t25 = t18 - t21;
-    const P t26 = t13 + t22;
-    const P t27 = t13 - t22;
-    const P t28 = quarter<forward>(t23);
-    const P t29 = t23 + t28;
-    const P t30 = t29 * k0;
-    const P t31 = t14 + t30;
-    const P t32 = t14 - t30;
-    const P t33 = quarter<forward>(t24);
-    const P t34 = t15 + t33;
-    const P t35 = t15 - t33;
-    const P t36 = quarter<forward>(t25);
-    const P t37 = t36 - t25;
-    const P t38 = t37 * k0;
-    const P t39 = t16 + t38;
-    const P t40 = t16 - t38;
-    store<T, interleaved>(out_re, out_im, 0 * os, t26);
-    store<T, interleaved>(out_re, out_im, 1 * os, t31);
-    store<T, interleaved>(out_re, out_im, 2 * os, t34);
-    store<T, interleaved>(out_re, out_im, 3 * os, t39);
-    store<T, interleaved>(out_re, out_im, 4 * os, t27);
-    store<T, interleaved>(out_re, out_im, 5 * os, t32);
-    store<T, interleaved>(out_re, out_im, 6 * os, t35);
-    store<T, interleaved>(out_re, out_im, 7 * os, t40);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+    };
+    P y[8];
+    Dft<8>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
 }
 
 }  // namespace engine::short_kernels

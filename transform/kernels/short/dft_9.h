@@ -7,120 +7,143 @@
 
 namespace engine::short_kernels {
 
-// The DFT of 9 points (forward: exp(-2 pi i jk/n)) from in (element stride is) to
-// out (stride os), every value a (re, im) pair; every input is read before any
-// output is written, so in may be out. Inline where optimising: the table
-// builds it once for each instruction set (short_kernels.cpp).
+// The DFT of the 9 values x (pairs, or quads of two transforms) into y, forward:
+// exp(-2 pi i jk/n). Inline where optimising (called at -O0, where every kernel
+// of a multiple of 9 shares this routine).
+template <>
+struct Dft<9> {
+    template <bool forward, typename T, typename V>
+    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {
+        constexpr T k0 = short_constant<T>(0x1.8836fa2cf5039p-1, 0x1.8836fa0000000p-1f);
+        constexpr T k1 = short_constant<T>(0x1.63a1a7e0b738ap-3, 0x1.63a1a80000000p-3f);
+        constexpr T k2 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
+        constexpr T k3 = short_constant<T>(0x1.e11f642522d1cp-1, 0x1.e11f640000000p-1f);
+        constexpr T k4 = short_constant<T>(0x1.491b7523c161dp-1, 0x1.491b760000000p-1f);
+        constexpr T k5 = short_constant<T>(0x1.f838b8c811c17p-1, 0x1.f838b80000000p-1f);
+        constexpr T k6 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
+        constexpr T k7 = short_constant<T>(0x1.5e3a8748a0bf5p-2, 0x1.5e3a880000000p-2f);
+        const V t0 = x[1] + x[8];
+        const V t1 = x[2] + x[7];
+        const V t2 = x[3] + x[6];
+        const V t3 = x[4] + x[5];
+        const V t4 = x[1] - x[8];
+        const V t5 = x[2] - x[7];
+        const V t6 = x[3] - x[6];
+        const V t7 = x[4] - x[5];
+        const V t8 = x[0] + t0;
+        const V t9 = t8 + t1;
+        const V t10 = t2 + t3;
+        const V t11 = t9 + t10;
+        const V t12 = t0 * k0;
+        const V t13 = t1 * k1;
+        const V t14 = t2 * -k2;
+        const V t15 = t3 * -k3;
+        const V t16 = x[0] + t12;
+        const V t17 = t16 + t13;
+        const V t18 = t14 + t15;
+        const V t19 = t17 + t18;
+        const V t20 = t4 * k4;
+        const V t21 = t5 * k5;
+        const V t22 = t6 * k6;
+        const V t23 = t7 * k7;
+        const V t24 = t20 + t21;
+        const V t25 = t22 + t23;
+        const V t26 = t24 + t25;
+        const V t27 = quarter<forward>(t26);
+        const V t28 = t19 + t27;
+        const V t29 = t19 - t27;
+        const V t30 = t0 * k1;
+        const V t31 = t1 * -k3;
+        const V t32 = t2 * -k2;
+        const V t33 = t3 * k0;
+        const V t34 = x[0] + t30;
+        const V t35 = t34 + t31;
+        const V t36 = t32 + t33;
+        const V t37 = t35 + t36;
+        const V t38 = t4 * k5;
+        const V t39 = t5 * k7;
+        const V t40 = t6 * -k6;
+        const V t41 = t7 * -k4;
+        const V t42 = t38 + t39;
+        const V t43 = t40 + t41;
+        const V t44 = t42 + t43;
+        const V t45 = quarter<forward>(t44);
+        const V t46 = t37 + t45;
+        const V t47 = t37 - t45;
+        const V t48 = t0 * -k2;
+        const V t49 = t1 * -k2;
+        const V t50 = t3 * -k2;
+        const V t51 = x[0] + t48;
+        const V t52 = t51 + t49;
+        const V t53 = t2 + t50;
+        const V t54 = t52 + t53;
+        const V t55 = t4 * k6;
+        const V t56 = t5 * -k6;
+        const V t57 = t7 * k6;
+        const V t58 = t55 + t56;
+        const V t59 = t58 + t57;
+        const V t60 = quarter<forward>(t59);
+        const V t61 = t54 + t60;
+        const V t62 = t54 - t60;
+        const V t63 = t0 * -k3;
+        const V t64 = t1 * k0;
+        const V t65 = t2 * -k2;
+        const V t66 = t3 * k1;
+        const V t67 = x[0] + t63;
+        const V t68 = t67 + t64;
+        const V t69 = t65 + t66;
+        const V t70 = t68 + t69;
+        const V t71 = t4 * k7;
+        const V t72 = t5 * -k4;
+        const V t73 = t6 * k6;
+        const V t74 = t7 * -k5;
+        const V t75 = t71 + t72;
+        const V t76 = t73 + t74;
+        const V t77 = t75 + t76;
+        const V t78 = quarter<forward>(t77);
+        const V t79 = t70 + t78;
+        const V t80 = t70 - t78;
+        y[0] = t11;
+        y[1] = t28;
+        y[2] = t46;
+        y[3] = t61;
+        y[4] = t79;
+        y[5] = t80;
+        y[6] = t62;
+        y[7] = t47;
+        y[8] = t29;
+    }
+};
+
+// The DFT of 9 points from in (element stride is) to out (stride os), every
+// value a (re, im) pair; every input is read before any output is written, so
+// in may be out. Inline where optimising: the table builds it once for each
+// instruction set (short_kernel_table.h).
 template <typename T, bool forward, bool interleaved>
 MIXEDRADIX_PAIR_INLINE void dft_9(const T* in_re, const T* in_im, std::ptrdiff_t is, T* out_re, T* out_im, std::ptrdiff_t os) {
     using P = Pair<T>;
-    constexpr T k0 = short_constant<T>(0x1.8836fa2cf5039p-1, 0x1.8836fa0000000p-1f);
-    constexpr T k1 = short_constant<T>(0x1.63a1a7e0b738ap-3, 0x1.63a1a80000000p-3f);
-    constexpr T k2 = short_constant<T>(0x1.0000000000000p-1, 0x1.0000000000000p-1f);
-    constexpr T k3 = short_constant<T>(0x1.e11f642522d1cp-1, 0x1.e11f640000000p-1f);
-    constexpr T k4 = short_constant<T>(0x1.491b7523c161dp-1, 0x1.491b760000000p-1f);
-    constexpr T k5 = short_constant<T>(0x1.f838b8c811c17p-1, 0x1.f838b80000000p-1f);
-    constexpr T k6 = short_constant<T>(0x1.bb67ae8584caap-1, 0x1.bb67ae0000000p-1f);
-    constexpr T k7 = short_constant<T>(0x1.5e3a8748a0bf5p-2, 0x1.5e3a880000000p-2f);
-    const P t0 = load<T, interleaved>(in_re, in_im, 0 * is);
-    const P t1 = load<T, interleaved>(in_re, in_im, 1 * is);
-    const P t2 = load<T, interleaved>(in_re, in_im, 2 * is);
-    const P t3 = load<T, interleaved>(in_re, in_im, 3 * is);
-    const P t4 = load<T, interleaved>(in_re, in_im, 4 * is);
-    const P t5 = load<T, interleaved>(in_re, in_im, 5 * is);
-    const P t6 = load<T, interleaved>(in_re, in_im, 6 * is);
-    const P t7 = load<T, interleaved>(in_re, in_im, 7 * is);
-    const P t8 = load<T, interleaved>(in_re, in_im, 8 * is);
-    const P t9 = t1 + t8;
-    const P t10 = t2 + t7;
-    const P t11 = t3 + t6;
-    const P t12 = t4 + t5;
-    const P t13 = t1 - t8;
-    const P t14 = t2 - t7;
-    const P t15 = t3 - t6;
-    const P t16 = t4 - t5;
-    const P t17 = t0 + t9;
-    const P t18 = t17 + t10;
-    const P t19 = t11 + t12;
-    const P t20 = t18 + t19;
-    const P t21 = t9 * k0;
-    const P t22 = t10 * k1;
-    const P t23 = t11 * -k2;
-    const P t24 = t12 * -k3;
-    const P t25 = t0 + t21;
-    const P t26 = t25 + t22;
-    const P t27 = t23 + t24;
-    const P t28 = t26 + t27;
-    const P t29 = t13 * k4;
-    const P t30 = t14 * k5;
-    const P t31 = t15 * k6;
-    const P t32 = t16 * k7;
-    const P t33 = t29 + t30;
-    const P t34 = t31 + t32;
-    const P t35 = t33 + t34;
-    const P t36 = quarter<forward>(t35);
-    const P t37 = t28 + t36;
-    const P t38 = t28 - t36;
-    const P t39 = t9 * k1;
-    const P t40 = t10 * -k3;
-    const P t41 = t11 * -k2;
-    const P t42 = t12 * k0;
-    const P t43 = t0 + t39;
-    const P t44 = t43 + t40;
-    const P t45 = t41 + t42;
-    const P t46 = t44 + t45;
-    const P t47 = t13 * k5;
-    const P t48 = t14 * k7;
-    const P t49 = t15 * -k6;
-    const P t50 = t16 * -k4;
-    const P t51 = t47 + t48;
-    const P t52 = t49 + t50;
-    const P t53 = t51 + t52;
-    const P t54 = quarter<forward>(t53);
-    const P t55 = t46 + t54;
-    const P t56 = t46 - t54;
-    const P t57 = t9 * -k2;
-    const P t58 = t10 * -k2;
-    const P t59 = t12 * -k2;
-    const P t60 = t0 + t57;
-    const P t61 = t60 + t58;
-    const P t62 = t11 + t59;
-    const P t63 = t61 + t62;
-    const P t64 = t13 * k6;
-    const P t65 = t14 * -k6;
-    const P t66 = t16 * k6;
-    const P t67 = t64 + t65;
-    const P t68 = t67 + t66;
-    const P t69 = quarter<forward>(t68);
-    const P t70 = t63 + t69;
-    const P t71 = t63 - t69;
-    const P t72 = t9 * -k3;
-    const P t73 = t10 * k0;
-    const P t74 = t11 * -k2;
-    const P t75 = t12 * k1;
-    const P t76 = t0 + t72;
-    const P t77 = t76 + t73;
-    const P t78 = t74 + t75;
-    const P t79 = t77 + t78;
-    const P t80 = t13 * k7;
-    const P t81 = t14 * -k4;
-    const P t82 = t15 * k6;
-    const P t83 = t16 * -k5;
-    const P t84 = t80 + t81;
-    const P t85 = t82 + t83;
-    const P t86 = t84 + t85;
-    const P t87 = quarter<forward>(t86);
-    const P t88 = t79 + t87;
-    const P t89 = t79 - t87;
-    store<T, interleaved>(out_re, out_im, 0 * os, t20);
-    store<T, interleaved>(out_re, out_im, 1 * os, t37);
-    store<T, interleaved>(out_re, out_im, 2 * os, t55);
-    store<T, interleaved>(out_re, out_im, 3 * os, t70);
-    store<T, interleaved>(out_re, out_im, 4 * os, t88);
-    store<T, interleaved>(out_re, out_im, 5 * os, t89);
-    store<T, interleaved>(out_re, out_im, 6 * os, t71);
-    store<T, interleaved>(out_re, out_im, 7 * os, t56);
-    store<T, interleaved>(out_re, out_im, 8 * os, t38);
+    const P x[] = {
+        load<T, interleaved>(in_re, in_im, 0 * is),
+        load<T, interleaved>(in_re, in_im, 1 * is),
+        load<T, interleaved>(in_re, in_im, 2 * is),
+        load<T, interleaved>(in_re, in_im, 3 * is),
+        load<T, interleaved>(in_re, in_im, 4 * is),
+        load<T, interleaved>(in_re, in_im, 5 * is),
+        load<T, interleaved>(in_re, in_im, 6 * is),
+        load<T, interleaved>(in_re, in_im, 7 * is),
+        load<T, interleaved>(in_re, in_im, 8 * is),
+    };
+    P y[9];
+    Dft<9>::values<forward, T>(x, y);
+    store<T, interleaved>(out_re, out_im, 0 * os, y[0]);
+    store<T, interleaved>(out_re, out_im, 1 * os, y[1]);
+    store<T, interleaved>(out_re, out_im, 2 * os, y[2]);
+    store<T, interleaved>(out_re, out_im, 3 * os, y[3]);
+    store<T, interleaved>(out_re, out_im, 4 * os, y[4]);
+    store<T, interleaved>(out_re, out_im, 5 * os, y[5]);
+    store<T, interleaved>(out_re, out_im, 6 * os, y[6]);
+    store<T, interleaved>(out_re, out_im, 7 * os, y[7]);
+    store<T, interleaved>(out_re, out_im, 8 * os, y[8]);
 }
 
 }  // namespace engine::short_kernels

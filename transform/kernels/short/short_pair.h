@@ -17,8 +17,10 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // Forced inline when optimising (each kernel is one block of vector code);
-// called at -O0, where pairs of doubles pass in one SSE register.
-#if defined(__OPTIMIZE__)
+// called at -O0 and without inlining (-fno-inline), where pairs of doubles
+// pass in one SSE register and every kernel shares each sub-transform's
+// routine.
+#if defined(__OPTIMIZE__) && !defined(__NO_INLINE__)
 #define MIXEDRADIX_PAIR_INLINE inline __attribute__((always_inline))
 #else
 #define MIXEDRADIX_PAIR_INLINE inline
@@ -39,16 +41,6 @@ struct PairOf<float> {
 template <typename T>
 using Pair = typename PairOf<T>::type;
 
-// x times exp(-i pi / 2) (forward) or exp(+i pi / 2) (backward).
-template <bool forward, typename P>
-MIXEDRADIX_PAIR_INLINE P quarter(P x) {
-    const P negated = -x;
-    if constexpr (forward) {
-        return __builtin_shufflevector(x, negated, 1, 2);  // (im, -re)
-    } else {
-        return __builtin_shufflevector(negated, x, 1, 2);  // (-im, re)
-    }
-}
 
 // Element `at` of split parts, or of (re, im) pairs from re on (im unused).
 template <typename T, bool interleaved>
@@ -102,6 +94,29 @@ MIXEDRADIX_PAIR_INLINE Q quarter_two(Q x) {
         return __builtin_shufflevector(negated, x, 1, 4, 3, 6);  // (-im0, re0, -im1, re1)
     }
 }
+
+// x times exp(-i pi / 2) (forward) or exp(+i pi / 2) (backward): on a pair,
+// or on both halves of a quad.
+template <bool forward, typename P>
+MIXEDRADIX_PAIR_INLINE P quarter(P x) {
+    if constexpr (sizeof(P) == 2 * sizeof(x[0])) {
+        const P negated = -x;
+        if constexpr (forward) {
+            return __builtin_shufflevector(x, negated, 1, 2);  // (im, -re)
+        } else {
+            return __builtin_shufflevector(negated, x, 1, 2);  // (-im, re)
+        }
+    } else {
+        return quarter_two<forward>(x);
+    }
+}
+
+// The DFT of each length on values in registers (pairs, or quads of two
+// transforms): Dft<m>::values<forward, T>(x, y), written by the generator,
+// which the kernels of the multiples of m call for their m-point
+// sub-transforms (inline when optimising).
+template <int m>
+struct Dft;
 
 // The low halves of a and b, and their high halves.
 template <typename Q>
