@@ -24,6 +24,8 @@ TEST(PlanSharing, ManyThreadsOnePlan) {
         {65536, 65536, 65536, -1, MIXEDRADIX_FAITHFUL, false}, {1000, 1000, 1000, -1, MIXEDRADIX_ACCURATE, true},
         // Odd factors 3, 5, 7 on both sides, read from the plan's member tables.
         {11025, 11025, 11025, -1, MIXEDRADIX_FAITHFUL, false}, {11025, 11025, 11025, 1, MIXEDRADIX_ACCURATE, false},
+        // Three radix-2 passes fused, their rotation pairs read from the plan's rows.
+        {128 * 24, 128, 128, 1, MIXEDRADIX_FAITHFUL, false}, {2048, 2048, 2048, -1, MIXEDRADIX_ACCURATE, false},
     };
     constexpr int threads = 6;
     constexpr int rounds = 8;

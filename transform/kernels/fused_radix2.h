@@ -62,8 +62,16 @@ struct Radix2Pairs {
     int32_t half_points;  // H
 };
 
+// The rotation pairs the step reads for its offsets j of L/8, in seven
+// rows: rows 0 .. 3 the first pass's pairs (m, m + 4), offset j + m*L/8;
+// row 4 the second pass's pairs (0, 2) and (4, 6), offset j; row 5 its pairs
+// (1, 3) and (5, 7), offset j + L/8; row 6 the third pass's pairs, offset j.
+// Offset 0 of a pass has no rotation: its entries hold (1, 0), unused.
+constexpr int32_t fused_rows = 7;
+
 // What the fused step covers: the groups of group_span positions (L points
-// unit_step apart), the first pass's pairs and the next two's.
+// unit_step apart), the first pass's pairs and the next two's, and their
+// rows when the plan holds them.
 template <typename T>
 struct FusedRadix2Step {
     int32_t group_span;  // L * unit_step
@@ -72,7 +80,19 @@ struct FusedRadix2Step {
     int32_t groups;      // total_extent / group_span
     bool interleaved;    // (re, im) pairs: the layout's lanes
     Radix2Pairs<T> pass[3];
+    // The plan's rows for every offset (offset j of row r at r * L/8 + j),
+    // filled once by fill_fused_rows; null: the sweep gathers them from
+    // `pass` block by block.
+    const T* rows_c = nullptr;
+    const T* rows_s = nullptr;
 };
+
+// The plan's rows of the fused step at factor position k (0-based; null:
+// none, the pairs gathered per call). Float plans gather theirs.
+inline const double* fused_rows_c(const PlanTables& tables, int32_t k, const double*) { return tables.fused_c[k]; }
+inline const double* fused_rows_s(const PlanTables& tables, int32_t k, const double*) { return tables.fused_s[k]; }
+inline const float* fused_rows_c(const PlanTables&, int32_t, const float*) { return nullptr; }
+inline const float* fused_rows_s(const PlanTables&, int32_t, const float*) { return nullptr; }
 
 // The pairs of the radix-2 pass at the record's factor_index over `points`
 // points, from the plan's tables (faithful: the captured recurrence;
@@ -87,6 +107,11 @@ inline Radix2Pairs<float> radix2_pairs(const TransformState&, const PlanTables& 
                                        const float*) {
     return {tables.exact_float_c, tables.exact_float_s, 0, tables.exact_n / points, points / 2};
 }
+
+// Writes the step's rows for offsets 0 .. L/8 - 1 to c and s (7 * L/8
+// entries each, offset j of row r at r * L/8 + j) from its `pass` pairs, as
+// the sweep gathers them: a plan's table.
+void fill_fused_rows(const FusedRadix2Step<double>& step, double* c, double* s);
 
 // The sweep (the plans' fused_radix2 and fused_radix2_float): the three
 // passes on the share's whole groups and columns.

@@ -10,20 +10,24 @@ namespace engine {
 
 namespace {
 
-// Offsets j whose rotation pairs are gathered at a time: 7 pairs per offset
-// (seven 64-entry rows of each part: 7 KiB of doubles).
+// Offsets j whose rotation pairs are read at a time: 7 pairs per offset
+// (seven 64-entry rows of each part: 7 KiB of doubles when gathered).
 constexpr int32_t fused_block_offsets = 64;
 
-// The pairs of the eight points of offsets first .. first + count - 1, row
-// by row: rows 0 .. 3 the first pass's pairs (m, m + 4), offset j + m*L/8;
-// row 4 the second pass's pairs (0, 2) and (4, 6), offset j; row 5 its pairs
-// (1, 3) and (5, 7), offset j + L/8; row 6 the third pass's pairs, offset j.
-// Offset 0 of a pass has no rotation: its entries are left unused.
-constexpr int32_t fused_rows = 7;
+// A block of rows (fused_rows) gathered per call, when the plan holds none.
 template <typename T>
 struct FusedPairs {
-    T c[fused_rows][fused_block_offsets];
-    T s[fused_rows][fused_block_offsets];
+    T c[fused_rows * fused_block_offsets];  // row r from r * fused_block_offsets
+    T s[fused_rows * fused_block_offsets];
+};
+
+// The rows a block of offsets reads: entry b (the block's offset first + b)
+// of row r at r * row_stride + b; the plan's rows or a gathered block.
+template <typename T>
+struct FusedRows {
+    const T* c;
+    const T* s;
+    int32_t row_stride;
 };
 
 // The pair a radix-2 pass turns offset o by (0 < o < H): its own up to H/2,
@@ -40,31 +44,32 @@ MIXEDRADIX_SCALAR_INLINE void pass_pair(const Radix2Pairs<T>& w, int32_t o, T& c
     }
 }
 
-// Fills the block's rows for offsets first + b, b = 0 .. count - 1 (eighth:
-// L/8).
+// Fills the rows for offsets first + b, b = 0 .. count - 1 (eighth: L/8):
+// entry b of row r at c[r * row_stride + b], s[r * row_stride + b].
 template <typename T>
-void gather_pairs(const FusedRadix2Step<T>& step, int32_t eighth, int32_t first, int32_t count, FusedPairs<T>& f) {
+void gather_pairs(const FusedRadix2Step<T>& step, int32_t eighth, int32_t first, int32_t count, T* c, T* s,
+                  int32_t row_stride) {
     for (int32_t b = 0; b < count; ++b) {
         const int32_t j = first + b;
         for (int32_t m = 0; m < 4; ++m) {
             const int32_t o = j + m * eighth;
             if (o == 0) {
-                f.c[m][b] = 1;
-                f.s[m][b] = 0;
+                c[m * row_stride + b] = 1;
+                s[m * row_stride + b] = 0;
             } else {
-                pass_pair(step.pass[0], o, f.c[m][b], f.s[m][b]);
+                pass_pair(step.pass[0], o, c[m * row_stride + b], s[m * row_stride + b]);
             }
         }
         if (j == 0) {
-            f.c[4][b] = 1;
-            f.s[4][b] = 0;
-            f.c[6][b] = 1;
-            f.s[6][b] = 0;
+            c[4 * row_stride + b] = 1;
+            s[4 * row_stride + b] = 0;
+            c[6 * row_stride + b] = 1;
+            s[6 * row_stride + b] = 0;
         } else {
-            pass_pair(step.pass[1], j, f.c[4][b], f.s[4][b]);
-            pass_pair(step.pass[2], j, f.c[6][b], f.s[6][b]);
+            pass_pair(step.pass[1], j, c[4 * row_stride + b], s[4 * row_stride + b]);
+            pass_pair(step.pass[2], j, c[6 * row_stride + b], s[6 * row_stride + b]);
         }
-        pass_pair(step.pass[1], j + eighth, f.c[5][b], f.s[5][b]);
+        pass_pair(step.pass[1], j + eighth, c[5 * row_stride + b], s[5 * row_stride + b]);
     }
 }
 
@@ -102,19 +107,23 @@ MIXEDRADIX_LANE_INLINE void butterfly(V& r0, V& i0, V& r1, V& i1, const V& c, co
 // Rotation pairs per lane: neighbouring offsets' entries of a block.
 template <typename V, typename L>
 struct LanePairs {
-    const FusedPairs<element_of<V>>& f;
+    const FusedRows<element_of<V>>& f;
     int32_t b;
-    MIXEDRADIX_LANE_INLINE V c(int32_t row) const { return L::template load_factors<V>(&f.c[row][b]); }
-    MIXEDRADIX_LANE_INLINE V s(int32_t row) const { return L::template load_factors<V>(&f.s[row][b]); }
+    MIXEDRADIX_LANE_INLINE V c(int32_t row) const {
+        return L::template load_factors<V>(f.c + row * f.row_stride + b);
+    }
+    MIXEDRADIX_LANE_INLINE V s(int32_t row) const {
+        return L::template load_factors<V>(f.s + row * f.row_stride + b);
+    }
 };
 
 // One offset's pairs in every lane (lanes across columns).
 template <typename V>
 struct BroadcastPairs {
-    const FusedPairs<element_of<V>>& f;
+    const FusedRows<element_of<V>>& f;
     int32_t b;
-    MIXEDRADIX_LANE_INLINE V c(int32_t row) const { return broadcast<V>(f.c[row][b]); }
-    MIXEDRADIX_LANE_INLINE V s(int32_t row) const { return broadcast<V>(f.s[row][b]); }
+    MIXEDRADIX_LANE_INLINE V c(int32_t row) const { return broadcast<V>(f.c[row * f.row_stride + b]); }
+    MIXEDRADIX_LANE_INLINE V s(int32_t row) const { return broadcast<V>(f.s[row * f.row_stride + b]); }
 };
 
 // The eight points at + m * point_step, m = 0 .. 7, through the three
@@ -163,7 +172,7 @@ struct FusedEight {
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* re, element_of<V>* im,
                                            const FusedRadix2Step<element_of<V>>& step, const Range& range,
                                            int32_t first, int32_t count,
-                                           const FusedPairs<element_of<V>>& f) {
+                                           const FusedRows<element_of<V>>& f) {
         using T = element_of<V>;
         const bool one_column = step.unit_step == step.stride && range.column_low == 0 && range.column_high == 1;
         if (one_column && step.unit_step == L::step) {
@@ -181,7 +190,7 @@ struct FusedEight {
     MIXEDRADIX_LANE_INLINE static void offsets_in_lanes(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                                         const FusedRadix2Step<element_of<V>>& step,
                                                         const Range& range, int32_t offset_step, int32_t first,
-                                                        int32_t count, const FusedPairs<element_of<V>>& f) {
+                                                        int32_t count, const FusedRows<element_of<V>>& f) {
         const int64_t point_step = static_cast<int64_t>(range.eighth) * step.unit_step;
         for (int32_t q = range.first_group; q < range.last_group; ++q) {
             const int64_t origin =
@@ -196,7 +205,7 @@ struct FusedEight {
     MIXEDRADIX_LANE_INLINE static void offsets_from(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                                     int64_t origin, int64_t point_step, int32_t offset_step,
                                                     bool starts_at_zero, int32_t b, int32_t count,
-                                                    const FusedPairs<element_of<V>>& f) {
+                                                    const FusedRows<element_of<V>>& f) {
         constexpr int32_t width = lanes_in<V>;
         if (starts_at_zero && b == 0 && width <= count) {
             eight_points<V, L, Unturned::first_lane>(re, im, origin, point_step, LanePairs<V, L>{f, 0});
@@ -221,7 +230,7 @@ struct FusedEight {
     MIXEDRADIX_LANE_INLINE static void across_columns(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                                       const FusedRadix2Step<element_of<V>>& step,
                                                       const Range& range, int32_t first, int32_t count,
-                                                      const FusedPairs<element_of<V>>& f) {
+                                                      const FusedRows<element_of<V>>& f) {
         const int64_t point_step = static_cast<int64_t>(range.eighth) * step.unit_step;
         for (int32_t q = range.first_group; q < range.last_group; ++q) {
             for (int32_t b = 0; b < count; ++b) {
@@ -239,7 +248,7 @@ struct FusedEight {
     template <typename V, typename L, Unturned u>
     MIXEDRADIX_LANE_INLINE static void row(element_of<V>* __restrict re, element_of<V>* __restrict im, int64_t at,
                                            int64_t point_step, int32_t stride, const Range& range,
-                                           const FusedPairs<element_of<V>>& f, int32_t b) {
+                                           const FusedRows<element_of<V>>& f, int32_t b) {
         using T = element_of<V>;
         constexpr int32_t width = lanes_in<V>;
         int32_t column = range.column_low;
@@ -256,8 +265,9 @@ struct FusedEight {
     }
 };
 
-// The three passes on the share: the pairs of a block of offsets gathered
-// first, then every group of the share through the block, in address order.
+// The three passes on the share: the pairs of a block of offsets read from
+// the plan's rows (or gathered first), then every group of the share
+// through the block, in address order.
 template <typename T>
 void fused_radix2_passes(const FusedRadix2Step<T>& step, T* real_part, T* imag_part, const WorkShare& share) {
     const int32_t points = step.group_span / step.unit_step;  // L
@@ -267,11 +277,16 @@ void fused_radix2_passes(const FusedRadix2Step<T>& step, T* real_part, T* imag_p
     share_groups(share, step.groups, range.first_group, range.last_group);
     if (range.first_group >= range.last_group || range.column_low >= range.column_high) return;
     const KernelForm form{step.interleaved, false};
-    FusedPairs<T> pairs;
+    FusedPairs<T> gathered;
     for (int32_t first = 0; first < range.eighth; first += fused_block_offsets) {
         const int32_t count = range.eighth - first < fused_block_offsets ? range.eighth - first : fused_block_offsets;
-        gather_pairs(step, range.eighth, first, count, pairs);
-        run_kernel<FusedEight, T>(form, real_part, imag_part, step, range, first, count, pairs);
+        FusedRows<T> rows{gathered.c, gathered.s, fused_block_offsets};
+        if (step.rows_c != nullptr) {
+            rows = FusedRows<T>{step.rows_c + first, step.rows_s + first, range.eighth};
+        } else {
+            gather_pairs(step, range.eighth, first, count, gathered.c, gathered.s, fused_block_offsets);
+        }
+        run_kernel<FusedEight, T>(form, real_part, imag_part, step, range, first, count, rows);
     }
 }
 

@@ -742,7 +742,8 @@ enum class TableLanes : int8_t { unknown, serve, not_served };
 // True when a faithful plan's pass of one column runs straight from its
 // table (GroupsFromTable4): neighbouring offsets, a multiple of four of
 // them, the share's offsets all of them, and a zero sine at offset 0 only
-// (the case the block's path runs with lane 0 unturned).
+// (the case the block's path runs with lane 0 unturned; the plan found its
+// first zero sine after offset 0 when it captured the table).
 inline bool table_lanes_serve(const TransformState& st, const CapturedFactors& factors, int32_t offsets,
                        const WorkShare& share) {
     const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
@@ -750,9 +751,7 @@ inline bool table_lanes_serve(const TransformState& st, const CapturedFactors& f
         share.inner_begin > 0 || share.inner_end < offsets || factors.s[0] != 0.0) {
         return false;
     }
-    bool zero = false;
-    for (int32_t j = 1; j < offsets; ++j) zero |= factors.s[j] == 0.0;
-    return !zero;
+    return factors.zero_sine_offset >= offsets;
 }
 
 // Entries 0 .. count - 1 of the block: w^2, w^3 formed from (c, s) (in
@@ -936,7 +935,8 @@ inline bool pass_runs_block_lanes(const TransformState& st, const PlanTables* ta
     if (st.span == st.unit_step) return groups % 4 == 0 || last_pass_reorders(st, tables, share);
     if (offsets % 4 != 0) return false;
     if (tables->accurate) return true;
-    const CapturedFactors factors{tables->pass_c[st.factor_index - 1], tables->pass_s[st.factor_index - 1], 0};
+    const int32_t k = st.factor_index - 1;
+    const CapturedFactors factors{tables->pass_c[k], tables->pass_s[k], 0, tables->zero_sine_offset[k]};
     const bool serve = table_lanes_serve(st, factors, offsets, share);
     table_lanes = serve ? TableLanes::serve : TableLanes::not_served;
     return serve;

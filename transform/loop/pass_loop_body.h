@@ -15,15 +15,19 @@ namespace {
 // one step (radix2_passes_fuse): the record advanced through them as the
 // passes one by one leave it (begin_pass between them, the span halved
 // three times), then the data in the plan's one sweep over the share's
-// whole groups.
+// whole groups, with the plan's rows of pairs when it has them (else the
+// passes' pairs, gathered by the sweep).
 template <typename T>
 void run_fused_radix2(TransformState& st, const PlanTables& tables, T* real_part, T* imag_part,
                       const WorkShare& share) {
-    FusedRadix2Step<T> step{st.span, st.unit_step, st.stride, st.total_extent / st.span, st.interleaved, {}};
+    const T* const element = nullptr;
+    const int32_t k = st.factor_index - 1;
+    FusedRadix2Step<T> step{st.span, st.unit_step, st.stride, st.total_extent / st.span, st.interleaved, {},
+                            fused_rows_c(tables, k, element), fused_rows_s(tables, k, element)};
     const int32_t points = st.span / st.unit_step;
     for (int32_t p = 0; p < 3; ++p) {
         if (p > 0) begin_pass(st, &tables);
-        step.pass[p] = radix2_pairs(st, tables, points >> p, static_cast<const T*>(nullptr));
+        if (step.rows_c == nullptr) step.pass[p] = radix2_pairs(st, tables, points >> p, element);
         st.span = st.span / 2;
     }
     if (st.span == st.unit_step) st.passes_finished = true;

@@ -110,6 +110,14 @@ double* fill_member_tables(const TransformState& st, PlanTables& tables, double*
     return storage;
 }
 
+// The first offset j >= 1 of a radix-4 pass's captured run (offsets 0 ..
+// count - 1) whose sine is zero; count when there is none.
+int32_t first_zero_sine(const double* s, int32_t count) {
+    int32_t j = 1;
+    while (j < count && s[j] != 0.0) ++j;
+    return j;
+}
+
 // Doubles the tables of a complex transform take.
 std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
     if (accurate) {
@@ -143,6 +151,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
             tables.pass_c[i] = c;
             tables.pass_s[i] = s;
             recurrence_from(shape.run.first, shape.d, shape.e).write(shape.run.count, c, s);
+            if (shape.factor == 4) tables.zero_sine_offset[i] = first_zero_sine(s, shape.run.count);
         });
         return storage;
     }
@@ -172,6 +181,57 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     exact_turn(2, fifth_turns, tables.cos144, tables.sin144);
     tables.sin72 = sign * tables.sin72;
     tables.sin144 = sign * tables.sin144;
+    return storage;
+}
+
+// Calls visit(k, span) for every factor position k at which the pass loop
+// runs three radix-2 passes as one fused step (radix2_passes_fuse), span
+// the record's span before the first of them.
+template <typename Visit>
+void replay_fused_steps(const TransformState& st, Visit visit) {
+    int32_t span = st.span;
+    int32_t k = 0;
+    while (k < st.factor_count) {
+        const bool fused = k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
+                           st.factors[k + 2] == 2 && span / st.stride <= fused_group_elements;
+        if (fused) {
+            visit(k, span);
+            span = span / 8;
+            k += 3;
+        } else {
+            span = span / st.factors[k];
+            k += 1;
+        }
+    }
+}
+
+// Doubles the fused steps' rows take: two parts of fused_rows rows of L/8.
+std::size_t fused_row_doubles(const TransformState& st) {
+    std::size_t doubles = 0;
+    replay_fused_steps(st, [&](int32_t, int32_t span) {
+        doubles += 2 * static_cast<std::size_t>(fused_rows) * (span / st.unit_step / 8);
+    });
+    return doubles;
+}
+
+// Fills the rows of every fused step of a double plan from `storage` on,
+// from the passes' pairs already in the tables (radix2_pairs); returns the
+// first double after them.
+double* fill_fused_steps(const TransformState& st, PlanTables& tables, double* storage) {
+    replay_fused_steps(st, [&](int32_t k, int32_t span) {
+        const int32_t points = span / st.unit_step;
+        const std::size_t entries = static_cast<std::size_t>(fused_rows) * (points / 8);
+        FusedRadix2Step<double> step{span, st.unit_step, st.stride, 0, false, {}};
+        TransformState at = st;
+        for (int32_t p = 0; p < 3; ++p) {
+            at.factor_index = k + 1 + p;
+            step.pass[p] = radix2_pairs(at, tables, points >> p, static_cast<const double*>(nullptr));
+        }
+        fill_fused_rows(step, storage, storage + entries);
+        tables.fused_c[k] = storage;
+        tables.fused_s[k] = storage + entries;
+        storage += 2 * entries;
+    });
     return storage;
 }
 
@@ -233,7 +293,8 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     const bool accurate = (flags & MIXEDRADIX_ACCURATE) != 0;
     const TransformState st = prepared_record(total_count, length, span_count, direction);
     const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
-    const std::size_t doubles = complex_table_doubles(st, accurate) + member_table_doubles(st) + 2 * real_entries;
+    const std::size_t doubles =
+        complex_table_doubles(st, accurate) + member_table_doubles(st) + fused_row_doubles(st) + 2 * real_entries;
 
     auto* made = new (std::nothrow) mixedradix_plan{};
     if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
@@ -252,6 +313,7 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     made->serves_interleaved = interleaved_fits(total_count, span_count, direction);
     double* rest = fill_complex_tables(st, accurate, direction, made->tables, made->storage);
     rest = fill_member_tables(st, made->tables, rest);
+    rest = fill_fused_steps(st, made->tables, rest);
     if (!plan_square_free_cycles(*made)) {
         release_record(made);
         return MIXEDRADIX_ERROR_MEMORY;

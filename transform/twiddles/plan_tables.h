@@ -64,6 +64,11 @@ struct PlanTables {
     //   (the first row of the pass's member table, when it has one).
     const double* pass_c[factor_capacity];
     const double* pass_s[factor_capacity];
+    // Faithful radix-4 passes: the first offset j >= 1 whose captured sine is
+    // zero (the run's count when none is), found once here so that execute
+    // need not scan the table to learn whether a pass runs straight from it
+    // (table_lanes_serve); 0 for the other passes.
+    int32_t zero_sine_offset[factor_capacity];
 
     // The sweep that runs three radix-2 passes in a row at once, set by the
     // builders of double and of float plans (null: the passes one by one);
@@ -71,6 +76,11 @@ struct PlanTables {
     // none of its code.
     FusedRadix2Double fused_radix2;
     FusedRadix2Float fused_radix2_float;
+    // Double plans: the rotation pairs of the fused step that starts at each
+    // factor position, in the rows the sweep reads (fill_fused_rows), so that
+    // execute does not gather them per call; null where no step starts.
+    const double* fused_c[factor_capacity];
+    const double* fused_s[factor_capacity];
 
     // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
     // (sign -1 forward), N the length; other k by symmetry.

@@ -63,6 +63,7 @@ struct CapturedFactors {
     const double* c;  // offset j at index j - first
     const double* s;
     int32_t first;
+    int32_t zero_sine_offset = 0;  // radix-4 passes: PlanTables::zero_sine_offset
 
     template <typename Visit>
     void each_pair(int32_t first_offset, int32_t count, Visit&& visit) const {
@@ -146,7 +147,8 @@ void with_pass_factors(const TransformState& st, const PlanTables* tables, int32
         RecurrenceFactors factors{recurrence_from(first, st.step_cos_defect, st.step_sin)};
         body(factors);
     } else if (!tables->accurate) {
-        CapturedFactors factors{tables->pass_c[st.factor_index - 1], tables->pass_s[st.factor_index - 1], first};
+        const int32_t k = st.factor_index - 1;
+        CapturedFactors factors{tables->pass_c[k], tables->pass_s[k], first, tables->zero_sine_offset[k]};
         body(factors);
     } else {
         ExactFactors factors{tables, tables->exact_n / points};
