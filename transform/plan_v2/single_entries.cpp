@@ -9,7 +9,8 @@
 // would (see plan_real_in_float). A complex plan whose transformed dimensions
 // all have short lengths the float kernels serve (single_short.h) calls the
 // kernels for every transform, dimension by dimension, at the caller's
-// strides. Every other plan holds the double rank-n plan
+// strides (a dimension's transforms shared among the plan's threads).
+// Every other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
@@ -658,7 +659,9 @@ void copy_elements(const mixedradixf_plan& plan, ConstFloatData from, const int6
 // execute holds it, otherwise none (the calling thread alone, same bits).
 class FloatPoolLease {
 public:
-    explicit FloatPoolLease(const mixedradixf_plan& plan) : pool_(plan.float_pool) {
+    // `wanted` false: no threads (nothing to acquire).
+    explicit FloatPoolLease(const mixedradixf_plan& plan, bool wanted = true)
+        : pool_(wanted ? plan.float_pool : nullptr) {
         if (pool_ != nullptr && !pool_->try_acquire()) pool_ = nullptr;
     }
     ~FloatPoolLease() {
@@ -805,25 +808,24 @@ void execute_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData
     copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, out, plan.os);
 }
 
-// The kernel of dimension d on every transform along it (the other
-// dimensions' indices all combinations) from (from_re, from_im) to (to_re,
-// to_im) at the given element strides, both sides split (scale 1) or both
-// interleaved (scale 2). Plain pointers rather than the data structs: at a
-// few nanoseconds a transform, structs passed through the stack cost more
-// than the kernel.
-void run_short_dimension(const mixedradixf_plan& plan, int d, const float* from_re, const float* from_im,
-                         const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
-                         int64_t scale) {
+// The kernel of dimension d on its transforms first .. last - 1 (counted
+// over the other dimensions' indices, the last fastest) from (from_re,
+// from_im) to (to_re, to_im) at the given element strides, both sides split
+// (scale 1) or both interleaved (scale 2). Plain pointers rather than the
+// data structs: at a few nanoseconds a transform, structs passed through
+// the stack cost more than the kernel.
+void run_short_transforms(const mixedradixf_plan& plan, int d, const float* from_re, const float* from_im,
+                          const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                          int64_t scale, int64_t first, int64_t last) {
     const ShortKernelOf<float> kernel = plan.dimension_kernels[d]->get(scale == 2, plan.sign == MIXEDRADIX_FORWARD);
     const int64_t from_step = from_strides[d] * scale;
     const int64_t to_step = to_strides[d] * scale;
     if (plan.dim_count == 1 || (plan.dim_count == 2 && d == 1)) {
         // One transform, or one batch dimension before it: a plain loop
         // (the odometer's set-up would cost more than a short transform).
-        const int64_t count = plan.dim_count == 1 ? 1 : plan.n[0];
         const int64_t from_distance = plan.dim_count == 1 ? 0 : from_strides[0] * scale;
         const int64_t to_distance = plan.dim_count == 1 ? 0 : to_strides[0] * scale;
-        for (int64_t b = 0; b < count; ++b) {
+        for (int64_t b = first; b < last; ++b) {
             kernel(from_re + b * from_distance, from_im + b * from_distance, from_step, to_re + b * to_distance,
                    to_im + b * to_distance, to_step);
         }
@@ -833,21 +835,62 @@ void run_short_dimension(const mixedradixf_plan& plan, int d, const float* from_
     for (int k = 0; k < plan.dim_count; ++k) {
         if (k != d) walk.add(plan.n[k], from_strides[k] * scale, to_strides[k] * scale);
     }
-    do {
+    walk.seek(first);
+    for (int64_t t = first; t < last; ++t) {
         kernel(from_re + walk.offset_a(), from_im + walk.offset_a(), from_step, to_re + walk.offset_b(),
                to_im + walk.offset_b(), to_step);
-    } while (walk.advance());
+        walk.advance();
+    }
+}
+
+// Elements (of all the plan's transforms) from which a short plan shares
+// its transforms among its threads: below it waking them costs about what
+// they save (bench/single_precision_timing --short-threads, 4 and 6 cores
+// of a shared machine: 60-point batches gain 1.3-1.8 times from 3840
+// elements, 10 us on one thread; 5-point ones, cheaper an element, 1.0-1.6
+// times at 5120, 1.1-3 times from 10240).
+constexpr int64_t shortest_threaded_short_work = 1 << 13;
+
+// The kernel of dimension d on every transform along it (the other
+// dimensions' indices all combinations; see run_short_transforms), on the
+// pool's threads in contiguous ranges when there is one: each transform is
+// one kernel call whatever the split, so the bits of one thread.
+void run_short_dimension(const mixedradixf_plan& plan, int d, const float* from_re, const float* from_im,
+                         const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                         int64_t scale, ThreadPool* pool) {
+    int64_t transforms = 1;
+    for (int k = 0; k < plan.dim_count; ++k) {
+        if (k != d) transforms *= plan.n[k];
+    }
+    if (pool == nullptr || transforms < 2) {
+        run_short_transforms(plan, d, from_re, from_im, from_strides, to_re, to_im, to_strides, scale, 0,
+                             transforms);
+        return;
+    }
+    const int32_t tasks = static_cast<int32_t>(transforms < pool->threads() ? transforms : pool->threads());
+    auto task = [&](int32_t t) {
+        const int64_t first = transforms * t / tasks;
+        const int64_t last = transforms * (t + 1) / tasks;
+        run_short_transforms(plan, d, from_re, from_im, from_strides, to_re, to_im, to_strides, scale, first, last);
+    };
+    pool->run(tasks, task);
 }
 
 // Every transformed dimension, outermost first: the first from the input to
-// the output, the others in place on the output.
+// the output, the others in place on the output (each dimension's run
+// ends, on every thread, before the next begins). On the plan's threads
+// when it has them, no other execute holds them and the work is at least
+// shortest_threaded_short_work elements.
 void run_short_kernels(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
                        const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
                        int64_t scale) {
+    int64_t elements = 1;
+    for (int k = 0; k < plan.dim_count; ++k) elements *= plan.n[k];
+    const FloatPoolLease lease(plan, elements >= shortest_threaded_short_work);
     run_short_dimension(plan, plan.first_transformed, from_re, from_im, from_strides, to_re, to_im, to_strides,
-                        scale);
+                        scale, lease.get());
     for (int d = plan.first_transformed + 1; d < plan.dim_count; ++d) {
-        run_short_dimension(plan, d, to_re, to_im, to_strides, to_re, to_im, to_strides, scale);
+        run_short_dimension(plan, d, to_re, to_im, to_strides, to_re, to_im, to_strides, scale, lease.get());
     }
 }
 
