@@ -659,9 +659,7 @@ void copy_elements(const mixedradixf_plan& plan, ConstFloatData from, const int6
 // execute holds it, otherwise none (the calling thread alone, same bits).
 class FloatPoolLease {
 public:
-    // `wanted` false: no threads (nothing to acquire).
-    explicit FloatPoolLease(const mixedradixf_plan& plan, bool wanted = true)
-        : pool_(wanted ? plan.float_pool : nullptr) {
+    explicit FloatPoolLease(const mixedradixf_plan& plan) : pool_(plan.float_pool) {
         if (pool_ != nullptr && !pool_->try_acquire()) pool_ = nullptr;
     }
     ~FloatPoolLease() {
@@ -851,54 +849,78 @@ void run_short_transforms(const mixedradixf_plan& plan, int d, const float* from
 // times at 5120, 1.1-3 times from 10240).
 constexpr int64_t shortest_threaded_short_work = 1 << 13;
 
-// The kernel of dimension d on every transform along it (the other
-// dimensions' indices all combinations; see run_short_transforms), on the
-// pool's threads in contiguous ranges when there is one: each transform is
-// one kernel call whatever the split, so the bits of one thread.
-void run_short_dimension(const mixedradixf_plan& plan, int d, const float* from_re, const float* from_im,
-                         const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
-                         int64_t scale, ThreadPool* pool) {
+// The number of transforms along dimension d: the product of the other
+// dimensions' lengths (d = -1: of all of them, the plan's elements).
+int64_t transforms_along(const mixedradixf_plan& plan, int d) {
     int64_t transforms = 1;
     for (int k = 0; k < plan.dim_count; ++k) {
         if (k != d) transforms *= plan.n[k];
     }
-    if (pool == nullptr || transforms < 2) {
-        run_short_transforms(plan, d, from_re, from_im, from_strides, to_re, to_im, to_strides, scale, 0,
-                             transforms);
-        return;
+    return transforms;
+}
+
+// Every transformed dimension as run_short_kernels, on the plan's threads:
+// each dimension's transforms shared among them in contiguous ranges (each
+// run ends, on every thread, before the next dimension's begins), each
+// transform one kernel call whatever the split, so the bits of one thread.
+// False, with nothing done, when another execute holds the threads.
+bool run_short_kernels_on_pool(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
+                               const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                               int64_t scale) {
+    const FloatPoolLease lease(plan);
+    ThreadPool* pool = lease.get();
+    if (pool == nullptr) return false;
+    for (int d = plan.first_transformed; d < plan.dim_count; ++d) {
+        const int64_t transforms = transforms_along(plan, d);
+        const int32_t tasks = static_cast<int32_t>(transforms < pool->threads() ? transforms : pool->threads());
+        auto task = [&](int32_t t) {
+            const int64_t first = transforms * t / tasks;
+            const int64_t last = transforms * (t + 1) / tasks;
+            run_short_transforms(plan, d, from_re, from_im, from_strides, to_re, to_im, to_strides, scale, first,
+                                 last);
+        };
+        pool->run(tasks, task);
+        // The later dimensions in place on the output.
+        from_re = to_re;
+        from_im = to_im;
+        from_strides = to_strides;
     }
-    const int32_t tasks = static_cast<int32_t>(transforms < pool->threads() ? transforms : pool->threads());
-    auto task = [&](int32_t t) {
-        const int64_t first = transforms * t / tasks;
-        const int64_t last = transforms * (t + 1) / tasks;
-        run_short_transforms(plan, d, from_re, from_im, from_strides, to_re, to_im, to_strides, scale, first, last);
-    };
-    pool->run(tasks, task);
+    return true;
 }
 
 // Every transformed dimension, outermost first: the first from the input to
-// the output, the others in place on the output (each dimension's run
-// ends, on every thread, before the next begins). On the plan's threads
-// when it has them, no other execute holds them and the work is at least
-// shortest_threaded_short_work elements.
+// the output, the others in place on the output. On the plan's threads
+// (run_short_kernels_on_pool) when it has them, no other execute holds
+// them and the work is at least shortest_threaded_short_work elements.
 void run_short_kernels(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
                        const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
                        int64_t scale) {
-    int64_t elements = 1;
-    for (int k = 0; k < plan.dim_count; ++k) elements *= plan.n[k];
-    const FloatPoolLease lease(plan, elements >= shortest_threaded_short_work);
-    run_short_dimension(plan, plan.first_transformed, from_re, from_im, from_strides, to_re, to_im, to_strides,
-                        scale, lease.get());
+    if (plan.float_pool != nullptr && transforms_along(plan, -1) >= shortest_threaded_short_work &&
+        run_short_kernels_on_pool(plan, from_re, from_im, from_strides, to_re, to_im, to_strides, scale)) {
+        return;
+    }
+    run_short_transforms(plan, plan.first_transformed, from_re, from_im, from_strides, to_re, to_im, to_strides,
+                         scale, 0, transforms_along(plan, plan.first_transformed));
     for (int d = plan.first_transformed + 1; d < plan.dim_count; ++d) {
-        run_short_dimension(plan, d, to_re, to_im, to_strides, to_re, to_im, to_strides, scale, lease.get());
+        run_short_transforms(plan, d, to_re, to_im, to_strides, to_re, to_im, to_strides, scale, 0,
+                             transforms_along(plan, d));
     }
 }
 
 // Short kernels straight from the input to the output (a kernel reads all
 // its inputs before it writes, so a transform in place at the same strides
-// is safe); in place at other strides through the float buffer.
+// is safe); in place at other strides through the float buffer. A plan of
+// one transform calls its kernel here (the calls through run_short_kernels
+// cost a third of a kernel of a few points).
 void execute_short_in_float(const mixedradixf_plan& plan, const float* in_re, const float* in_im, float* out_re,
                             float* out_im, int64_t scale) {
+    const int last = plan.dim_count - 1;
+    if (plan.first_transformed == last && transforms_along(plan, last) == 1 &&
+        (in_re != out_re || plan.buffer_floats == 0)) {
+        const ShortKernelOf<float> kernel = plan.short_kernels->get(scale == 2, plan.sign == MIXEDRADIX_FORWARD);
+        kernel(in_re, in_im, plan.is[last] * scale, out_re, out_im, plan.os[last] * scale);
+        return;
+    }
     if (in_re != out_re || plan.buffer_floats == 0) {
         run_short_kernels(plan, in_re, in_im, plan.is, out_re, out_im, plan.os, scale);
         return;
