@@ -844,9 +844,9 @@ void run_short_transforms(const mixedradixf_plan& plan, int d, const float* from
 // Elements (of all the plan's transforms) from which a short plan shares
 // its transforms among its threads: below it waking them costs about what
 // they save (bench/single_precision_timing --short-threads, 4 and 6 cores
-// of a shared machine: 60-point batches gain 1.3-1.8 times from 3840
-// elements, 10 us on one thread; 5-point ones, cheaper an element, 1.0-1.6
-// times at 5120, 1.1-3 times from 10240).
+// of a shared machine: 60-point batches 0.8-1.8 times as fast at 3840 and
+// 7680 elements, 2.2-3 times from 15360; 5-point ones, cheaper an
+// element, 1.0-1.2 times at 5120, 1.4-2.5 at 10240).
 constexpr int64_t shortest_threaded_short_work = 1 << 13;
 
 // The number of transforms along dimension d: the product of the other
