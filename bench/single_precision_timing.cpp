@@ -10,7 +10,10 @@
 // round (a smoke test); lengths on the command line replace the table.
 // --real [n ...]: the real-to-complex table alone. --short [n ...]: the
 // short lengths (default 2 .. 64 with kernels), each run timed over enough
-// calls to last microseconds, figures in nanoseconds a call. Not a test:
+// calls to last microseconds, figures in nanoseconds a call.
+// --short-threads [threads]: batches of short transforms (and 2-D 60x63
+// batches) on 1 and `threads` (default 4) of the plan's threads, from 32
+// transforms of 60 points up (pin it to that many cores). Not a test:
 // nothing is asserted.
 #include <fftw3.h>
 
@@ -169,6 +172,49 @@ void time_threads() {
     mixedradixf_plan_destroy(plan);
 }
 
+// Short float plans' batches on 1 and `threads` threads, in place,
+// interleaved: microseconds, median round (lowest .. highest).
+void time_short_threads(int threads) {
+    struct Shape {
+        int rank;
+        int64_t n[2];
+        int64_t howmany;
+    };
+    const Shape shapes[] = {{1, {60}, 32},    {1, {60}, 64},    {1, {60}, 128},   {1, {60}, 256},
+                            {1, {60}, 512},   {1, {60}, 1024},  {1, {5}, 1024},   {1, {5}, 2048},
+                            {1, {5}, 4096},   {1, {5}, 8192},   {1, {61}, 128},   {1, {61}, 256},
+                            {1, {60}, 4096},  {1, {60}, 65536}, {1, {40}, 65536}, {2, {60, 63}, 1},
+                            {2, {60, 63}, 4}, {2, {60, 63}, 16}};
+    std::printf("Short float plans, interleaved, in place; microseconds: median round (lowest .. highest)\n\n");
+    std::printf("| shape | elements | 1 thread | %d threads | speed-up |\n|---|---|---|---|---|\n", threads);
+    for (const Shape& shape : shapes) {
+        int64_t elements = shape.howmany;
+        for (int d = 0; d < shape.rank; ++d) elements *= shape.n[d];
+        std::vector<float> data(static_cast<std::size_t>(2 * elements));
+        mixedradixf_plan* plan = nullptr;
+        if (mixedradixf_plan_dft(&plan, shape.rank, shape.n, shape.howmany, MIXEDRADIX_FORWARD, 0) != MIXEDRADIX_OK) {
+            continue;
+        }
+        std::vector<double> seconds[2];
+        for (int r = 0; r < rounds; ++r) {
+            for (int t = 0; t < 2; ++t) {
+                mixedradixf_plan_set_threads(plan, t == 0 ? 1 : threads);
+                fill(data);
+                seconds[t].push_back(best_seconds([&] { mixedradixf_execute_dft(plan, data.data(), data.data()); }));
+            }
+        }
+        const Spread one = spread_of(seconds[0]);
+        const Spread many = spread_of(seconds[1]);
+        const std::string name = shape.rank == 1 ? std::to_string(shape.howmany) + " x " + std::to_string(shape.n[0])
+                                                 : std::to_string(shape.howmany) + " x " + std::to_string(shape.n[0]) +
+                                                       "x" + std::to_string(shape.n[1]);
+        std::printf("| %s | %lld | %.2f (%.2f .. %.2f) | %.2f (%.2f .. %.2f) | %.2f |\n", name.c_str(),
+                    static_cast<long long>(elements), one.median, one.low, one.high, many.median, many.low,
+                    many.high, one.median / many.median);
+        mixedradixf_plan_destroy(plan);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +223,11 @@ int main(int argc, char** argv) {
     const bool quick = std::strcmp(mode, "--quick") == 0;
     const bool real_only = std::strcmp(mode, "--real") == 0;
     const bool short_lengths = std::strcmp(mode, "--short") == 0;
+    if (std::strcmp(mode, "--short-threads") == 0) {
+        rounds = 9;
+        time_short_threads(argc > 2 ? std::max(2, std::atoi(argv[2])) : 4);
+        return 0;
+    }
     const int first_length = real_only || short_lengths ? 2 : 1;
     for (int i = first_length; i < argc && !quick; ++i) lengths.push_back(std::atoll(argv[i]));
     if (quick) {

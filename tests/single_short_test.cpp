@@ -12,6 +12,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "fftw_oracle.h"
@@ -245,6 +246,75 @@ TEST(SingleShort, BatchesAndStridesGiveTheOneDimensionBits) {
         mixedradixf_execute_dft(guru, got.data(), got.data());
         EXPECT_EQ(got, want) << "n " << n << ": guru, columns to rows in place";
         mixedradixf_plan_destroy(guru);
+    }
+}
+
+// Short plans share their transforms among the plan's threads: batches (of
+// 40, 60 and 29 points, the last from columns to rows, in place through the
+// buffer) and rank-2 60 x 63 plans (a batch, and one array below the
+// threads' threshold) give on 2, 3 and 6 threads the bits of one thread, in
+// and out of place, split and interleaved, and so do concurrent callers of
+// one plan on 3 threads.
+TEST(SingleShort, ThreadsGiveTheBitsOfOneThread) {
+    struct Case {
+        const char* name;
+        std::vector<mixedradixf_iodim> dims;
+        std::vector<mixedradixf_iodim> many;
+    };
+    const Case cases[] = {{"1024 x 40", {{40, 1, 1}}, {{1024, 40, 40}}},
+                          {"1365 x 60", {{60, 1, 1}}, {{1365, 60, 60}}},
+                          {"columns 2048 x 29", {{29, 2048, 1}}, {{2048, 1, 29}}},
+                          {"8 x 60x63", {{60, 63, 63}, {63, 1, 1}}, {{8, 3780, 3780}}},
+                          {"60x63", {{60, 63, 63}, {63, 1, 1}}, {}}};
+    for (const Case& c : cases) {
+        int64_t count = 1;
+        for (const auto& d : c.dims) {
+            ASSERT_NE(engine::layered::float_short_kernel(d.n), nullptr) << c.name;
+            count *= d.n;
+        }
+        for (const auto& d : c.many) count *= d.n;
+        const std::size_t size = static_cast<std::size_t>(count);
+        const std::vector<float> data = pairs_of(float_series(static_cast<int32_t>(count), 47));
+        std::vector<float> data_re(size), data_im(size);
+        for (std::size_t k = 0; k < size; ++k) {
+            data_re[k] = data[2 * k];
+            data_im[k] = data[2 * k + 1];
+        }
+        mixedradixf_plan* plan = nullptr;
+        ASSERT_EQ(mixedradixf_plan_guru(&plan, static_cast<int>(c.dims.size()), c.dims.data(),
+                                        static_cast<int>(c.many.size()), c.many.data(), MIXEDRADIX_FORWARD, 0),
+                  MIXEDRADIX_OK);
+        std::vector<float> want, want_re, want_im;
+        for (const int threads : {1, 2, 3, 6}) {
+            ASSERT_EQ(mixedradixf_plan_set_threads(plan, threads), MIXEDRADIX_OK);
+            std::vector<float> out(2 * size), in_place = data;
+            mixedradixf_execute_dft(plan, data.data(), out.data());
+            mixedradixf_execute_dft(plan, in_place.data(), in_place.data());
+            std::vector<float> out_re(size), out_im(size), re = data_re, im = data_im;
+            mixedradixf_execute_split(plan, data_re.data(), data_im.data(), out_re.data(), out_im.data());
+            mixedradixf_execute_split(plan, re.data(), im.data(), re.data(), im.data());
+            if (threads == 1) {
+                want = out;
+                want_re = out_re;
+                want_im = out_im;
+            }
+            EXPECT_EQ(out, want) << c.name << " on " << threads;
+            EXPECT_EQ(in_place, want) << c.name << " in place on " << threads;
+            EXPECT_TRUE(out_re == want_re && out_im == want_im) << c.name << " split on " << threads;
+            EXPECT_TRUE(re == want_re && im == want_im) << c.name << " split in place on " << threads;
+        }
+        ASSERT_EQ(mixedradixf_plan_set_threads(plan, 3), MIXEDRADIX_OK);
+        constexpr int callers = 3;
+        std::vector<std::vector<float>> results(callers, std::vector<float>(2 * size));
+        std::vector<std::thread> caller_threads;
+        for (int t = 0; t < callers; ++t) {
+            caller_threads.emplace_back([&, t] {
+                for (int r = 0; r < 3; ++r) mixedradixf_execute_dft(plan, data.data(), results[t].data());
+            });
+        }
+        for (std::thread& t : caller_threads) t.join();
+        mixedradixf_plan_destroy(plan);
+        for (const std::vector<float>& r : results) EXPECT_EQ(r, want) << c.name << " concurrent";
     }
 }
 

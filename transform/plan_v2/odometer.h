@@ -45,6 +45,19 @@ public:
         return p;
     }
 
+    // Moves to the index of `position` (0 .. positions() - 1, counted in the
+    // walk's order, the last dimension fastest).
+    void seek(int64_t position) {
+        offset_a_ = 0;
+        offset_b_ = 0;
+        for (int k = count_ - 1; k >= 0; --k) {
+            index_[k] = position % n_[k];
+            position /= n_[k];
+            offset_a_ += index_[k] * a_[k];
+            offset_b_ += index_[k] * b_[k];
+        }
+    }
+
     // Moves to the next index; after the last, back to the first and false.
     bool advance() {
         for (int k = count_ - 1; k >= 0; --k) {

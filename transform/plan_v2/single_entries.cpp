@@ -9,7 +9,8 @@
 // would (see plan_real_in_float). A complex plan whose transformed dimensions
 // all have short lengths the float kernels serve (single_short.h) calls the
 // kernels for every transform, dimension by dimension, at the caller's
-// strides. Every other plan holds the double rank-n plan
+// strides (a dimension's transforms shared among the plan's threads).
+// Every other plan holds the double rank-n plan
 // of the same lengths over a contiguous double buffer: an execute gathers the
 // float input into the buffer, runs the double plan in place there and rounds
 // every output component to the nearest float at its place in the caller's
@@ -805,25 +806,24 @@ void execute_in_float(const mixedradixf_plan& plan, ConstFloatData in, FloatData
     copy_elements(plan, ConstFloatData{work.re, work.im, 2}, plan.buffer_stride, out, plan.os);
 }
 
-// The kernel of dimension d on every transform along it (the other
-// dimensions' indices all combinations) from (from_re, from_im) to (to_re,
-// to_im) at the given element strides, both sides split (scale 1) or both
-// interleaved (scale 2). Plain pointers rather than the data structs: at a
-// few nanoseconds a transform, structs passed through the stack cost more
-// than the kernel.
-void run_short_dimension(const mixedradixf_plan& plan, int d, const float* from_re, const float* from_im,
-                         const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
-                         int64_t scale) {
+// The kernel of dimension d on its transforms first .. last - 1 (counted
+// over the other dimensions' indices, the last fastest) from (from_re,
+// from_im) to (to_re, to_im) at the given element strides, both sides split
+// (scale 1) or both interleaved (scale 2). Plain pointers rather than the
+// data structs: at a few nanoseconds a transform, structs passed through
+// the stack cost more than the kernel.
+void run_short_transforms(const mixedradixf_plan& plan, int d, const float* from_re, const float* from_im,
+                          const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                          int64_t scale, int64_t first, int64_t last) {
     const ShortKernelOf<float> kernel = plan.dimension_kernels[d]->get(scale == 2, plan.sign == MIXEDRADIX_FORWARD);
     const int64_t from_step = from_strides[d] * scale;
     const int64_t to_step = to_strides[d] * scale;
     if (plan.dim_count == 1 || (plan.dim_count == 2 && d == 1)) {
         // One transform, or one batch dimension before it: a plain loop
         // (the odometer's set-up would cost more than a short transform).
-        const int64_t count = plan.dim_count == 1 ? 1 : plan.n[0];
         const int64_t from_distance = plan.dim_count == 1 ? 0 : from_strides[0] * scale;
         const int64_t to_distance = plan.dim_count == 1 ? 0 : to_strides[0] * scale;
-        for (int64_t b = 0; b < count; ++b) {
+        for (int64_t b = first; b < last; ++b) {
             kernel(from_re + b * from_distance, from_im + b * from_distance, from_step, to_re + b * to_distance,
                    to_im + b * to_distance, to_step);
         }
@@ -833,29 +833,94 @@ void run_short_dimension(const mixedradixf_plan& plan, int d, const float* from_
     for (int k = 0; k < plan.dim_count; ++k) {
         if (k != d) walk.add(plan.n[k], from_strides[k] * scale, to_strides[k] * scale);
     }
-    do {
+    walk.seek(first);
+    for (int64_t t = first; t < last; ++t) {
         kernel(from_re + walk.offset_a(), from_im + walk.offset_a(), from_step, to_re + walk.offset_b(),
                to_im + walk.offset_b(), to_step);
-    } while (walk.advance());
+        walk.advance();
+    }
+}
+
+// Elements (of all the plan's transforms) from which a short plan shares
+// its transforms among its threads: below it waking them costs about what
+// they save (bench/single_precision_timing --short-threads, 4 and 6 cores
+// of a shared machine: 60-point batches 0.8-1.8 times as fast at 3840 and
+// 7680 elements, 2.2-3 times from 15360; 5-point ones, cheaper an
+// element, 1.0-1.2 times at 5120, 1.4-2.5 at 10240).
+constexpr int64_t shortest_threaded_short_work = 1 << 13;
+
+// The number of transforms along dimension d: the product of the other
+// dimensions' lengths (d = -1: of all of them, the plan's elements).
+int64_t transforms_along(const mixedradixf_plan& plan, int d) {
+    int64_t transforms = 1;
+    for (int k = 0; k < plan.dim_count; ++k) {
+        if (k != d) transforms *= plan.n[k];
+    }
+    return transforms;
+}
+
+// Every transformed dimension as run_short_kernels, on the plan's threads:
+// each dimension's transforms shared among them in contiguous ranges (each
+// run ends, on every thread, before the next dimension's begins), each
+// transform one kernel call whatever the split, so the bits of one thread.
+// False, with nothing done, when another execute holds the threads.
+bool run_short_kernels_on_pool(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
+                               const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
+                               int64_t scale) {
+    const FloatPoolLease lease(plan);
+    ThreadPool* pool = lease.get();
+    if (pool == nullptr) return false;
+    for (int d = plan.first_transformed; d < plan.dim_count; ++d) {
+        const int64_t transforms = transforms_along(plan, d);
+        const int32_t tasks = static_cast<int32_t>(transforms < pool->threads() ? transforms : pool->threads());
+        auto task = [&](int32_t t) {
+            const int64_t first = transforms * t / tasks;
+            const int64_t last = transforms * (t + 1) / tasks;
+            run_short_transforms(plan, d, from_re, from_im, from_strides, to_re, to_im, to_strides, scale, first,
+                                 last);
+        };
+        pool->run(tasks, task);
+        // The later dimensions in place on the output.
+        from_re = to_re;
+        from_im = to_im;
+        from_strides = to_strides;
+    }
+    return true;
 }
 
 // Every transformed dimension, outermost first: the first from the input to
-// the output, the others in place on the output.
+// the output, the others in place on the output. On the plan's threads
+// (run_short_kernels_on_pool) when it has them, no other execute holds
+// them and the work is at least shortest_threaded_short_work elements.
 void run_short_kernels(const mixedradixf_plan& plan, const float* from_re, const float* from_im,
                        const int64_t* from_strides, float* to_re, float* to_im, const int64_t* to_strides,
                        int64_t scale) {
-    run_short_dimension(plan, plan.first_transformed, from_re, from_im, from_strides, to_re, to_im, to_strides,
-                        scale);
+    if (plan.float_pool != nullptr && transforms_along(plan, -1) >= shortest_threaded_short_work &&
+        run_short_kernels_on_pool(plan, from_re, from_im, from_strides, to_re, to_im, to_strides, scale)) {
+        return;
+    }
+    run_short_transforms(plan, plan.first_transformed, from_re, from_im, from_strides, to_re, to_im, to_strides,
+                         scale, 0, transforms_along(plan, plan.first_transformed));
     for (int d = plan.first_transformed + 1; d < plan.dim_count; ++d) {
-        run_short_dimension(plan, d, to_re, to_im, to_strides, to_re, to_im, to_strides, scale);
+        run_short_transforms(plan, d, to_re, to_im, to_strides, to_re, to_im, to_strides, scale, 0,
+                             transforms_along(plan, d));
     }
 }
 
 // Short kernels straight from the input to the output (a kernel reads all
 // its inputs before it writes, so a transform in place at the same strides
-// is safe); in place at other strides through the float buffer.
+// is safe); in place at other strides through the float buffer. A plan of
+// one transform calls its kernel here (the calls through run_short_kernels
+// cost a third of a kernel of a few points).
 void execute_short_in_float(const mixedradixf_plan& plan, const float* in_re, const float* in_im, float* out_re,
                             float* out_im, int64_t scale) {
+    const int last = plan.dim_count - 1;
+    if (plan.first_transformed == last && transforms_along(plan, last) == 1 &&
+        (in_re != out_re || plan.buffer_floats == 0)) {
+        const ShortKernelOf<float> kernel = plan.short_kernels->get(scale == 2, plan.sign == MIXEDRADIX_FORWARD);
+        kernel(in_re, in_im, plan.is[last] * scale, out_re, out_im, plan.os[last] * scale);
+        return;
+    }
     if (in_re != out_re || plan.buffer_floats == 0) {
         run_short_kernels(plan, in_re, in_im, plan.is, out_re, out_im, plan.os, scale);
         return;
