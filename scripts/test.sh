@@ -124,9 +124,11 @@ stage "Debug build (-O0) and tests: results must not depend on the optimisation 
 configure build/debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build/debug -j "$jobs"
 # The direct-DFT blocks above 2048 points take a third of this stage at -O0;
-# they run in the Release, -Og and sanitizer stages.
+# they run in the Release, -Og and sanitizer stages. The check of the
+# generated kernels against a fresh run of their generator is a script,
+# the same in every build; the Release stage runs it.
 tests ctest ctest --test-dir build/debug -j "$jobs" --output-on-failure \
-    -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] '
+    -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] |^short_kernels_generated$'
 
 # (With the interleaved-against-split table: the Debug build keeps
 # interleaved data in pairs, an optimised one in blocks between passes.)
@@ -139,12 +141,16 @@ stage "The library from outside the tree: install, pkg-config, find_package, sub
 tests consumer bash scripts/consumer_test.sh
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
-configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON
+# The benchmarks' quick runs are left to the Release and Debug stages (on two
+# cores their instrumented build cost minutes).
+configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON \
+    -DPULSEBENCH_BUILD_BENCHMARKS=OFF
 cmake --build build/sanitize -j "$jobs"
 # The upper half of the FFTW blocks and the three longest lengths run the
-# same code as the rest on more data; the other stages run them.
+# same code as the rest on more data; the other stages run them, and the
+# generator's script check.
 tests ctest ctest --test-dir build/sanitize -j "$jobs" --output-on-failure \
-    -E 'ServedAgainstFftw\.Block/(1[2-9]|2[0-9])$|LargeLength\.ForwardAndRoundTrip/(16777216|15482880|9765625)$'
+    -E 'ServedAgainstFftw\.Block/(1[2-9]|2[0-9])$|LargeLength\.ForwardAndRoundTrip/(16777216|15482880|9765625)$|^short_kernels_generated$'
 
 stage "ThreadSanitizer build and the thread test"
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
