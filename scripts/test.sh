@@ -126,9 +126,13 @@ cmake --build build/debug -j "$jobs"
 # The direct-DFT blocks above 2048 points take a third of this stage at -O0;
 # they run in the Release, -Og and sanitizer stages. The check of the
 # generated kernels against a fresh run of their generator is a script,
-# the same in every build; the Release stage runs it.
+# the same in every build; the Release stage runs it. The three longest
+# lengths (checked against FFTW within a tolerance, and by round trip), the
+# square-free reordering's sweep of block sizes and the scan of every
+# length up to 100000 through both entries' checks take another third at
+# -O0; the Release and sanitizer stages run the last two, Release the first.
 tests ctest ctest --test-dir build/debug -j "$jobs" --output-on-failure \
-    -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] |^short_kernels_generated$'
+    -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] |^short_kernels_generated$|LargeLength\.ForwardAndRoundTrip/(16777216|15482880|9765625)$|^SquareFreeReordering\.BlocksAndChunks$|^CheckAgreement\.EveryOneDimensionalLengthUpTo100000$'
 
 # (With the interleaved-against-split table: the Debug build keeps
 # interleaved data in pairs, an optimised one in blocks between passes.)
