@@ -199,12 +199,14 @@ bool contiguous_output(const mixedradixf_plan& plan) {
     }
     return true;
 }
-bool transformed_on_output(const mixedradixf_plan& plan) {
+// True when the input and output layouts have the same strides.
+bool same_strides(const mixedradixf_plan& plan) {
     for (int k = 0; k < plan.dim_count; ++k) {
         if (plan.is[k] != plan.os[k]) return false;
     }
-    return contiguous_output(plan);
+    return true;
 }
+bool transformed_on_output(const mixedradixf_plan& plan) { return same_strides(plan) && contiguous_output(plan); }
 
 // Longest dimension whose float kernel has fftwf_'s error (the same
 // butterflies): alone it passes, beside other dimensions fftwf_'s rank-n
@@ -416,9 +418,7 @@ int plan_single_complex(mixedradixf_plan** plan, int rank, const mixedradix_iodi
     made->sign = sign;
     made->first_transformed = howmany_rank;
     if (short_float_dimensions(*made)) {
-        bool same_strides = true;
-        for (int k = 0; k < made->dim_count; ++k) same_strides = same_strides && made->is[k] == made->os[k];
-        made->buffer_floats = same_strides ? 0 : 2 * static_cast<std::size_t>(stride);
+        made->buffer_floats = same_strides(*made) ? 0 : 2 * static_cast<std::size_t>(stride);
         return finish_single(plan, std::move(made));
     }
     if (computes_in_float(*made, howmany_rank, sign)) {
