@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "mixedradix/mixedradix.h"
@@ -17,6 +18,7 @@
 #include "transform/kernels/fused_radix2.h"
 #include "transform/plan/engine_plan.h"
 #include "transform/threads/pool_transform.h"
+#include "transform/twiddles/exact_rotation.h"
 
 namespace {
 
@@ -102,17 +104,19 @@ std::vector<double> double_plan(const Shape& s, unsigned flags, bool interleaved
     return out;
 }
 
-// A float plan's output on n points, interleaved or split.
-std::vector<float> float_plan(int32_t n, int sign, bool interleaved, int threads, bool fused) {
+// A float plan's output of the shape (n elements), interleaved or split.
+std::vector<float> float_plan(const std::vector<int64_t>& shape, int sign, bool interleaved, int threads,
+                              bool fused) {
+    int64_t n = 1;
+    for (int64_t d : shape) n *= d;
     const oracle::Series x = oracle::random_series(static_cast<std::size_t>(n), 29);
     std::vector<float> data(2 * static_cast<std::size_t>(n));
-    for (int32_t k = 0; k < n; ++k) {
+    for (int64_t k = 0; k < n; ++k) {
         data[interleaved ? 2 * k : k] = static_cast<float>(x.re[k]);
         data[interleaved ? 2 * k + 1 : n + k] = static_cast<float>(x.im[k]);
     }
     mixedradixf_plan* plan = nullptr;
-    const int64_t shape[1] = {n};
-    EXPECT_EQ(mixedradixf_plan_dft(&plan, 1, shape, 1, sign, 0), MIXEDRADIX_OK);
+    EXPECT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(shape.size()), shape.data(), 1, sign, 0), MIXEDRADIX_OK);
     if (plan == nullptr) return {};
     EXPECT_EQ(mixedradixf_plan_set_threads(plan, threads), MIXEDRADIX_OK);
     const Setting setting(fused, false);
@@ -183,15 +187,66 @@ TEST(FusedRadix2, SignedZerosKeepTheirSigns) {
 }
 
 TEST(FusedRadix2, FloatPlansKeepTheBits) {
-    for (int32_t n : {8, 128, 2048, 1 << 15}) {
+    // 256 x 2048: the rows' fused step beside a dimension without one.
+    for (const std::vector<int64_t>& n : std::vector<std::vector<int64_t>>{{8}, {128}, {2048}, {1 << 15}, {256, 2048}}) {
         for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
             for (bool interleaved : {false, true}) {
                 for (int threads : {1, 4}) {
                     EXPECT_TRUE(same_bits(float_plan(n, sign, interleaved, threads, false),
                                           float_plan(n, sign, interleaved, threads, true)))
-                        << n << " sign " << sign << (interleaved ? " interleaved" : " split") << " threads "
+                        << n.back() << " (rank " << n.size() << ") sign " << sign
+                        << (interleaved ? " interleaved" : " split") << " threads "
                         << threads;
                 }
+            }
+        }
+    }
+}
+
+// The sweep reading a plan's rows (fill_fused_rows, float and double) gives
+// the bits of the sweep gathering the same pairs per call: L points of the
+// exact half table across columns, split and interleaved.
+template <typename T>
+void expect_rows_same_bits_as_gathered(int32_t points, int32_t columns, bool interleaved) {
+    const int32_t half_entries = points / 2 + 1;
+    std::vector<double> dc(half_entries), ds(half_entries);
+    engine::exact_turn_table(half_entries, points, dc.data(), ds.data());
+    std::vector<T> c(dc.begin(), dc.end()), s(ds.begin(), ds.end());
+    if constexpr (std::is_same_v<T, float>) engine::exact_turn_table_float(half_entries, points, c.data(), s.data());
+    const int32_t stride = interleaved ? 2 : 1;
+    const int32_t groups = 3;
+    engine::FusedRadix2Step<T> step{points * columns * stride, columns * stride, stride, groups, interleaved, {}};
+    for (int32_t p = 0; p < 3; ++p) {
+        const int32_t at = points >> p;
+        step.pass[p] = engine::Radix2Pairs<T>{c.data(), s.data(), 0, points / at, at / 2};
+    }
+    const std::size_t entries = static_cast<std::size_t>(engine::fused_rows) * (points / 8);
+    std::vector<T> rows(2 * entries);
+    engine::fill_fused_rows(step, rows.data(), rows.data() + entries);
+    const std::size_t size = static_cast<std::size_t>(points) * columns * groups;
+    const oracle::Series x = oracle::random_series(size, 41);
+    std::vector<T> gathered(2 * size);
+    for (std::size_t k = 0; k < size; ++k) {
+        gathered[interleaved ? 2 * k : k] = static_cast<T>(x.re[k]);
+        gathered[interleaved ? 2 * k + 1 : size + k] = static_cast<T>(x.im[k]);
+    }
+    std::vector<T> tabulated = gathered;
+    const std::size_t im = interleaved ? 1 : size;
+    engine::fused_radix2_sweep(step, gathered.data(), gathered.data() + im, engine::whole_work);
+    step.rows_c = rows.data();
+    step.rows_s = rows.data() + entries;
+    engine::fused_radix2_sweep(step, tabulated.data(), tabulated.data() + im, engine::whole_work);
+    EXPECT_TRUE(same_bits(gathered, tabulated))
+        << (sizeof(T) == 4 ? "float " : "double ") << points << " points, " << columns << " columns"
+        << (interleaved ? " interleaved" : " split");
+}
+
+TEST(FusedRadix2, PlanRowsGiveTheBitsOfThePairsGatheredPerCall) {
+    for (int32_t points : {8, 128, 2048}) {
+        for (int32_t columns : {1, 5}) {
+            for (bool interleaved : {false, true}) {
+                expect_rows_same_bits_as_gathered<float>(points, columns, interleaved);
+                expect_rows_same_bits_as_gathered<double>(points, columns, interleaved);
             }
         }
     }

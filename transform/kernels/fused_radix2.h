@@ -11,6 +11,7 @@
 #ifndef MIXEDRADIX_FUSED_RADIX2_H
 #define MIXEDRADIX_FUSED_RADIX2_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "transform/engine_internal.h"
@@ -88,11 +89,23 @@ struct FusedRadix2Step {
 };
 
 // The plan's rows of the fused step at factor position k (0-based; null:
-// none, the pairs gathered per call). Float plans gather theirs.
+// none, the pairs gathered per call).
 inline const double* fused_rows_c(const PlanTables& tables, int32_t k, const double*) { return tables.fused_c[k]; }
 inline const double* fused_rows_s(const PlanTables& tables, int32_t k, const double*) { return tables.fused_s[k]; }
-inline const float* fused_rows_c(const PlanTables&, int32_t, const float*) { return nullptr; }
-inline const float* fused_rows_s(const PlanTables&, int32_t, const float*) { return nullptr; }
+inline const float* fused_rows_c(const PlanTables& tables, int32_t k, const float*) {
+    return tables.fused_float_c[k];
+}
+inline const float* fused_rows_s(const PlanTables& tables, int32_t k, const float*) {
+    return tables.fused_float_s[k];
+}
+inline void set_fused_rows(PlanTables& tables, int32_t k, const double* c, const double* s) {
+    tables.fused_c[k] = c;
+    tables.fused_s[k] = s;
+}
+inline void set_fused_rows(PlanTables& tables, int32_t k, const float* c, const float* s) {
+    tables.fused_float_c[k] = c;
+    tables.fused_float_s[k] = s;
+}
 
 // The pairs of the radix-2 pass at the record's factor_index over `points`
 // points, from the plan's tables (faithful: the captured recurrence;
@@ -112,6 +125,59 @@ inline Radix2Pairs<float> radix2_pairs(const TransformState&, const PlanTables& 
 // entries each, offset j of row r at r * L/8 + j) from its `pass` pairs, as
 // the sweep gathers them: a plan's table.
 void fill_fused_rows(const FusedRadix2Step<double>& step, double* c, double* s);
+void fill_fused_rows(const FusedRadix2Step<float>& step, float* c, float* s);
+
+// Calls visit(k, span) for every factor position k at which the pass loop
+// runs three radix-2 passes as one fused step (radix2_passes_fuse), span
+// the record's span before the first of them.
+template <typename Visit>
+void replay_fused_steps(const TransformState& st, Visit visit) {
+    int32_t span = st.span;
+    int32_t k = 0;
+    while (k < st.factor_count) {
+        const bool fused = k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
+                           st.factors[k + 2] == 2 && span / st.stride <= fused_group_elements;
+        if (fused) {
+            visit(k, span);
+            span = span / 8;
+            k += 3;
+        } else {
+            span = span / st.factors[k];
+            k += 1;
+        }
+    }
+}
+
+// Entries (of both parts) the fused steps' rows of the record take:
+// two parts of fused_rows rows of L/8.
+inline std::size_t fused_row_entries(const TransformState& st) {
+    std::size_t entries = 0;
+    replay_fused_steps(st, [&](int32_t, int32_t span) {
+        entries += 2 * static_cast<std::size_t>(fused_rows) * (span / st.unit_step / 8);
+    });
+    return entries;
+}
+
+// Fills the rows of every fused step of the record's plan from `storage`
+// on, from the passes' pairs already in the tables (radix2_pairs), and
+// points the tables at them; returns the first entry after them.
+template <typename T>
+T* fill_fused_steps(const TransformState& st, PlanTables& tables, T* storage) {
+    replay_fused_steps(st, [&](int32_t k, int32_t span) {
+        const int32_t points = span / st.unit_step;
+        const std::size_t entries = static_cast<std::size_t>(fused_rows) * (points / 8);
+        FusedRadix2Step<T> step{span, st.unit_step, st.stride, 0, false, {}};
+        TransformState at = st;
+        for (int32_t p = 0; p < 3; ++p) {
+            at.factor_index = k + 1 + p;
+            step.pass[p] = radix2_pairs(at, tables, points >> p, static_cast<const T*>(nullptr));
+        }
+        fill_fused_rows(step, storage, storage + entries);
+        set_fused_rows(tables, k, storage, storage + entries);
+        storage += 2 * entries;
+    });
+    return storage;
+}
 
 // The sweep (the plans' fused_radix2 and fused_radix2_float): the three
 // passes on the share's whole groups and columns.

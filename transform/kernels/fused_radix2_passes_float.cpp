@@ -9,4 +9,9 @@ void fused_radix2_sweep(const FusedRadix2Step<float>& step, float* real_part, fl
     fused_radix2_passes(step, real_part, imag_part, share);
 }
 
+void fill_fused_rows(const FusedRadix2Step<float>& step, float* c, float* s) {
+    const int32_t eighth = step.group_span / step.unit_step / 8;
+    gather_pairs(step, eighth, 0, eighth, c, s, eighth);
+}
+
 }  // namespace engine

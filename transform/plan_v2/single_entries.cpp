@@ -78,6 +78,8 @@ struct mixedradixf_plan {
     std::size_t buffer_floats = 0;
     std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
     std::size_t float_block_count = 0;
+    std::unique_ptr<float[]> float_fused_rows;  // of the tables' fused radix-2 steps
+    std::size_t float_fused_row_count = 0;
     engine::FloatOddStorage float_odd[engine::layered::most_dims];  // odd tables, member tables, cycles
     engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
     // Real plans computed in float (see plan_real_in_float): the rows' complex
@@ -343,6 +345,33 @@ int make_float_blocks(mixedradixf_plan& plan) {
     return MIXEDRADIX_OK;
 }
 
+// The record dimension k's passes run on (split), as prepared.
+TransformState prepared_split_record(const PlanTables& t) {
+    TransformState st{};
+    copy_setup_fields(st, t.prepared_record[0]);
+    return st;
+}
+
+// The rows of rotation pairs of every fused radix-2 step of the plan's
+// float tables, from each dimension's exact half table (the pairs the
+// sweep would gather per call). Returns a status.
+int make_float_fused_rows(mixedradixf_plan& plan) {
+    std::size_t entries = 0;
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
+        if (plan.n[k] > 1) entries += fused_row_entries(prepared_split_record(plan.float_tables[k]));
+    }
+    if (entries == 0) return MIXEDRADIX_OK;
+    plan.float_fused_rows.reset(allocate_elements<float>(entries));
+    if (!plan.float_fused_rows) return MIXEDRADIX_ERROR_MEMORY;
+    plan.float_fused_row_count = entries;
+    float* next = plan.float_fused_rows.get();
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
+        if (plan.n[k] == 1) continue;
+        next = fill_fused_steps(prepared_split_record(plan.float_tables[k]), plan.float_tables[k], next);
+    }
+    return MIXEDRADIX_OK;
+}
+
 // The exact half table of every transformed dimension of more than one
 // point: exp(i * sign * 2*pi*k/n), k = 0 .. n/2, each part correctly rounded
 // to float. Returns a status.
@@ -377,6 +406,8 @@ int make_float_tables(mixedradixf_plan& plan) {
         const int status = make_float_odd_tables(t, n, plan.sign, plan.float_odd[k]);
         if (status != MIXEDRADIX_OK) return status;
     }
+    const int status = make_float_fused_rows(plan);
+    if (status != MIXEDRADIX_OK) return status;
     return make_float_blocks(plan);
 }
 
@@ -1209,7 +1240,8 @@ extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
         for (const engine::FloatOddStorage& odd : plan->float_odd) {
             odd_bytes += sizeof(float) * odd.float_count + sizeof(int32_t) * odd.cycle_count;
         }
-        return sizeof(mixedradixf_plan) + sizeof(float) * (plan->buffer_floats + plan->float_factor_count) +
+        return sizeof(mixedradixf_plan) +
+               sizeof(float) * (plan->buffer_floats + plan->float_factor_count + plan->float_fused_row_count) +
                sizeof(engine::RotationBlock4<float>) * plan->float_block_count + odd_bytes;
     }
     return sizeof(mixedradixf_plan) + sizeof(double) * plan->buffer_doubles + mixedradix_plan_bytes(plan->inner);

@@ -184,56 +184,8 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     return storage;
 }
 
-// Calls visit(k, span) for every factor position k at which the pass loop
-// runs three radix-2 passes as one fused step (radix2_passes_fuse), span
-// the record's span before the first of them.
-template <typename Visit>
-void replay_fused_steps(const TransformState& st, Visit visit) {
-    int32_t span = st.span;
-    int32_t k = 0;
-    while (k < st.factor_count) {
-        const bool fused = k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
-                           st.factors[k + 2] == 2 && span / st.stride <= fused_group_elements;
-        if (fused) {
-            visit(k, span);
-            span = span / 8;
-            k += 3;
-        } else {
-            span = span / st.factors[k];
-            k += 1;
-        }
-    }
-}
-
-// Doubles the fused steps' rows take: two parts of fused_rows rows of L/8.
-std::size_t fused_row_doubles(const TransformState& st) {
-    std::size_t doubles = 0;
-    replay_fused_steps(st, [&](int32_t, int32_t span) {
-        doubles += 2 * static_cast<std::size_t>(fused_rows) * (span / st.unit_step / 8);
-    });
-    return doubles;
-}
-
-// Fills the rows of every fused step of a double plan from `storage` on,
-// from the passes' pairs already in the tables (radix2_pairs); returns the
-// first double after them.
-double* fill_fused_steps(const TransformState& st, PlanTables& tables, double* storage) {
-    replay_fused_steps(st, [&](int32_t k, int32_t span) {
-        const int32_t points = span / st.unit_step;
-        const std::size_t entries = static_cast<std::size_t>(fused_rows) * (points / 8);
-        FusedRadix2Step<double> step{span, st.unit_step, st.stride, 0, false, {}};
-        TransformState at = st;
-        for (int32_t p = 0; p < 3; ++p) {
-            at.factor_index = k + 1 + p;
-            step.pass[p] = radix2_pairs(at, tables, points >> p, static_cast<const double*>(nullptr));
-        }
-        fill_fused_rows(step, storage, storage + entries);
-        tables.fused_c[k] = storage;
-        tables.fused_s[k] = storage + entries;
-        storage += 2 * entries;
-    });
-    return storage;
-}
+// Doubles the fused steps' rows take.
+std::size_t fused_row_doubles(const TransformState& st) { return fused_row_entries(st); }
 
 // Stores the set-up, factorized record of the split call and, when served,
 // of the interleaved one (stride doubled), and every pass's rotation step.

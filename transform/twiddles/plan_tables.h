@@ -81,6 +81,9 @@ struct PlanTables {
     // execute does not gather them per call; null where no step starts.
     const double* fused_c[factor_capacity];
     const double* fused_s[factor_capacity];
+    // Float plans: the same rows in float.
+    const float* fused_float_c[factor_capacity];
+    const float* fused_float_s[factor_capacity];
 
     // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
     // (sign -1 forward), N the length; other k by symmetry.
