@@ -2,11 +2,17 @@
 // 4096, large lengths, multi-variable and strided calls, real plans; every
 // refusal as a status that touches and prints nothing; the C++ plan class.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -215,6 +221,61 @@ TEST(CppPlan, ExecutesChecksSizesAndThrowsTheStatusMessage) {
     EXPECT_EQ(columns.size(), 60u);
     mixedradix::plan real = mixedradix::plan::real(1024, mixedradix::Direction::inverse);
     EXPECT_EQ(real.size(), 1025u);
+}
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define MIXEDRADIX_UNDER_SANITIZER 1
+#endif
+
+// Memory that cannot be had (a child whose address space ends 16 MiB above
+// what it has mapped) throws std::bad_alloc from every plan of the header:
+// accurate plans of 2^24 points need an exact table of 128 MiB.
+TEST(CppPlan, MemoryThatCannotBeHadThrowsBadAlloc) {
+#ifdef MIXEDRADIX_UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve the address space this test limits";
+#else
+    constexpr std::size_t n = std::size_t{1} << 24;
+    const std::function<void()> plans[] = {
+        [] { mixedradix::plan p(n, mixedradix::Direction::forward, mixedradix::Mode::accurate); },
+        [] { mixedradix::plan::real(n, mixedradix::Direction::inverse, mixedradix::Mode::accurate); },
+        [] {
+            const std::size_t shape[] = {n};
+            mixedradix::plan p(shape, mixedradix::Direction::forward);
+        },
+        [] {
+            const std::size_t shape[] = {n};
+            mixedradix::planf p(shape, mixedradix::Direction::forward);
+        },
+    };
+    for (std::size_t k = 0; k < std::size(plans); ++k) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            int outcome = 1;  // planned
+            try {
+                plans[k]();
+            } catch (const std::bad_alloc&) {
+                outcome = 0;
+            } catch (const std::exception&) {
+                outcome = 2;
+            }
+            _exit(outcome);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "plan " << k;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "plan " << k << (WEXITSTATUS(status) == 1 ? " was planned" : " threw another exception");
+    }
+#endif
 }
 
 // Shapes whose product wraps size_t and directions outside the enumeration are

@@ -1,9 +1,8 @@
 // C++ calls of the transform over std::span (C++20). Nothing here ends the
 // process: every refusal throws std::invalid_argument (mixedradix::error for
 // the rank-n plans, which carries the status) with a sentence that says why;
-// a rank-n plan whose memory cannot be had, and set_threads when its workers
-// cannot start, throw std::bad_alloc (a one-dimension plan throws
-// std::invalid_argument with the status's sentence). No scaling (a
+// a plan whose memory cannot be had, and set_threads when its workers
+// cannot start, throw std::bad_alloc. No scaling (a
 // forward and an inverse transform return n times the input). Split data
 // (two spans of doubles) and interleaved data (one span of
 // std::complex<double>) give the same bits.
@@ -108,6 +107,13 @@ inline std::string status_text(int status, int32_t length) {
 
 inline void throw_unless_ok(int status, int32_t length) {
     if (status != MIXEDRADIX_OK) throw std::invalid_argument(status_text(status, length));
+}
+
+// A one-dimension plan's status: memory that cannot be had is
+// std::bad_alloc, as for the rank-n plans; any other refusal as above.
+inline void throw_plan_status(int status, int32_t length) {
+    if (status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
+    throw_unless_ok(status, length);
 }
 
 inline void checked_transform(std::span<double> re, std::span<double> im, int32_t total, int32_t length,
@@ -511,7 +517,7 @@ public:
         const int32_t n = detail::count_of(half_length, "the half-length");
         const int status = mixedradix_plan_create_real(&made.handle_, n, detail::sign_of(direction),
                                                        static_cast<unsigned>(mode));
-        detail::throw_unless_ok(status, n);
+        detail::throw_plan_status(status, n);
         made.extent_ = half_length + 1;
         return made;
     }
@@ -633,7 +639,7 @@ private:
     void create(int32_t total, int32_t length, int32_t span_count, Direction direction, Mode mode) {
         const int status = mixedradix_plan_create(&handle_, total, length, span_count,
                                                   detail::sign_of(direction), static_cast<unsigned>(mode));
-        detail::throw_unless_ok(status, length);
+        detail::throw_plan_status(status, length);
     }
 
     mixedradix_plan* handle_ = nullptr;
