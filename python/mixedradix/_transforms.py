@@ -126,12 +126,25 @@ def _resized(a, lengths, dtype=_COMPLEX128):
     return out
 
 
+def _single_factor(factor):
+    """The factor of a float32 result rounded to float32: the results are
+    multiplied by it in float, one float rounding, with the same bits under
+    numpy 1 (whose value-based casting rounds a float64 scalar to the
+    array's float32) and numpy 2 (which would multiply in double). 1/n so
+    rounded is the correctly rounded float (one division in double), and so
+    is 1/sqrt(n) for every n up to 2^26 (checked against long double)."""
+    return _FLOAT32.type(factor)
+
+
 def _scale_in_place(out, factor, conjugate=False):
     """out *= factor (and conjugated, if asked) on the real and imaginary
-    parts apart (out complex128 or complex64): a complex product would turn
-    inf * 0 into NaN, an infinite component into a NaN in the other one."""
+    parts apart (out complex128 or complex64: by the float32 factor, see
+    _single_factor): a complex product would turn inf * 0 into NaN, an
+    infinite component into a NaN in the other one."""
     if conjugate:
         np.conjugate(out, out=out)
+    if out.dtype == _COMPLEX64:
+        factor = _single_factor(factor)
     if factor != 1 and out.flags.c_contiguous:
         parts = out.view(out.real.dtype)
         parts *= factor
@@ -317,7 +330,7 @@ def _real_inverse_single(a, n, axis, factor, mode, workers, conjugate=False):
     out = np.empty(a.shape[:-1] + (n,), dtype=_FLOAT32)
     _core.real_inverse_single(spectrum, out, workers)
     if factor != 1:
-        out *= factor
+        out *= _single_factor(factor)
     return _swap_last(out, axis)
 
 

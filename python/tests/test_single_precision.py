@@ -196,3 +196,49 @@ def test_trigonometric_types_within_twice_scipys_single_precision_error(name, ty
     scipys_error = relative_error(getattr(sfft, name)(x, type, norm=norm),
                                   getattr(sfft, name)(x.astype(np.float64), type, norm=norm))
     assert relative_error(ours, expected) <= 2 * scipys_error
+
+
+# Each scaled call beside the same transform unscaled: (call, its norm, the
+# unscaled call's norm, the factor's lengths, ortho). 625 computes in float,
+# 1000 and 17 through the double plans.
+SCALED_CALLS = [
+    ("fft", "ortho", "backward", True), ("fft", "forward", "backward", False),
+    ("ifft", "backward", "forward", False), ("ifft", "ortho", "forward", True),
+    ("fft2", "ortho", "backward", True), ("ifftn", "backward", "forward", False),
+    ("irfft", "ortho", "forward", True), ("irfft", "backward", "forward", False),
+]
+
+
+@pytest.fixture(params=["legacy", "weak"])
+def promotion(request):
+    """numpy 1's value-based casting, and numpy 2's (NEP 50: a float64 scalar
+    makes a float32 product double), which numpy 1.24 has as an option."""
+    if not hasattr(np, "_set_promotion_state"):
+        if request.param != "weak":
+            pytest.skip("this numpy has one promotion")
+        yield request.param
+        return
+    kept = np._get_promotion_state()
+    np._set_promotion_state(request.param)
+    yield request.param
+    np._set_promotion_state(kept)
+
+
+@pytest.mark.parametrize("n", [17, 625, 1000])
+@pytest.mark.parametrize("name,norm,unscaled_norm,ortho", SCALED_CALLS)
+def test_scaled_single_results_are_the_float_results_times_the_float_factor(name, norm, unscaled_norm, ortho, n,
+                                                                            promotion):
+    # One float rounding of each float result times the factor rounded to
+    # float: the same bits whatever numpy's casting of a float64 scalar.
+    shape = (6, n) if name in ("fft2", "ifftn") else (3, n)
+    x = random_array(shape, np.complex64, seed=11)
+    call = getattr(mr, name)
+    factor = 1.0  # each axis's factor in turn, in double, as the call makes it
+    for length in shape if name in ("fft2", "ifftn") else (n,):
+        factor *= 1 / np.sqrt(length) if ortho else 1 / length
+    scaled = call(x, norm=norm) if name != "irfft" else call(x, n, norm=norm)
+    expected = call(x, norm=unscaled_norm) if name != "irfft" else call(x, n, norm=unscaled_norm)
+    parts = expected.view(np.float32)
+    parts *= np.float32(factor)
+    assert scaled.dtype == expected.dtype
+    assert scaled.tobytes() == expected.tobytes()
