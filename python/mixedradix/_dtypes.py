@@ -27,8 +27,15 @@ COMPLEX = np.dtype(np.complex128)
 REAL = np.dtype(np.float64)
 COMPLEX_SINGLE = np.dtype(np.complex64)
 REAL_SINGLE = np.dtype(np.float32)
-# numpy.fft keeps single precision from numpy 2 on.
-NUMPY_KEEPS_SINGLE = int(np.__version__.split(".")[0]) >= 2
+
+
+def numpy_keeps_single(version):
+    """True when numpy.fft of this version (a version string) keeps single
+    precision: from numpy 2 on."""
+    return int(version.split(".")[0]) >= 2
+
+
+NUMPY_KEEPS_SINGLE = numpy_keeps_single(np.__version__)
 # bool, integers, floats, complex, and objects that hold numbers.
 NUMERIC_KINDS = "biufcO"
 _SINGLE = {"c": np.dtype(np.complex64), "f": np.dtype(np.float32)}
