@@ -77,6 +77,32 @@ def test_long_lines_and_round_trips(kind, type):
         assert_close(getattr(mr, "i" + kind)(forward, type), x)
 
 
+def _scipys_dst_ii_is_orthonormal():
+    matrix = sfft.dst(np.eye(4), 2, axis=0, norm="ortho")
+    return np.allclose(matrix @ matrix.T, np.eye(4), atol=1e-14)
+
+
+@pytest.mark.parametrize("n", [1, 2, 5, 8, 17])
+def test_orthogonalized_dst_ii_and_iii_against_scipys_ortho(n):
+    # What scipy's norm="ortho" differs in, exactly: scipy 1.10 divides y[0]
+    # of the DST-II by sqrt 2 and multiplies x[0] of the DST-III by sqrt 2;
+    # the package (the orthonormal matrices its docstring promises, as later
+    # scipy) y[n - 1] and x[n - 1]. A scipy whose DST-II is orthonormal
+    # agrees with the package as it is.
+    moved = 1.0 if _scipys_dst_ii_is_orthonormal() else np.sqrt(2)
+    x = random_array((3, n), np.float64, seed=n)
+    for kind, type in (("dst", 2), ("idst", 3)):  # the DST-II: scaled output
+        y = getattr(sfft, kind)(x, type, norm="ortho")
+        y[..., 0] *= moved
+        y[..., -1] /= moved
+        assert_close(getattr(mr, kind)(x, type, norm="ortho"), y)
+    for kind, type in (("dst", 3), ("idst", 2)):  # the DST-III: scaled input
+        scaled = x.copy()
+        scaled[..., 0] /= moved
+        scaled[..., -1] *= moved
+        assert_close(getattr(mr, kind)(x, type, norm="ortho"), getattr(sfft, kind)(scaled, type, norm="ortho"))
+
+
 @pytest.mark.parametrize("kind", KINDS)
 @pytest.mark.parametrize("type", TYPES)
 def test_orthonormal_matrices(kind, type):
