@@ -106,8 +106,19 @@ def test_numpy_compat_finds_numpy_2s_names(monkeypatch):
 
 
 def test_numpy_compat_finds_numpy_1s_names(monkeypatch):
-    monkeypatch.setitem(sys.modules, "numpy.lib.array_utils", None)  # no such module: numpy 1
-    monkeypatch.delattr(np, "exceptions", raising=False)  # before numpy 1.25
+    # numpy 1's layout (before 1.25): numpy.core.multiarray, np.ComplexWarning.
+    def normalize(axis, ndim):
+        return axis
+
+    class Warned(UserWarning):
+        pass
+
+    multiarray = types.ModuleType("numpy.core.multiarray")
+    multiarray.normalize_axis_index = normalize
+    monkeypatch.setitem(sys.modules, "numpy.lib.array_utils", None)  # no such module
+    monkeypatch.setitem(sys.modules, "numpy.core.multiarray", multiarray)
+    monkeypatch.delattr(np, "exceptions", raising=False)
+    monkeypatch.setattr(np, "ComplexWarning", Warned, raising=False)
     compat = load_numpy_compat()
-    assert compat.normalize_axis_index(-1, 3) == 2
-    assert compat.ComplexWarning is np.ComplexWarning
+    assert compat.normalize_axis_index is normalize
+    assert compat.ComplexWarning is Warned
