@@ -188,7 +188,8 @@ TEST(FusedRadix2, SignedZerosKeepTheirSigns) {
 
 TEST(FusedRadix2, FloatPlansKeepTheBits) {
     // 256 x 2048: the rows' fused step beside a dimension without one.
-    for (const std::vector<int64_t>& n : std::vector<std::vector<int64_t>>{{8}, {128}, {2048}, {1 << 15}, {256, 2048}}) {
+    const std::vector<std::vector<int64_t>> shapes{{8}, {128}, {2048}, {1 << 15}, {256, 2048}};
+    for (const std::vector<int64_t>& n : shapes) {
         for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
             for (bool interleaved : {false, true}) {
                 for (int threads : {1, 4}) {

@@ -273,7 +273,8 @@ TEST(CppPlan, MemoryThatCannotBeHadThrowsBadAlloc) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << "plan " << k;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "plan " << k << (WEXITSTATUS(status) == 1 ? " was planned" : " threw another exception");
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "plan " << k << (WEXITSTATUS(status) == 1 ? " was planned" : " threw another exception");
     }
 #endif
 }
