@@ -17,6 +17,13 @@ bash scripts/ensure_packages.sh cmake g++ make libgtest-dev libfftw3-dev libgsl-
     python3-setuptools python3-pybind11 pybind11-dev python3-scipy python3-pytest \
     libopenmpi-dev openmpi-bin libfftw3-mpi-dev python3-mpi4py python3-mpi4py-fft gnuplot-nox
 jobs=$(nproc)
+# A few tests of the console bench wait on its timed pauses for seconds
+# without computing; two more test slots than cores let other tests use the
+# cores meanwhile.
+test_jobs=$((jobs + 2))
+# The instrumented builds compile at -O1 with line tables only: on two cores
+# -O2 -g took twice as long to build and ran their tests about as fast.
+sanitizer_flags="-O1 -g1 -DNDEBUG"
 fuzz_seconds=${PULSEBENCH_FUZZ_SECONDS:-60}
 logs=build/logs
 mkdir -p "$logs"
@@ -109,7 +116,7 @@ configure() {
 stage "Release build and tests"
 configure build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON
 cmake --build build/release -j "$jobs"
-tests ctest ctest --test-dir build/release -j "$jobs" --output-on-failure
+tests ctest ctest --test-dir build/release -j "$test_jobs" --output-on-failure
 
 stage "The Python package: installed into a virtual environment, tested against numpy.fft"
 /usr/bin/python3 -m venv --system-site-packages build/venv
@@ -131,7 +138,7 @@ cmake --build build/debug -j "$jobs"
 # square-free reordering's sweep of block sizes and the scan of every
 # length up to 100000 through both entries' checks take another third at
 # -O0; the Release and sanitizer stages run the last two, Release the first.
-tests ctest ctest --test-dir build/debug -j "$jobs" --output-on-failure \
+tests ctest ctest --test-dir build/debug -j "$test_jobs" --output-on-failure \
     -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] |^short_kernels_generated$|LargeLength\.ForwardAndRoundTrip/(16777216|15482880|9765625)$|^SquareFreeReordering\.BlocksAndChunks$|^CheckAgreement\.EveryOneDimensionalLengthUpTo100000$'
 
 # (With the interleaved-against-split table: the Debug build keeps
@@ -139,7 +146,7 @@ tests ctest ctest --test-dir build/debug -j "$jobs" --output-on-failure \
 stage "-Og build without inlining: the golden and oracle tests"
 configure build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
 cmake --build build/og -j "$jobs" --target golden_tests engine_tests
-tests ctest ctest --test-dir build/og -j "$jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LayoutIdentity'
+tests ctest ctest --test-dir build/og -j "$test_jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LayoutIdentity'
 
 stage "The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
 tests consumer bash scripts/consumer_test.sh
@@ -147,23 +154,26 @@ tests consumer bash scripts/consumer_test.sh
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 # The benchmarks' quick runs are left to the Release and Debug stages (on two
 # cores their instrumented build cost minutes).
-configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON \
+configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DBUILD_TESTING=ON -DPULSEBENCH_SANITIZE=ON \
     -DPULSEBENCH_BUILD_BENCHMARKS=OFF
 cmake --build build/sanitize -j "$jobs"
 # The upper half of the FFTW blocks and the three longest lengths run the
 # same code as the rest on more data; the other stages run them, and the
 # generator's script check.
-tests ctest ctest --test-dir build/sanitize -j "$jobs" --output-on-failure \
+tests ctest ctest --test-dir build/sanitize -j "$test_jobs" --output-on-failure \
     -E 'ServedAgainstFftw\.Block/(1[2-9]|2[0-9])$|LargeLength\.ForwardAndRoundTrip/(16777216|15482880|9765625)$|^short_kernels_generated$'
 
 stage "ThreadSanitizer build and the thread test"
-configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DBUILD_TESTING=ON -DPULSEBENCH_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target thread_tests any_length_tests
 tests gtest build/tsan/tests/thread_tests
 tests gtest build/tsan/tests/any_length_tests --gtest_filter='AnyLength.PlanSharedByManyThreads*'
 
 stage "Fuzz run of the dialogue (${fuzz_seconds} s)"
-CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -DBUILD_TESTING=ON \
     -DPULSEBENCH_SANITIZE=ON -DPULSEBENCH_FUZZ=ON -DPULSEBENCH_FUZZ_SECONDS="$fuzz_seconds"
 cmake --build build/fuzz -j "$jobs" --target dialogue_fuzz
 tests ctest ctest --test-dir build/fuzz -R dialogue_fuzz_short --output-on-failure
