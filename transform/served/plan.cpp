@@ -24,6 +24,7 @@ constexpr int32_t fifth_turns = 5;
 // One pass of the sequence run_passes makes: what its table holds.
 struct PassShape {
     int32_t factor;
+    int32_t points;   // L, the points of each sub-sequence it covers
     CapturedRun run;  // the offsets whose pairs it takes from the recurrence (faithful)
     double d, e;      // the recurrence's step
 };
@@ -33,7 +34,7 @@ struct PassShape {
 template <typename Visit>
 void replay_passes(TransformState st, Visit visit) {
     for (int32_t i = 0; i < st.factor_count; ++i) {
-        PassShape shape{st.factors[i], {}, 0.0, 0.0};
+        PassShape shape{st.factors[i], st.span / st.unit_step, {}, 0.0, 0.0};
         pass_rotation_step(st.base_angle, st.span, shape.d, shape.e);
         st.span = st.span / shape.factor;
         shape.run = captured_run(shape.factor, st.span / st.unit_step, i + 1 == st.factor_count);
@@ -118,6 +119,44 @@ int32_t first_zero_sine(const double* s, int32_t count) {
     return j;
 }
 
+// Doubles an accurate plan's tables of a radix-4 or radix-2 pass take:
+// the six rows of w, w^2, w^3 of its L/4 offsets (PlanTables::rows4), or
+// the pairs of its offsets 1 .. L/4 (PlanTables::radix2_c); 0 for the last
+// pass and for passes above accurate_rows4_offsets offsets.
+std::size_t accurate_pass_doubles(const PassShape& shape) {
+    const int32_t count = shape.run.count;  // radix-4: offsets 0 .. L/4 - 1; radix-2: 1 .. L/4
+    if (count > accurate_rows4_offsets) return 0;
+    if (shape.factor == 4) return count > 1 ? 6 * static_cast<std::size_t>(count) : 0;
+    if (shape.factor == 2) return 2 * static_cast<std::size_t>(count);
+    return 0;
+}
+
+// Fills an accurate plan's pass tables (accurate_pass_doubles) from
+// `storage` on, reading the half table already filled, by the very lookups
+// the passes make per call (ExactFactors); returns the first double after
+// them.
+double* fill_accurate_pass_tables(const TransformState& st, PlanTables& tables, double* storage) {
+    replay_passes(st, [&](int32_t i, const PassShape& shape) {
+        const std::size_t doubles = accurate_pass_doubles(shape);
+        if (doubles == 0) return;
+        const int32_t count = shape.run.count;
+        ExactFactors factors{&tables, tables.exact_n / shape.points};
+        if (shape.factor == 4) {
+            for (int32_t m = 1; m <= 3; ++m) {
+                double* row_c = storage + 2 * (m - 1) * static_cast<std::size_t>(count);
+                factors.multiples(0, count, m, row_c, row_c + count);
+            }
+            tables.rows4[i] = storage;
+        } else {
+            factors.multiples(1, count, 1, storage, storage + count);
+            tables.radix2_c[i] = storage;
+            tables.radix2_s[i] = storage + count;
+        }
+        storage += doubles;
+    });
+    return storage;
+}
+
 // Doubles the tables of a complex transform take.
 std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
     if (accurate) {
@@ -125,6 +164,7 @@ std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
         for (int32_t f = smallest_general_factor; f <= largest_odd_factor; f += 2) {
             if (has_factor(st, f)) doubles += 2 * static_cast<std::size_t>(f);
         }
+        replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += accurate_pass_doubles(shape); });
         return doubles;
     }
     std::size_t doubles = 0;
@@ -181,7 +221,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     exact_turn(2, fifth_turns, tables.cos144, tables.sin144);
     tables.sin72 = sign * tables.sin72;
     tables.sin144 = sign * tables.sin144;
-    return storage;
+    return fill_accurate_pass_tables(st, tables, storage);
 }
 
 // Calls visit(k, span) for every factor position k at which the pass loop

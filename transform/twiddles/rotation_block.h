@@ -21,6 +21,11 @@ constexpr int32_t member_factor_capacity = 1024;
 // beside the data; larger passes form their factors block by block.
 constexpr int64_t member_table_pairs = 16384;
 
+// Largest radix-4 pass (in offsets, L/4) whose factors an accurate plan
+// tabulates in rows (PlanTables::rows4): 16384 offsets, 768 KiB. Above it a
+// pass fills a block per call from the half table.
+constexpr int64_t accurate_rows4_offsets = 16384;
+
 // The rotation factors of a block of offsets of a radix-4 pass: w, w^2,
 // w^3 per entry, in the data's element type T.
 template <typename T>
@@ -32,6 +37,33 @@ struct RotationBlock4 {
     T c3[rotation_block_size];
     T s3[rotation_block_size];
 };
+
+// The rows a radix-4 pass reads for a run of offsets: entry b of each row
+// is w, w^2 or w^3 of the run's offset b. Rows of a block filled per call,
+// or of a plan's table of the whole pass (rows4_of_pass).
+template <typename T>
+struct Rows4 {
+    const T* c;
+    const T* s;
+    const T* c2;
+    const T* s2;
+    const T* c3;
+    const T* s3;
+};
+
+// The rows of a block, from its entry `first` on.
+template <typename T>
+Rows4<T> rows_of(const RotationBlock4<T>& w, int32_t first = 0) {
+    return Rows4<T>{w.c + first, w.s + first, w.c2 + first, w.s2 + first, w.c3 + first, w.s3 + first};
+}
+
+// The rows of a plan's table of one radix-4 pass (six rows of `offsets`
+// entries, in the order c, s, c2, s2, c3, s3), from offset `first` on.
+template <typename T>
+Rows4<T> rows4_of_pass(const T* table, int32_t offsets, int32_t first) {
+    const T* at = table + first;
+    return Rows4<T>{at, at + offsets, at + 2 * offsets, at + 3 * offsets, at + 4 * offsets, at + 5 * offsets};
+}
 
 }  // namespace engine
 
