@@ -119,13 +119,44 @@ int32_t first_zero_sine(const double* s, int32_t count) {
     return j;
 }
 
+// Calls visit(k, span) for every factor position k at which the pass loop
+// runs three radix-2 passes as one fused step (radix2_passes_fuse), span
+// the record's span before the first of them.
+template <typename Visit>
+void replay_fused_steps(const TransformState& st, Visit visit) {
+    int32_t span = st.span;
+    int32_t k = 0;
+    while (k < st.factor_count) {
+        const bool fused = k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
+                           st.factors[k + 2] == 2 && span / st.stride <= fused_group_elements;
+        if (fused) {
+            visit(k, span);
+            span = span / 8;
+            k += 3;
+        } else {
+            span = span / st.factors[k];
+            k += 1;
+        }
+    }
+}
+
+// True at the factor positions (0-based) of the radix-2 passes that run in
+// a fused step, which reads its own rows (fill_fused_steps).
+struct FusedPositions {
+    bool at[factor_capacity] = {};
+    explicit FusedPositions(const TransformState& st) {
+        replay_fused_steps(st, [&](int32_t k, int32_t) { at[k] = at[k + 1] = at[k + 2] = true; });
+    }
+};
+
 // Doubles an accurate plan's tables of a radix-4 or radix-2 pass take:
 // the six rows of w, w^2, w^3 of its L/4 offsets (PlanTables::rows4), or
 // the pairs of its offsets 1 .. L/4 (PlanTables::radix2_c); 0 for the last
-// pass and for passes above accurate_rows4_offsets offsets.
-std::size_t accurate_pass_doubles(const PassShape& shape) {
+// pass, for passes above accurate_rows4_offsets offsets and for the radix-2
+// passes of fused steps.
+std::size_t accurate_pass_doubles(const PassShape& shape, bool fused) {
     const int32_t count = shape.run.count;  // radix-4: offsets 0 .. L/4 - 1; radix-2: 1 .. L/4
-    if (count > accurate_rows4_offsets) return 0;
+    if (count > accurate_rows4_offsets || fused) return 0;
     if (shape.factor == 4) return count > 1 ? 6 * static_cast<std::size_t>(count) : 0;
     if (shape.factor == 2) return 2 * static_cast<std::size_t>(count);
     return 0;
@@ -136,8 +167,9 @@ std::size_t accurate_pass_doubles(const PassShape& shape) {
 // the passes make per call (ExactFactors); returns the first double after
 // them.
 double* fill_accurate_pass_tables(const TransformState& st, PlanTables& tables, double* storage) {
+    const FusedPositions fused(st);
     replay_passes(st, [&](int32_t i, const PassShape& shape) {
-        const std::size_t doubles = accurate_pass_doubles(shape);
+        const std::size_t doubles = accurate_pass_doubles(shape, fused.at[i]);
         if (doubles == 0) return;
         const int32_t count = shape.run.count;
         ExactFactors factors{&tables, tables.exact_n / shape.points};
@@ -164,7 +196,8 @@ std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
         for (int32_t f = smallest_general_factor; f <= largest_odd_factor; f += 2) {
             if (has_factor(st, f)) doubles += 2 * static_cast<std::size_t>(f);
         }
-        replay_passes(st, [&](int32_t, const PassShape& shape) { doubles += accurate_pass_doubles(shape); });
+        const FusedPositions fused(st);
+        replay_passes(st, [&](int32_t i, const PassShape& shape) { doubles += accurate_pass_doubles(shape, fused.at[i]); });
         return doubles;
     }
     std::size_t doubles = 0;
@@ -222,27 +255,6 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     tables.sin72 = sign * tables.sin72;
     tables.sin144 = sign * tables.sin144;
     return fill_accurate_pass_tables(st, tables, storage);
-}
-
-// Calls visit(k, span) for every factor position k at which the pass loop
-// runs three radix-2 passes as one fused step (radix2_passes_fuse), span
-// the record's span before the first of them.
-template <typename Visit>
-void replay_fused_steps(const TransformState& st, Visit visit) {
-    int32_t span = st.span;
-    int32_t k = 0;
-    while (k < st.factor_count) {
-        const bool fused = k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
-                           st.factors[k + 2] == 2 && span / st.stride <= fused_group_elements;
-        if (fused) {
-            visit(k, span);
-            span = span / 8;
-            k += 3;
-        } else {
-            span = span / st.factors[k];
-            k += 1;
-        }
-    }
 }
 
 // Doubles the fused steps' rows take: two parts of fused_rows rows of L/8.
