@@ -29,13 +29,12 @@ using Block4 = RotationBlock4<T>;
 template <typename T>
 struct TabulatedFactors4 {
     const Block4<T>* blocks;  // block b: offsets b * rotation_block_size on
-    const T* rows;            // rows4_of_pass, `offsets` entries per row
-    int32_t offsets;
+    Rows4<T> rows;            // from offset 0; rows.c null: none
 
     // True, with `w` set, when the plan holds offsets first .. on.
     bool find(int32_t first, Rows4<T>& w) const {
-        if (rows != nullptr) {
-            w = rows4_of_pass(rows, offsets, first);
+        if (rows.c != nullptr) {
+            w = rows_from(rows, first);
             return true;
         }
         if (blocks != nullptr && first % rotation_block_size == 0) {
@@ -47,12 +46,12 @@ struct TabulatedFactors4 {
 };
 
 template <typename T>
-TabulatedFactors4<T> tabulated_factors4(const TransformState& st, const PlanTables* tables, int32_t offsets) {
-    if (tables == nullptr) return TabulatedFactors4<T>{nullptr, nullptr, offsets};
+TabulatedFactors4<T> tabulated_factors4(const TransformState& st, const PlanTables* tables) {
+    if (tables == nullptr) return TabulatedFactors4<T>{nullptr, {}};
     if constexpr (std::is_same_v<T, float>) {
-        return TabulatedFactors4<T>{tables->float_blocks4[st.factor_index - 1], nullptr, offsets};
+        return TabulatedFactors4<T>{tables->float_blocks4[st.factor_index - 1], {}};
     } else {
-        return TabulatedFactors4<T>{nullptr, tables->rows4[st.factor_index - 1], offsets};
+        return TabulatedFactors4<T>{nullptr, tables->rows4[st.factor_index - 1]};
     }
 }
 
@@ -1027,7 +1026,7 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
         Radix4Geometry g{st.span, 4 * st.span, st.unit_step, st.stride, 0, 0, ColumnUnits(share, columns, offsets)};
         share_groups(share, st.total_extent / g.group_span, g.first_group, g.last_group);
         if (!g.units.empty() && g.first_group < g.last_group) {
-            const TabulatedFactors4<T> tabulated = tabulated_factors4<T>(st, tables, offsets);
+            const TabulatedFactors4<T> tabulated = tabulated_factors4<T>(st, tables);
             with_pass_factors<T>(st, tables, points, 0, [&](auto& factors) {
                 if (columns == 1) {
                     sweep4_one_column(st, factors, form, real_part, imag_part, g, share, tabulated, table_lanes);

@@ -149,15 +149,24 @@ struct FusedPositions {
     }
 };
 
+// True when an accurate plan's pass reads w^j at its offset j straight from
+// the half table (a pass over all N points: entry j itself).
+bool reads_half_table(const TransformState& st, const PassShape& shape) {
+    return shape.points == st.variable_extent / st.unit_step;
+}
+
 // Doubles an accurate plan's tables of a radix-4 or radix-2 pass take:
-// the six rows of w, w^2, w^3 of its L/4 offsets (PlanTables::rows4), or
-// the pairs of its offsets 1 .. L/4 (PlanTables::radix2_c); 0 for the last
-// pass, for passes above accurate_rows4_offsets offsets and for the radix-2
-// passes of fused steps.
-std::size_t accurate_pass_doubles(const PassShape& shape, bool fused) {
+// the rows of w, w^2, w^3 of its L/4 offsets (PlanTables::rows4; w from the
+// half table in a pass over all N points), or the pairs of its offsets
+// 1 .. L/4 (PlanTables::radix2_c); 0 for the last pass, for passes above
+// accurate_rows4_offsets offsets and for the radix-2 passes of fused steps.
+std::size_t accurate_pass_doubles(const TransformState& st, const PassShape& shape, bool fused) {
     const int32_t count = shape.run.count;  // radix-4: offsets 0 .. L/4 - 1; radix-2: 1 .. L/4
     if (count > accurate_rows4_offsets || fused) return 0;
-    if (shape.factor == 4) return count > 1 ? 6 * static_cast<std::size_t>(count) : 0;
+    if (shape.factor == 4) {
+        const std::size_t rows = reads_half_table(st, shape) ? 4 : 6;
+        return count > 1 ? rows * static_cast<std::size_t>(count) : 0;
+    }
     if (shape.factor == 2) return 2 * static_cast<std::size_t>(count);
     return 0;
 }
@@ -169,16 +178,29 @@ std::size_t accurate_pass_doubles(const PassShape& shape, bool fused) {
 double* fill_accurate_pass_tables(const TransformState& st, PlanTables& tables, double* storage) {
     const FusedPositions fused(st);
     replay_passes(st, [&](int32_t i, const PassShape& shape) {
-        const std::size_t doubles = accurate_pass_doubles(shape, fused.at[i]);
+        const std::size_t doubles = accurate_pass_doubles(st, shape, fused.at[i]);
         if (doubles == 0) return;
         const int32_t count = shape.run.count;
         ExactFactors factors{&tables, tables.exact_n / shape.points};
         if (shape.factor == 4) {
-            for (int32_t m = 1; m <= 3; ++m) {
-                double* row_c = storage + 2 * (m - 1) * static_cast<std::size_t>(count);
-                factors.multiples(0, count, m, row_c, row_c + count);
+            Rows4<double>& rows = tables.rows4[i];
+            double* next = storage;
+            if (reads_half_table(st, shape)) {  // w^j, j < N/4: entry j of the half table
+                rows.c = tables.exact_c;
+                rows.s = tables.exact_s;
+            } else {
+                factors.multiples(0, count, 1, next, next + count);
+                rows.c = next;
+                rows.s = next + count;
+                next += 2 * static_cast<std::size_t>(count);
             }
-            tables.rows4[i] = storage;
+            factors.multiples(0, count, 2, next, next + count);
+            rows.c2 = next;
+            rows.s2 = next + count;
+            next += 2 * static_cast<std::size_t>(count);
+            factors.multiples(0, count, 3, next, next + count);
+            rows.c3 = next;
+            rows.s3 = next + count;
         } else {
             factors.multiples(1, count, 1, storage, storage + count);
             tables.radix2_c[i] = storage;
@@ -197,7 +219,9 @@ std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
             if (has_factor(st, f)) doubles += 2 * static_cast<std::size_t>(f);
         }
         const FusedPositions fused(st);
-        replay_passes(st, [&](int32_t i, const PassShape& shape) { doubles += accurate_pass_doubles(shape, fused.at[i]); });
+        replay_passes(st, [&](int32_t i, const PassShape& shape) {
+            doubles += accurate_pass_doubles(st, shape, fused.at[i]);
+        });
         return doubles;
     }
     std::size_t doubles = 0;

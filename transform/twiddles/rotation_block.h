@@ -22,9 +22,10 @@ constexpr int32_t member_factor_capacity = 1024;
 constexpr int64_t member_table_pairs = 16384;
 
 // Largest radix-4 pass (in offsets, L/4) whose factors an accurate plan
-// tabulates in rows (PlanTables::rows4): 16384 offsets, 768 KiB. Above it a
-// pass fills a block per call from the half table.
-constexpr int64_t accurate_rows4_offsets = 16384;
+// tabulates in rows (PlanTables::rows4): 2^18 offsets, 12 MiB (the first
+// pass of 2^20 points; at 2^24 points the two passes above it fill a block
+// per call from the half table).
+constexpr int64_t accurate_rows4_offsets = 1 << 18;
 
 // The rotation factors of a block of offsets of a radix-4 pass: w, w^2,
 // w^3 per entry, in the data's element type T.
@@ -40,7 +41,7 @@ struct RotationBlock4 {
 
 // The rows a radix-4 pass reads for a run of offsets: entry b of each row
 // is w, w^2 or w^3 of the run's offset b. Rows of a block filled per call,
-// or of a plan's table of the whole pass (rows4_of_pass).
+// or of a plan's table of the whole pass (PlanTables::rows4).
 template <typename T>
 struct Rows4 {
     const T* c;
@@ -57,12 +58,10 @@ Rows4<T> rows_of(const RotationBlock4<T>& w, int32_t first = 0) {
     return Rows4<T>{w.c + first, w.s + first, w.c2 + first, w.s2 + first, w.c3 + first, w.s3 + first};
 }
 
-// The rows of a plan's table of one radix-4 pass (six rows of `offsets`
-// entries, in the order c, s, c2, s2, c3, s3), from offset `first` on.
+// The same rows from entry `first` on.
 template <typename T>
-Rows4<T> rows4_of_pass(const T* table, int32_t offsets, int32_t first) {
-    const T* at = table + first;
-    return Rows4<T>{at, at + offsets, at + 2 * offsets, at + 3 * offsets, at + 4 * offsets, at + 5 * offsets};
+Rows4<T> rows_from(const Rows4<T>& w, int32_t first) {
+    return Rows4<T>{w.c + first, w.s + first, w.c2 + first, w.s2 + first, w.c3 + first, w.s3 + first};
 }
 
 }  // namespace engine
