@@ -31,6 +31,14 @@ struct TabulatedFactors4 {
     const Block4<T>* blocks;  // block b: offsets b * rotation_block_size on
     Rows4<T> rows;            // from offset 0; rows.c null: none
 
+    // The zero sines that lead the entries from offset `first` on, when
+    // known: an accurate plan's rows are exact, whose sine sin(2 pi j / L),
+    // j < L/4, is 0 at offset 0 alone (-1: the kernel counts them).
+    int32_t known_zero_sines(int32_t first) const {
+        if (rows.c == nullptr) return -1;
+        return first == 0 ? 1 : 0;
+    }
+
     // True, with `w` set, when the plan holds offsets first .. on.
     bool find(int32_t first, Rows4<T>& w) const {
         if (rows.c != nullptr) {
@@ -622,7 +630,8 @@ struct GroupsThroughBlock4 {
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            const Radix4Geometry& g, int32_t first, int32_t count, int32_t first_group,
-                                           const Rows4<element_of<V>>& __restrict w) {
+                                           const Rows4<element_of<V>>& rows, int32_t known_zero_sines) {
+        const Rows4<element_of<V>> w = rows;  // a local copy: the stores cannot alias its pointers
         if constexpr (is_block_layout<L>) {
             in_blocks<V, L, forward>(re, im, g, first, count, first_group, w);
         } else {
@@ -631,12 +640,15 @@ struct GroupsThroughBlock4 {
             const int32_t unit_step = g.unit_step;
             const int32_t group_span = g.group_span;
             const int32_t groups = g.last_group;
-            bool exact_split = true;  // zero sines only in a leading run
-            int32_t unturned = 0;
-            for (int32_t b = 0; b < count; ++b) {
-                if (w.s[b] == 0.0) {
-                    if (unturned == b) unturned = b + 1; else exact_split = false;
-                }
+            // Zero sines only in a leading run (exact_split), of `unturned`
+            // entries: known (known_zero_sines >= 0), or the run counted and
+            // the rest checked.
+            int32_t unturned = known_zero_sines;
+            bool exact_split = true;
+            if (known_zero_sines < 0) {
+                unturned = 0;
+                while (unturned < count && w.s[unturned] == 0.0) ++unturned;
+                for (int32_t b = unturned; b < count; ++b) exact_split &= w.s[b] != 0.0;
             }
             const bool neighbours = width > 1 && unit_step == L::step;
             if constexpr (width == 4) {
@@ -870,6 +882,7 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
     for (int32_t first = low; first < high; first += rotation_block_size) {
         const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
         int32_t from_group = g.first_group;
+        int32_t zero_sines = -1;
         Rows4<T> block = rows_of(w);  // the plan's factors, or w filled
         if constexpr (std::is_same_v<View, RecurrenceFactors>) {
             const bool runs_group0 = g.first_group == 0 && g.last_group > 0;
@@ -879,10 +892,12 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
                 fill_block4_running_group0<false>(factors, re, im, g, first, count, runs_group0, w);
             }
             if (runs_group0) from_group = 1;
-        } else if (!tabulated.find(first, block)) {
+        } else if (tabulated.find(first, block)) {
+            zero_sines = tabulated.known_zero_sines(first);
+        } else {
             fill_block4(factors, first, count, w);
         }
-        run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group, block);
+        run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group, block, zero_sines);
     }
 }
 
@@ -901,9 +916,10 @@ struct AcrossColumns4 {
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            const Radix4Geometry& geometry, int32_t first, int32_t count,
-                                           const Rows4<element_of<V>>& __restrict w) {
+                                           const Rows4<element_of<V>>& rows) {
         constexpr int32_t width = lanes_in<V>;
-        const Radix4Geometry g = geometry;  // a local copy: the stores cannot alias it
+        const Radix4Geometry g = geometry;  // local copies: the stores cannot alias them
+        const Rows4<element_of<V>> w = rows;
         const int32_t stride = g.stride;
         const bool lanes = stride == L::step;
         for (int32_t q = g.first_group; q < g.last_group; ++q) {
