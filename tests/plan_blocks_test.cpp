@@ -148,8 +148,8 @@ TEST(PlanBlocks, SmallUnitsGiveTheUnblockedBits) {
         {"4 blocks of 16 x 12", 4 * 192, 16, 192, 1, {50, 8, 1 << 18}},
         {"2 blocks of 49 x 11, stride 3", 2 * 539, 49, 539, -3, {130, 8, 1 << 18}},
         // One-dimensional transforms, the later passes in batches (the last
-        // one shorter), the last pass too (faithful plans on one thread,
-        // both on three).
+        // one shorter), the last pass too (on one thread and on three;
+        // accurate plans read their tabulated factors in every batch).
         {"1024 points", 1024, 1024, 1024, -1, {100, 8, 0}},
         {"7776 points", 7776, 7776, 7776, 1, {500, 8, 0}},
         {"11025 points, stride 2", 11025, 11025, 11025, -2, {999, 8, 0}},

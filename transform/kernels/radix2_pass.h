@@ -4,6 +4,8 @@
 #ifndef MIXEDRADIX_RADIX2_PASS_H
 #define MIXEDRADIX_RADIX2_PASS_H
 
+#include <type_traits>
+
 #include "transform/engine_internal.h"
 #include "transform/simd/kernel_dispatch.h"
 #include "transform/twiddles/plan_tables.h"
@@ -209,7 +211,7 @@ void radix2_pass(TransformState& st, const PlanTables* tables, T* real_part, T* 
     // Offsets 1 .. L/4 carry the pairs; offsets L/2 - j mirror them.
     const KernelForm form{st.interleaved, false};
     const bool one_column = g.units.columns == 1 && g.units.column_begin <= 0 && g.units.column_end >= 1;
-    with_pass_factors<T>(st, tables, points, 1, [&](auto& factors) {
+    const auto sweep = [&](auto& factors) {
         T block_c[rotation_block_size];
         T block_s[rotation_block_size];
         for (int32_t first = j_low > 1 ? j_low : 1; first < j_high; first += rotation_block_size) {
@@ -223,7 +225,18 @@ void radix2_pass(TransformState& st, const PlanTables* tables, T* real_part, T* 
                 run_kernel<TurnedPairsAcrossColumns, T>(form, real_part, imag_part, g, first, count, wc, ws);
             }
         }
-    });
+    };
+    if constexpr (std::is_same_v<T, double>) {
+        // An accurate plan's pairs of this pass, read from the half table at
+        // plan time: the same values in the faithful run's layout.
+        const int32_t k = st.factor_index - 1;
+        if (tables != nullptr && tables->accurate && tables->radix2_c[k] != nullptr) {
+            CapturedFactors factors{tables->radix2_c[k], tables->radix2_s[k], 1};
+            sweep(factors);
+            return;
+        }
+    }
+    with_pass_factors<T>(st, tables, points, 1, sweep);
 }
 
 }  // namespace

@@ -22,14 +22,44 @@ namespace {
 template <typename T>
 using Block4 = RotationBlock4<T>;
 
-// A float plan's blocks of the pass at the record's factor_index (null:
-// none; double plans have none).
+// The factors a plan tabulates for the radix-4 pass at the record's
+// factor_index: a float plan's blocks of rotation_block_size offsets, or an
+// accurate double plan's rows of the whole pass (neither: the pass fills a
+// block per call).
 template <typename T>
-const Block4<T>* tabulated_blocks4(const TransformState& st, const PlanTables* tables) {
+struct TabulatedFactors4 {
+    const Block4<T>* blocks;  // block b: offsets b * rotation_block_size on
+    Rows4<T> rows;            // from offset 0; rows.c null: none
+
+    // The zero sines that lead the entries from offset `first` on, when
+    // known: an accurate plan's rows are exact, whose sine sin(2 pi j / L),
+    // j < L/4, is 0 at offset 0 alone (-1: the kernel counts them).
+    int32_t known_zero_sines(int32_t first) const {
+        if (rows.c == nullptr) return -1;
+        return first == 0 ? 1 : 0;
+    }
+
+    // True, with `w` set, when the plan holds offsets first .. on.
+    bool find(int32_t first, Rows4<T>& w) const {
+        if (rows.c != nullptr) {
+            w = rows_from(rows, first);
+            return true;
+        }
+        if (blocks != nullptr && first % rotation_block_size == 0) {
+            w = rows_of(blocks[first / rotation_block_size]);
+            return true;
+        }
+        return false;
+    }
+};
+
+template <typename T>
+TabulatedFactors4<T> tabulated_factors4(const TransformState& st, const PlanTables* tables) {
+    if (tables == nullptr) return TabulatedFactors4<T>{nullptr, {}};
     if constexpr (std::is_same_v<T, float>) {
-        return tables->float_blocks4[st.factor_index - 1];
+        return TabulatedFactors4<T>{tables->float_blocks4[st.factor_index - 1], {}};
     } else {
-        return nullptr;
+        return TabulatedFactors4<T>{nullptr, tables->rows4[st.factor_index - 1]};
     }
 }
 
@@ -77,7 +107,7 @@ struct Factors4 {
 
 // Entries b .. of a block, in the layout's lane order.
 template <typename V, typename L>
-MIXEDRADIX_LANE_INLINE Factors4<V> block_factors(const Block4<element_of<V>>& __restrict w, int32_t b) {
+MIXEDRADIX_LANE_INLINE Factors4<V> block_factors(const Rows4<element_of<V>>& __restrict w, int32_t b) {
     return Factors4<V>{L::template load_factors<V>(w.c + b),  L::template load_factors<V>(w.s + b),
                        L::template load_factors<V>(w.c2 + b), L::template load_factors<V>(w.s2 + b),
                        L::template load_factors<V>(w.c3 + b), L::template load_factors<V>(w.s3 + b)};
@@ -96,7 +126,7 @@ MIXEDRADIX_LANE_INLINE Factors4<V> table_factors(const element_of<V>* tc, const 
 
 // The same factor in every lane (neighbouring columns at one offset).
 template <typename V>
-MIXEDRADIX_LANE_INLINE Factors4<V> broadcast_factors(const Block4<element_of<V>>& __restrict w, int32_t b) {
+MIXEDRADIX_LANE_INLINE Factors4<V> broadcast_factors(const Rows4<element_of<V>>& __restrict w, int32_t b) {
     return Factors4<V>{broadcast<V>(w.c[b]),  broadcast<V>(w.s[b]),  broadcast<V>(w.c2[b]),
                        broadcast<V>(w.s2[b]), broadcast<V>(w.c3[b]), broadcast<V>(w.s3[b])};
 }
@@ -347,7 +377,7 @@ MIXEDRADIX_LANE_INLINE lanes8f with_offset0_of(const lanes8f& turned, const lane
 // the block's entries 1 .. 3. Returns the first group not done.
 template <bool forward, typename L>
 MIXEDRADIX_LANE_INLINE int32_t four_offsets8_lanes(float* __restrict re, float* __restrict im, int32_t first_group,
-                                                   int32_t groups, const Block4<float>& __restrict w) {
+                                                   int32_t groups, const Rows4<float>& __restrict w) {
     constexpr int32_t span = 4 * L::step;
     constexpr int32_t group_span = 4 * span;
     Factors4<lanes8f> f;
@@ -567,7 +597,7 @@ struct Radix4Geometry {
 // entries in turn) or the columns of an offset (step stride, one entry).
 template <typename L, bool forward, bool turned, typename T>
 MIXEDRADIX_SCALAR_INLINE void butterflies4(T* __restrict re, T* __restrict im, int32_t origin, int32_t step,
-                                           int32_t begin, int32_t end, int32_t span, const Block4<T>& __restrict w,
+                                           int32_t begin, int32_t end, int32_t span, const Rows4<T>& __restrict w,
                                            int32_t first_entry, int32_t entry_step) {
     for (int32_t i = begin; i < end; ++i) {
         if constexpr (turned) {
@@ -582,7 +612,7 @@ MIXEDRADIX_SCALAR_INLINE void butterflies4(T* __restrict re, T* __restrict im, i
 // The butterflies of one group for the block's entries begin .. end - 1.
 template <typename L, bool forward, bool turned, typename T>
 MIXEDRADIX_SCALAR_INLINE void offset_butterflies4(T* __restrict re, T* __restrict im, int32_t origin,
-                                                  int32_t unit_step, int32_t span, const Block4<T>& __restrict w,
+                                                  int32_t unit_step, int32_t span, const Rows4<T>& __restrict w,
                                                   int32_t begin, int32_t end) {
     butterflies4<L, forward, turned>(re, im, origin, unit_step, begin, end, span, w, 0, 1);
 }
@@ -600,7 +630,8 @@ struct GroupsThroughBlock4 {
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            const Radix4Geometry& g, int32_t first, int32_t count, int32_t first_group,
-                                           const Block4<element_of<V>>& __restrict w) {
+                                           const Rows4<element_of<V>>& rows, int32_t known_zero_sines) {
+        const Rows4<element_of<V>> w = rows;  // a local copy: the stores cannot alias its pointers
         if constexpr (is_block_layout<L>) {
             in_blocks<V, L, forward>(re, im, g, first, count, first_group, w);
         } else {
@@ -609,12 +640,15 @@ struct GroupsThroughBlock4 {
             const int32_t unit_step = g.unit_step;
             const int32_t group_span = g.group_span;
             const int32_t groups = g.last_group;
-            bool exact_split = true;  // zero sines only in a leading run
-            int32_t unturned = 0;
-            for (int32_t b = 0; b < count; ++b) {
-                if (w.s[b] == 0.0) {
-                    if (unturned == b) unturned = b + 1; else exact_split = false;
-                }
+            // Zero sines only in a leading run (exact_split), of `unturned`
+            // entries: known (known_zero_sines >= 0), or the run counted and
+            // the rest checked.
+            int32_t unturned = known_zero_sines;
+            bool exact_split = true;
+            if (known_zero_sines < 0) {
+                unturned = 0;
+                while (unturned < count && w.s[unturned] == 0.0) ++unturned;
+                for (int32_t b = unturned; b < count; ++b) exact_split &= w.s[b] != 0.0;
             }
             const bool neighbours = width > 1 && unit_step == L::step;
             if constexpr (width == 4) {
@@ -669,7 +703,7 @@ struct GroupsThroughBlock4 {
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void in_blocks(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                                  const Radix4Geometry& g, int32_t first, int32_t count,
-                                                 int32_t first_group, const Block4<element_of<V>>& __restrict w) {
+                                                 int32_t first_group, const Rows4<element_of<V>>& __restrict w) {
         constexpr int32_t width = lanes_in<V>;
         const int32_t groups = g.last_group;
         if constexpr (width != 4) {
@@ -811,15 +845,16 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
     const int32_t origin = first * g.unit_step;
     const int32_t unit_step = g.unit_step;
     const int32_t span = g.span;
+    const Rows4<double> rows = rows_of(w);
     factors.each_pair(first, count, [&](int32_t b, double c, double s) {
         w.c[b] = c;
         w.s[b] = s;
         rotation_powers(c, s, w.c2[b], w.s2[b], w.c3[b], w.s3[b]);
         if (!runs_group0) return;
         if (s == 0.0) {
-            offset_butterflies4<SplitLayout, forward, false>(re, im, origin, unit_step, span, w, b, b + 1);
+            offset_butterflies4<SplitLayout, forward, false>(re, im, origin, unit_step, span, rows, b, b + 1);
         } else {
-            offset_butterflies4<SplitLayout, forward, true>(re, im, origin, unit_step, span, w, b, b + 1);
+            offset_butterflies4<SplitLayout, forward, true>(re, im, origin, unit_step, span, rows, b, b + 1);
         }
     });
 }
@@ -831,7 +866,7 @@ void fill_block4_running_group0(RecurrenceFactors& factors, double* re, double* 
 // offset.
 template <typename View, typename T>
 void sweep4_one_column(const TransformState& st, View& factors, const KernelForm& form, T* re, T* im,
-                       const Radix4Geometry& g, const WorkShare& share, const Block4<T>* blocks,
+                       const Radix4Geometry& g, const WorkShare& share, const TabulatedFactors4<T>& tabulated,
                        TableLanes table_lanes) {
     const int32_t low = g.units.first_offset();
     const int32_t high = g.units.end_offset();
@@ -847,7 +882,8 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
     for (int32_t first = low; first < high; first += rotation_block_size) {
         const int32_t count = high - first < rotation_block_size ? high - first : rotation_block_size;
         int32_t from_group = g.first_group;
-        const Block4<T>* block = &w;  // the plan's block, or w filled
+        int32_t zero_sines = -1;
+        Rows4<T> block = rows_of(w);  // the plan's factors, or w filled
         if constexpr (std::is_same_v<View, RecurrenceFactors>) {
             const bool runs_group0 = g.first_group == 0 && g.last_group > 0;
             if (form.forward) {
@@ -856,12 +892,12 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
                 fill_block4_running_group0<false>(factors, re, im, g, first, count, runs_group0, w);
             }
             if (runs_group0) from_group = 1;
-        } else if (blocks != nullptr && first % rotation_block_size == 0) {
-            block = &blocks[first / rotation_block_size];
+        } else if (tabulated.find(first, block)) {
+            zero_sines = tabulated.known_zero_sines(first);
         } else {
             fill_block4(factors, first, count, w);
         }
-        run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group, *block);
+        run_kernel<GroupsThroughBlock4, T>(form, re, im, g, first, count, from_group, block, zero_sines);
     }
 }
 
@@ -880,9 +916,10 @@ struct AcrossColumns4 {
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
                                            const Radix4Geometry& geometry, int32_t first, int32_t count,
-                                           const Block4<element_of<V>>& __restrict w) {
+                                           const Rows4<element_of<V>>& rows) {
         constexpr int32_t width = lanes_in<V>;
-        const Radix4Geometry g = geometry;  // a local copy: the stores cannot alias it
+        const Radix4Geometry g = geometry;  // local copies: the stores cannot alias them
+        const Rows4<element_of<V>> w = rows;
         const int32_t stride = g.stride;
         const bool lanes = stride == L::step;
         for (int32_t q = g.first_group; q < g.last_group; ++q) {
@@ -1005,23 +1042,19 @@ void radix4_pass(TransformState& st, const PlanTables* tables, int16_t direction
         Radix4Geometry g{st.span, 4 * st.span, st.unit_step, st.stride, 0, 0, ColumnUnits(share, columns, offsets)};
         share_groups(share, st.total_extent / g.group_span, g.first_group, g.last_group);
         if (!g.units.empty() && g.first_group < g.last_group) {
-            const Block4<T>* blocks = tabulated_blocks4<T>(st, tables);
+            const TabulatedFactors4<T> tabulated = tabulated_factors4<T>(st, tables);
             with_pass_factors<T>(st, tables, points, 0, [&](auto& factors) {
                 if (columns == 1) {
-                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share, blocks, table_lanes);
+                    sweep4_one_column(st, factors, form, real_part, imag_part, g, share, tabulated, table_lanes);
                     return;
                 }
                 Block4<T> w;
                 const int32_t j_high = g.units.end_offset();
                 for (int32_t first = g.units.first_offset(); first < j_high; first += rotation_block_size) {
                     const int32_t count = j_high - first < rotation_block_size ? j_high - first : rotation_block_size;
-                    const Block4<T>* block = &w;  // the plan's block, or w filled
-                    if (blocks != nullptr && first % rotation_block_size == 0) {
-                        block = &blocks[first / rotation_block_size];
-                    } else {
-                        fill_block4(factors, first, count, w);
-                    }
-                    run_kernel<AcrossColumns4, T>(form, real_part, imag_part, g, first, count, *block);
+                    Rows4<T> block = rows_of(w);  // the plan's factors, or w filled
+                    if (!tabulated.find(first, block)) fill_block4(factors, first, count, w);
+                    run_kernel<AcrossColumns4, T>(form, real_part, imag_part, g, first, count, block);
                 }
             });
         }

@@ -24,6 +24,7 @@ constexpr int32_t fifth_turns = 5;
 // One pass of the sequence run_passes makes: what its table holds.
 struct PassShape {
     int32_t factor;
+    int32_t points;   // L, the points of each sub-sequence it covers
     CapturedRun run;  // the offsets whose pairs it takes from the recurrence (faithful)
     double d, e;      // the recurrence's step
 };
@@ -33,7 +34,7 @@ struct PassShape {
 template <typename Visit>
 void replay_passes(TransformState st, Visit visit) {
     for (int32_t i = 0; i < st.factor_count; ++i) {
-        PassShape shape{st.factors[i], {}, 0.0, 0.0};
+        PassShape shape{st.factors[i], st.span / st.unit_step, {}, 0.0, 0.0};
         pass_rotation_step(st.base_angle, st.span, shape.d, shape.e);
         st.span = st.span / shape.factor;
         shape.run = captured_run(shape.factor, st.span / st.unit_step, i + 1 == st.factor_count);
@@ -118,6 +119,77 @@ int32_t first_zero_sine(const double* s, int32_t count) {
     return j;
 }
 
+// True at the factor positions (0-based) of the radix-2 passes that run in
+// a fused step, which reads its own rows (fill_fused_steps).
+struct FusedPositions {
+    bool at[factor_capacity] = {};
+    explicit FusedPositions(const TransformState& st) {
+        replay_fused_steps(st, [&](int32_t k, int32_t) { at[k] = at[k + 1] = at[k + 2] = true; });
+    }
+};
+
+// True when an accurate plan's pass reads w^j at its offset j straight from
+// the half table (a pass over all N points: entry j itself).
+bool reads_half_table(const TransformState& st, const PassShape& shape) {
+    return shape.points == st.variable_extent / st.unit_step;
+}
+
+// Doubles an accurate plan's tables of a radix-4 or radix-2 pass take:
+// the rows of w, w^2, w^3 of its L/4 offsets (PlanTables::rows4; w from the
+// half table in a pass over all N points), or the pairs of its offsets
+// 1 .. L/4 (PlanTables::radix2_c); 0 for the last pass, for passes above
+// accurate_rows4_offsets offsets and for the radix-2 passes of fused steps.
+std::size_t accurate_pass_doubles(const TransformState& st, const PassShape& shape, bool fused) {
+    const int32_t count = shape.run.count;  // radix-4: offsets 0 .. L/4 - 1; radix-2: 1 .. L/4
+    if (count > accurate_rows4_offsets || fused) return 0;
+    if (shape.factor == 4) {
+        const std::size_t rows = reads_half_table(st, shape) ? 4 : 6;
+        return count > 1 ? rows * static_cast<std::size_t>(count) : 0;
+    }
+    if (shape.factor == 2) return 2 * static_cast<std::size_t>(count);
+    return 0;
+}
+
+// Fills an accurate plan's pass tables (accurate_pass_doubles) from
+// `storage` on, reading the half table already filled, by the very lookups
+// the passes make per call (ExactFactors); returns the first double after
+// them.
+double* fill_accurate_pass_tables(const TransformState& st, PlanTables& tables, double* storage) {
+    const FusedPositions fused(st);
+    replay_passes(st, [&](int32_t i, const PassShape& shape) {
+        const std::size_t doubles = accurate_pass_doubles(st, shape, fused.at[i]);
+        if (doubles == 0) return;
+        const int32_t count = shape.run.count;
+        ExactFactors factors{&tables, tables.exact_n / shape.points};
+        if (shape.factor == 4) {
+            Rows4<double>& rows = tables.rows4[i];
+            double* next = storage;
+            if (reads_half_table(st, shape)) {  // w^j, j < N/4: entry j of the half table
+                rows.c = tables.exact_c;
+                rows.s = tables.exact_s;
+            } else {
+                factors.multiples(0, count, 1, next, next + count);
+                rows.c = next;
+                rows.s = next + count;
+                next += 2 * static_cast<std::size_t>(count);
+            }
+            factors.multiples(0, count, 2, next, next + count);
+            rows.c2 = next;
+            rows.s2 = next + count;
+            next += 2 * static_cast<std::size_t>(count);
+            factors.multiples(0, count, 3, next, next + count);
+            rows.c3 = next;
+            rows.s3 = next + count;
+        } else {
+            factors.multiples(1, count, 1, storage, storage + count);
+            tables.radix2_c[i] = storage;
+            tables.radix2_s[i] = storage + count;
+        }
+        storage += doubles;
+    });
+    return storage;
+}
+
 // Doubles the tables of a complex transform take.
 std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
     if (accurate) {
@@ -125,6 +197,10 @@ std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
         for (int32_t f = smallest_general_factor; f <= largest_odd_factor; f += 2) {
             if (has_factor(st, f)) doubles += 2 * static_cast<std::size_t>(f);
         }
+        const FusedPositions fused(st);
+        replay_passes(st, [&](int32_t i, const PassShape& shape) {
+            doubles += accurate_pass_doubles(st, shape, fused.at[i]);
+        });
         return doubles;
     }
     std::size_t doubles = 0;
@@ -181,7 +257,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     exact_turn(2, fifth_turns, tables.cos144, tables.sin144);
     tables.sin72 = sign * tables.sin72;
     tables.sin144 = sign * tables.sin144;
-    return storage;
+    return fill_accurate_pass_tables(st, tables, storage);
 }
 
 // Doubles the fused steps' rows take.

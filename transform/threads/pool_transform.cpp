@@ -14,6 +14,7 @@
 
 #include "realseries/real_series_internal.h"
 #include "transform/threads/thread_pool.h"
+#include "transform/twiddles/rotation_block.h"
 
 namespace engine {
 
@@ -159,17 +160,20 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
 // and rotations are those of one thread; the record ends as the range with
 // the last groups leaves it (the values of the last group in the odd
 // passes' work areas, as on one thread). On one thread: one task, once the
-// groups fit the cache and there are at least two batches of them, for
-// faithful plans: an accurate plan forms its rotation pairs from the half
-// table for every share of a pass, so that a batch of few groups forms them
-// again for each batch (at 2^24 points that cost more than the batches
-// saved).
+// groups fit the cache and there are at least two batches of them. Accurate
+// plans qualify as they tabulate the factors of these passes at plan time
+// (formed from the half table for every share, a batch of few groups formed
+// them again for each batch, which at 2^24 points cost more than the
+// batches saved).
 bool remaining_passes_pay(const TransformState& st, const PlanTables& tables, int threads) {
     const int64_t groups = st.total_extent / st.span;
     const int64_t group_elements = st.span / st.stride;
     if (group_elements > block_tuning.cached_elements) return false;
     if (threads == 1) {
-        if (tables.accurate) return false;
+        // Accurate plans hold the factors of every pass of such groups
+        // (accurate_rows4_offsets, member_table_pairs) unless the cache
+        // setting is raised above them.
+        if (tables.accurate && st.span / st.unit_step > 4 * accurate_rows4_offsets) return false;
         const int64_t elements = groups * group_elements;
         const bool one_row = st.total_extent == st.variable_extent && st.unit_step == st.stride;
         return elements > block_tuning.cached_elements &&

@@ -100,6 +100,17 @@ struct PlanTables {
     // on), read in place of filling a block per call; null for passes
     // without (index = factor position - 1).
     const RotationBlock4<float>* float_blocks4[factor_capacity];
+    // Accurate double plans: w, w^2, w^3 of every offset 0 .. L/4 - 1 of a
+    // radix-4 pass, read from the half table once at plan time so that
+    // execute only loads them (a first pass's w is the half table's start
+    // itself); c null for the last pass and the passes of more than
+    // accurate_rows4_offsets offsets (index = factor position - 1).
+    Rows4<double> rows4[factor_capacity];
+    // Accurate double plans: the pairs of a radix-2 pass, offsets 1 .. L/4
+    // (the faithful run's layout), from the half table; null where the
+    // pass reads the half table itself.
+    const double* radix2_c[factor_capacity];
+    const double* radix2_s[factor_capacity];
     // Accurate: cosines and sines of k/f turns (entry k at index k - 1, entry
     // f = (1, 0)) for every odd factor f from 7 in the factor list (null for
     // the others), and the fixed constants of the factor-3 and factor-5 passes.

@@ -21,6 +21,12 @@ constexpr int32_t member_factor_capacity = 1024;
 // beside the data; larger passes form their factors block by block.
 constexpr int64_t member_table_pairs = 16384;
 
+// Largest radix-4 pass (in offsets, L/4) whose factors an accurate plan
+// tabulates in rows (PlanTables::rows4): 2^18 offsets, 12 MiB (the first
+// pass of 2^20 points; at 2^24 points the two passes above it fill a block
+// per call from the half table).
+constexpr int64_t accurate_rows4_offsets = 1 << 18;
+
 // The rotation factors of a block of offsets of a radix-4 pass: w, w^2,
 // w^3 per entry, in the data's element type T.
 template <typename T>
@@ -32,6 +38,31 @@ struct RotationBlock4 {
     T c3[rotation_block_size];
     T s3[rotation_block_size];
 };
+
+// The rows a radix-4 pass reads for a run of offsets: entry b of each row
+// is w, w^2 or w^3 of the run's offset b. Rows of a block filled per call,
+// or of a plan's table of the whole pass (PlanTables::rows4).
+template <typename T>
+struct Rows4 {
+    const T* c;
+    const T* s;
+    const T* c2;
+    const T* s2;
+    const T* c3;
+    const T* s3;
+};
+
+// The rows of a block, from its entry `first` on.
+template <typename T>
+Rows4<T> rows_of(const RotationBlock4<T>& w, int32_t first = 0) {
+    return Rows4<T>{w.c + first, w.s + first, w.c2 + first, w.s2 + first, w.c3 + first, w.s3 + first};
+}
+
+// The same rows from entry `first` on.
+template <typename T>
+Rows4<T> rows_from(const Rows4<T>& w, int32_t first) {
+    return Rows4<T>{w.c + first, w.s + first, w.c2 + first, w.s2 + first, w.c3 + first, w.s3 + first};
+}
 
 }  // namespace engine
 
