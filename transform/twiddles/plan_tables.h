@@ -111,7 +111,8 @@ struct PlanTables {
 
     // Faithful and accurate: the factors of the rotation after an odd-factor
     // pass (not the last) over L points, offsets = L/f, tabulated when they
-    // take at most member_table_pairs pairs: member m + 1 (m = 0 .. f - 2) of
+    // take at most accurate_member_table_pairs (accurate) or
+    // faithful_member_table_pairs (faithful) pairs: member m + 1 (m = 0 .. f - 2) of
     // offset j (0 .. offsets - 1) at index m * offsets + j, w^(j (m + 1)),
     // offset 0 (1, 0); formed once by fill_member_factors from the pass's
     // factors, as the pass forms them per call otherwise (null: not
