@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "transform/engine_internal.h"
+#include "transform/kernels/fixed_odd_sweep.h"
 #include "transform/simd/kernel_dispatch.h"
 #include "transform/twiddles/plan_tables.h"
 
@@ -247,7 +248,18 @@ void general_odd_pass(TransformState& st, const PlanTables* tables, T* real_part
     bounds.first_offset = (share.inner_begin < units ? share.inner_begin : units) * stride;
     bounds.end_offset = (share.inner_end < units ? share.inner_end : units) * stride;
     // Group by group, in address order (the groups are independent); cursor
-    // is left where the offset-major order leaves it, one above span.
+    // is left where the offset-major order leaves it, one above span. A
+    // double plan's fixed kernel leaves the work areas alone.
+    if constexpr (std::is_same_v<T, double>) {
+        if (tables != nullptr && tables->fixed_odd_sweep != nullptr) {
+            const OddSweepShare fixed{bounds.first_group, bounds.last_group, bounds.first_offset, bounds.end_offset,
+                                      span, group_span, stride, factor, st.interleaved, cos_copy, sin_copy};
+            if (tables->fixed_odd_sweep(fixed, real_part, imag_part)) {
+                st.cursor = span + 1;
+                return;
+            }
+        }
+    }
     run_kernel<GeneralOddSweep, T>(KernelForm{st.interleaved, false}, real_part, imag_part, bounds, cos_entry,
                                    sin_entry, sum_re_work, sum_im_work);
     if constexpr (std::is_same_v<T, double>) {

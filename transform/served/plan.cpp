@@ -9,6 +9,7 @@
 #include <new>
 
 #include "realseries/real_series_internal.h"
+#include "transform/kernels/fixed_odd_sweep.h"
 #include "transform/kernels/fused_radix2.h"
 #include "transform/twiddles/exact_rotation.h"
 #include "transform/twiddles/rotation_block.h"
@@ -142,6 +143,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     tables = PlanTables{};
     tables.accurate = accurate;
     tables.fused_radix2 = fused_radix2_sweep;
+    tables.fixed_odd_sweep = fixed_odd_sweep;
     const double sign = direction < 0 ? -1.0 : 1.0;
     if (!accurate) {
         replay_passes(st, [&](int32_t i, const PassShape& shape) {

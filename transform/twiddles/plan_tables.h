@@ -55,6 +55,11 @@ using FusedRadix2Double = void (*)(const FusedRadix2Step<double>& step, double* 
 using FusedRadix2Float = void (*)(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
                                   const WorkShare& share);
 
+// Runs the general odd pass's sweep of a share for the factors with a fixed
+// kernel (kernels/fixed_odd_sweep.h); false when the factor has none.
+struct OddSweepShare;
+using FixedOddSweepDouble = bool (*)(const OddSweepShare& share, double* real_part, double* imag_part);
+
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
     // very recurrence the direct entry runs (index = factor position - 1):
@@ -81,6 +86,9 @@ struct PlanTables {
     // execute does not gather them per call; null where no step starts.
     const double* fused_c[factor_capacity];
     const double* fused_s[factor_capacity];
+    // Double plans: the sweep of the general odd pass for the factors with
+    // a fixed kernel, the same bits in registers (null: the general sweep).
+    FixedOddSweepDouble fixed_odd_sweep;
 
     // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
     // (sign -1 forward), N the length; other k by symmetry.
