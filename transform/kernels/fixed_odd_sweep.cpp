@@ -125,6 +125,9 @@ bool fixed_odd_sweep(const OddSweepShare& share, double* real_part, double* imag
         case 7: run_kernel<FixedOddSweep<7>, double>(form, real_part, imag_part, share); return true;
         case 11: run_kernel<FixedOddSweep<11>, double>(form, real_part, imag_part, share); return true;
         case 13: run_kernel<FixedOddSweep<13>, double>(form, real_part, imag_part, share); return true;
+        case 17: run_kernel<FixedOddSweep<17>, double>(form, real_part, imag_part, share); return true;
+        case 19: run_kernel<FixedOddSweep<19>, double>(form, real_part, imag_part, share); return true;
+        case 23: run_kernel<FixedOddSweep<23>, double>(form, real_part, imag_part, share); return true;
         default: return false;
     }
 }

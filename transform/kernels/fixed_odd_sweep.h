@@ -1,8 +1,9 @@
-// The general odd pass's sweep for the factors 7, 11 and 13 with the factor
+// The general odd pass's sweep for the factors 7 to 23 with the factor
 // known at compile time (fixed_odd_sweep.cpp): the members' sums and
-// differences and the accumulators stay in registers instead of the work
-// areas, and the last pass runs four groups at a time across the double
-// lanes. Every butterfly performs the operations of transform_group
+// differences and the accumulators are locals the compiler keeps in
+// registers (as far as they go) instead of the work areas, the table
+// entries' indices are constants, and the last pass runs four groups at a
+// time across the double lanes. Every butterfly performs the operations of transform_group
 // (general_odd_pass.h) in their order, on the same table entries, so the
 // bits are those of the general sweep. Plans reach it through their tables
 // (PlanTables::fixed_odd_sweep), so that programs without plans link none
@@ -27,7 +28,7 @@ struct OddSweepShare {
     const double* sin_table;
 };
 
-// Runs the share's sweep when its factor has a fixed kernel (7, 11, 13);
+// Runs the share's sweep when its factor has a fixed kernel (7 to 23);
 // false, touching nothing, otherwise.
 bool fixed_odd_sweep(const OddSweepShare& share, double* real_part, double* imag_part);
 
