@@ -19,13 +19,13 @@ constexpr int32_t member_factor_capacity = 1024;
 // Largest member table a plan keeps for the rotation after an odd-factor
 // pass. Accurate plans keep every table up to 2^22 pairs (64 MiB): without
 // one they gather each member factor from the half table with a stride of
-// m * L / f entries (3^13 points: 32.8 -> 25.4 ms a call). Faithful plans
-// form their factors block by block from the pass's captured run, a complex
-// multiply per member, so a table pays only while it stays near the cache:
-// up to 2^19 pairs (8 MiB; 5^8 points: 3.0 -> 2.7 ms, while 3^13's first
-// pass, 2^20 pairs, runs no faster from a table than from the run).
+// m * L / f entries (3^13 points: 1.06 -> 0.93 of FFTW's time). Faithful
+// plans form their factors block by block from the pass's captured run, a
+// complex multiply per member, which measured as fast as reading a table
+// once the table leaves the cache (5^8 and 23^4 with every table kept: no
+// faster), so they keep tables up to 16384 pairs (256 KiB) only.
 constexpr int64_t accurate_member_table_pairs = int64_t{1} << 22;
-constexpr int64_t faithful_member_table_pairs = int64_t{1} << 19;
+constexpr int64_t faithful_member_table_pairs = 16384;
 
 // The rotation factors of a block of offsets of a radix-4 pass: w, w^2,
 // w^3 per entry, in the data's element type T.
