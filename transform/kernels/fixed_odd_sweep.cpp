@@ -29,14 +29,42 @@ struct AcrossGroups4 {
     }
 };
 
+// Member values (r, i) turned as the rotation between passes turns them,
+// by the factors (member_c, member_s) of neighbouring offsets in lanes;
+// with first_unturned lane 0 (offset 0) keeps its value.
+template <typename T, typename L>
+MIXEDRADIX_LANE_INLINE void turned(T& r, T& i, bool first_unturned, const double* member_c,
+                                   const double* member_s) {
+    const T c = L::template load_factors<T>(member_c);
+    const T s = L::template load_factors<T>(member_s);
+    const T t = r;
+    const T u = i;
+    const T turned_r = c * t - u * s;
+    const T turned_i = u * c + s * t;
+    r = first_unturned ? with_first_lane_of(turned_r, t) : turned_r;
+    i = first_unturned ? with_first_lane_of(turned_i, u) : turned_i;
+}
+
+// Where a group's members are turned: the factors of its offset in the
+// plan's member table (member m + 1 at m * offsets), and whether its first
+// lane is offset 0 (left unturned).
+struct MemberTurn {
+    const double* c;
+    const double* s;
+    int32_t offsets;
+    bool first_unturned;
+};
+
 // The f-point transform of the group whose member 0 is at position p0
 // (members span apart), or of four groups or offsets in lanes: the
 // operations of transform_group in their order. Member m + 1 and member
 // f - 1 - m give the sum s[m] and the difference d[m]; output j and f - j
 // come from one accumulation over m, with the entries of (j (m + 1)) mod f.
-template <int32_t f, typename T, typename L>
+// With turn_members, members 1 .. f - 1 are turned by `turn` before they
+// are stored.
+template <int32_t f, typename T, typename L, bool turn_members = false>
 MIXEDRADIX_LANE_INLINE void fixed_group(double* re, double* im, int32_t p0, int32_t span, const double* cos_table,
-                                        const double* sin_table) {
+                                        const double* sin_table, const MemberTurn& turn = MemberTurn{}) {
     constexpr int32_t h = (f - 1) / 2;
     T a0, b0;
     L::load_parts(re + p0, im + p0, a0, b0);
@@ -70,8 +98,18 @@ MIXEDRADIX_LANE_INLINE void fixed_group(double* re, double* im, int32_t p0, int3
             vr = sin_table[p - 1] * dr[m] + vr;
             vi = sin_table[p - 1] * di[m] + vi;
         }
-        L::store_parts(re + p0 + j * span, im + p0 + j * span, T(ur - vi), T(ui + vr));
-        L::store_parts(re + p0 + (f - j) * span, im + p0 + (f - j) * span, T(ur + vi), T(ui - vr));
+        T yr = ur - vi;
+        T yi = ui + vr;
+        T zr = ur + vi;
+        T zi = ui - vr;
+        if constexpr (turn_members) {
+            const int32_t low = (j - 1) * turn.offsets;
+            const int32_t high = (f - j - 1) * turn.offsets;
+            turned<T, L>(yr, yi, turn.first_unturned, turn.c + low, turn.s + low);
+            turned<T, L>(zr, zi, turn.first_unturned, turn.c + high, turn.s + high);
+        }
+        L::store_parts(re + p0 + j * span, im + p0 + j * span, yr, yi);
+        L::store_parts(re + p0 + (f - j) * span, im + p0 + (f - j) * span, zr, zi);
     }
 }
 
@@ -95,6 +133,25 @@ struct FixedOddSweep {
         }
         constexpr int32_t width = lanes_in<V>;
         int32_t q = b.first_group;
+        const bool lanes = width > 1 && b.stride == L::step;
+        constexpr int32_t lane_step = width * L::step;
+        if (b.member_c != nullptr) {  // offsets 0 .. span / step - 1, each its own turn
+            const int32_t offsets = b.span / L::step;
+            for (; q < b.last_group; ++q) {
+                const int32_t origin = q * b.group_span;
+                int32_t j = 0;
+                for (; lanes && j + width <= offsets; j += width) {
+                    const MemberTurn turn{b.member_c + j, b.member_s + j, offsets, j == 0};
+                    fixed_group<f, V, L, true>(re, im, origin + j * L::step, b.span, cos_table, sin_table, turn);
+                }
+                for (; j < offsets; ++j) {
+                    const MemberTurn turn{b.member_c + j, b.member_s + j, offsets, j == 0};
+                    fixed_group<f, double, L, true>(re, im, origin + j * L::step, b.span, cos_table, sin_table,
+                                                    turn);
+                }
+            }
+            return;
+        }
         if constexpr (width == 4) {
             if (b.stride == L::step && b.span == L::step && b.first_offset == 0 && b.end_offset == b.stride) {
                 for (; q + 4 <= b.last_group; q += 4) {
@@ -102,8 +159,6 @@ struct FixedOddSweep {
                 }
             }
         }
-        const bool lanes = width > 1 && b.stride == L::step;
-        constexpr int32_t lane_step = width * L::step;
         for (; q < b.last_group; ++q) {
             const int32_t origin = q * b.group_span;
             int32_t offset = b.first_offset;

@@ -19,13 +19,20 @@ namespace engine {
 // positions): groups first_group .. last_group - 1 of group_span positions,
 // in each the offsets first_offset .. end_offset - 1 (stride apart), the
 // members span apart; cos_table and sin_table hold k/factor of a turn,
-// signed, entry k at index k - 1 (k = 1 .. factor).
+// signed, entry k at index k - 1 (k = 1 .. factor). With member_c (a
+// pass other than the last, one column, neighbouring offsets neighbouring
+// elements, every offset in the share), members 1 .. f - 1 of offset j are
+// turned before they are stored by the rotation between passes' factors,
+// member m + 1 at entry m * offsets + j of the plan's member table (offsets
+// = span / stride; offset 0 stored unturned, as the rotation leaves it).
 struct OddSweepShare {
     int32_t first_group, last_group, first_offset, end_offset;
     int32_t span, group_span, stride, factor;
     bool interleaved;
     const double* cos_table;
     const double* sin_table;
+    const double* member_c;
+    const double* member_s;
 };
 
 // Runs the share's sweep when its factor has a fixed kernel (7 to 23);
