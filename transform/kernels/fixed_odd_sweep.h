@@ -35,6 +35,10 @@ struct OddSweepShare {
     const double* member_s;
 };
 
+// True by default; tests clear it to run the general sweep and the
+// rotation one after the other (set it while no transform runs).
+extern bool use_fixed_odd_sweep;
+
 // Runs the share's sweep when its factor has a fixed kernel (7 to 23);
 // false, touching nothing, otherwise.
 bool fixed_odd_sweep(const OddSweepShare& share, double* real_part, double* imag_part);

@@ -255,7 +255,7 @@ bool general_odd_pass(TransformState& st, const PlanTables* tables, T* real_part
     // is left where the offset-major order leaves it, one above span. A
     // double plan's fixed kernel leaves the work areas alone.
     if constexpr (std::is_same_v<T, double>) {
-        if (tables != nullptr && tables->fixed_odd_sweep != nullptr) {
+        if (tables != nullptr && tables->fixed_odd_sweep != nullptr && use_fixed_odd_sweep) {
             const OddSweepShare fixed{bounds.first_group, bounds.last_group, bounds.first_offset,
                                       bounds.end_offset, span, group_span, stride, factor, st.interleaved,
                                       cos_copy, sin_copy, member_c, member_s};

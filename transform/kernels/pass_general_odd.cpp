@@ -7,6 +7,7 @@
 namespace engine {
 
 thread_local constinit long odd_table_builds = 0;
+bool use_fixed_odd_sweep = true;
 
 using Table = OneBased<double>;
 
