@@ -164,6 +164,12 @@ void pass_factor5(TransformState& st, const PlanTables* tables, double* real_par
                   const WorkShare& share = whole_work);
 void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                       int32_t group_span, const WorkShare& share = whole_work);
+// The general odd pass of a pass that joins its rotation (one column,
+// neighbouring offsets neighbouring elements, the share's groups whole):
+// with a plan's member table and fixed kernel, the members turned before
+// they are stored, and true; otherwise the sweep alone, and false.
+bool pass_general_odd_turned(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                             int32_t group_span, const WorkShare& share);
 void rotate_between_passes(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t group_span, const WorkShare& share = whole_work);
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "transform/engine_internal.h"
+#include "transform/kernels/fixed_odd_sweep.h"
 #include "transform/simd/kernel_dispatch.h"
 #include "transform/twiddles/plan_tables.h"
 
@@ -199,10 +200,14 @@ struct GeneralOddSweep {
 // transform, from the sums and differences of the members m and f - m, each
 // pair of outputs j and f - j from one accumulation over (f - 1)/2 terms.
 // Float data take the float plan's tables (each entry correctly rounded to
-// float) and leave the record's tables and work areas alone.
+// float) and leave the record's tables and work areas alone. With a member
+// table (member_c, member_s: a double plan's, where the rotation between
+// passes joins the sweep) a fixed kernel turns the members as that rotation
+// would before storing them; returns true when it did.
 template <typename T>
-void general_odd_pass(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part,
-                      int32_t group_span, const WorkShare& share) {
+bool general_odd_pass(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part,
+                      int32_t group_span, const WorkShare& share, const double* member_c = nullptr,
+                      const double* member_s = nullptr) {
     const int32_t f = st.factors[st.factor_index - 1];
     // The sweep works on copies of the tables and the work areas as locals,
     // so that no pointer into the record stays live in the inner loop (it
@@ -247,7 +252,19 @@ void general_odd_pass(TransformState& st, const PlanTables* tables, T* real_part
     bounds.first_offset = (share.inner_begin < units ? share.inner_begin : units) * stride;
     bounds.end_offset = (share.inner_end < units ? share.inner_end : units) * stride;
     // Group by group, in address order (the groups are independent); cursor
-    // is left where the offset-major order leaves it, one above span.
+    // is left where the offset-major order leaves it, one above span. A
+    // double plan's fixed kernel leaves the work areas alone.
+    if constexpr (std::is_same_v<T, double>) {
+        if (tables != nullptr && tables->fixed_odd_sweep != nullptr && use_fixed_odd_sweep) {
+            const OddSweepShare fixed{bounds.first_group, bounds.last_group, bounds.first_offset,
+                                      bounds.end_offset, span, group_span, stride, factor, st.interleaved,
+                                      cos_copy, sin_copy, member_c, member_s};
+            if (tables->fixed_odd_sweep(fixed, real_part, imag_part)) {
+                st.cursor = span + 1;
+                return member_c != nullptr;
+            }
+        }
+    }
     run_kernel<GeneralOddSweep, T>(KernelForm{st.interleaved, false}, real_part, imag_part, bounds, cos_entry,
                                    sin_entry, sum_re_work, sum_im_work);
     if constexpr (std::is_same_v<T, double>) {
@@ -257,6 +274,7 @@ void general_odd_pass(TransformState& st, const PlanTables* tables, T* real_part
         }
     }
     st.cursor = span + 1;
+    return false;
 }
 
 }  // namespace

@@ -374,6 +374,15 @@ void odd_pass(TransformState& st, const PlanTables* tables, T* real_part, T* ima
         run_sweep<3>(st, real_part, imag_part, third_sine<T>(st, tables), share);
     } else if (f == 5) {
         run_sweep<5>(st, real_part, imag_part, fifths<T>(st, tables), share);
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (joins_rotation(st, share)) {
+            if (pass_general_odd_turned(st, tables, real_part, imag_part, group_span, share)) {
+                st.cursor = 2 * st.unit_step + 1;  // where the rotation leaves it
+                return;
+            }
+        } else {
+            pass_general_odd(st, tables, real_part, imag_part, group_span, share);
+        }
     } else {
         pass_general_odd(st, tables, real_part, imag_part, group_span, share);
     }

@@ -7,6 +7,7 @@
 namespace engine {
 
 thread_local constinit long odd_table_builds = 0;
+bool use_fixed_odd_sweep = true;
 
 using Table = OneBased<double>;
 
@@ -37,6 +38,14 @@ void build_odd_tables(TransformState& st, int32_t f) {
 void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                       int32_t group_span, const WorkShare& share) {
     general_odd_pass(st, tables, real_part, imag_part, group_span, share);
+}
+
+bool pass_general_odd_turned(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                             int32_t group_span, const WorkShare& share) {
+    const bool table = tables != nullptr && tables->member_c[st.factor_index - 1] != nullptr;
+    return general_odd_pass(st, tables, real_part, imag_part, group_span, share,
+                            table ? tables->member_c[st.factor_index - 1] : nullptr,
+                            table ? tables->member_s[st.factor_index - 1] : nullptr);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "realseries/real_series_internal.h"
+#include "transform/kernels/fixed_odd_sweep.h"
 #include "transform/kernels/fused_radix2.h"
 #include "transform/twiddles/exact_rotation.h"
 #include "transform/twiddles/rotation_block.h"
@@ -63,17 +64,18 @@ constexpr int32_t smallest_general_factor = 7;
 
 // The offsets of the rotation after an odd-factor pass whose member factors
 // the plan tabulates (0: none; the last pass has no rotation after it).
-int32_t tabulated_member_offsets(const PassShape& shape) {
+int32_t tabulated_member_offsets(const PassShape& shape, bool accurate) {
     if (shape.factor == 2 || shape.factor == 4 || shape.run.count == 0) return 0;
     const int32_t offsets = shape.run.count + 1;  // the run is offsets 1 .. L/f - 1
-    return static_cast<int64_t>(shape.factor - 1) * offsets <= member_table_pairs ? offsets : 0;
+    const int64_t limit = accurate ? accurate_member_table_pairs : faithful_member_table_pairs;
+    return static_cast<int64_t>(shape.factor - 1) * offsets <= limit ? offsets : 0;
 }
 
 // Doubles the member tables of a complex transform take.
-std::size_t member_table_doubles(const TransformState& st) {
+std::size_t member_table_doubles(const TransformState& st, bool accurate) {
     std::size_t doubles = 0;
     replay_passes(st, [&](int32_t, const PassShape& shape) {
-        doubles += 2 * static_cast<std::size_t>(shape.factor - 1) * tabulated_member_offsets(shape);
+        doubles += 2 * static_cast<std::size_t>(shape.factor - 1) * tabulated_member_offsets(shape, accurate);
     });
     return doubles;
 }
@@ -85,7 +87,7 @@ std::size_t member_table_doubles(const TransformState& st) {
 // Returns the first double after them.
 double* fill_member_tables(const TransformState& st, PlanTables& tables, double* storage) {
     replay_passes(st, [&](int32_t i, const PassShape& shape) {
-        const int32_t offsets = tabulated_member_offsets(shape);
+        const int32_t offsets = tabulated_member_offsets(shape, tables.accurate);
         if (offsets == 0) return;
         const int32_t members = shape.factor - 1;
         double* c = storage;
@@ -205,7 +207,7 @@ std::size_t complex_table_doubles(const TransformState& st, bool accurate) {
     }
     std::size_t doubles = 0;
     replay_passes(st, [&](int32_t, const PassShape& shape) {
-        if (tabulated_member_offsets(shape) == 0) doubles += 2 * static_cast<std::size_t>(shape.run.count);
+        if (tabulated_member_offsets(shape, false) == 0) doubles += 2 * static_cast<std::size_t>(shape.run.count);
     });
     return doubles;
 }
@@ -217,10 +219,11 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     tables = PlanTables{};
     tables.accurate = accurate;
     tables.fused_radix2 = fused_radix2_sweep;
+    tables.fixed_odd_sweep = fixed_odd_sweep;
     const double sign = direction < 0 ? -1.0 : 1.0;
     if (!accurate) {
         replay_passes(st, [&](int32_t i, const PassShape& shape) {
-            if (tabulated_member_offsets(shape) != 0) return;  // captured into its member table
+            if (tabulated_member_offsets(shape, false) != 0) return;  // captured into its member table
             double* c = storage;
             double* s = storage + shape.run.count;
             storage += 2 * static_cast<std::size_t>(shape.run.count);
@@ -321,8 +324,8 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     const bool accurate = (flags & MIXEDRADIX_ACCURATE) != 0;
     const TransformState st = prepared_record(total_count, length, span_count, direction);
     const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
-    const std::size_t doubles =
-        complex_table_doubles(st, accurate) + member_table_doubles(st) + fused_row_doubles(st) + 2 * real_entries;
+    const std::size_t doubles = complex_table_doubles(st, accurate) + member_table_doubles(st, accurate) +
+                                fused_row_doubles(st) + 2 * real_entries;
 
     auto* made = new (std::nothrow) mixedradix_plan{};
     if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;

@@ -55,6 +55,11 @@ using FusedRadix2Double = void (*)(const FusedRadix2Step<double>& step, double* 
 using FusedRadix2Float = void (*)(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
                                   const WorkShare& share);
 
+// Runs the general odd pass's sweep of a share for the factors with a fixed
+// kernel (kernels/fixed_odd_sweep.h); false when the factor has none.
+struct OddSweepShare;
+using FixedOddSweepDouble = bool (*)(const OddSweepShare& share, double* real_part, double* imag_part);
+
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
     // very recurrence the direct entry runs (index = factor position - 1):
@@ -84,6 +89,9 @@ struct PlanTables {
     // Float plans: the same rows in float.
     const float* fused_float_c[factor_capacity];
     const float* fused_float_s[factor_capacity];
+    // Double plans: the sweep of the general odd pass for the factors with
+    // a fixed kernel, the same bits in registers (null: the general sweep).
+    FixedOddSweepDouble fixed_odd_sweep;
 
     // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
     // (sign -1 forward), N the length; other k by symmetry.
@@ -125,7 +133,8 @@ struct PlanTables {
 
     // Faithful and accurate: the factors of the rotation after an odd-factor
     // pass (not the last) over L points, offsets = L/f, tabulated when they
-    // take at most member_table_pairs pairs: member m + 1 (m = 0 .. f - 2) of
+    // take at most accurate_member_table_pairs (accurate) or
+    // faithful_member_table_pairs (faithful) pairs: member m + 1 (m = 0 .. f - 2) of
     // offset j (0 .. offsets - 1) at index m * offsets + j, w^(j (m + 1)),
     // offset 0 (1, 0); formed once by fill_member_factors from the pass's
     // factors, as the pass forms them per call otherwise (null: not

@@ -17,9 +17,15 @@ constexpr int32_t rotation_block_size = 256;
 constexpr int32_t member_factor_capacity = 1024;
 
 // Largest member table a plan keeps for the rotation after an odd-factor
-// pass: 16384 pairs (256 KiB), so that the table stays in a core's cache
-// beside the data; larger passes form their factors block by block.
-constexpr int64_t member_table_pairs = 16384;
+// pass. Accurate plans keep every table up to 2^22 pairs (64 MiB): without
+// one they gather each member factor from the half table with a stride of
+// m * L / f entries (3^13 points: 1.06 -> 0.93 of FFTW's time). Faithful
+// plans form their factors block by block from the pass's captured run, a
+// complex multiply per member, which measured as fast as reading a table
+// once the table leaves the cache (5^8 and 23^4 with every table kept: no
+// faster), so they keep tables up to 16384 pairs (256 KiB) only.
+constexpr int64_t accurate_member_table_pairs = int64_t{1} << 22;
+constexpr int64_t faithful_member_table_pairs = 16384;
 
 // Largest radix-4 pass (in offsets, L/4) whose factors an accurate plan
 // tabulates in rows (PlanTables::rows4): 2^18 offsets, 12 MiB (the first
