@@ -684,10 +684,11 @@ def write_quad_kernel(n):
         for k2, value in enumerate((w.cadd(u, x), w.cadd(v, y), w.csub(u, x), w.csub(v, y))):
             stores.append("    store_two<T, interleaved>(out_re, out_im, %d * os, %d * os, %s);" %
                           (k1 + m * k2, k1 + 1 + m * k2, value))
+    values = quad_values(n)
     text = [HEADER, "#ifndef MIXEDRADIX_SHORT_DFT_%d_H" % n, "#define MIXEDRADIX_SHORT_DFT_%d_H" % n, ""]
     text += sub_includes(w.subs)
-    text += ["namespace engine::short_kernels {", "",
-             "// The DFT of %d points (forward: exp(-2 pi i jk/n)) from in (element stride is) to" % n,
+    text += ["namespace engine::short_kernels {", ""] + values
+    text += ["// The DFT of %d points (forward: exp(-2 pi i jk/n)) from in (element stride is) to" % n,
              "// out (stride os): the %d-point transforms of x[4j + q] two at a time in quads" % m,
              "// (two complex values a vector), then the radix-4 stage two columns at a time.",
              "// Every input is read before any output is written, so in may be out. Inline",
@@ -701,6 +702,39 @@ def write_quad_kernel(n):
         f.write("\n".join(text))
     mults = len([l for l in w.body if " * k" in l or " * -k" in l or " * q" in l])
     return mults, len(w.body) - mults
+
+
+def quad_values(n):
+    """Dft<n>::values of a quad length: per transform the operations of its
+    quad kernel (the same m-point sub-transforms, every twiddle of the
+    radix-4 stage x * c + quarter(x) * s, also for the columns k1 = 0), on
+    values of any kind: the column kernels run it on lanes of columns."""
+    m = n // 4
+    w = PairWriter()
+    subs = [w.call(["x[%d]" % (4 * j + q) for j in range(m)]) for q in range(4)]
+    outputs = [None] * n
+    for k1 in range(m):
+        t = [subs[0][k1]]
+        for q in (1, 2, 3):
+            c, s = turn(q * k1, n)
+            t.append(w.local("%s * %s + quarter<forward>(%s) * %s" %
+                             (subs[q][k1], w.consts.get(c), subs[q][k1], w.consts.get(s))))
+        u = w.cadd(t[0], t[2])
+        v = w.csub(t[0], t[2])
+        x = w.cadd(t[1], t[3])
+        y = w.quarter(w.csub(t[1], t[3]))
+        for k2, value in enumerate((w.cadd(u, x), w.cadd(v, y), w.csub(u, x), w.csub(v, y))):
+            outputs[k1 + m * k2] = "    y[%d] = %s;" % (k1 + m * k2, value)
+    WRITTEN.add(n)
+    text = ["// The DFT of the %d values x into y, forward: exp(-2 pi i jk/n), on values of" % n,
+            "// any kind (the column kernels' lanes): per transform the operations of",
+            "// dft_%d below, which runs them two transforms a quad. Inline where optimising." % n,
+            "template <>",
+            "struct Dft<%d> {" % n,
+            "    template <bool forward, typename T, typename V>",
+            "    static MIXEDRADIX_PAIR_INLINE void values(const V* x, V* y) {"]
+    text += ["    " + line for line in w.consts.lines + w.body + outputs]
+    return text + ["    }", "};", ""]
 
 
 def sub_includes(subs):

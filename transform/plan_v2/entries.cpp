@@ -164,6 +164,7 @@ ShortPath short_path_of(const Program& program) {
     path.kernel = plan->short_kernel;
     path.forward = plan->direction < 0;
     path.same_strides = program.same_strides;
+    path.length = l.n[0];
     path.n_stride_in = l.is[0];
     path.n_stride_out = l.os[0];
     if (l.count == 2) {
@@ -171,7 +172,23 @@ ShortPath short_path_of(const Program& program) {
         path.array_in = l.is[1];
         path.array_out = l.os[1];
     }
+    if (path.arrays >= short_column_group && path.array_in == 1 && path.array_out == 1 &&
+        path.n_stride_in == path.n_stride_out) {
+        path.columns = short_column_kernel_for(static_cast<int32_t>(l.n[0]));
+    }
     return path;
+}
+
+// Copies the columns of a short path from `in` to `out` (the same strides).
+void copy_columns(const ShortPath& path, ConstData in, Data out) {
+    const int64_t n = path.length;
+    for (int64_t j = 0; j < n; ++j) {
+        for (int64_t c = 0; c < path.arrays; ++c) {
+            const int64_t at = (j * path.n_stride_in + c) * in.scale;
+            out.re[at] = in.re[at];
+            out.im[at] = in.im[at];
+        }
+    }
 }
 
 // Runs the short path: array b from element b * array_in of `in` to element
@@ -184,7 +201,18 @@ inline void run_short_path(const ShortPath& path, ConstData in, Data out) {
         kernel(in.re, in.im, is, out.re, out.im, os);
         return;
     }
-    for (int64_t b = 0; b < path.arrays; ++b) {
+    int64_t b = 0;
+    // Columns in place (or copied to the output first): two a vector, the
+    // odd last one by the pair kernel below. Element strides of 1 are what
+    // the column kernels read; the interleaved ones need im = re + 1.
+    if (path.columns != nullptr && (in.scale == 1 || out.im == out.re + 1)) {
+        if (in.re != out.re) copy_columns(path, in, out);
+        const int64_t groups = path.arrays / short_column_group;
+        path.columns->get(out.scale == 2, path.forward)(out.re, out.im, os, groups);
+        b = groups * short_column_group;
+        in = ConstData{out.re, out.im, out.scale};
+    }
+    for (; b < path.arrays; ++b) {
         const int64_t from = b * path.array_in * in.scale;
         const int64_t to = b * path.array_out * out.scale;
         kernel(in.re + from, in.im + from, is, out.re + to, out.im + to, os);

@@ -125,11 +125,15 @@ struct ShortPath {
     const ShortKernelSet* kernel = nullptr;  // null: the program's path (the record's short_kernel is this one)
     bool forward = true;
     bool same_strides = true;      // in place allowed
+    int64_t length = 0;            // points of a transform
     int64_t n_stride_in = 0;       // element strides along the transform
     int64_t n_stride_out = 0;
     int64_t arrays = 1;            // and along the batch
     int64_t array_in = 0;
     int64_t array_out = 0;
+    // Neighbouring arrays one element apart at the same strides in and out
+    // (the columns of an array): their column kernels, run in place; or null.
+    const ShortColumnSet* columns = nullptr;
 };
 
 }  // namespace layered

@@ -9,6 +9,7 @@
 
 #include "mixedradix/mixedradix.h"
 #include "transform/engine_internal.h"
+#include "transform/kernels/short_columns.h"
 #include "transform/kernels/short_kernels.h"
 #include "transform/twiddles/plan_tables.h"
 #include "transform/loop/pass_loop.h"
@@ -90,6 +91,8 @@ struct mixedradix_plan {
                                                  // a rank-n record: its short path's (layered_plan.h); null otherwise
     int32_t short_columns;  // with a short kernel: transforms a block holds (span_count / length)
     int32_t short_units;    // and transforms in all (total_count / length)
+    const engine::ShortColumnSet* short_column_kernel;  // with a short kernel: its column kernels when a block
+                                                        // holds two columns or more at element stride 1; or null
 };
 
 #endif

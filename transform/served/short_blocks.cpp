@@ -12,9 +12,12 @@ namespace {
 
 // The transforms of a call: `units` of them, unit u being column u %
 // columns of block u / columns; element j of a unit `point` doubles after
-// element j - 1.
+// element j - 1. With column kernels (neighbouring columns column_doubles
+// apart: element stride 1), the columns of a block go two at a time, the
+// odd last column of a block or a unit range alone.
 struct ShortCall {
     ShortKernel kernel;
+    ShortColumnKernel column_kernel;  // or null
     double* first;   // the real parts
     double* second;  // the imaginary parts
     int64_t columns;
@@ -30,9 +33,28 @@ struct ShortCall {
             }
             return;
         }
+        if (column_kernel != nullptr) {
+            run_columns(unit_begin, unit_end);
+            return;
+        }
         for (int64_t u = unit_begin; u < unit_end; ++u) {
             const int64_t at = (u / columns) * block_doubles + (u % columns) * column_doubles;
             kernel(first + at, second + at, point, first + at, second + at, point);
+        }
+    }
+
+    void run_columns(int64_t unit_begin, int64_t unit_end) const {
+        int64_t u = unit_begin;
+        while (u < unit_end) {
+            const int64_t block = u / columns;
+            const int64_t block_end = std::min(unit_end, (block + 1) * columns);
+            const int64_t at = block * block_doubles + (u % columns) * column_doubles;
+            const int64_t groups = (block_end - u) / short_column_group;
+            if (groups > 0) column_kernel(first + at, second + at, point, groups);
+            for (u += groups * short_column_group; u < block_end; ++u) {
+                const int64_t rest = block * block_doubles + (u % columns) * column_doubles;
+                kernel(first + rest, second + rest, point, first + rest, second + rest, point);
+            }
         }
     }
 };
@@ -43,6 +65,10 @@ void set_short_kernel(mixedradix_plan& plan, const ShortKernelSet* kernels) {
     plan.short_kernel = kernels;
     plan.short_columns = plan.span_count / plan.length;
     plan.short_units = plan.total_count / plan.length;
+    const bool unit_stride = plan.direction == 1 || plan.direction == -1;
+    plan.short_column_kernel = kernels != nullptr && unit_stride && plan.short_columns >= short_column_group
+                                   ? short_column_kernel_for(plan.length)
+                                   : nullptr;
 }
 
 int build_short_kernel_plan(mixedradix_plan** plan, int32_t total_count, int32_t length, int32_t span_count,
@@ -68,7 +94,14 @@ void run_short_blocks(ThreadPool* pool, const mixedradix_plan& plan, double* rea
     const int64_t position = stride * step;  // doubles between neighbouring elements
     const int64_t columns = plan.short_columns;
     const bool interleaved = step == 2 && imag_part == real_part + 1;
+    // Column kernels need neighbouring columns one element apart: split
+    // parts, or interleaved pairs with im = re + 1.
+    const ShortColumnKernel column_kernel =
+        plan.short_column_kernel != nullptr && (step == 1 || interleaved)
+            ? plan.short_column_kernel->get(interleaved, plan.direction < 0)
+            : nullptr;
     const ShortCall call{plan.short_kernel->get(interleaved, plan.direction < 0),
+                         column_kernel,
                          real_part,
                          imag_part,
                          columns,
