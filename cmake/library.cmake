@@ -65,6 +65,7 @@ add_library(mixedradix_objects OBJECT
 # optimisation level (no contraction; the Debug suite checks the same bits).
 if(PULSEBENCH_SANITIZE OR PULSEBENCH_TSAN OR PULSEBENCH_FUZZ)
   set_source_files_properties(transform/kernels/short_kernels.cpp transform/kernels/short_kernels_float.cpp
+                              transform/kernels/short_columns.cpp
                               transform/kernels/short_columns.cpp PROPERTIES COMPILE_OPTIONS "-O0")
 endif()
 set_target_properties(mixedradix_objects PROPERTIES

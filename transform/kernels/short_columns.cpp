@@ -34,6 +34,14 @@ struct GroupAccess {
     static constexpr int line_groups = interleaved ? 2 : 4;
 };
 
+// One column pair's transform, a call of its own: the groups' values pass
+// through memory either way, and one body per length and direction keeps
+// the file's code (and its compile time) small.
+template <int n, bool forward>
+__attribute__((target("avx2"), noinline)) void transform_quads(const Quad* x, Quad* y) {
+    short_kernels::Dft<n>::template values<forward, double>(x, y);
+}
+
 template <int n, bool forward, bool interleaved, int count>
 __attribute__((target("avx2"))) inline __attribute__((always_inline)) void transform_groups(double* re, double* im,
                                                                                             std::ptrdiff_t point) {
@@ -53,7 +61,7 @@ __attribute__((target("avx2"))) inline __attribute__((always_inline)) void trans
         }
     }
     Quad y[count][n];
-    for (int h = 0; h < count; ++h) short_kernels::Dft<n>::template values<forward, double>(x[h], y[h]);
+    for (int h = 0; h < count; ++h) transform_quads<n, forward>(x[h], y[h]);
     for (int k = 0; k < n; ++k) {
         for (int h = 0; h < count; ++h) {
             const std::ptrdiff_t at = k * point + h * group_doubles;
