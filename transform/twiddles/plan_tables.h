@@ -55,6 +55,12 @@ using FusedRadix2Double = void (*)(const FusedRadix2Step<double>& step, double* 
 using FusedRadix2Float = void (*)(const FusedRadix2Step<float>& step, float* real_part, float* imag_part,
                                   const WorkShare& share);
 
+// Runs a radix-4 pass and the radix-2 pass after it in one sweep
+// (kernels/fused_radix42.h).
+struct FusedRadix42Step;
+using FusedRadix42Double = void (*)(const FusedRadix42Step& step, double* real_part, double* imag_part,
+                                    const WorkShare& share);
+
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
     // very recurrence the direct entry runs (index = factor position - 1):
@@ -81,6 +87,13 @@ struct PlanTables {
     // execute does not gather them per call; null where no step starts.
     const double* fused_c[factor_capacity];
     const double* fused_s[factor_capacity];
+    // Double plans: the sweep of a radix-4 pass fused with the single
+    // radix-2 pass after it, and the rows of rotation pairs of each such
+    // step by the radix-4 pass's position (fused42_rows of L/8); null where
+    // the passes run one by one.
+    FusedRadix42Double fused_radix42;
+    const double* fused42_c[factor_capacity];
+    const double* fused42_s[factor_capacity];
 
     // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
     // (sign -1 forward), N the length; other k by symmetry.
