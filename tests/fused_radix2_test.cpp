@@ -1,7 +1,7 @@
 // Passes fused into one sweep give the bits of the passes one by one: three
 // radix-2 passes in a row (2^(4k+3)), and a radix-4 pass with the single
-// radix-2 pass after it (2^(4k+1)). Odd powers of two from 8 to 2^21 (2^21
-// keeps its passes: its groups are too large), both directions, split and
+// radix-2 pass after it (2^(4k+1) up to 8192; 2^17 and 2^21 keep their
+// passes: their groups are too large). Odd powers of two from 8 to 2^21, both directions, split and
 // interleaved, faithful and accurate plans, one thread, every pass split
 // finely among three threads and the large transforms' shipped split on
 // four; columns, strides, repeated blocks and other lengths whose factor
@@ -63,9 +63,9 @@ int32_t log2_of(int32_t n) {
 // True for the lengths 2^(4k+3), whose factor lists hold three 2s in a row.
 bool fuses(int32_t n) { return log2_of(n) % 4 == 3; }
 
-// True for the lengths 2^(4k+1) from 32 to 2^17 (4...4 2 4...4), whose
-// radix-4 pass before the 2 runs on groups of at most 4096 elements.
-bool fuses42(int32_t n) { return log2_of(n) % 4 == 1 && n >= 32 && n <= (1 << 17); }
+// True for the lengths 2^(4k+1) from 32 to 8192 (4...4 2 4...4), whose
+// radix-4 pass before the 2 runs on groups of at most 1024 elements.
+bool fuses42(int32_t n) { return log2_of(n) % 4 == 1 && n >= 32 && n <= 8192; }
 
 int32_t stride_of(int16_t direction) { return direction < 0 ? -direction : direction; }
 
@@ -177,7 +177,7 @@ TEST(FusedRadix2, ColumnsStridesBlocksAndOtherLengthsKeepTheBits) {
         expect_fused_same_bits({72, 72, 72, direction}, crews);               // 3 2 2 2 3
         expect_fused_same_bits({200 * 3, 200, 200, direction}, crews);        // 5 2 2 2 5
         expect_fused_same_bits({32 * 6, 32, 32 * 6, direction}, crews);       // 4 2 4, 6 columns
-        expect_fused_same_bits({512 * 9, 512, 512 * 9, direction}, crews);    // 4 4 2 4 4, 9 columns
+        expect_fused_same_bits({512 * 7, 512, 512 * 7, direction}, crews);    // 4 4 2 4 4, 7 columns
         expect_fused_same_bits({8192 * 3, 8192, 8192, direction}, crews);     // 3 blocks
         expect_fused_same_bits({96, 96, 96, direction}, crews);               // 4 2 3 4
         expect_fused_same_bits({384 * 2, 384, 384 * 2, direction}, crews);    // 4 2 2 3 2 4
@@ -187,7 +187,6 @@ TEST(FusedRadix2, ColumnsStridesBlocksAndOtherLengthsKeepTheBits) {
     // of columns and batches of groups.
     expect_fused_same_bits({2048 * 64, 2048, 2048 * 64, -1}, {{1, false}, {4, false}});
     expect_fused_same_bits({128 * 2048, 2048, 2048, 1}, {{1, false}, {4, false}});
-    expect_fused_same_bits({512 * 256, 512, 512 * 256, -1}, {{1, false}, {4, false}});
     expect_fused_same_bits({8192 * 64, 8192, 8192, 1}, {{1, false}, {4, false}});
 }
 
@@ -242,8 +241,8 @@ TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
 }
 
 // The radix-4 and radix-2 step runs for the lengths 2^(4k+1) from 32 to
-// 2^17 (accurate plans of 32 points have a short kernel) and lengths with a
-// 4 before a single 2, on groups of at most 4096 elements, not for three 2s
+// 8192 (accurate plans of 32 points have a short kernel) and lengths with a
+// 4 before a single 2, on groups of at most 1024 elements, not for three 2s
 // in a row nor the direct entry.
 TEST(FusedRadix2, RadixFourAndTwoRunForPlansOfASingleRadix2Pass) {
     for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
@@ -261,12 +260,12 @@ TEST(FusedRadix2, RadixFourAndTwoRunForPlansOfASingleRadix2Pass) {
             EXPECT_EQ(engine::fused_radix42_steps - before, n == 1152 ? 0 : 1) << n << " " << flags;
         }
     }
-    // Groups of 128 points (512 = 4 4 2 4 4) across 32 columns fuse, across
-    // 64 they keep the passes.
-    for (int32_t columns : {32, 64}) {
+    // Groups of 128 points (512 = 4 4 2 4 4) across 8 columns fuse, across
+    // 16 they keep the passes.
+    for (int32_t columns : {8, 16}) {
         const long before = engine::fused_radix42_steps;
         double_plan({512 * columns, 512, 512 * columns, -1}, MIXEDRADIX_FAITHFUL, false, {1, false}, true);
-        EXPECT_EQ(engine::fused_radix42_steps - before, columns == 32 ? 1 : 0) << columns;
+        EXPECT_EQ(engine::fused_radix42_steps - before, columns == 8 ? 1 : 0) << columns;
     }
     oracle::Series x = oracle::random_series(512, 3);
     const long before = engine::fused_radix42_steps;

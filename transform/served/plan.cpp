@@ -237,6 +237,12 @@ double* fill_fused_steps(const TransformState& st, PlanTables& tables, double* s
     return storage;
 }
 
+}  // namespace
+
+int32_t fused42_group_elements = 1024;
+
+namespace {
+
 // Calls visit(k, span) for every factor position k of a radix-4 pass that
 // the single radix-2 pass after it may join (radix4_radix2_fuse_at), span
 // the record's span before the radix-4 pass: groups of at most
