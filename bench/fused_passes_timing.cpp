@@ -3,8 +3,10 @@
 // turn (engine::fuse_radix2_passes, engine::fuse_radix4_radix2_passes),
 // split and interleaved, beside FFTW_MEASURE in the same layouts, so that a
 // change of the machine's load falls on all six. Prints ns per n log2 n
-// (medians over the rounds) and the fused/passes ratio per layout with its
-// spread (lowest .. highest over the rounds). Pin it to one core
+// (the fastest round of each: on a shared machine the rounds that other
+// work interrupted are the slow ones) and the fused/passes ratio per layout
+// (of the fastest rounds; then the median of the rounds' ratios, lowest ..
+// highest). Pin it to one core
 // (taskset -c N). --group-limit sets the largest group a radix-4 and radix-2
 // step takes (engine::fused42_group_elements) for the plans made after it.
 //
@@ -106,8 +108,11 @@ void row(int n, unsigned flags) {
         const Runner* r = runs + 3 * layout;
         std::vector<double> ratio;
         for (int round = 0; round < rounds; ++round) ratio.push_back(r[0].ns[round] / r[1].ns[round]);
-        std::printf(" %.3f | %.3f | %.3f | %.3f (%.3f .. %.3f) |", median(r[1].ns) / per, median(r[0].ns) / per,
-                    median(r[2].ns) / per, median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+        const double fused = *std::min_element(r[0].ns.begin(), r[0].ns.end());
+        const double passes = *std::min_element(r[1].ns.begin(), r[1].ns.end());
+        const double fftw = *std::min_element(r[2].ns.begin(), r[2].ns.end());
+        std::printf(" %.3f | %.3f | %.3f | %.3f; %.3f (%.3f .. %.3f) |", passes / per, fused / per, fftw / per,
+                    fused / passes, median(ratio), *std::min_element(ratio.begin(), ratio.end()),
                     *std::max_element(ratio.begin(), ratio.end()));
     }
     std::printf("\n");
@@ -132,7 +137,8 @@ int main(int argc, char** argv) {
         }
     }
     if (lengths.empty()) lengths = {32, 512, 8192, 1 << 17, 1 << 21};
-    std::printf("%s plans, ns per n log2 n (medians over %d rounds); fused/passes median (lowest .. highest)\n",
+    std::printf("%s plans, ns per n log2 n (fastest of %d rounds); fused/passes: of the fastest; median (lowest .. "
+                "highest)\n",
                 flags == 0 ? "accurate" : "faithful", rounds);
     std::printf("| n | split passes | fused | FFTW | fused/passes | interleaved passes | fused | FFTW | fused/passes |\n"
                 "|---:|---:|---:|---:|---|---:|---:|---:|---|\n");
