@@ -1,7 +1,7 @@
 // Passes fused into one sweep give the bits of the passes one by one: three
 // radix-2 passes in a row (2^(4k+3)), and a radix-4 pass with the single
-// radix-2 pass after it (2^(4k+1) up to 8192; 2^17 and 2^21 keep their
-// passes: their groups are too large). Odd powers of two from 8 to 2^21, both directions, split and
+// radix-2 pass after it (32 and 512; from 8192 on the groups are too
+// large). Odd powers of two from 8 to 2^21, both directions, split and
 // interleaved, faithful and accurate plans, one thread, every pass split
 // finely among three threads and the large transforms' shipped split on
 // four; columns, strides, repeated blocks and other lengths whose factor
@@ -63,9 +63,9 @@ int32_t log2_of(int32_t n) {
 // True for the lengths 2^(4k+3), whose factor lists hold three 2s in a row.
 bool fuses(int32_t n) { return log2_of(n) % 4 == 3; }
 
-// True for the lengths 2^(4k+1) from 32 to 8192 (4...4 2 4...4), whose
-// radix-4 pass before the 2 runs on groups of at most 1024 elements.
-bool fuses42(int32_t n) { return log2_of(n) % 4 == 1 && n >= 32 && n <= 8192; }
+// True for the lengths 2^(4k+1) 32 and 512 (4...4 2 4...4), whose radix-4
+// pass before the 2 runs on groups of at most 256 elements.
+bool fuses42(int32_t n) { return n == 32 || n == 512; }
 
 int32_t stride_of(int16_t direction) { return direction < 0 ? -direction : direction; }
 
@@ -177,21 +177,21 @@ TEST(FusedRadix2, ColumnsStridesBlocksAndOtherLengthsKeepTheBits) {
         expect_fused_same_bits({72, 72, 72, direction}, crews);               // 3 2 2 2 3
         expect_fused_same_bits({200 * 3, 200, 200, direction}, crews);        // 5 2 2 2 5
         expect_fused_same_bits({32 * 6, 32, 32 * 6, direction}, crews);       // 4 2 4, 6 columns
-        expect_fused_same_bits({512 * 7, 512, 512 * 7, direction}, crews);    // 4 4 2 4 4, 7 columns
-        expect_fused_same_bits({8192 * 3, 8192, 8192, direction}, crews);     // 3 blocks
+        expect_fused_same_bits({512 * 2, 512, 512 * 2, direction}, crews);    // 4 4 2 4 4, 2 columns
+        expect_fused_same_bits({512 * 3, 512, 512, direction}, crews);        // 3 blocks
         expect_fused_same_bits({96, 96, 96, direction}, crews);               // 4 2 3 4
-        expect_fused_same_bits({384 * 2, 384, 384 * 2, direction}, crews);    // 4 2 2 3 2 4
-        expect_fused_same_bits({2560, 2560, 2560, direction}, crews);         // 4 4 2 5 4 4
+        expect_fused_same_bits({192 * 2, 192, 192 * 2, direction}, crews);    // 4 2 3 2 4
+        expect_fused_same_bits({160, 160, 160, direction}, crews);            // 4 2 5 4
     }
     // A dimension with others inside it, large enough for the pool's ranges
     // of columns and batches of groups.
     expect_fused_same_bits({2048 * 64, 2048, 2048 * 64, -1}, {{1, false}, {4, false}});
     expect_fused_same_bits({128 * 2048, 2048, 2048, 1}, {{1, false}, {4, false}});
-    expect_fused_same_bits({8192 * 64, 8192, 8192, 1}, {{1, false}, {4, false}});
+    expect_fused_same_bits({512 * 256, 512, 512, 1}, {{1, false}, {4, false}});
 }
 
 TEST(FusedRadix2, SignedZerosKeepTheirSigns) {
-    for (int32_t n : {8, 32, 128, 512, 2048, 8192}) {
+    for (int32_t n : {8, 32, 128, 512, 2048}) {
         for (int16_t direction : {-1, 1}) {
             expect_fused_same_bits({n, n, n, direction}, {{1, false}}, true);
             expect_fused_same_bits({n * 6, n, n * 6, direction}, {{1, false}}, true);
@@ -240,10 +240,10 @@ TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
     EXPECT_EQ(engine::fused_radix2_steps, before);
 }
 
-// The radix-4 and radix-2 step runs for the lengths 2^(4k+1) from 32 to
-// 8192 (accurate plans of 32 points have a short kernel) and lengths with a
-// 4 before a single 2, on groups of at most 1024 elements, not for three 2s
-// in a row nor the direct entry.
+// The radix-4 and radix-2 step runs for the lengths 2^(4k+1) 32 and 512
+// (accurate plans of 32 points have a short kernel) and lengths with a 4
+// before a single 2, on groups of at most 256 elements, not for three 2s in
+// a row nor the direct entry.
 TEST(FusedRadix2, RadixFourAndTwoRunForPlansOfASingleRadix2Pass) {
     for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
         for (int32_t e = 3; e <= 21; ++e) {
@@ -253,19 +253,19 @@ TEST(FusedRadix2, RadixFourAndTwoRunForPlansOfASingleRadix2Pass) {
             const bool short_kernel = flags == MIXEDRADIX_ACCURATE && n <= 64;
             EXPECT_EQ(engine::fused_radix42_steps - before, fuses42(n) && !short_kernel ? 1 : 0) << n << " " << flags;
         }
-        // 4 2 3 4, 4 2 2 3 2 4: one step each; 4 3 2 2 2 3 4: none.
-        for (int32_t n : {96, 384, 1152}) {
+        // 4 2 3 4, 4 2 3 2 4: one step each; 4 3 2 2 2 3 4: none.
+        for (int32_t n : {96, 192, 1152}) {
             const long before = engine::fused_radix42_steps;
             double_plan({n, n, n, -1}, flags, false, {1, false}, true);
             EXPECT_EQ(engine::fused_radix42_steps - before, n == 1152 ? 0 : 1) << n << " " << flags;
         }
     }
-    // Groups of 128 points (512 = 4 4 2 4 4) across 8 columns fuse, across
-    // 16 they keep the passes.
-    for (int32_t columns : {8, 16}) {
+    // Groups of 128 points (512 = 4 4 2 4 4) across 2 columns fuse, across
+    // 4 they keep the passes.
+    for (int32_t columns : {2, 4}) {
         const long before = engine::fused_radix42_steps;
         double_plan({512 * columns, 512, 512 * columns, -1}, MIXEDRADIX_FAITHFUL, false, {1, false}, true);
-        EXPECT_EQ(engine::fused_radix42_steps - before, columns == 8 ? 1 : 0) << columns;
+        EXPECT_EQ(engine::fused_radix42_steps - before, columns == 2 ? 1 : 0) << columns;
     }
     oracle::Series x = oracle::random_series(512, 3);
     const long before = engine::fused_radix42_steps;

@@ -28,12 +28,11 @@ extern bool fuse_radix4_radix2_passes;
 extern thread_local constinit long fused_radix42_steps;
 
 // The largest group (L points times the columns) the step takes, read when
-// a plan is made (it tabulates rows for no larger one). 1024 by default:
-// measured on one core, the step paid at groups of 32, 128 and 512 points
-// (32, 512, 8192 = 4 4 4 2 4 4 4) and cost time at 2048 and 8192 (2^17,
-// 2^21), where the eight points' streams lie 2 and 8 KiB apart and meet in
-// the first-level cache's sets (docs/performance.md). Benchmarks set it to
-// measure other limits.
+// a plan is made (it tabulates rows for no larger one). 256 by default:
+// measured on one core, the step paid at groups of 32 and 128 points (32,
+// 512), at 512 (8192 = 4 4 4 2 4 4 4) it ran 0.84-1.25 times the passes'
+// time from run to run, and at 2048 and 8192 (2^17, 2^21) it cost time in
+// split data (docs/performance.md). Benchmarks set it to measure others.
 extern int32_t fused42_group_elements;
 
 // The rows of a step, offset j of row r at r * L/8 + j: rows 0 .. 2 the

@@ -239,7 +239,7 @@ double* fill_fused_steps(const TransformState& st, PlanTables& tables, double* s
 
 }  // namespace
 
-int32_t fused42_group_elements = 1024;
+int32_t fused42_group_elements = 256;
 
 namespace {
 
