@@ -199,6 +199,22 @@ TEST(FusedRadix2, SignedZerosKeepTheirSigns) {
     }
 }
 
+// Plans made with a larger group limit run the radix-4 and radix-2 step on
+// groups of 512 and 2048 points (8192, 2^17) and 1024 elements (32 points
+// across 32 columns), with the passes' bits too.
+TEST(FusedRadix2, LargerRadixFourAndTwoGroupsKeepTheBits) {
+    const int32_t kept = engine::fused42_group_elements;
+    engine::fused42_group_elements = 4096;
+    for (int16_t direction : {-1, 1}) {
+        const long before = engine::fused_radix42_steps;
+        expect_fused_same_bits({8192, 8192, 8192, direction}, {{1, false}, {3, true}});
+        expect_fused_same_bits({1 << 17, 1 << 17, 1 << 17, direction}, {{1, false}, {4, false}});
+        expect_fused_same_bits({32 * 32, 32, 32 * 32, direction}, {{1, false}, {3, true}}, true);
+        EXPECT_GT(engine::fused_radix42_steps, before);
+    }
+    engine::fused42_group_elements = kept;
+}
+
 TEST(FusedRadix2, FloatPlansKeepTheBits) {
     for (int32_t n : {8, 128, 2048, 1 << 15}) {
         for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
