@@ -30,8 +30,8 @@ extern thread_local constinit long fused_radix42_steps;
 // The largest group (L points times the columns) the step takes, read when
 // a plan is made (it tabulates rows for no larger one). 256 by default:
 // measured on one core, the step paid at groups of 32 and 128 points (32,
-// 512), at 512 (8192 = 4 4 4 2 4 4 4) it ran no faster than the passes:
-// time from run to run (0.84-1.30), and at 2048 and 8192 (2^17, 2^21) it cost time in
+// 512); at 512 (8192 = 4 4 4 2 4 4 4) it ran 0.84-1.30 times the passes'
+// time from run to run, and at 2048 and 8192 (2^17, 2^21) it cost time in
 // split data (docs/performance.md). Benchmarks set it to measure others.
 extern int32_t fused42_group_elements;
 
