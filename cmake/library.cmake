@@ -23,6 +23,7 @@ add_library(mixedradix_objects OBJECT
   transform/kernels/fused_radix2_passes.cpp
   transform/kernels/fixed_odd_sweep.cpp
   transform/kernels/fused_radix2_passes_float.cpp
+  transform/kernels/fused_radix42_passes.cpp
   transform/kernels/pass_factor4.cpp
   transform/kernels/pass_factor4_float.cpp
   transform/kernels/pass_odd.cpp

@@ -1,10 +1,11 @@
-// Three radix-2 passes fused into one sweep give the bits of the three
-// passes one by one: odd powers of two from 8 to 2^21 (those of the form
-// 2^(4k+3) fuse, the others check that nothing else changed), both
-// directions, split and interleaved, faithful and accurate plans, one
-// thread, every pass split finely among three threads and the large
-// transforms' shipped split on four; columns, strides, repeated blocks and
-// other lengths whose factor lists hold three 2s in a row; float plans.
+// Passes fused into one sweep give the bits of the passes one by one: three
+// radix-2 passes in a row (2^(4k+3)), and a radix-4 pass with the single
+// radix-2 pass after it (32 and 512; from 8192 on the groups are too
+// large). Odd powers of two from 8 to 2^21, both directions, split and
+// interleaved, faithful and accurate plans, one thread, every pass split
+// finely among three threads and the large transforms' shipped split on
+// four; columns, strides, repeated blocks and other lengths whose factor
+// lists hold three 2s in a row or a 4 before a single 2; float plans.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "transform/kernels/fused_radix2.h"
+#include "transform/kernels/fused_radix42.h"
 #include "transform/plan/engine_plan.h"
 #include "transform/threads/pool_transform.h"
 #include "transform/twiddles/exact_rotation.h"
@@ -39,10 +41,12 @@ class Setting {
 public:
     Setting(bool fused, bool fine) : kept_(engine::pool_tuning) {
         engine::fuse_radix2_passes = fused;
+        engine::fuse_radix4_radix2_passes = fused;
         if (fine) engine::pool_tuning = {0, 1, 1, 3, 1};
     }
     ~Setting() {
         engine::fuse_radix2_passes = true;
+        engine::fuse_radix4_radix2_passes = true;
         engine::pool_tuning = kept_;
     }
     Setting(const Setting&) = delete;
@@ -52,12 +56,18 @@ private:
     engine::PoolTuning kept_;
 };
 
-// True for the lengths 2^(4k+3), whose factor lists hold three 2s in a row.
-bool fuses(int32_t n) {
+int32_t log2_of(int32_t n) {
     int32_t e = 0;
     while ((1 << e) < n) ++e;
-    return e % 4 == 3;
+    return e;
 }
+
+// True for the lengths 2^(4k+3), whose factor lists hold three 2s in a row.
+bool fuses(int32_t n) { return log2_of(n) % 4 == 3; }
+
+// True for the lengths 2^(4k+1) 32 and 512 (4...4 2 4...4), whose radix-4
+// pass before the 2 runs on groups of at most 256 elements.
+bool fuses42(int32_t n) { return n == 32 || n == 512; }
 
 int32_t stride_of(int16_t direction) { return direction < 0 ? -direction : direction; }
 
@@ -155,7 +165,7 @@ TEST(FusedRadix2, OddPowersOfTwoKeepTheBitsOfThePasses) {
         const int32_t n = 1 << e;
         // Above 2^15: the shipped split of a fusing length, one thread for the others.
         const std::vector<Crew> crews = n <= (1 << 15) ? std::vector<Crew>{{1, false}, {3, true}}
-                                        : fuses(n)     ? std::vector<Crew>{{1, false}, {4, false}}
+                                        : fuses(n) || fuses42(n) ? std::vector<Crew>{{1, false}, {4, false}}
                                                        : std::vector<Crew>{{1, false}};
         for (int16_t direction : {-1, 1}) expect_fused_same_bits({n, n, n, direction}, crews);
     }
@@ -170,20 +180,43 @@ TEST(FusedRadix2, ColumnsStridesBlocksAndOtherLengthsKeepTheBits) {
         expect_fused_same_bits({128 * 5, 128, 128, direction}, crews);        // 5 blocks
         expect_fused_same_bits({72, 72, 72, direction}, crews);               // 3 2 2 2 3
         expect_fused_same_bits({200 * 3, 200, 200, direction}, crews);        // 5 2 2 2 5
+        expect_fused_same_bits({32 * 6, 32, 32 * 6, direction}, crews);       // 4 2 4, 6 columns
+        expect_fused_same_bits({512 * 2, 512, 512 * 2, direction}, crews);    // 4 4 2 4 4, 2 columns
+        expect_fused_same_bits({512 * 3, 512, 512, direction}, crews);        // 3 blocks
+        expect_fused_same_bits({96, 96, 96, direction}, crews);               // 4 2 3 4
+        expect_fused_same_bits({192 * 2, 192, 192 * 2, direction}, crews);    // 4 2 3 2 4
+        expect_fused_same_bits({160, 160, 160, direction}, crews);            // 4 2 5 4
     }
     // A dimension with others inside it, large enough for the pool's ranges
     // of columns and batches of groups.
     expect_fused_same_bits({2048 * 64, 2048, 2048 * 64, -1}, {{1, false}, {4, false}});
     expect_fused_same_bits({128 * 2048, 2048, 2048, 1}, {{1, false}, {4, false}});
+    expect_fused_same_bits({512 * 256, 512, 512, 1}, {{1, false}, {4, false}});
 }
 
 TEST(FusedRadix2, SignedZerosKeepTheirSigns) {
-    for (int32_t n : {8, 128, 2048}) {
+    for (int32_t n : {8, 32, 128, 512, 2048}) {
         for (int16_t direction : {-1, 1}) {
             expect_fused_same_bits({n, n, n, direction}, {{1, false}}, true);
             expect_fused_same_bits({n * 6, n, n * 6, direction}, {{1, false}}, true);
         }
     }
+}
+
+// Plans made with a larger group limit run the radix-4 and radix-2 step on
+// groups of 512 and 2048 points (8192, 2^17) and 1024 elements (32 points
+// across 32 columns), with the passes' bits too.
+TEST(FusedRadix2, LargerRadixFourAndTwoGroupsKeepTheBits) {
+    const int32_t kept = engine::fused42_group_elements;
+    engine::fused42_group_elements = 4096;
+    for (int16_t direction : {-1, 1}) {
+        const long before = engine::fused_radix42_steps;
+        expect_fused_same_bits({8192, 8192, 8192, direction}, {{1, false}, {3, true}});
+        expect_fused_same_bits({1 << 17, 1 << 17, 1 << 17, direction}, {{1, false}, {4, false}});
+        expect_fused_same_bits({32 * 32, 32, 32 * 32, direction}, {{1, false}, {3, true}}, true);
+        EXPECT_GT(engine::fused_radix42_steps, before);
+    }
+    engine::fused42_group_elements = kept;
 }
 
 TEST(FusedRadix2, FloatPlansKeepTheBits) {
@@ -277,6 +310,39 @@ TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
     const long before = engine::fused_radix2_steps;
     run_transform(x.re.data(), x.im.data(), 128, 128, 128, -1);
     EXPECT_EQ(engine::fused_radix2_steps, before);
+}
+
+// The radix-4 and radix-2 step runs for the lengths 2^(4k+1) 32 and 512
+// (accurate plans of 32 points have a short kernel) and lengths with a 4
+// before a single 2, on groups of at most 256 elements, not for three 2s in
+// a row nor the direct entry.
+TEST(FusedRadix2, RadixFourAndTwoRunForPlansOfASingleRadix2Pass) {
+    for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
+        for (int32_t e = 3; e <= 21; ++e) {
+            const int32_t n = 1 << e;
+            const long before = engine::fused_radix42_steps;
+            double_plan({n, n, n, -1}, flags, false, {1, false}, true);
+            const bool short_kernel = flags == MIXEDRADIX_ACCURATE && n <= 64;
+            EXPECT_EQ(engine::fused_radix42_steps - before, fuses42(n) && !short_kernel ? 1 : 0) << n << " " << flags;
+        }
+        // 4 2 3 4, 4 2 3 2 4: one step each; 4 3 2 2 2 3 4: none.
+        for (int32_t n : {96, 192, 1152}) {
+            const long before = engine::fused_radix42_steps;
+            double_plan({n, n, n, -1}, flags, false, {1, false}, true);
+            EXPECT_EQ(engine::fused_radix42_steps - before, n == 1152 ? 0 : 1) << n << " " << flags;
+        }
+    }
+    // Groups of 128 points (512 = 4 4 2 4 4) across 2 columns fuse, across
+    // 4 they keep the passes.
+    for (int32_t columns : {2, 4}) {
+        const long before = engine::fused_radix42_steps;
+        double_plan({512 * columns, 512, 512 * columns, -1}, MIXEDRADIX_FAITHFUL, false, {1, false}, true);
+        EXPECT_EQ(engine::fused_radix42_steps - before, columns == 2 ? 1 : 0) << columns;
+    }
+    oracle::Series x = oracle::random_series(512, 3);
+    const long before = engine::fused_radix42_steps;
+    run_transform(x.re.data(), x.im.data(), 512, 512, 512, -1);
+    EXPECT_EQ(engine::fused_radix42_steps, before);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #define MIXEDRADIX_RADIX4_PASS_H
 
 #include "transform/engine_internal.h"
+#include "transform/kernels/fused_radix42.h"
+#include "transform/kernels/radix4_butterfly.h"
 #include "transform/simd/kernel_dispatch.h"
 #include "transform/twiddles/plan_tables.h"
 #include "transform/twiddles/rotation_block.h"
@@ -62,42 +64,6 @@ TabulatedFactors4<T> tabulated_factors4(const TransformState& st, const PlanTabl
         return TabulatedFactors4<T>{nullptr, tables->rows4[st.factor_index - 1]};
     }
 }
-
-// The 4-point transform of (r0 .. r3, i0 .. i3), one butterfly per lane:
-// output 0 in (o0r, o0i), outputs 1 .. 3 before any rotation.
-template <typename V, bool forward>
-struct Kernel4 {
-    V o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
-
-    MIXEDRADIX_LANE_INLINE Kernel4(const V& r0, const V& r1, const V& r2, const V& r3, const V& i0, const V& i1,
-                                   const V& i2, const V& i3) {
-        const V p02r = r0 + r2;
-        const V m02r = r0 - r2;
-        const V p13r = r1 + r3;
-        const V m13r = r1 - r3;
-        o0r = p02r + p13r;
-        o2r = p02r - p13r;
-
-        const V p02i = i0 + i2;
-        const V m02i = i0 - i2;
-        const V p13i = i1 + i3;
-        const V m13i = i1 - i3;
-        o0i = p02i + p13i;
-        o2i = p02i - p13i;
-
-        if (!forward) {
-            o1r = m02r - m13i;
-            o3r = m02r + m13i;
-            o1i = m02i + m13r;
-            o3i = m02i - m13r;
-        } else {
-            o1r = m02r + m13i;
-            o3r = m02r - m13i;
-            o1i = m02i - m13r;
-            o3i = m02i + m13r;
-        }
-    }
-};
 
 // w, w^2, w^3 of one butterfly, or per lane.
 template <typename V>
@@ -998,8 +964,11 @@ PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkS
     if constexpr (!std::is_same_v<T, double> || !block_layouts_built) {
         return PassBlocks::none;
     } else {
+        // A radix-4 pass fused with the radix-2 pass after it takes pairs:
+        // the run ends before it.
         const bool next_radix4 = st.span != st.unit_step && st.factor_index < st.factor_count &&
-                                 st.factors[st.factor_index] == 4;
+                                 st.factors[st.factor_index] == 4 &&
+                                 !radix4_radix2_fuse_at(tables, st.factor_index);
         if (st.in_blocks) {
             const bool lanes = pass_runs_block_lanes(st, tables, share, table_lanes);
             if (lanes && next_radix4) return PassBlocks::within;
@@ -1010,7 +979,10 @@ PassBlocks pass_blocks(TransformState& st, const PlanTables* tables, const WorkS
         }
         if (!st.blocks_allowed || !next_radix4 || !st.interleaved) return PassBlocks::none;
         int32_t run = 0;  // radix-4 passes from this one on
-        while (st.factor_index - 1 + run < st.factor_count && st.factors[st.factor_index - 1 + run] == 4) ++run;
+        while (st.factor_index - 1 + run < st.factor_count && st.factors[st.factor_index - 1 + run] == 4 &&
+               !radix4_radix2_fuse_at(tables, st.factor_index - 1 + run)) {
+            ++run;
+        }
         if (run < shortest_block_run || !pass_runs_block_lanes(st, tables, share, table_lanes)) {
             return PassBlocks::none;
         }

@@ -11,6 +11,7 @@
 #include "realseries/real_series_internal.h"
 #include "transform/kernels/fixed_odd_sweep.h"
 #include "transform/kernels/fused_radix2.h"
+#include "transform/kernels/fused_radix42.h"
 #include "transform/twiddles/exact_rotation.h"
 #include "transform/twiddles/rotation_block.h"
 #include "transform/twiddles/rotation_factors.h"
@@ -220,6 +221,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     tables.accurate = accurate;
     tables.fused_radix2 = fused_radix2_sweep;
     tables.fixed_odd_sweep = fixed_odd_sweep;
+    tables.fused_radix42 = fused_radix42_sweep;
     const double sign = direction < 0 ? -1.0 : 1.0;
     if (!accurate) {
         replay_passes(st, [&](int32_t i, const PassShape& shape) {
@@ -265,6 +267,57 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
 
 // Doubles the fused steps' rows take.
 std::size_t fused_row_doubles(const TransformState& st) { return fused_row_entries(st); }
+
+}  // namespace
+
+int32_t fused42_group_elements = 256;
+
+namespace {
+
+// Calls visit(k, span) for every factor position k of a radix-4 pass that
+// the single radix-2 pass after it may join (radix4_radix2_fuse_at), span
+// the record's span before the radix-4 pass: groups of at most
+// fused42_group_elements, and the 2 not the first of three 2s in a row
+// (which fuse among themselves).
+template <typename Visit>
+void replay_fused42_steps(const TransformState& st, Visit visit) {
+    int32_t span = st.span;
+    for (int32_t k = 0; k + 1 < st.factor_count; ++k) {
+        const bool three_twos = k + 3 < st.factor_count && st.factors[k + 2] == 2 && st.factors[k + 3] == 2;
+        if (st.factors[k] == 4 && st.factors[k + 1] == 2 && !three_twos &&
+            span / st.stride <= fused42_group_elements) {
+            visit(k, span);
+        }
+        span = span / st.factors[k];
+    }
+}
+
+// Doubles the fused radix-4 and radix-2 steps' rows take: two parts of
+// fused42_rows rows of L/8.
+std::size_t fused42_row_doubles(const TransformState& st) {
+    std::size_t doubles = 0;
+    replay_fused42_steps(st, [&](int32_t, int32_t span) {
+        doubles += 2 * static_cast<std::size_t>(fused42_rows) * (span / st.unit_step / 8);
+    });
+    return doubles;
+}
+
+// Fills the rows of every fused radix-4 and radix-2 step of a double plan
+// from `storage` on, from the passes' pairs already in the tables; a step
+// whose rows the sweep cannot take keeps its passes. Returns the first
+// double after them.
+double* fill_fused42_steps(const TransformState& st, PlanTables& tables, double* storage) {
+    replay_fused42_steps(st, [&](int32_t k, int32_t span) {
+        const int32_t points = span / st.unit_step;
+        const std::size_t entries = static_cast<std::size_t>(fused42_rows) * (points / 8);
+        if (fill_fused42_rows(st, tables, k, points, storage, storage + entries)) {
+            tables.fused42_c[k] = storage;
+            tables.fused42_s[k] = storage + entries;
+        }
+        storage += 2 * entries;
+    });
+    return storage;
+}
 
 // Stores the set-up, factorized record of the split call and, when served,
 // of the interleaved one (stride doubled), and every pass's rotation step.
@@ -325,7 +378,7 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     const TransformState st = prepared_record(total_count, length, span_count, direction);
     const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
     const std::size_t doubles = complex_table_doubles(st, accurate) + member_table_doubles(st, accurate) +
-                                fused_row_doubles(st) + 2 * real_entries;
+                                fused_row_doubles(st) + fused42_row_doubles(st) + 2 * real_entries;
 
     auto* made = new (std::nothrow) mixedradix_plan{};
     if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
@@ -345,6 +398,7 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     double* rest = fill_complex_tables(st, accurate, direction, made->tables, made->storage);
     rest = fill_member_tables(st, made->tables, rest);
     rest = fill_fused_steps(st, made->tables, rest);
+    rest = fill_fused42_steps(st, made->tables, rest);
     if (!plan_square_free_cycles(*made)) {
         release_record(made);
         return MIXEDRADIX_ERROR_MEMORY;

@@ -10,6 +10,7 @@
 #include "transform/threads/pool_transform.h"
 
 #include "transform/kernels/fused_radix2.h"
+#include "transform/kernels/fused_radix42.h"
 #include "transform/loop/pass_loop.h"
 
 #include "realseries/real_series_internal.h"
@@ -128,8 +129,8 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
         return;
     }
     const TransformState prepared = st;
-    if (factor == 2 && radix2_passes_fuse<double>(st, tables)) {
-        // Three passes in one step: each task a range of whole groups.
+    if ((factor == 2 && radix2_passes_fuse<double>(st, tables)) || (factor == 4 && radix4_radix2_fuse(st, tables))) {
+        // Two or three passes in one step: each task a range of whole groups.
         const int32_t group_tasks = tasks < groups ? tasks : static_cast<int32_t>(groups);
         auto group_task = [&](int32_t t) {
             TransformState record = prepared;
@@ -202,8 +203,8 @@ void share_remaining_passes(const Crew& crew, TransformState& st, const PlanTabl
             share.group_begin = g;
             share.group_end = g_end;
             for (;;) {
-                // Groups per group of this step: the factor, or 8 for three
-                // fused radix-2 passes.
+                // Groups per group of this step: the factor, or 8 for two or
+                // three fused passes.
                 const int32_t span_before = record.span;
                 run_pass(record, tables, real_part, imag_part, direction, share);
                 if (record.passes_finished) break;

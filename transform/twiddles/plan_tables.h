@@ -59,6 +59,11 @@ using FusedRadix2Float = void (*)(const FusedRadix2Step<float>& step, float* rea
 // kernel (kernels/fixed_odd_sweep.h); false when the factor has none.
 struct OddSweepShare;
 using FixedOddSweepDouble = bool (*)(const OddSweepShare& share, double* real_part, double* imag_part);
+// Runs a radix-4 pass and the radix-2 pass after it in one sweep
+// (kernels/fused_radix42.h).
+struct FusedRadix42Step;
+using FusedRadix42Double = void (*)(const FusedRadix42Step& step, double* real_part, double* imag_part,
+                                    const WorkShare& share);
 
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
@@ -92,6 +97,13 @@ struct PlanTables {
     // Double plans: the sweep of the general odd pass for the factors with
     // a fixed kernel, the same bits in registers (null: the general sweep).
     FixedOddSweepDouble fixed_odd_sweep;
+    // Double plans: the sweep of a radix-4 pass fused with the single
+    // radix-2 pass after it, and the rows of rotation pairs of each such
+    // step by the radix-4 pass's position (fused42_rows of L/8); null where
+    // the passes run one by one.
+    FusedRadix42Double fused_radix42;
+    const double* fused42_c[factor_capacity];
+    const double* fused42_s[factor_capacity];
 
     // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
     // (sign -1 forward), N the length; other k by symmetry.

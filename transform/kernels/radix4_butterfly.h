@@ -1,0 +1,53 @@
+// The radix-4 butterfly of the passes, shared by the radix-4 pass
+// (radix4_pass.h) and the fused radix-4 and radix-2 step
+// (fused_radix42_body.h), so that both compute it by the same expressions.
+#ifndef MIXEDRADIX_RADIX4_BUTTERFLY_H
+#define MIXEDRADIX_RADIX4_BUTTERFLY_H
+
+#include "transform/simd/lanes.h"
+
+namespace engine {
+
+namespace {
+
+// The 4-point transform of (r0 .. r3, i0 .. i3), one butterfly per lane:
+// output 0 in (o0r, o0i), outputs 1 .. 3 before any rotation.
+template <typename V, bool forward>
+struct Kernel4 {
+    V o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
+
+    MIXEDRADIX_LANE_INLINE Kernel4(const V& r0, const V& r1, const V& r2, const V& r3, const V& i0, const V& i1,
+                                   const V& i2, const V& i3) {
+        const V p02r = r0 + r2;
+        const V m02r = r0 - r2;
+        const V p13r = r1 + r3;
+        const V m13r = r1 - r3;
+        o0r = p02r + p13r;
+        o2r = p02r - p13r;
+
+        const V p02i = i0 + i2;
+        const V m02i = i0 - i2;
+        const V p13i = i1 + i3;
+        const V m13i = i1 - i3;
+        o0i = p02i + p13i;
+        o2i = p02i - p13i;
+
+        if (!forward) {
+            o1r = m02r - m13i;
+            o3r = m02r + m13i;
+            o1i = m02i + m13r;
+            o3i = m02i - m13r;
+        } else {
+            o1r = m02r + m13i;
+            o3r = m02r - m13i;
+            o1i = m02i - m13r;
+            o3i = m02i + m13r;
+        }
+    }
+};
+
+}  // namespace
+
+}  // namespace engine
+
+#endif
