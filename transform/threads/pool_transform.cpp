@@ -66,9 +66,15 @@ constexpr int64_t page_bytes = 4096;
 constexpr int32_t row_call_elements = 2048;
 constexpr int32_t single_row_length = 1024;
 // Groups per thread from which the later passes run group by group, and the
-// tasks per thread they are cut into (whoever is free takes the next).
-constexpr int64_t groups_per_thread_for_depth = 4;
+// tasks per thread they are cut into (whoever is free takes the next). On
+// several threads a group may hold up to this many cache units (a core's
+// 1 MiB second-level cache holds four): the column dimension of 1024 x 1024
+// then saves a pass over the whole array and the wait after it (groups of
+// 64 rows of 1024, a contiguous 1 MiB), which costs more than the groups'
+// uneven share (16 groups on 6 threads).
+constexpr int64_t groups_per_thread_for_depth = 2;
 constexpr int64_t tasks_per_thread_for_depth = 4;
+constexpr int64_t threaded_group_units = 4;
 
 // Inner units of the pass that begin_pass has just prepared (see WorkShare).
 int64_t pass_inner_units(const TransformState& st, int32_t factor) {
@@ -158,8 +164,10 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
 // this and every later pass, with no wait between passes. The butterflies
 // and rotations are those of one thread; the record ends as the range with
 // the last groups leaves it (the values of the last group in the odd
-// passes' work areas, as on one thread). On one thread: one task, once the
-// groups fit the cache and there are at least two batches of them, for
+// passes' work areas, as on one thread). On several threads: once the groups
+// fit a core's cache and every thread has two of them. On one thread: one
+// task, once the groups fit the cache unit and there are at least two
+// batches of them, for
 // faithful plans: an accurate plan forms its rotation pairs from the half
 // table for every share of a pass, so that a batch of few groups forms them
 // again for each batch (at 2^24 points that cost more than the batches
@@ -167,15 +175,14 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
 bool remaining_passes_pay(const TransformState& st, const PlanTables& tables, int threads) {
     const int64_t groups = st.total_extent / st.span;
     const int64_t group_elements = st.span / st.stride;
-    if (group_elements > block_tuning.cached_elements) return false;
-    if (threads == 1) {
-        if (tables.accurate) return false;
-        const int64_t elements = groups * group_elements;
-        const bool one_row = st.total_extent == st.variable_extent && st.unit_step == st.stride;
-        return elements > block_tuning.cached_elements &&
-               !(one_row && elements <= block_tuning.whole_last_pass_points);
+    if (threads > 1) {
+        return group_elements <= threaded_group_units * block_tuning.cached_elements &&
+               groups >= groups_per_thread_for_depth * threads;
     }
-    return groups >= groups_per_thread_for_depth * threads;
+    if (group_elements > block_tuning.cached_elements || tables.accurate) return false;
+    const int64_t elements = groups * group_elements;
+    const bool one_row = st.total_extent == st.variable_extent && st.unit_step == st.stride;
+    return elements > block_tuning.cached_elements && !(one_row && elements <= block_tuning.whole_last_pass_points);
 }
 
 void share_remaining_passes(const Crew& crew, TransformState& st, const PlanTables* tables, double* real_part,
