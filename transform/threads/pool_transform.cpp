@@ -55,7 +55,11 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
 
 // Whole blocks of a multi-variable call go to the threads when they split
 // evenly enough: a multiple of the threads, or at least this many per thread.
+// Given enough blocks, each thread's share is cut into tasks_per_thread_for_blocks
+// tasks, whoever is free taking the next: a thread the system keeps off its
+// core for a while then delays the call by one small task, not a sixth.
 constexpr int32_t blocks_per_thread_for_any_split = 4;
+constexpr int32_t tasks_per_thread_for_blocks = 4;
 
 constexpr int64_t page_bytes = 4096;
 // Calls of whole rows (a unit-stride dimension) hold at most this many
@@ -239,7 +243,10 @@ void share_blocks(const Crew& crew, const PlanTables* tables, double* real_part,
                   int32_t blocks, int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
     const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
     const int64_t block_doubles = stride * span_count;
-    const int32_t tasks = task_count(crew, blocks, 1);
+    int32_t tasks = task_count(crew, blocks, 1);
+    if (crew.pool != nullptr && static_cast<int64_t>(tasks) * tasks_per_thread_for_blocks <= blocks) {
+        tasks *= tasks_per_thread_for_blocks;
+    }
     const int32_t per_call = span_count == length ? rows_per_call(length)
                              : span_count >= block_tuning.cached_elements ? 1
                                                                           : block_tuning.cached_elements / span_count;
