@@ -23,8 +23,11 @@ namespace engine {
 // task gets fewer than units_per_task inner units of a pass (butterflies of
 // 2 to 23 elements), positions_per_task positions of the real-series step
 // or moves_per_task element moves of the reordering; a thread gets
-// tasks_per_thread tasks of a pass.
-PoolTuning pool_tuning{1 << 15, 2048, 8192, 1, 16384};
+// tasks_per_thread tasks of a pass, whoever is free taking the next (on a
+// shared machine four measured faster than one: 1024 x 1024 and 2^20 on six
+// threads by 5 to 20 %, as a thread kept off its core holds up a pass by a
+// quarter of its share).
+PoolTuning pool_tuning{1 << 15, 2048, 8192, 4, 16384};
 
 // 16384 elements of both parts (16 bytes each) take 256 KiB of a core's
 // cache; a column range's loads are whole 64-byte lines of doubles; the
