@@ -25,7 +25,7 @@ namespace engine {
 // or moves_per_task element moves of the reordering; a thread gets
 // tasks_per_thread tasks of a pass, whoever is free taking the next (on a
 // shared machine four measured faster than one: 1024 x 1024 and 2^20 on six
-// threads by 5 to 20 %, as a thread kept off its core holds up a pass by a
+// threads by 8 to 22 %, as a thread kept off its core holds up a pass by a
 // quarter of its share).
 PoolTuning pool_tuning{1 << 15, 2048, 8192, 4, 16384};
 
