@@ -308,11 +308,16 @@ constexpr int64_t nested_blocks_per_thread_for_any_split = 4;
 // next block, so that the faster dimensions find the block in the cache
 // instead of sweeping the array once each. On the pool the blocks go to
 // the threads, each block on one thread, in the calls one thread makes (a
-// step's call on some of its blocks gives their bits).  False when the
+// step's call on some of its blocks gives their bits). False when the
 // blocks are too few to share (the caller runs the steps one by one).
-bool run_nested(const Step* steps, int count, Data out, ThreadPool* pool, double* line_work) {
+bool run_nested(const Step* steps, int count, Data out, ThreadPool* pool) {
     const BlockRun& first = steps[0].run;
     const int64_t blocks = first.blocks;
+    // Small arrays stay on the calling thread, as a step of their own would.
+    if (pool != nullptr && !pool_pays(static_cast<int32_t>(std::min<int64_t>(
+                               blocks * first.span, std::numeric_limits<int32_t>::max())))) {
+        pool = nullptr;
+    }
     const int threads = pool == nullptr ? 1 : pool->threads();
     if (threads == 1 ? first.blocks * first.span <= block_tuning.cached_elements
                      : blocks < threads || (blocks % threads != 0 &&
@@ -325,7 +330,8 @@ bool run_nested(const Step* steps, int count, Data out, ThreadPool* pool, double
         for (int64_t b = blocks * t / tasks; b < blocks * (t + 1) / tasks; ++b) {
             const Data here = out.at(b * block_elements);
             for (int k = 0; k < count; ++k) {
-                run_blocks(steps[k].run, here, nullptr, line_work, first.span / steps[k].run.span);
+                // Served passes only (nests_next): no any-length work.
+                run_blocks(steps[k].run, here, nullptr, nullptr, first.span / steps[k].run.span);
             }
         }
     };
@@ -405,7 +411,7 @@ void run_program(const Program& program, ConstData in, const int64_t* in_strides
         while (i + nested < program.steps.size() && nests_next(program.steps[i + nested - 1], program.steps[i + nested])) {
             ++nested;
         }
-        if (nested > 1 && run_nested(&program.steps[i], static_cast<int>(nested), out, pool, line_work)) {
+        if (nested > 1 && run_nested(&program.steps[i], static_cast<int>(nested), out, pool)) {
             i += nested - 1;
             continue;
         }
