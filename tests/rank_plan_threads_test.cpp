@@ -43,6 +43,18 @@ std::vector<Case> cases() {
     const int64_t square[] = {512, 512};
     add("512 x 512 in place", mixedradix_plan_dft(&p, 2, square, 1, -1, 0), 2 * 512 * 512, 0,
         mixedradix_execute_dft);
+    // The faster dimensions block by block of the slower one, the blocks
+    // shared among the threads (96 planes: a multiple of 2, many for 5),
+    // three dimensions deep, and too few blocks to share (7 for 2 and 5).
+    const int64_t volume[] = {96, 64, 48};
+    add("96 x 64 x 48 in place", mixedradix_plan_dft(&p, 3, volume, 1, 1, MIXEDRADIX_FAITHFUL), 2 * 96 * 64 * 48,
+        0, mixedradix_execute_dft);
+    const int64_t four_deep[] = {3, 40, 24, 36};
+    add("3 x 40 x 24 x 36 out of place", mixedradix_plan_dft(&p, 4, four_deep, 1, -1, 0), 2 * 3 * 40 * 24 * 36,
+        2 * 3 * 40 * 24 * 36, mixedradix_execute_dft);
+    const int64_t few_planes[] = {7, 96, 64};
+    add("7 x 96 x 64 in place", mixedradix_plan_dft(&p, 3, few_planes, 1, -1, 0), 2 * 7 * 96 * 64, 0,
+        mixedradix_execute_dft);
     const int64_t line[] = {4096};
     add("batch 64 x 4096 out of place", mixedradix_plan_dft(&p, 1, line, 64, 1, MIXEDRADIX_FAITHFUL),
         2 * 64 * 4096, 2 * 64 * 4096, mixedradix_execute_dft);

@@ -181,14 +181,18 @@ TEST(RankPlans, ChunkedCallsAndBufferedLinesGiveFftwResults) {
 
 // Faithful rank-n plans on contiguous arrays are run_transform dimension by
 // dimension, first dimension first, on the whole batch at once: bit for bit,
-// though the plan runs a batch of short lines a few lines a call.
+// though the plan runs a batch of short lines a few lines a call, and the
+// faster dimensions of a large array block by block of a slower one.
 TEST(RankPlans, FaithfulPlansAreRunTransformDimensionByDimension) {
     struct Shape {
         std::vector<int64_t> n;
         int64_t howmany;
     };
     for (const Shape& s : {Shape{{1024}, 1}, Shape{{12, 30}, 3}, Shape{{6, 10, 14}, 2}, Shape{{64, 64}, 1},
-                           Shape{{16, 9, 25}, 1}, Shape{{30}, 7}, Shape{{64}, 200}, Shape{{32, 48}, 8}}) {
+                           Shape{{16, 9, 25}, 1}, Shape{{30}, 7}, Shape{{64}, 200}, Shape{{32, 48}, 8},
+                           // Beyond a cache unit: the faster dimensions run
+                           // block by block of the slower (two and three deep).
+                           Shape{{32, 24, 40}, 1}, Shape{{4, 16, 12, 30}, 1}, Shape{{20, 36, 30}, 2}}) {
         for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
             int64_t elements = s.howmany;
             for (int64_t d : s.n) elements *= d;

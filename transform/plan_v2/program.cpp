@@ -12,6 +12,8 @@
 
 #include "transform/convolution/chirp_plan.h"
 #include "transform/plan_v2/odometer.h"
+#include "transform/threads/pool_transform.h"
+#include "transform/threads/thread_pool.h"
 
 namespace engine {
 
@@ -281,6 +283,68 @@ void run_buffered(const Step& step, const Layout& l, ConstData in, const int64_t
 
 }  // namespace
 
+namespace {
+
+// True when `next` transforms blocks lying inside the blocks of `step`, both
+// direct steps over the whole array at once (no loop dimensions) of the
+// served passes: the faster dimensions of a contiguous array, as the rows of
+// a volume lie in its planes. A block of `step` then holds whole blocks of
+// `next`.
+bool nests_next(const Step& step, const Step& next) {
+    const BlockRun& a = step.run;
+    const BlockRun& b = next.run;
+    return !step.buffered && !next.buffered && step.loop_count == 0 && next.loop_count == 0 &&
+           a.plan != nullptr && b.plan != nullptr && a.plan->chirp == nullptr && b.plan->chirp == nullptr &&
+           a.stride == b.stride && a.span % b.span == 0 && a.blocks * a.span == b.blocks * b.span;
+}
+
+// Whole blocks of the first step go to the threads when they split evenly
+// enough (as the engine shares a call's blocks): a multiple of the threads,
+// or at least this many per thread.
+constexpr int64_t nested_blocks_per_thread_for_any_split = 4;
+
+// Runs steps[0 .. count - 1], each nested in the one before (nests_next),
+// block of the first step by block: every step on one block before the
+// next block, so that the faster dimensions find the block in the cache
+// instead of sweeping the array once each. On the pool the blocks go to
+// the threads, each block on one thread, in the calls one thread makes (a
+// step's call on some of its blocks gives their bits). False when the
+// blocks are too few to share (the caller runs the steps one by one).
+bool run_nested(const Step* steps, int count, Data out, ThreadPool* pool) {
+    const BlockRun& first = steps[0].run;
+    const int64_t blocks = first.blocks;
+    // Small arrays stay on the calling thread, as a step of their own would.
+    if (pool != nullptr && !pool_pays(static_cast<int32_t>(std::min<int64_t>(
+                               blocks * first.span, std::numeric_limits<int32_t>::max())))) {
+        pool = nullptr;
+    }
+    const int threads = pool == nullptr ? 1 : pool->threads();
+    if (threads == 1 ? first.blocks * first.span <= block_tuning.cached_elements
+                     : blocks < threads || (blocks % threads != 0 &&
+                                            blocks < nested_blocks_per_thread_for_any_split * threads)) {
+        return false;
+    }
+    const int64_t block_elements = first.span * first.stride;
+    const int64_t tasks = std::min<int64_t>(blocks, ThreadPool::most_tasks);
+    auto task = [&](int32_t t) {
+        for (int64_t b = blocks * t / tasks; b < blocks * (t + 1) / tasks; ++b) {
+            const Data here = out.at(b * block_elements);
+            for (int k = 0; k < count; ++k) {
+                // Served passes only (nests_next): no any-length work.
+                run_blocks(steps[k].run, here, nullptr, nullptr, first.span / steps[k].run.span);
+            }
+        }
+    };
+    if (threads == 1) {
+        for (int32_t t = 0; t < tasks; ++t) task(t);
+    } else {
+        pool->run(static_cast<int32_t>(tasks), task);
+    }
+    return true;
+}
+
+}  // namespace
+
 void copy_layout(const Layout& layout, ConstData in, const int64_t* in_strides, Data out,
                  const int64_t* out_strides) {
     // Outermost output stride first; nested runs merged so that the last
@@ -343,6 +407,14 @@ void run_program(const Program& program, ConstData in, const int64_t* in_strides
     const ConstData out_as_in{out.re, out.im, out.scale};
     for (std::size_t i = first; i < program.steps.size(); ++i) {
         const Step& step = program.steps[i];
+        std::size_t nested = 1;
+        while (i + nested < program.steps.size() && nests_next(program.steps[i + nested - 1], program.steps[i + nested])) {
+            ++nested;
+        }
+        if (nested > 1 && run_nested(&program.steps[i], static_cast<int>(nested), out, pool)) {
+            i += nested - 1;
+            continue;
+        }
         if (step.buffered) {
             run_buffered(step, l, out_as_in, l.os, out, work, line_work);
         } else {

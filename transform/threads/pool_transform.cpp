@@ -25,8 +25,11 @@ namespace engine {
 // task gets fewer than units_per_task inner units of a pass (butterflies of
 // 2 to 23 elements), positions_per_task positions of the real-series step
 // or moves_per_task element moves of the reordering; a thread gets
-// tasks_per_thread tasks of a pass.
-PoolTuning pool_tuning{1 << 15, 2048, 8192, 1, 16384};
+// tasks_per_thread tasks of a pass, whoever is free taking the next (on a
+// shared machine four measured faster than one: 1024 x 1024 and 2^20 on six
+// threads by 8 to 22 %, as a thread kept off its core holds up a pass by a
+// quarter of its share).
+PoolTuning pool_tuning{1 << 15, 2048, 8192, 4, 16384};
 
 // 16384 elements of both parts (16 bytes each) take 256 KiB of a core's
 // cache; a column range's loads are whole 64-byte lines of doubles; the
@@ -57,7 +60,11 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
 
 // Whole blocks of a multi-variable call go to the threads when they split
 // evenly enough: a multiple of the threads, or at least this many per thread.
+// Given enough blocks, each thread's share is cut into tasks_per_thread_for_blocks
+// tasks, whoever is free taking the next: a thread the system keeps off its
+// core for a while then delays the call by one small task, not a sixth.
 constexpr int32_t blocks_per_thread_for_any_split = 4;
+constexpr int32_t tasks_per_thread_for_blocks = 4;
 
 constexpr int64_t page_bytes = 4096;
 // Calls of whole rows (a unit-stride dimension) hold at most this many
@@ -68,9 +75,15 @@ constexpr int64_t page_bytes = 4096;
 constexpr int32_t row_call_elements = 2048;
 constexpr int32_t single_row_length = 1024;
 // Groups per thread from which the later passes run group by group, and the
-// tasks per thread they are cut into (whoever is free takes the next).
-constexpr int64_t groups_per_thread_for_depth = 4;
+// tasks per thread they are cut into (whoever is free takes the next). On
+// several threads a group may hold up to this many cache units (a core's
+// 1 MiB second-level cache holds four): the column dimension of 1024 x 1024
+// then saves a pass over the whole array and the wait after it (groups of
+// 64 rows of 1024, a contiguous 1 MiB), which costs more than the groups'
+// uneven share (16 groups on 6 threads).
+constexpr int64_t groups_per_thread_for_depth = 2;
 constexpr int64_t tasks_per_thread_for_depth = 4;
+constexpr int64_t threaded_group_units = 4;
 
 // Inner units of the pass that begin_pass has just prepared (see WorkShare).
 int64_t pass_inner_units(const TransformState& st, int32_t factor) {
@@ -160,27 +173,28 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
 // this and every later pass, with no wait between passes. The butterflies
 // and rotations are those of one thread; the record ends as the range with
 // the last groups leaves it (the values of the last group in the odd
-// passes' work areas, as on one thread). On one thread: one task, once the
-// groups fit the cache and there are at least two batches of them. Accurate
-// plans qualify as they tabulate the factors of these passes at plan time
-// (formed from the half table for every share, a batch of few groups formed
-// them again for each batch, which at 2^24 points cost more than the
-// batches saved).
+// passes' work areas, as on one thread). On several threads: once the groups
+// fit a core's cache and every thread has two of them. On one thread: one
+// task, once the groups fit the cache unit and there are at least two
+// batches of them. Accurate plans qualify as they tabulate the factors of
+// these passes at plan time (formed from the half table for every share, a
+// batch of few groups formed them again for each batch, which at 2^24
+// points cost more than the batches saved).
 bool remaining_passes_pay(const TransformState& st, const PlanTables& tables, int threads) {
     const int64_t groups = st.total_extent / st.span;
     const int64_t group_elements = st.span / st.stride;
-    if (group_elements > block_tuning.cached_elements) return false;
-    if (threads == 1) {
-        // Accurate plans hold the factors of every pass of such groups
-        // (accurate_rows4_offsets, member_table_pairs) unless the cache
-        // setting is raised above them.
-        if (tables.accurate && st.span / st.unit_step > 4 * accurate_rows4_offsets) return false;
-        const int64_t elements = groups * group_elements;
-        const bool one_row = st.total_extent == st.variable_extent && st.unit_step == st.stride;
-        return elements > block_tuning.cached_elements &&
-               !(one_row && elements <= block_tuning.whole_last_pass_points);
+    if (threads > 1) {
+        return group_elements <= threaded_group_units * block_tuning.cached_elements &&
+               groups >= groups_per_thread_for_depth * threads;
     }
-    return groups >= groups_per_thread_for_depth * threads;
+    if (group_elements > block_tuning.cached_elements) return false;
+    // Accurate plans hold the factors of every pass of such groups
+    // (accurate_rows4_offsets, member_table_pairs) unless the cache setting
+    // is raised above them.
+    if (tables.accurate && st.span / st.unit_step > 4 * accurate_rows4_offsets) return false;
+    const int64_t elements = groups * group_elements;
+    const bool one_row = st.total_extent == st.variable_extent && st.unit_step == st.stride;
+    return elements > block_tuning.cached_elements && !(one_row && elements <= block_tuning.whole_last_pass_points);
 }
 
 void share_remaining_passes(const Crew& crew, TransformState& st, const PlanTables* tables, double* real_part,
@@ -237,7 +251,10 @@ void share_blocks(const Crew& crew, const PlanTables* tables, double* real_part,
                   int32_t blocks, int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
     const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
     const int64_t block_doubles = stride * span_count;
-    const int32_t tasks = task_count(crew, blocks, 1);
+    int32_t tasks = task_count(crew, blocks, 1);
+    if (crew.pool != nullptr && static_cast<int64_t>(tasks) * tasks_per_thread_for_blocks <= blocks) {
+        tasks *= tasks_per_thread_for_blocks;
+    }
     const int32_t per_call = span_count == length ? rows_per_call(length)
                              : span_count >= block_tuning.cached_elements ? 1
                                                                           : block_tuning.cached_elements / span_count;
