@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "plan_bits.h"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "transform/kernels/fused_radix2.h"
@@ -95,21 +96,7 @@ std::vector<double> double_plan(const Shape& s, unsigned flags, bool interleaved
     if (plan == nullptr) return {};
     EXPECT_EQ(mixedradix_plan_set_threads(plan, crew.threads), MIXEDRADIX_OK);
     const Setting setting(fused, crew.fine);
-    std::vector<double> out;
-    if (interleaved) {
-        out.resize(2 * x.re.size());
-        for (std::size_t k = 0; k < x.re.size(); ++k) {
-            out[2 * k] = x.re[k];
-            out[2 * k + 1] = x.im[k];
-        }
-        mixedradix_execute_interleaved(plan, out.data());
-    } else {
-        std::vector<double> re = x.re;
-        std::vector<double> im = x.im;
-        mixedradix_execute(plan, re.data(), im.data());
-        out = re;
-        out.insert(out.end(), im.begin(), im.end());
-    }
+    std::vector<double> out = test_support::plan_output_bits(plan, x, interleaved);
     mixedradix_plan_destroy(plan);
     return out;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "address_space_limit.h"
 #include "mixedradix.hpp"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
@@ -251,15 +252,7 @@ TEST(CppPlan, MemoryThatCannotBeHadThrowsBadAlloc) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            rlimit limit{};
-            getrlimit(RLIMIT_AS, &limit);
-            long pages = 0;
-            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-                if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-                std::fclose(statm);
-            }
-            limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
-            setrlimit(RLIMIT_AS, &limit);
+            test_support::limit_address_space_above_use(16 << 20);
             int outcome = 1;  // planned
             try {
                 plans[k]();

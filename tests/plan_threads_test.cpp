@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_space_limit.h"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "served_lengths.h"
@@ -260,15 +261,7 @@ TEST(PlanThreads, WorkersThatCannotStartLeaveThePlanOnOneThread) {
     if (child == 0) {
         Series got = original;
         // Little address space above what is mapped now: no 8 MiB stack fits.
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-            std::fclose(statm);
-        }
-        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1 << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        test_support::limit_address_space_above_use(1 << 20);
         const int status = mixedradix_plan_set_threads(plan.plan, 8);
         mixedradix_execute(plan.plan, got.re.data(), got.im.data());
         const bool same = got.re == want.re && got.im == want.im;

@@ -17,6 +17,7 @@
 #include <limits>
 #include <vector>
 
+#include "address_space_limit.h"
 #include "layout_oracle.h"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
@@ -342,15 +343,7 @@ TEST(RankPlans, MemoryThatCannotBeHadIsAStatus) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-            std::fclose(statm);
-        }
-        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        test_support::limit_address_space_above_use(16 << 20);
         const mixedradix_iodim backwards{int64_t{1} << 22, -1, -1};
         mixedradix_plan* line = reinterpret_cast<mixedradix_plan*>(&line);
         const int line_status = mixedradix_plan_guru(&line, 1, &backwards, 0, nullptr, -1, 0);
