@@ -12,7 +12,10 @@ builds it, and puts the module into the package; the version comes from
 that configure. MIXEDRADIX_BUILD_JOBS sets the parallel compile jobs (default 4).
 Where the configure finds MPI, the module of mixedradix.mpi,
 mixedradix._mpi (target mixedradix_python_mpi), is built too;
-MIXEDRADIX_PYTHON_MPI=0 leaves it out.
+MIXEDRADIX_PYTHON_MPI=0 leaves it out. MIXEDRADIX_CMAKE_TREE names a CMake
+tree of this source already configured with -DMIXEDRADIX_BUILD_PYTHON=ON for
+the same Python (the test command's Release tree): the modules are then
+built there, from the objects it has compiled, and nothing is configured.
 """
 import os
 import shutil
@@ -24,8 +27,10 @@ from setuptools.command.build_ext import build_ext
 
 repo = os.path.dirname(os.path.abspath(__file__))
 build_base = os.path.join("build", "python")
-# One CMake tree per Python version (the module's ABI).
-cmake_tree = os.path.join(repo, build_base, f"cmake-{sys.implementation.cache_tag}")
+# One CMake tree per Python version (the module's ABI), or the one given.
+existing_tree = os.environ.get("MIXEDRADIX_CMAKE_TREE")
+cmake_tree = (os.path.abspath(existing_tree) if existing_tree
+              else os.path.join(repo, build_base, f"cmake-{sys.implementation.cache_tag}"))
 TARGET = "mixedradix_python"
 MPI_TARGET = "mixedradix_python_mpi"
 DEFAULT_JOBS = "4"
@@ -54,10 +59,15 @@ def configure():
     found = pybind11_cmake_dir()
     if found:
         arguments.append(f"-Dpybind11_DIR={found}")
-    try:
-        subprocess.run(arguments, check=True, stdout=subprocess.DEVNULL)
-    except FileNotFoundError:
-        raise RuntimeError("building mixedradix needs CMake 3.25 or later (Debian: cmake)") from None
+    if existing_tree:
+        if not os.path.isfile(os.path.join(cmake_tree, "python_package_version.txt")):
+            raise RuntimeError(f"MIXEDRADIX_CMAKE_TREE={existing_tree}: not a CMake tree of mixedradix "
+                               "configured with -DMIXEDRADIX_BUILD_PYTHON=ON")
+    else:
+        try:
+            subprocess.run(arguments, check=True, stdout=subprocess.DEVNULL)
+        except FileNotFoundError:
+            raise RuntimeError("building mixedradix needs CMake 3.25 or later (Debian: cmake)") from None
     with open(os.path.join(cmake_tree, "python_package_version.txt"), encoding="utf-8") as version:
         found_version = version.read().strip()
     with open(os.path.join(cmake_tree, "python_mpi_module.txt"), encoding="utf-8") as module:

@@ -114,13 +114,15 @@ configure() {
 }
 
 stage "Release build and tests"
-configure build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON
+# The Python package's modules are built here too, from the same objects:
+# the Python stage installs them from this tree.
+configure build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON -DMIXEDRADIX_BUILD_PYTHON=ON
 cmake --build build/release -j "$jobs"
 tests ctest ctest --test-dir build/release -j "$test_jobs" --output-on-failure
 
 stage "The Python package: installed into a virtual environment, tested against numpy.fft"
 /usr/bin/python3 -m venv --system-site-packages build/venv
-(. build/venv/bin/activate && python3 -m pip install . --no-build-isolation) >"$logs/python-install.log" 2>&1 ||
+(. build/venv/bin/activate && MIXEDRADIX_CMAKE_TREE=build/release python3 -m pip install . --no-build-isolation) >"$logs/python-install.log" 2>&1 ||
     { cat "$logs/python-install.log"; exit 1; }
 tests pytest build/venv/bin/python -m pytest -q python/tests
 build/venv/bin/python bench/python_benchmark.py --quick
