@@ -148,7 +148,11 @@ tests ctest ctest --test-dir build/debug -j "$test_jobs" --output-on-failure \
 stage "-Og build without inlining: the golden and oracle tests"
 configure build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
 cmake --build build/og -j "$jobs" --target golden_tests engine_tests
-tests ctest ctest --test-dir build/og -j "$test_jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LayoutIdentity'
+# The direct-DFT blocks above 2304 points, whose long-double oracle takes
+# most of this stage without inlining, run in the Release and sanitizer
+# stages (as for Debug above).
+tests ctest ctest --test-dir build/og -j "$test_jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LayoutIdentity' \
+    -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] '
 
 stage "The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
 tests consumer bash scripts/consumer_test.sh
