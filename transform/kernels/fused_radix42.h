@@ -7,11 +7,9 @@
 // is 0); then the radix-2 butterflies of offset j pair output k of the two
 // (points 2k, 2k + 1) with the radix-2 pass's pair. Every value goes
 // through the passes' own operations, in their order, with their rotation
-// pairs, so the result keeps every bit. The plan tabulates the pairs and
-// reaches the sweep through its tables, so that programs without plans
-// link none of it: an accurate plan all seven rows (its w^2, w^3 are looked
-// up), a faithful plan three, whose w^2, w^3 the sweep forms in registers
-// by the expressions its radix-4 pass forms them with.
+// pairs, so the result keeps every bit. The plan tabulates the pairs (all
+// seven rows, w^2 and w^3 formed as the pass forms them) and reaches the
+// sweep through its tables, so that programs without plans link none of it.
 #ifndef MIXEDRADIX_FUSED_RADIX42_H
 #define MIXEDRADIX_FUSED_RADIX42_H
 
@@ -37,14 +35,10 @@ extern thread_local constinit long fused_radix42_steps;
 // split data (docs/performance.md). Benchmarks set it to measure others.
 extern int32_t fused42_group_elements;
 
-// The rows of a step, offset j of row r at r * L/8 + j. Accurate plans:
-// rows 0 .. 2 the radix-4 pass's w, w^2, w^3 at offset j, rows 3 .. 5 at
-// offset j + L/8, row 6 the radix-2 pass's pair at offset j (offset 0:
-// (1, 0), unused). Faithful plans: row 0 w at offset j, row 1 w at j + L/8,
-// row 2 the radix-2 pass's pair.
+// The rows of a step, offset j of row r at r * L/8 + j: rows 0 .. 2 the
+// radix-4 pass's w, w^2, w^3 at offset j, rows 3 .. 5 at offset j + L/8,
+// row 6 the radix-2 pass's pair at offset j (offset 0: (1, 0), unused).
 constexpr int32_t fused42_rows = 7;
-constexpr int32_t fused42_faithful_rows = 3;
-inline int32_t fused42_row_count(bool accurate) { return accurate ? fused42_rows : fused42_faithful_rows; }
 
 // True when the radix-4 pass that begin_pass has just prepared and the
 // radix-2 pass after it run as one step: the plan tabulated the step's rows
@@ -68,16 +62,14 @@ struct FusedRadix42Step {
     int32_t groups;      // total_extent / group_span
     bool interleaved;    // (re, im) pairs: the layout's lanes
     bool forward;        // the radix-4 kernel's sign (direction < 0)
-    bool powers_in_lanes;  // faithful rows: w^2, w^3 formed from w
     const double* rows_c;
     const double* rows_s;
 };
 
 // Writes the rows of the step at factor position k (the radix-4 pass over
 // `points` points, the radix-2 pass after it) from the plan's tables to c
-// and s (fused42_row_count(tables.accurate) * points/8 entries each);
-// false, leaving the step out, where the radix-4 pass turns offset 0 or
-// has another zero sine.
+// and s (fused42_rows * points/8 entries each); false, leaving the step
+// out, where the radix-4 pass turns offset 0 or has another zero sine.
 bool fill_fused42_rows(const TransformState& st, const PlanTables& tables, int32_t k, int32_t points, double* c,
                        double* s);
 

@@ -15,12 +15,10 @@ bool fill_fused42_rows(const TransformState& st, const PlanTables& tables, int32
                        double* s) {
     const int32_t eighth = points / 8;
     const int32_t quarter = points / 4;
-    const int32_t rows = fused42_row_count(tables.accurate);
-    const int32_t powers = tables.accurate ? 3 : 1;  // w, w^2, w^3 or w alone
-    // The radix-4 pass's offsets 0 .. L/4 - 1: the first rows for offsets
-    // below L/8, the next for those above.
+    // w, w^2, w^3 of the radix-4 pass's offsets 0 .. L/4 - 1: rows 0 .. 2
+    // for offsets below L/8, rows 3 .. 5 for those above.
     auto put = [&](int32_t j, int32_t m, double wc, double ws) {
-        const int32_t row = (j < eighth ? 0 : powers) + m;
+        const int32_t row = (j < eighth ? 0 : 3) + m;
         c[row * eighth + j % eighth] = wc;
         s[row * eighth + j % eighth] = ws;
     };
@@ -35,25 +33,30 @@ bool fill_fused42_rows(const TransformState& st, const PlanTables& tables, int32
             }
         }
     } else {
-        // The captured pairs; the sweep forms the powers as the pass does.
+        // The captured pairs, the powers formed as the pass forms them.
         const double* tc = tables.pass_c[k];
         const double* ts = tables.pass_s[k];
-        for (int32_t j = 0; j < quarter; ++j) put(j, 0, tc[j], ts[j]);
+        for (int32_t j = 0; j < quarter; ++j) {
+            double c2 = 0, s2 = 0, c3 = 0, s3 = 0;
+            rotation_powers(tc[j], ts[j], c2, s2, c3, s3);
+            put(j, 0, tc[j], ts[j]);
+            put(j, 1, c2, s2);
+            put(j, 2, c3, s3);
+        }
     }
     // The sweep turns every radix-4 butterfly but offset 0's, as the pass
     // does where the sine is not 0.
     for (int32_t j = 0; j < quarter; ++j) {
-        const double sine = s[(j < eighth ? 0 : powers) * eighth + j % eighth];
+        const double sine = s[(j < eighth ? 0 : 3) * eighth + j % eighth];
         if ((sine == 0.0) != (j == 0)) return false;
     }
     // The radix-2 pass over L/4 points, its offsets 0 .. L/8 - 1.
     TransformState at = st;
     at.factor_index = k + 2;
     const Radix2Pairs<double> pairs = radix2_pairs(at, tables, quarter, static_cast<const double*>(nullptr));
-    const int32_t radix2 = (rows - 1) * eighth;
-    c[radix2] = 1;
-    s[radix2] = 0;
-    for (int32_t j = 1; j < eighth; ++j) pass_pair(pairs, j, c[radix2 + j], s[radix2 + j]);
+    c[6 * eighth] = 1;
+    s[6 * eighth] = 0;
+    for (int32_t j = 1; j < eighth; ++j) pass_pair(pairs, j, c[6 * eighth + j], s[6 * eighth + j]);
     return true;
 }
 

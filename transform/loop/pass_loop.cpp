@@ -40,8 +40,7 @@ void run_fused_radix42(TransformState& st, const PlanTables& tables, double* rea
     const int32_t k = st.factor_index - 1;
     const FusedRadix42Step step{st.span,         st.unit_step,         st.stride,
                                 st.total_extent / st.span, st.interleaved, direction < 0,
-                                !tables.accurate,          tables.fused42_c[k],
-                                tables.fused42_s[k]};
+                                tables.fused42_c[k],       tables.fused42_s[k]};
     if (st.in_blocks) leave_blocks(st, real_part);
     st.span = st.span / 4;
     begin_pass(st, &tables);

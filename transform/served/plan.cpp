@@ -293,11 +293,11 @@ void replay_fused42_steps(const TransformState& st, Visit visit) {
 }
 
 // Doubles the fused radix-4 and radix-2 steps' rows take: two parts of
-// fused42_row_count rows of L/8.
-std::size_t fused42_row_doubles(const TransformState& st, bool accurate) {
+// fused42_rows rows of L/8.
+std::size_t fused42_row_doubles(const TransformState& st) {
     std::size_t doubles = 0;
     replay_fused42_steps(st, [&](int32_t, int32_t span) {
-        doubles += 2 * static_cast<std::size_t>(fused42_row_count(accurate)) * (span / st.unit_step / 8);
+        doubles += 2 * static_cast<std::size_t>(fused42_rows) * (span / st.unit_step / 8);
     });
     return doubles;
 }
@@ -309,7 +309,7 @@ std::size_t fused42_row_doubles(const TransformState& st, bool accurate) {
 double* fill_fused42_steps(const TransformState& st, PlanTables& tables, double* storage) {
     replay_fused42_steps(st, [&](int32_t k, int32_t span) {
         const int32_t points = span / st.unit_step;
-        const std::size_t entries = static_cast<std::size_t>(fused42_row_count(tables.accurate)) * (points / 8);
+        const std::size_t entries = static_cast<std::size_t>(fused42_rows) * (points / 8);
         if (fill_fused42_rows(st, tables, k, points, storage, storage + entries)) {
             tables.fused42_c[k] = storage;
             tables.fused42_s[k] = storage + entries;
@@ -378,7 +378,7 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     const TransformState st = prepared_record(total_count, length, span_count, direction);
     const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
     const std::size_t doubles = complex_table_doubles(st, accurate) + member_table_doubles(st, accurate) +
-                                fused_row_doubles(st) + fused42_row_doubles(st, accurate) + 2 * real_entries;
+                                fused_row_doubles(st) + fused42_row_doubles(st) + 2 * real_entries;
 
     auto* made = new (std::nothrow) mixedradix_plan{};
     if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
