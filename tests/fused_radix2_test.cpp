@@ -323,9 +323,7 @@ TEST(FusedRadix2, RadixFourAndTwoRunForPlansOfASingleRadix2Pass) {
             const long before = engine::fused_radix42_steps;
             double_plan({n, n, n, -1}, flags, false, {1, false}, true);
             const bool short_kernel = flags == MIXEDRADIX_ACCURATE && n <= 64;
-            // 8192 and 2^17: the radix-2 and radix-4 step; 2^21 runs it per batch of groups.
-            const long steps = n == (1 << 21) ? 128 : n == 8192 || n == (1 << 17) ? 1 : fuses42(n) && !short_kernel;
-            EXPECT_EQ(engine::fused_radix42_steps - before, steps) << n << " " << flags;
+            EXPECT_EQ(engine::fused_radix42_steps - before, fuses42(n) && !short_kernel ? 1 : 0) << n << " " << flags;
         }
         // 4 2 3 4, 4 2 3 2 4: one step each; 4 3 2 2 2 3 4: none.
         for (int32_t n : {96, 192, 1152}) {
@@ -339,7 +337,7 @@ TEST(FusedRadix2, RadixFourAndTwoRunForPlansOfASingleRadix2Pass) {
     for (int32_t columns : {2, 4}) {
         const long before = engine::fused_radix42_steps;
         double_plan({512 * columns, 512, 512 * columns, -1}, MIXEDRADIX_FAITHFUL, false, {1, false}, true);
-        EXPECT_EQ(engine::fused_radix42_steps - before, 1) << columns;  // across 4: the radix-2 and radix-4 step
+        EXPECT_EQ(engine::fused_radix42_steps - before, columns == 2 ? 1 : 0) << columns;
     }
     oracle::Series x = oracle::random_series(512, 3);
     const long before = engine::fused_radix42_steps;

@@ -53,26 +53,6 @@ inline bool radix4_radix2_fuse(const TransformState& st, const PlanTables* table
     return radix4_radix2_fuse_at(tables, st.factor_index - 1);
 }
 
-// The largest group a single radix-2 pass and the radix-4 pass after it
-// take as one step (the other order: groups four times smaller).
-extern int32_t fused24_group_elements;
-
-// True when the radix-2 pass that begin_pass has just prepared and the
-// radix-4 pass after it run as one step (rows tabulated at its position).
-inline bool radix2_radix4_fuse(const TransformState& st, const PlanTables* tables) {
-    const int32_t k = st.factor_index - 1;
-    return fuse_radix4_radix2_passes && tables != nullptr && tables->fused_radix42 != nullptr && k >= 0 &&
-           k < factor_capacity && tables->fused24_c[k] != nullptr;
-}
-
-// Writes the rows of the step at factor position k (the radix-2 pass over
-// `points` points, the radix-4 pass after it): rows 0 .. 3 the radix-2
-// pass's pairs at offsets j + m L/8, rows 4 .. 6 the radix-4 pass's w,
-// w^2, w^3 at offset j; false where the radix-4 pass has a zero sine
-// beyond offset 0.
-bool fill_fused24_rows(const TransformState& st, const PlanTables& tables, int32_t k, int32_t points, double* c,
-                       double* s);
-
 // What the step covers: groups of group_span positions (L points unit_step
 // apart) across the columns stride apart, with the plan's rows.
 struct FusedRadix42Step {
@@ -82,7 +62,6 @@ struct FusedRadix42Step {
     int32_t groups;      // total_extent / group_span
     bool interleaved;    // (re, im) pairs: the layout's lanes
     bool forward;        // the radix-4 kernel's sign (direction < 0)
-    bool two_first;      // the radix-2 pass, then the radix-4 pass
     const double* rows_c;
     const double* rows_s;
 };

@@ -63,43 +63,6 @@ MIXEDRADIX_LANE_INLINE void eight_points42(double* __restrict re, double* __rest
     }
 }
 
-// The eight points through the radix-2 pass, then the radix-4 pass: the
-// radix-2 butterflies (m, m + 4) at offsets j + m L/8, then the radix-4
-// butterflies of points (0 .. 3) and (4 .. 7), both at offset j.
-template <typename V, typename L, bool forward, Unturned u, typename Pairs>
-MIXEDRADIX_LANE_INLINE void eight_points24(double* __restrict re, double* __restrict im, int64_t at,
-                                           int64_t point_step, const Pairs& w) {
-    V r[8], i[8];
-    for (int32_t m = 0; m < 8; ++m) L::load_parts(re + at + m * point_step, im + at + m * point_step, r[m], i[m]);
-    butterfly<V, u>(r[0], i[0], r[4], i[4], w.c(0), w.s(0));
-    butterfly<V, Unturned::none>(r[1], i[1], r[5], i[5], w.c(1), w.s(1));
-    butterfly<V, Unturned::none>(r[2], i[2], r[6], i[6], w.c(2), w.s(2));
-    butterfly<V, Unturned::none>(r[3], i[3], r[7], i[7], w.c(3), w.s(3));
-    Kernel4<V, forward> a(r[0], r[1], r[2], r[3], i[0], i[1], i[2], i[3]);
-    Kernel4<V, forward> b(r[4], r[5], r[6], r[7], i[4], i[5], i[6], i[7]);
-    turn_radix4_outputs<V, u>(a, w, 4);
-    turn_radix4_outputs<V, u>(b, w, 4);
-    L::store_parts(re + at, im + at, a.o0r, a.o0i);
-    L::store_parts(re + at + point_step, im + at + point_step, a.o1r, a.o1i);
-    L::store_parts(re + at + 2 * point_step, im + at + 2 * point_step, a.o2r, a.o2i);
-    L::store_parts(re + at + 3 * point_step, im + at + 3 * point_step, a.o3r, a.o3i);
-    L::store_parts(re + at + 4 * point_step, im + at + 4 * point_step, b.o0r, b.o0i);
-    L::store_parts(re + at + 5 * point_step, im + at + 5 * point_step, b.o1r, b.o1i);
-    L::store_parts(re + at + 6 * point_step, im + at + 6 * point_step, b.o2r, b.o2i);
-    L::store_parts(re + at + 7 * point_step, im + at + 7 * point_step, b.o3r, b.o3i);
-}
-
-// The eight points through the step's two passes, in its order.
-template <typename V, typename L, bool forward, Unturned u, bool two_first, typename Pairs>
-MIXEDRADIX_LANE_INLINE void eight_points_of(double* __restrict re, double* __restrict im, int64_t at,
-                                            int64_t point_step, const Pairs& w) {
-    if constexpr (two_first) {
-        eight_points24<V, L, forward, u>(re, im, at, point_step, w);
-    } else {
-        eight_points42<V, L, forward, u>(re, im, at, point_step, w);
-    }
-}
-
 // The share's part of the fused passes: every group, offsets in lanes (one
 // column) or columns in lanes (several).
 struct FusedEight42 {
@@ -115,29 +78,19 @@ struct FusedEight42 {
     template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void run(double* re, double* im, const FusedRadix42Step& step, const Range& range,
                                            const FusedRows<double>& f) {
-        if (step.two_first) {
-            run_order<V, L, forward, true>(re, im, step, range, f);
-        } else {
-            run_order<V, L, forward, false>(re, im, step, range, f);
-        }
-    }
-
-    template <typename V, typename L, bool forward, bool two_first>
-    MIXEDRADIX_LANE_INLINE static void run_order(double* re, double* im, const FusedRadix42Step& step,
-                                                 const Range& range, const FusedRows<double>& f) {
         const bool one_column = step.unit_step == step.stride && range.column_low == 0 && range.column_high == 1;
         if (one_column && step.unit_step == L::step) {
-            offsets_in_lanes<V, L, forward, two_first>(re, im, step, range, L::step, f);
+            offsets_in_lanes<V, L, forward>(re, im, step, range, L::step, f);
         } else if (one_column) {
-            offsets_in_lanes<double, L, forward, two_first>(re, im, step, range, step.unit_step, f);
+            offsets_in_lanes<double, L, forward>(re, im, step, range, step.unit_step, f);
         } else {
-            across_columns<V, L, forward, two_first>(re, im, step, range, f);
+            across_columns<V, L, forward>(re, im, step, range, f);
         }
     }
 
     // One column: neighbouring offsets (`offset_step` positions apart) in
     // lanes, what is left of L/8 one by one.
-    template <typename V, typename L, bool forward, bool two_first>
+    template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void offsets_in_lanes(double* __restrict re, double* __restrict im,
                                                         const FusedRadix42Step& step, const Range& range,
                                                         int32_t offset_step, const FusedRows<double>& f) {
@@ -148,20 +101,20 @@ struct FusedEight42 {
             const int64_t origin = static_cast<int64_t>(q) * step.group_span;
             int32_t b = 0;
             if (width <= eighth) {
-                eight_points_of<V, L, forward, Unturned::first_lane, two_first>(re, im, origin, point_step,
+                eight_points42<V, L, forward, Unturned::first_lane>(re, im, origin, point_step,
                                                                     LanePairs<V, L>{f, 0});
                 b = width;
                 for (; b + width <= eighth; b += width) {
-                    eight_points_of<V, L, forward, Unturned::none, two_first>(
+                    eight_points42<V, L, forward, Unturned::none>(
                         re, im, origin + static_cast<int64_t>(b) * offset_step, point_step, LanePairs<V, L>{f, b});
                 }
             } else {
-                eight_points_of<double, L, forward, Unturned::all, two_first>(re, im, origin, point_step,
+                eight_points42<double, L, forward, Unturned::all>(re, im, origin, point_step,
                                                                   BroadcastPairs<double>{f, 0});
                 b = 1;
             }
             for (; b < eighth; ++b) {
-                eight_points_of<double, L, forward, Unturned::none, two_first>(
+                eight_points42<double, L, forward, Unturned::none>(
                     re, im, origin + static_cast<int64_t>(b) * offset_step, point_step, BroadcastPairs<double>{f, b});
             }
         }
@@ -170,7 +123,7 @@ struct FusedEight42 {
     // Several columns: each offset across the share's columns, neighbouring
     // columns (stride the layout's step) in lanes with the offset's pairs in
     // every lane.
-    template <typename V, typename L, bool forward, bool two_first>
+    template <typename V, typename L, bool forward>
     MIXEDRADIX_LANE_INLINE static void across_columns(double* __restrict re, double* __restrict im,
                                                       const FusedRadix42Step& step, const Range& range,
                                                       const FusedRows<double>& f) {
@@ -179,15 +132,15 @@ struct FusedEight42 {
             for (int32_t b = 0; b < range.eighth; ++b) {
                 const int64_t at = static_cast<int64_t>(q) * step.group_span + static_cast<int64_t>(b) * step.unit_step;
                 if (b == 0) {
-                    row<V, L, forward, Unturned::all, two_first>(re, im, at, point_step, step.stride, range, f, b);
+                    row<V, L, forward, Unturned::all>(re, im, at, point_step, step.stride, range, f, b);
                 } else {
-                    row<V, L, forward, Unturned::none, two_first>(re, im, at, point_step, step.stride, range, f, b);
+                    row<V, L, forward, Unturned::none>(re, im, at, point_step, step.stride, range, f, b);
                 }
             }
         }
     }
 
-    template <typename V, typename L, bool forward, Unturned u, bool two_first>
+    template <typename V, typename L, bool forward, Unturned u>
     MIXEDRADIX_LANE_INLINE static void row(double* __restrict re, double* __restrict im, int64_t at,
                                            int64_t point_step, int32_t stride, const Range& range,
                                            const FusedRows<double>& f, int32_t b) {
@@ -195,12 +148,12 @@ struct FusedEight42 {
         int32_t column = range.column_low;
         if (stride == L::step) {
             for (; column + width <= range.column_high; column += width) {
-                eight_points_of<V, L, forward, u, two_first>(re, im, at + static_cast<int64_t>(column) * L::step, point_step,
+                eight_points42<V, L, forward, u>(re, im, at + static_cast<int64_t>(column) * L::step, point_step,
                                                  BroadcastPairs<V>{f, b});
             }
         }
         for (; column < range.column_high; ++column) {
-            eight_points_of<double, L, forward, u, two_first>(re, im, at + static_cast<int64_t>(column) * stride, point_step,
+            eight_points42<double, L, forward, u>(re, im, at + static_cast<int64_t>(column) * stride, point_step,
                                                   BroadcastPairs<double>{f, b});
         }
     }

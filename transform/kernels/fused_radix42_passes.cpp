@@ -60,44 +60,4 @@ bool fill_fused42_rows(const TransformState& st, const PlanTables& tables, int32
     return true;
 }
 
-bool fill_fused24_rows(const TransformState& st, const PlanTables& tables, int32_t k, int32_t points, double* c,
-                       double* s) {
-    const int32_t eighth = points / 8;
-    // The radix-2 pass over L points, its offsets j + m L/8 (m < 4).
-    TransformState at = st;
-    at.factor_index = k + 1;
-    const Radix2Pairs<double> pairs = radix2_pairs(at, tables, points, static_cast<const double*>(nullptr));
-    for (int32_t m = 0; m < 4; ++m) {
-        for (int32_t j = 0; j < eighth; ++j) {
-            const int32_t o = j + m * eighth;
-            if (o == 0) {
-                c[0] = 1;
-                s[0] = 0;
-            } else {
-                pass_pair(pairs, o, c[m * eighth + j], s[m * eighth + j]);
-            }
-        }
-    }
-    // The radix-4 pass over L/2 points: w, w^2, w^3 of its offsets j < L/8.
-    const int32_t half = points / 2;
-    if (tables.accurate) {
-        const ExactFactors view{&tables, tables.exact_n / half};
-        for (int32_t j = 0; j < eighth; ++j) {
-            for (int32_t m = 0; m < 3; ++m) view.multiples(j, 1, m + 1, &c[(4 + m) * eighth + j], &s[(4 + m) * eighth + j]);
-        }
-    } else {
-        const double* tc = tables.pass_c[k + 1];
-        const double* ts = tables.pass_s[k + 1];
-        for (int32_t j = 0; j < eighth; ++j) {
-            c[4 * eighth + j] = tc[j];
-            s[4 * eighth + j] = ts[j];
-            rotation_powers(tc[j], ts[j], c[5 * eighth + j], s[5 * eighth + j], c[6 * eighth + j], s[6 * eighth + j]);
-        }
-    }
-    for (int32_t j = 0; j < eighth; ++j) {
-        if ((s[4 * eighth + j] == 0.0) != (j == 0)) return false;
-    }
-    return true;
-}
-
 }  // namespace engine

@@ -40,30 +40,11 @@ void run_fused_radix42(TransformState& st, const PlanTables& tables, double* rea
     const int32_t k = st.factor_index - 1;
     const FusedRadix42Step step{st.span,         st.unit_step,         st.stride,
                                 st.total_extent / st.span, st.interleaved, direction < 0,
-                                false,                     tables.fused42_c[k],
-                                tables.fused42_s[k]};
+                                tables.fused42_c[k],       tables.fused42_s[k]};
     if (st.in_blocks) leave_blocks(st, real_part);
     st.span = st.span / 4;
     begin_pass(st, &tables);
     st.span = st.span / 2;
-    if (st.span == st.unit_step) st.passes_finished = true;
-    tables.fused_radix42(step, real_part, imag_part, share);
-    fused_radix42_steps = fused_radix42_steps + 1;
-}
-
-// The radix-2 pass that begin_pass has just prepared and the radix-4 pass
-// after it, as one step (radix2_radix4_fuse).
-void run_fused_radix24(TransformState& st, const PlanTables& tables, double* real_part, double* imag_part,
-                       int16_t direction, const WorkShare& share) {
-    const int32_t k = st.factor_index - 1;
-    const FusedRadix42Step step{st.span,         st.unit_step,         st.stride,
-                                st.total_extent / st.span, st.interleaved, direction < 0,
-                                true,                      tables.fused24_c[k],
-                                tables.fused24_s[k]};
-    if (st.in_blocks) leave_blocks(st, real_part);
-    st.span = st.span / 2;
-    begin_pass(st, &tables);
-    st.span = st.span / 4;
     if (st.span == st.unit_step) st.passes_finished = true;
     tables.fused_radix42(step, real_part, imag_part, share);
     fused_radix42_steps = fused_radix42_steps + 1;
@@ -92,8 +73,6 @@ void run_pass(TransformState& st, const PlanTables* tables, double* real_part, d
     const int32_t f = st.factors[st.factor_index - 1];
     if (f == 2 && radix2_passes_fuse<double>(st, tables)) {
         run_fused_radix2(st, *tables, real_part, imag_part, share);
-    } else if (f == 2 && radix2_radix4_fuse(st, tables)) {
-        run_fused_radix24(st, *tables, real_part, imag_part, direction, share);
     } else if (f == 2) {
         pass_factor2(st, tables, real_part, imag_part, share);
     } else if (f == 4 && radix4_radix2_fuse(st, tables)) {

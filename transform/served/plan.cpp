@@ -302,45 +302,6 @@ std::size_t fused42_row_doubles(const TransformState& st) {
     return doubles;
 }
 
-int32_t fused24_group_elements = 4096;
-
-// Calls visit(k, span) for every position k of a single radix-2 pass that
-// the radix-4 pass after it may join: not the last pass but one, not taken
-// by the radix-4 pass before it, on groups of at most
-// fused24_group_elements.
-template <typename Visit>
-void replay_fused24_steps(const TransformState& st, Visit visit) {
-    int32_t span = st.span;
-    bool taken[factor_capacity] = {};  // the 2s a radix-4 pass before them fuses with
-    replay_fused42_steps(st, [&](int32_t k, int32_t) { taken[k + 1] = true; });
-    for (int32_t k = 0; k + 2 < st.factor_count; ++k) {
-        const bool single = (k == 0 || st.factors[k - 1] != 2) && st.factors[k + 1] == 4;
-        if (st.factors[k] == 2 && single && !taken[k] && span / st.stride <= fused24_group_elements) visit(k, span);
-        span = span / st.factors[k];
-    }
-}
-
-std::size_t fused24_row_doubles(const TransformState& st) {
-    std::size_t doubles = 0;
-    replay_fused24_steps(st, [&](int32_t, int32_t span) {
-        doubles += 2 * static_cast<std::size_t>(fused42_rows) * (span / st.unit_step / 8);
-    });
-    return doubles;
-}
-
-double* fill_fused24_steps(const TransformState& st, PlanTables& tables, double* storage) {
-    replay_fused24_steps(st, [&](int32_t k, int32_t span) {
-        const int32_t points = span / st.unit_step;
-        const std::size_t entries = static_cast<std::size_t>(fused42_rows) * (points / 8);
-        if (fill_fused24_rows(st, tables, k, points, storage, storage + entries)) {
-            tables.fused24_c[k] = storage;
-            tables.fused24_s[k] = storage + entries;
-        }
-        storage += 2 * entries;
-    });
-    return storage;
-}
-
 // Fills the rows of every fused radix-4 and radix-2 step of a double plan
 // from `storage` on, from the passes' pairs already in the tables; a step
 // whose rows the sweep cannot take keeps its passes. Returns the first
@@ -417,7 +378,7 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     const TransformState st = prepared_record(total_count, length, span_count, direction);
     const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
     const std::size_t doubles = complex_table_doubles(st, accurate) + member_table_doubles(st, accurate) +
-                                fused_row_doubles(st) + fused42_row_doubles(st) + fused24_row_doubles(st) + 2 * real_entries;
+                                fused_row_doubles(st) + fused42_row_doubles(st) + 2 * real_entries;
 
     auto* made = new (std::nothrow) mixedradix_plan{};
     if (made == nullptr) return MIXEDRADIX_ERROR_MEMORY;
@@ -438,7 +399,6 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     rest = fill_member_tables(st, made->tables, rest);
     rest = fill_fused_steps(st, made->tables, rest);
     rest = fill_fused42_steps(st, made->tables, rest);
-    rest = fill_fused24_steps(st, made->tables, rest);
     if (!plan_square_free_cycles(*made)) {
         release_record(made);
         return MIXEDRADIX_ERROR_MEMORY;

@@ -142,8 +142,7 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
         return;
     }
     const TransformState prepared = st;
-    if ((factor == 2 && radix2_passes_fuse<double>(st, tables)) || (factor == 4 && radix4_radix2_fuse(st, tables)) ||
-        (factor == 2 && radix2_radix4_fuse(st, tables))) {
+    if ((factor == 2 && radix2_passes_fuse<double>(st, tables)) || (factor == 4 && radix4_radix2_fuse(st, tables))) {
         // Two or three passes in one step: each task a range of whole groups.
         const int32_t group_tasks = tasks < groups ? tasks : static_cast<int32_t>(groups);
         auto group_task = [&](int32_t t) {

@@ -104,10 +104,6 @@ struct PlanTables {
     FusedRadix42Double fused_radix42;
     const double* fused42_c[factor_capacity];
     const double* fused42_s[factor_capacity];
-    // The rows of a single radix-2 pass fused with the radix-4 pass after
-    // it, by the radix-2 pass's position; null where they run one by one.
-    const double* fused24_c[factor_capacity];
-    const double* fused24_s[factor_capacity];
 
     // Accurate: exp(i * sign * 2*pi*k/N), k = 0 .. N/2, correctly rounded
     // (sign -1 forward), N the length; other k by symmetry.
