@@ -4,13 +4,51 @@
 #include "transform/kernels/odd_butterflies.h"
 #include "transform/simd/kernel_dispatch.h"
 
+#include <type_traits>
+
 namespace engine {
 
 namespace {
 
-// The share's groups in address order: four at a time across the lanes
-// (lane k the group k after the first), the rest one by one. Group q's
-// first element is element q * f (from 0; the butterflies count from 1).
+typedef double pair2 __attribute__((vector_size(16)));
+
+// Four groups of f neighbouring interleaved elements in the four double
+// lanes, each group's (re, im) pair loaded and stored whole, the lanes
+// holding groups 0, 2, 1, 3 (the loads and the stores share the order).
+// Only the values' places change: the bits are those of AcrossGroups4
+// (which split data keep: four overlapping loads and blends measured no
+// faster there than the lane inserts).
+template <int32_t f>
+struct InterleavedGroups4 {
+    static constexpr int32_t step = InterleavedLayout::step;
+    static constexpr int32_t g = f * step;  // doubles from a group to the next
+
+    template <typename V>
+    MIXEDRADIX_LANE_INLINE static void load_parts(const double* re, const double*, V& r, V& i) {
+        const pair2 q0 = load<pair2>(re);
+        const pair2 q1 = load<pair2>(re + g);
+        const pair2 q2 = load<pair2>(re + 2 * g);
+        const pair2 q3 = load<pair2>(re + 3 * g);
+        const lanes4 a = __builtin_shufflevector(q0, q1, 0, 1, 2, 3);  // r0 i0 r1 i1
+        const lanes4 b = __builtin_shufflevector(q2, q3, 0, 1, 2, 3);  // r2 i2 r3 i3
+        r = __builtin_shufflevector(a, b, 0, 4, 2, 6);                 // r0 r2 r1 r3
+        i = __builtin_shufflevector(a, b, 1, 5, 3, 7);                 // i0 i2 i1 i3
+    }
+    template <typename V>
+    MIXEDRADIX_LANE_INLINE static void store_parts(double* re, double*, const V& r, const V& i) {
+        const lanes4 a = __builtin_shufflevector(r, i, 0, 4, 2, 6);  // r0 i0 r1 i1
+        const lanes4 b = __builtin_shufflevector(r, i, 1, 5, 3, 7);  // r2 i2 r3 i3
+        store(re, pair2(__builtin_shufflevector(a, a, 0, 1)));
+        store(re + g, pair2(__builtin_shufflevector(a, a, 2, 3)));
+        store(re + 2 * g, pair2(__builtin_shufflevector(b, b, 0, 1)));
+        store(re + 3 * g, pair2(__builtin_shufflevector(b, b, 2, 3)));
+    }
+};
+
+// The lanes' layout of four groups of layout L.
+template <typename L, int32_t f>
+using Groups4 = std::conditional_t<std::is_same_v<L, InterleavedLayout>, InterleavedGroups4<f>, AcrossGroups4<L, f>>;
+
 template <int32_t f>
 struct LastOddSweep {
     static constexpr bool layout_in_kernel = true;
@@ -25,8 +63,8 @@ struct LastOddSweep {
         int32_t q = b.first_group;
         if constexpr (lanes_in<V> == 4) {
             for (; q + 4 <= b.last_group; q += 4) {
-                if constexpr (f == 3) butterfly3<V, AcrossGroups4<L, f>>(re, im, 1 + q * group_span, span, b.sin120);
-                else butterfly5<V, AcrossGroups4<L, f>>(re, im, 1 + q * group_span, span, fifths);
+                if constexpr (f == 3) butterfly3<V, Groups4<L, f>>(re, im, 1 + q * group_span, span, b.sin120);
+                else butterfly5<V, Groups4<L, f>>(re, im, 1 + q * group_span, span, fifths);
             }
         }
         for (; q < b.last_group; ++q) {
