@@ -22,6 +22,7 @@ add_library(mixedradix_objects OBJECT
   transform/kernels/pass_factor2_float.cpp
   transform/kernels/fused_radix2_passes.cpp
   transform/kernels/fixed_odd_sweep.cpp
+  transform/kernels/last_odd_pass.cpp
   transform/kernels/fused_radix2_passes_float.cpp
   transform/kernels/fused_radix42_passes.cpp
   transform/kernels/pass_factor4.cpp

@@ -7,28 +7,6 @@ namespace engine {
 
 namespace {
 
-// Four groups of a last pass in the four double lanes: lane k holds the
-// element group_elements * k elements after the first (a group being that
-// many neighbouring elements of layout L). Only the values' places change.
-template <typename L, int32_t group_elements>
-struct AcrossGroups4 {
-    static constexpr int32_t step = L::step;
-    static constexpr int32_t g = group_elements * L::step;  // doubles from a group to the next
-
-    template <typename V>
-    MIXEDRADIX_LANE_INLINE static void load_parts(const double* re, const double* im, V& r, V& i) {
-        r = V{re[0], re[g], re[2 * g], re[3 * g]};
-        i = V{im[0], im[g], im[2 * g], im[3 * g]};
-    }
-    template <typename V>
-    MIXEDRADIX_LANE_INLINE static void store_parts(double* re, double* im, const V& r, const V& i) {
-        for (int32_t k = 0; k < 4; ++k) {
-            re[k * g] = r[k];
-            im[k * g] = i[k];
-        }
-    }
-};
-
 // Member values (r, i) turned as the rotation between passes turns them,
 // by the factors (member_c, member_s) of neighbouring offsets in lanes;
 // with first_unturned lane 0 (offset 0) keeps its value.

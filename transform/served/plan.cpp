@@ -10,6 +10,7 @@
 
 #include "realseries/real_series_internal.h"
 #include "transform/kernels/fixed_odd_sweep.h"
+#include "transform/kernels/last_odd_pass.h"
 #include "transform/kernels/fused_radix2.h"
 #include "transform/kernels/fused_radix42.h"
 #include "transform/twiddles/exact_rotation.h"
@@ -221,6 +222,7 @@ double* fill_complex_tables(const TransformState& st, bool accurate, int16_t dir
     tables.accurate = accurate;
     tables.fused_radix2 = fused_radix2_sweep;
     tables.fixed_odd_sweep = fixed_odd_sweep;
+    tables.last_odd_pass = last_odd_pass;
     tables.fused_radix42 = fused_radix42_sweep;
     const double sign = direction < 0 ? -1.0 : 1.0;
     if (!accurate) {

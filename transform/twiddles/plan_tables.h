@@ -59,6 +59,10 @@ using FusedRadix2Float = void (*)(const FusedRadix2Step<float>& step, float* rea
 // kernel (kernels/fixed_odd_sweep.h); false when the factor has none.
 struct OddSweepShare;
 using FixedOddSweepDouble = bool (*)(const OddSweepShare& share, double* real_part, double* imag_part);
+// Runs the last pass of factor 3 or 5 across the groups
+// (kernels/last_odd_pass.h); false for another factor.
+struct LastOddShare;
+using LastOddPassDouble = bool (*)(const LastOddShare& share, double* real_part, double* imag_part);
 // Runs a radix-4 pass and the radix-2 pass after it in one sweep
 // (kernels/fused_radix42.h).
 struct FusedRadix42Step;
@@ -97,6 +101,9 @@ struct PlanTables {
     // Double plans: the sweep of the general odd pass for the factors with
     // a fixed kernel, the same bits in registers (null: the general sweep).
     FixedOddSweepDouble fixed_odd_sweep;
+    // Double plans: the last pass of factor 3 or 5 four groups at a time
+    // across the lanes, the same bits (null: one group at a time).
+    LastOddPassDouble last_odd_pass;
     // Double plans: the sweep of a radix-4 pass fused with the single
     // radix-2 pass after it, and the rows of rotation pairs of each such
     // step by the radix-4 pass's position (fused42_rows of L/8); null where
