@@ -174,16 +174,43 @@ inline int64_t multi_variable_pairs(TransformState& st, int32_t partner, int32_t
     return count;
 }
 
+// Exchanges the `count` values at `a` with those at `b` (runs that do not
+// overlap), in a loop the compiler turns into vector loads and stores.
+template <typename T>
+void exchange_contiguous(T* __restrict a, T* __restrict b, int64_t count) {
+    for (int64_t k = 0; k < count; ++k) {
+        const T t = a[k];
+        a[k] = b[k];
+        b[k] = t;
+    }
+}
+
 // Every run of the pairs first .. last - 1: each pair's elements in every
 // column and every repeat, the exchanges multi_variable_walk makes for them.
+// A pair's run of columns is contiguous in each part of split data at
+// stride 1, and in both parts at once in interleaved data at stride 2 (the
+// imaginary part one double above the real part): such runs are exchanged
+// as whole blocks of memory (only values move, so the bits are the same).
 template <typename T>
 void exchange_pair_runs(const TransformState& st, T* real_part, T* imag_part, const int32_t (*pairs)[2],
                         int64_t first, int64_t last) {
     const int64_t columns = st.unit_step / st.stride;
+    const bool interleaved_runs = imag_part == real_part + 1 && st.stride == 2;
+    const bool split_runs = !interleaved_runs && st.stride == 1;
     for (int64_t p = first; p < last; ++p) {
         for (int64_t offset = 0; offset < st.total_extent; offset += st.variable_extent) {
             int64_t a = pairs[p][0] + offset;
             int64_t b = pairs[p][1] + offset;
+            // element(part, k) is part[k - 1].
+            if (interleaved_runs) {
+                exchange_contiguous(real_part + (a - 1), real_part + (b - 1), 2 * columns);
+                continue;
+            }
+            if (split_runs) {
+                exchange_contiguous(real_part + (a - 1), real_part + (b - 1), columns);
+                exchange_contiguous(imag_part + (a - 1), imag_part + (b - 1), columns);
+                continue;
+            }
             for (int64_t c = 0; c < columns; ++c, a += st.stride, b += st.stride) {
                 exchange(real_part, imag_part, static_cast<int32_t>(a), static_cast<int32_t>(b));
             }
