@@ -5,7 +5,7 @@
 // both see the same load; each round times a batch of calls calibrated to
 // at least 5 ms. Printed: the best, median and worst ms per call over the
 // rounds, the speed-up over one thread (best times) and ours / FFTW (best).
-// Run it pinned (taskset -c 8-13). --quick: small sizes, one round (a
+// Run it pinned (taskset -c 9-14, six cores). --quick: small sizes, one round (a
 // smoke test). Not a test: nothing is asserted.
 #include <fftw3.h>
 

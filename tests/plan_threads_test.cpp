@@ -121,13 +121,17 @@ TEST(PlanThreads, FinelySplitLengthsEqualOneThread) {
 TEST(PlanThreads, FinelySplitMultiVariableAndStridedShapesEqualOneThread) {
     FineSplit split;
     // Outer, middle and inner dimensions (blocks fewer and more than the
-    // threads), strides, and a stride past the columns.
+    // threads), strides, and a stride past the columns; the point pairs of
+    // the reordering exchanged as contiguous runs of columns (stride 1:
+    // split parts one at a time, interleaved both at once), an odd number
+    // of them.
     const Shape shapes[] = {{360, 12, 360, -1},     {360, 30, 30, 1},     {840, 210, 840, -1},
                             {1470, 7, 1470, 1},     {2100, 210, 210, 1},  {4096, 64, 4096, -3},
                             {1000, 1000, 1000, 2},  {7776, 7776, 7776, -5}, {1024, 1024, 1024, -11},
                             {900, 30, 900, 13},     {1260, 12, 180, -2},  {4096, 16, 256, 1},
                             {4096, 16, 4096, -1},   {6 * 10 * 14, 10, 140, -1}, {2 * 1331, 1331, 1331, 1},
-                            {3 * 2048, 2048, 2048, -1}, {8 * 49, 49, 49, 1}, {27 * 25, 25, 25 * 27, -2}};
+                            {3 * 2048, 2048, 2048, -1}, {8 * 49, 49, 49, 1}, {27 * 25, 25, 25 * 27, -2},
+                            {2 * 64 * 7, 64, 64 * 7, 1}, {3 * 16 * 5, 16, 16 * 5, -1}};
     for (const Shape& s : shapes) {
         for (unsigned flags : both_modes) expect_shape(s, flags, {2, 3, 4, 5, 8});
     }

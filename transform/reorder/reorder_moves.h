@@ -33,6 +33,49 @@ void exchange(T* real_part, T* imag_part, int32_t a, int32_t b) {
     element(imag_part, b) = t;
 }
 
+// Exchanges the `count` values at `a` with those at `b` (runs that do not
+// overlap), in a loop the compiler turns into vector loads and stores.
+template <typename T>
+void exchange_contiguous(T* __restrict a, T* __restrict b, int64_t count) {
+    for (int64_t k = 0; k < count; ++k) {
+        const T t = a[k];
+        a[k] = b[k];
+        b[k] = t;
+    }
+}
+
+// Exchanges `columns` elements from element a on (step `stride`) with as
+// many from element b on: runs that do not overlap. The runs are contiguous
+// in each part of split data at stride 1, and in both parts at once in
+// interleaved data at stride 2 (the imaginary part one value above the
+// real part): those move as whole blocks of memory. Only values move, so
+// the order of the exchanges changes no bit.
+template <typename T>
+void exchange_column_runs(T* real_part, T* imag_part, int64_t a, int64_t b, int64_t columns, int64_t stride) {
+    // element(part, k) is part[k - 1].
+    if (imag_part == real_part + 1 && stride == 2) {
+        exchange_contiguous(real_part + (a - 1), real_part + (b - 1), 2 * columns);
+    } else if (stride == 1) {
+        exchange_contiguous(real_part + (a - 1), real_part + (b - 1), columns);
+        exchange_contiguous(imag_part + (a - 1), imag_part + (b - 1), columns);
+    } else {
+        for (int64_t c = 0; c < columns; ++c, a += stride, b += stride) {
+            exchange(real_part, imag_part, static_cast<int32_t>(a), static_cast<int32_t>(b));
+        }
+    }
+}
+
+// The same, a single element (the runs of a one-column walk, the rows of a
+// unit-stride dimension) exchanged in place of the call.
+template <typename T>
+inline void exchange_columns(T* real_part, T* imag_part, int64_t a, int64_t b, int64_t columns, int64_t stride) {
+    if (columns == 1) {
+        exchange(real_part, imag_part, static_cast<int32_t>(a), static_cast<int32_t>(b));
+        return;
+    }
+    exchange_column_runs(real_part, imag_part, a, b, columns, stride);
+}
+
 using IntTable = OneBased<int32_t>;
 
 // Passes an overflow of partner's digit-reversed counter from the weight at
@@ -93,12 +136,10 @@ void multi_variable_walk(TransformState& st, T* real_part, T* imag_part, int32_t
     do {
         // Exchange the runs of this point pair throughout the data.
         for (;;) {
-            const int32_t run_end = st.cursor + st.unit_step;
-            do {
-                exchange(real_part, imag_part, st.cursor, partner);
-                st.cursor = st.cursor + st.stride;
-                partner = partner + st.stride;
-            } while (st.cursor < run_end);
+            // unit_step is a whole number of strides: the run's columns.
+            exchange_columns(real_part, imag_part, st.cursor, partner, st.unit_step / st.stride, st.stride);
+            st.cursor = st.cursor + st.unit_step;
+            partner = partner + st.unit_step;
             // Grouped so that no sum passes the data extent plus one
             // transform's extent (the same values as left to right).
             st.cursor = st.cursor + (st.variable_extent - st.unit_step);
@@ -142,11 +183,8 @@ void multi_variable_walk_units(TransformState& st, T* real_part, T* imag_part, i
                 const int64_t column = u % columns;
                 const int64_t end = column + (last_unit - u) < columns ? column + (last_unit - u) : columns;
                 const int64_t offset = repeat * variable_extent;
-                int64_t a = st.cursor + offset + column * stride;
-                int64_t b = partner + offset + column * stride;
-                for (int64_t c = column; c < end; ++c, a += stride, b += stride) {
-                    exchange(real_part, imag_part, static_cast<int32_t>(a), static_cast<int32_t>(b));
-                }
+                exchange_columns(real_part, imag_part, st.cursor + offset + column * stride,
+                                 partner + offset + column * stride, end - column, stride);
                 u += end - column;
             }
             st.cursor = st.cursor + st.unit_step;
@@ -182,11 +220,7 @@ void exchange_pair_runs(const TransformState& st, T* real_part, T* imag_part, co
     const int64_t columns = st.unit_step / st.stride;
     for (int64_t p = first; p < last; ++p) {
         for (int64_t offset = 0; offset < st.total_extent; offset += st.variable_extent) {
-            int64_t a = pairs[p][0] + offset;
-            int64_t b = pairs[p][1] + offset;
-            for (int64_t c = 0; c < columns; ++c, a += st.stride, b += st.stride) {
-                exchange(real_part, imag_part, static_cast<int32_t>(a), static_cast<int32_t>(b));
-            }
+            exchange_columns(real_part, imag_part, pairs[p][0] + offset, pairs[p][1] + offset, columns, st.stride);
         }
     }
 }
