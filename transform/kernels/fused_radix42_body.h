@@ -20,21 +20,7 @@ MIXEDRADIX_LANE_INLINE void turn_radix4_outputs(Y& y, const Pairs& w, int32_t ro
         const V c = w.c(row), s = w.s(row);
         const V c2 = w.c(row + 1), s2 = w.s(row + 1);
         const V c3 = w.c(row + 2), s3 = w.s(row + 2);
-        V t1r = y.o1r * c - y.o1i * s;
-        V t1i = y.o1r * s + y.o1i * c;
-        V t2r = y.o2r * c2 - y.o2i * s2;
-        V t2i = y.o2r * s2 + y.o2i * c2;
-        V t3r = y.o3r * c3 - y.o3i * s3;
-        V t3i = y.o3r * s3 + y.o3i * c3;
-        if constexpr (u == Unturned::first_lane) {
-            t1r = with_first_lane_of(t1r, y.o1r);
-            t1i = with_first_lane_of(t1i, y.o1i);
-            t2r = with_first_lane_of(t2r, y.o2r);
-            t2i = with_first_lane_of(t2i, y.o2i);
-            t3r = with_first_lane_of(t3r, y.o3r);
-            t3i = with_first_lane_of(t3i, y.o3i);
-        }
-        y.o1r = t1r, y.o1i = t1i, y.o2r = t2r, y.o2i = t2i, y.o3r = t3r, y.o3i = t3i;
+        turn_outputs<u == Unturned::first_lane>(y, c, s, c2, s2, c3, s3);
     }
 }
 

@@ -46,6 +46,29 @@ struct Kernel4 {
     }
 };
 
+// Turns outputs 1 .. 3 of a butterfly by (c, s), (c2, s2), (c3, s3): w,
+// w^2 and w^3 in each lane; with first_unturned, lane 0 keeps its value
+// (offset 0 of a pass, whose sine is zero, stored unturned).
+template <bool first_unturned, typename V, bool forward>
+MIXEDRADIX_LANE_INLINE void turn_outputs(Kernel4<V, forward>& y, const V& c, const V& s, const V& c2, const V& s2,
+                                         const V& c3, const V& s3) {
+    V t1r = y.o1r * c - y.o1i * s;
+    V t1i = y.o1r * s + y.o1i * c;
+    V t2r = y.o2r * c2 - y.o2i * s2;
+    V t2i = y.o2r * s2 + y.o2i * c2;
+    V t3r = y.o3r * c3 - y.o3i * s3;
+    V t3i = y.o3r * s3 + y.o3i * c3;
+    if constexpr (first_unturned) {
+        t1r = with_first_lane_of(t1r, y.o1r);
+        t1i = with_first_lane_of(t1i, y.o1i);
+        t2r = with_first_lane_of(t2r, y.o2r);
+        t2i = with_first_lane_of(t2i, y.o2i);
+        t3r = with_first_lane_of(t3r, y.o3r);
+        t3i = with_first_lane_of(t3i, y.o3i);
+    }
+    y.o1r = t1r, y.o1i = t1i, y.o2r = t2r, y.o2i = t2i, y.o3r = t3r, y.o3i = t3i;
+}
+
 }  // namespace
 
 }  // namespace engine

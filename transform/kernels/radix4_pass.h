@@ -130,25 +130,12 @@ MIXEDRADIX_LANE_INLINE void butterfly4_turned(element_of<V>* __restrict re, elem
     L::load_parts(re + k1, im + k1, r1, i1);
     L::load_parts(re + k2, im + k2, r2, i2);
     L::load_parts(re + k3, im + k3, r3, i3);
-    const Kernel4<V, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+    Kernel4<V, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
     L::store_parts(re + k0, im + k0, y.o0r, y.o0i);
-    V t1r = y.o1r * w.c - y.o1i * w.s;
-    V t1i = y.o1r * w.s + y.o1i * w.c;
-    V t2r = y.o2r * w.c2 - y.o2i * w.s2;
-    V t2i = y.o2r * w.s2 + y.o2i * w.c2;
-    V t3r = y.o3r * w.c3 - y.o3i * w.s3;
-    V t3i = y.o3r * w.s3 + y.o3i * w.c3;
-    if constexpr (first_unturned) {
-        t1r = with_first_lane_of(t1r, y.o1r);
-        t1i = with_first_lane_of(t1i, y.o1i);
-        t2r = with_first_lane_of(t2r, y.o2r);
-        t2i = with_first_lane_of(t2i, y.o2i);
-        t3r = with_first_lane_of(t3r, y.o3r);
-        t3i = with_first_lane_of(t3i, y.o3i);
-    }
-    L::store_parts(re + k1, im + k1, t1r, t1i);
-    L::store_parts(re + k2, im + k2, t2r, t2i);
-    L::store_parts(re + k3, im + k3, t3r, t3i);
+    turn_outputs<first_unturned>(y, w.c, w.s, w.c2, w.s2, w.c3, w.s3);
+    L::store_parts(re + k1, im + k1, y.o1r, y.o1i);
+    L::store_parts(re + k2, im + k2, y.o2r, y.o2i);
+    L::store_parts(re + k3, im + k3, y.o3r, y.o3i);
 }
 
 // Four rows of four lanes turned into four columns (a 4 x 4 transpose;
