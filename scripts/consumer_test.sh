@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The library as other projects and packagers take it, from outside the tree.
 # Builds the library alone, shared and static, configured as if GoogleTest,
-# FFTW and GSL were absent; installs each into a temporary prefix; then
+# FFTW and GSL were absent (or takes the shared one from a Release tree
+# already built, MIXEDRADIX_CONSUMER_SHARED_TREE below); installs each into a
+# temporary prefix; then
 # checks:
 #   - the shared library's exported symbols: exactly the documented C API
 #     (tests/consumer/allowed_symbols.txt), its SONAME from the major version;
@@ -51,11 +53,23 @@ run() {
     fi
 }
 
+# The tree the shared library is installed from. MIXEDRADIX_CONSUMER_SHARED_TREE
+# may name a Release build tree of this source with BUILD_SHARED_LIBS=ON
+# already built (the test command's Release tree): the shared install then
+# comes from it, and only the static library is built here.
+shared_tree=${MIXEDRADIX_CONSUMER_SHARED_TREE:-$work/build-shared}
+
 # Configures, builds and installs the library alone (and the distributed
 # transform) into $work/<kind>. Ignoring /usr for find_* hides GoogleTest,
 # FFTW and GSL from the configure; MPI is found through its compiler wrapper.
 library_alone() {
     local kind=$1 shared=$2
+    if [ "$kind" = shared ] && [ -n "${MIXEDRADIX_CONSUMER_SHARED_TREE:-}" ]; then
+        grep -q '^BUILD_SHARED_LIBS:BOOL=ON$' "$shared_tree/CMakeCache.txt"
+        grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$shared_tree/CMakeCache.txt"
+        cmake --install "$shared_tree" --prefix "$work/$kind"
+        return
+    fi
     cmake -S "$source_dir" -B "$work/build-$kind" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS="$shared" \
         -DBUILD_TESTING=OFF -DPULSEBENCH_BUILD_DRIVER=OFF -DPULSEBENCH_BUILD_BENCHMARKS=OFF \
         -DCMAKE_IGNORE_PREFIX_PATH=/usr -DMPI_C_COMPILER="$(command -v mpicc)"
@@ -178,7 +192,7 @@ subproject_programs() {
 source_archive_path() {
     local version
     version=$(sed -n 's/^#define MIXEDRADIX_VERSION "\(.*\)"$/\1/p' "$work/shared/include/mixedradix/version.h")
-    echo "$work/build-shared/mixedradix-$version.tar.gz"
+    echo "$shared_tree/mixedradix-$version.tar.gz"
 }
 
 # The archive holds the tree under one folder mixedradix-<version>/, without
@@ -187,7 +201,7 @@ source_archive() {
     local archive folder
     archive=$(source_archive_path)
     folder=$(basename "$archive" .tar.gz)
-    cmake --build "$work/build-shared" --target package_source
+    cmake --build "$shared_tree" --target package_source
     tar -tzf "$archive" >"$work/archive-files.txt"
     grep -Fx "$folder/CMakeLists.txt" "$work/archive-files.txt"
     if grep -v "^$folder/" "$work/archive-files.txt" ||

@@ -132,30 +132,36 @@ build/venv/bin/python bench/python_benchmark.py --single --quick
 stage "Debug build (-O0) and tests: results must not depend on the optimisation level"
 configure build/debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build/debug -j "$jobs"
-# The direct-DFT blocks above 2048 points take a third of this stage at -O0;
-# they run in the Release, -Og and sanitizer stages. The check of the
-# generated kernels against a fresh run of their generator is a script,
-# the same in every build; the Release stage runs it. The three longest
-# lengths (checked against FFTW within a tolerance, and by round trip), the
-# square-free reordering's sweep of block sizes and the scan of every
-# length up to 100000 through both entries' checks take another third at
-# -O0; the Release and sanitizer stages run the last two, Release the first.
+# The direct-DFT blocks above 1024 points take a third of this stage at -O0;
+# they run in the Release and sanitizer stages. The check of the generated
+# kernels against a fresh run of their generator is a script, the same in
+# every build; the Release stage runs it. The three longest lengths
+# (checked against FFTW within a tolerance, and by round trip), the
+# square-free reordering's sweep of block sizes, the scan of every length
+# up to 100000 through both entries' checks, and the largest bit-identity
+# tables (fused radix-2 steps against the passes, the float short kernels
+# against fftwf_, large transforms on threads against one thread) take
+# another third at -O0; the Release and sanitizer stages run all but the
+# first, Release the first. The golden bits and the other tests still run
+# here.
 tests ctest ctest --test-dir build/debug -j "$test_jobs" --output-on-failure \
-    -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] |^short_kernels_generated$|LargeLength\.ForwardAndRoundTrip/(16777216|15482880|9765625)$|^SquareFreeReordering\.BlocksAndChunks$|^CheckAgreement\.EveryOneDimensionalLengthUpTo100000$'
+    -E 'ServedLengthBlock\.AgainstDirectDft/from(1[0-9]|2[0-9]|3[0-9])[0-9][0-9] |^short_kernels_generated$|LargeLength\.ForwardAndRoundTrip/(16777216|15482880|9765625)$|^SquareFreeReordering\.BlocksAndChunks$|^CheckAgreement\.EveryOneDimensionalLengthUpTo100000$|^FusedRadix2\.OddPowersOfTwoKeepTheBitsOfThePasses$|^SingleShort\.EveryFloatKernelAndPlanBesideFftwFloat$|^PlanThreads\.LargeTransformsEqualOneThread$'
 
 # (With the interleaved-against-split table: the Debug build keeps
 # interleaved data in pairs, an optimised one in blocks between passes.)
 stage "-Og build without inlining: the golden and oracle tests"
 configure build/og -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-Og -g -fno-inline" -DBUILD_TESTING=ON
 cmake --build build/og -j "$jobs" --target golden_tests engine_tests
-# The direct-DFT blocks above 2304 points, whose long-double oracle takes
+# The direct-DFT blocks above 1024 points, whose long-double oracle takes
 # most of this stage without inlining, run in the Release and sanitizer
 # stages (as for Debug above).
 tests ctest ctest --test-dir build/og -j "$test_jobs" --output-on-failure -R 'Golden|Fftw|ServedLengthBlock|LayoutIdentity' \
-    -E 'ServedLengthBlock\.AgainstDirectDft/from(2[3-9]|3[0-9])[0-9][0-9] '
+    -E 'ServedLengthBlock\.AgainstDirectDft/from(1[0-9]|2[0-9]|3[0-9])[0-9][0-9] '
 
 stage "The library from outside the tree: install, pkg-config, find_package, subprojects, symbols"
-tests consumer bash scripts/consumer_test.sh
+# The shared install comes from the Release tree above (the static library
+# is still built alone, as if the test packages were absent).
+tests consumer env MIXEDRADIX_CONSUMER_SHARED_TREE="$PWD/build/release" bash scripts/consumer_test.sh
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 # The benchmarks' quick runs are left to the Release and Debug stages (on two
