@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "plan_bits.h"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
 #include "transform/kernels/last_odd_pass.h"
@@ -25,70 +26,22 @@ struct Shape {
     int16_t direction;
 };
 
-// The last pass across the groups on or off, and the pool's work split finely or as
-// shipped, for one run.
-class Setting {
-public:
-    Setting(bool across, bool fine) : kept_(engine::pool_tuning) {
-        engine::use_last_odd_pass = across;
-        if (fine) engine::pool_tuning = {0, 1, 1, 3, 1};
-    }
-    ~Setting() {
-        engine::use_last_odd_pass = true;
-        engine::pool_tuning = kept_;
-    }
-    Setting(const Setting&) = delete;
-    Setting& operator=(const Setting&) = delete;
-
-private:
-    engine::PoolTuning kept_;
-};
-
-// Random data, or mostly signed zeros (signs from the random data) with a
-// one at 1 % of the places.
-oracle::Series input(std::size_t size, bool zeros) {
-    oracle::Series x = oracle::random_series(size, 23);
-    if (!zeros) return x;
-    for (std::size_t k = 0; k < size; ++k) {
-        const bool one = (k * 2654435761u) % 100 == 0;
-        x.re[k] = one ? 1.0 : (x.re[k] < 0 ? -0.0 : 0.0);
-        x.im[k] = x.im[k] < 0 ? -0.0 : 0.0;
-    }
-    return x;
-}
-
 // The plan's output (split: real parts then imaginary parts).
 std::vector<double> plan_output(const Shape& s, unsigned flags, bool interleaved, int threads, bool across,
                                 bool zeros) {
     const int32_t stride = s.direction < 0 ? -s.direction : s.direction;
-    const oracle::Series x = input(static_cast<std::size_t>(s.total) * stride, zeros);
+    const oracle::Series x = test_support::random_or_signed_zeros(static_cast<std::size_t>(s.total) * stride, zeros);
     mixedradix_plan* plan = nullptr;
     EXPECT_EQ(engine::create_strided_plan(&plan, s.total, s.length, s.span, s.direction, flags), MIXEDRADIX_OK);
     if (plan == nullptr) return {};
     EXPECT_EQ(mixedradix_plan_set_threads(plan, threads), MIXEDRADIX_OK);
-    const Setting setting(across, threads > 1);
-    std::vector<double> out;
-    if (interleaved) {
-        out.resize(2 * x.re.size());
-        for (std::size_t k = 0; k < x.re.size(); ++k) {
-            out[2 * k] = x.re[k];
-            out[2 * k + 1] = x.im[k];
-        }
-        mixedradix_execute_interleaved(plan, out.data());
-    } else {
-        std::vector<double> re = x.re;
-        std::vector<double> im = x.im;
-        mixedradix_execute(plan, re.data(), im.data());
-        out = re;
-        out.insert(out.end(), im.begin(), im.end());
-    }
+    const test_support::PathSetting setting(engine::use_last_odd_pass, across, threads > 1);
+    std::vector<double> out = test_support::plan_output_bits(plan, x, interleaved);
     mixedradix_plan_destroy(plan);
     return out;
 }
 
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-    return !a.empty() && a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
+using test_support::same_bits;
 
 void expect_same_bits(const Shape& s, bool zeros) {
     for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {

@@ -1,6 +1,5 @@
 """mixedradix.interfaces.numpy_fft as a drop-in for numpy.fft: the same names,
 the same signatures, the same results and dtypes."""
-import importlib.util
 import inspect
 import sys
 import types
@@ -80,9 +79,11 @@ def test_both_numpys_dtypes(monkeypatch, name, keeps):
 
 def load_numpy_compat():
     """A fresh copy of the package's _numpy_compat, as the numpy now in place gives it."""
-    spec = importlib.util.spec_from_file_location("numpy_compat_copy", inspect.getfile(_numpy_compat))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    path = inspect.getfile(_numpy_compat)
+    module = types.ModuleType("numpy_compat_copy")
+    module.__file__ = path
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 
