@@ -66,10 +66,16 @@ struct Runner {
 
 void row(int n, unsigned flags) {
     const int64_t length = n;
-    mixedradix_plan* ours = nullptr;
-    if (mixedradix_plan_dft(&ours, 1, &length, 1, MIXEDRADIX_FORWARD, flags) != MIXEDRADIX_OK) {
-        std::printf("| %d | (no plan) |\n", n);
-        return;
+    // A plan of each setting: double plans choose their steps when made.
+    mixedradix_plan* plans[2] = {nullptr, nullptr};  // fused, passes
+    for (int p = 0; p < 2; ++p) {
+        set_fused(p == 0);
+        if (mixedradix_plan_dft(&plans[p], 1, &length, 1, MIXEDRADIX_FORWARD, flags) != MIXEDRADIX_OK) {
+            std::printf("| %d | (no plan) |\n", n);
+            mixedradix_plan_destroy(plans[0]);
+            set_fused(true);
+            return;
+        }
     }
     Runner runs[6];  // split: fused, passes, FFTW; interleaved: the same
     fftw_plan theirs[2] = {nullptr, nullptr};
@@ -86,8 +92,10 @@ void row(int n, unsigned flags) {
             r.call = [p, re, im] { fftw_execute_split_dft(p, re, im, re, im); };
             r.ours = false;
         } else if (interleaved) {
+            mixedradix_plan* ours = plans[k % 3];
             r.call = [ours, re] { mixedradix_execute_dft(ours, re, re); };
         } else {
+            mixedradix_plan* ours = plans[k % 3];
             r.call = [ours, re, im] { mixedradix_execute_split(ours, re, im, re, im); };
         }
         r.fused = k % 3 == 0;
@@ -119,7 +127,8 @@ void row(int n, unsigned flags) {
     std::fflush(stdout);
     fftw_destroy_plan(theirs[0]);
     fftw_destroy_plan(theirs[1]);
-    mixedradix_plan_destroy(ours);
+    mixedradix_plan_destroy(plans[0]);
+    mixedradix_plan_destroy(plans[1]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ add_library(mixedradix_objects OBJECT
   transform/api/run_transform.cpp
   transform/loop/pass_loop.cpp
   transform/loop/pass_loop_float.cpp
+  transform/loop/plan_steps.cpp
   transform/loop/factorize_length.cpp
   transform/api/check_transform.cpp
   transform/api/next_supported_length.cpp

@@ -91,11 +91,11 @@ oracle::Series input(std::size_t size, bool sparse) {
 std::vector<double> double_plan(const Shape& s, unsigned flags, bool interleaved, const Crew& crew, bool fused,
                                 bool sparse = false) {
     const oracle::Series x = input(static_cast<std::size_t>(s.total) * stride_of(s.direction), sparse);
+    const Setting setting(fused, crew.fine);  // before the plan: it chooses its steps when made
     mixedradix_plan* plan = nullptr;
     EXPECT_EQ(engine::create_strided_plan(&plan, s.total, s.length, s.span, s.direction, flags), MIXEDRADIX_OK);
     if (plan == nullptr) return {};
     EXPECT_EQ(mixedradix_plan_set_threads(plan, crew.threads), MIXEDRADIX_OK);
-    const Setting setting(fused, crew.fine);
     std::vector<double> out = test_support::plan_output_bits(plan, x, interleaved);
     mixedradix_plan_destroy(plan);
     return out;

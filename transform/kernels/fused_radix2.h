@@ -19,8 +19,9 @@
 
 namespace engine {
 
-// True by default; tests clear it to run the three passes one by one (set
-// it before any transform runs and while none does).
+// True by default; tests clear it to run the three passes one by one. A
+// double plan reads it when it is made (its step list), a float plan when
+// it executes; set it before any transform runs and while none does.
 extern bool fuse_radix2_passes;
 
 // Fused steps run on this thread; a statistic for tests.
@@ -38,11 +39,11 @@ inline FusedRadix2Float fused_step_of(const PlanTables& tables, const float*) { 
 // L = 8192: 1.15 times).
 constexpr int32_t fused_group_elements = 4096;
 
-// True when the pass that begin_pass has just prepared and the next two are
-// radix-2 passes of a plan with a fused step for T (the direct entry keeps
-// its passes) on groups of at most fused_group_elements, so that run_pass
-// performs the three as one step. The step needs shares of whole groups
-// (the inner units of every share whole).
+// True when the pass that begin_pass has just prepared (or a double plan's
+// step list reaches) and the next two are radix-2 passes of a plan with a
+// fused step for T (the direct entry keeps its passes) on groups of at most
+// fused_group_elements, so that the three run as one step. The step needs
+// shares of whole groups (the inner units of every share whole).
 template <typename T>
 bool radix2_passes_fuse(const TransformState& st, const PlanTables* tables) {
     const int32_t k = st.factor_index - 1;  // the prepared pass, 0-based

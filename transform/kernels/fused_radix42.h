@@ -20,8 +20,8 @@
 
 namespace engine {
 
-// True by default; tests clear it to run the two passes one by one (set it
-// before any transform runs and while none does).
+// True by default; tests clear it to run the two passes one by one in the
+// plans made while it is clear (read when a plan is made).
 extern bool fuse_radix4_radix2_passes;
 
 // Fused radix-4 and radix-2 steps run on this thread; a statistic for tests.
@@ -40,17 +40,15 @@ extern int32_t fused42_group_elements;
 // row 6 the radix-2 pass's pair at offset j (offset 0: (1, 0), unused).
 constexpr int32_t fused42_rows = 7;
 
-// True when the radix-4 pass that begin_pass has just prepared and the
+// True when the radix-4 pass at factor position k (0-based) and the
 // radix-2 pass after it run as one step: the plan tabulated the step's rows
-// at this position (only where the radix-4 pass, on groups of at most
+// at this position (only with fuse_radix4_radix2_passes set when the plan
+// was made, where the radix-4 pass, on groups of at most
 // fused42_group_elements, has a zero sine at offset 0 alone, and its 2 does
 // not begin three 2s in a row).
 inline bool radix4_radix2_fuse_at(const PlanTables* tables, int32_t k) {
-    return fuse_radix4_radix2_passes && tables != nullptr && tables->fused_radix42 != nullptr && k >= 0 &&
-           k < factor_capacity && tables->fused42_c[k] != nullptr;
-}
-inline bool radix4_radix2_fuse(const TransformState& st, const PlanTables* tables) {
-    return radix4_radix2_fuse_at(tables, st.factor_index - 1);
+    return tables != nullptr && tables->fused_radix42 != nullptr && k >= 0 && k < factor_capacity &&
+           tables->fused42_c[k] != nullptr;
 }
 
 // What the step covers: groups of group_span positions (L points unit_step

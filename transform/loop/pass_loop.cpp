@@ -2,7 +2,6 @@
 // and the final reordering, for arguments already found served.
 #include "transform/loop/pass_loop.h"
 #include "transform/loop/pass_loop_body.h"
-#include "transform/kernels/fused_radix42.h"
 
 #include <cmath>
 
@@ -29,27 +28,6 @@ void copy_prepared(TransformState& st, const PreparedRecord& prepared) {
     st.in_blocks = false;
 }
 
-// The radix-4 pass that begin_pass has just prepared and the radix-2 pass
-// after it, as one step (radix4_radix2_fuse): the record advanced through
-// both as the passes one by one leave it (begin_pass between them, the
-// span divided by 4 and by 2), then the data in the plan's sweep over the
-// share's whole groups. Data held in blocks by the radix-4 passes before
-// (which end their run before this one) are in pairs already.
-void run_fused_radix42(TransformState& st, const PlanTables& tables, double* real_part, double* imag_part,
-                       int16_t direction, const WorkShare& share) {
-    const int32_t k = st.factor_index - 1;
-    const FusedRadix42Step step{st.span,         st.unit_step,         st.stride,
-                                st.total_extent / st.span, st.interleaved, direction < 0,
-                                tables.fused42_c[k],       tables.fused42_s[k]};
-    if (st.in_blocks) leave_blocks(st, real_part);
-    st.span = st.span / 4;
-    begin_pass(st, &tables);
-    st.span = st.span / 2;
-    if (st.span == st.unit_step) st.passes_finished = true;
-    tables.fused_radix42(step, real_part, imag_part, share);
-    fused_radix42_steps = fused_radix42_steps + 1;
-}
-
 }  // namespace
 
 // Prepares the record for the next pass: its rotation step (angle 2*theta,
@@ -66,17 +44,13 @@ void begin_pass(TransformState& st, const PlanTables* tables) {
     st.factor_index = st.factor_index + 1;
 }
 
-// Runs the share of the pass that begin_pass prepared (of three radix-2
-// passes when they fuse).
+// Runs the share of the pass that begin_pass prepared (double plans run
+// their step lists instead, plan_steps.h).
 void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               int16_t direction, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];
-    if (f == 2 && radix2_passes_fuse<double>(st, tables)) {
-        run_fused_radix2(st, *tables, real_part, imag_part, share);
-    } else if (f == 2) {
+    if (f == 2) {
         pass_factor2(st, tables, real_part, imag_part, share);
-    } else if (f == 4 && radix4_radix2_fuse(st, tables)) {
-        run_fused_radix42(st, *tables, real_part, imag_part, direction, share);
     } else if (f == 4) {
         pass_factor4(st, tables, direction, real_part, imag_part, share);
     } else {
@@ -139,13 +113,6 @@ bool transform_with_record(TransformState& st, const PlanTables* tables, double*
                            int16_t direction, bool interleaved) {
     return transform_on_record(st, tables, real_part, imag_part, total_count, length, span_count, direction,
                                interleaved);
-}
-
-void transform_served(const PlanTables* tables, double* real_part, double* imag_part, int32_t total_count,
-                      int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
-    TransformState st;
-    transform_with_record(st, tables, real_part, imag_part, total_count, length, span_count, direction,
-                          interleaved);
 }
 
 

@@ -1,5 +1,5 @@
 // The pass loop written once over the element type: the double entries in
-// pass_loop.cpp, the float ones in pass_loop_float.cpp.
+// pass_loop.cpp (the direct entry), the float ones in pass_loop_float.cpp.
 #ifndef MIXEDRADIX_PASS_LOOP_BODY_H
 #define MIXEDRADIX_PASS_LOOP_BODY_H
 
@@ -11,8 +11,9 @@ namespace engine {
 
 namespace {
 
-// The three radix-2 passes from the one begin_pass has just prepared, as
-// one step (radix2_passes_fuse): the record advanced through them as the
+// The three radix-2 passes of a float plan from the one begin_pass has just
+// prepared, as one step (radix2_passes_fuse; double plans hold theirs in
+// their step lists): the record advanced through them as the
 // passes one by one leave it (begin_pass between them, the span halved
 // three times), then the data in the plan's one sweep over the share's
 // whole groups, with the plan's rows of pairs when it has them (else the

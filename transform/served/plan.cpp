@@ -312,7 +312,7 @@ double* fill_fused42_steps(const TransformState& st, PlanTables& tables, double*
     replay_fused42_steps(st, [&](int32_t k, int32_t span) {
         const int32_t points = span / st.unit_step;
         const std::size_t entries = static_cast<std::size_t>(fused42_rows) * (points / 8);
-        if (fill_fused42_rows(st, tables, k, points, storage, storage + entries)) {
+        if (fill_fused42_rows(st, tables, k, points, storage, storage + entries) && fuse_radix4_radix2_passes) {
             tables.fused42_c[k] = storage;
             tables.fused42_s[k] = storage + entries;
         }
@@ -321,8 +321,6 @@ double* fill_fused42_steps(const TransformState& st, PlanTables& tables, double*
     return storage;
 }
 
-// Stores the set-up, factorized record of the split call and, when served,
-// of the interleaved one (stride doubled), and every pass's rotation step.
 // The fields of the record that set-up and factorization give.
 PreparedRecord prepared_fields(const TransformState& st) {
     PreparedRecord r{};
@@ -330,9 +328,14 @@ PreparedRecord prepared_fields(const TransformState& st) {
     return r;
 }
 
-void prepare_records(PlanTables& tables, int32_t total_count, int32_t length, int32_t span_count,
+// Stores the set-up, factorized record of the split call and, when served,
+// of the interleaved one (stride doubled), every pass's rotation step, and
+// the step list of each form in the plan's own storage; false when that
+// storage is not to be had.
+bool prepare_records(mixedradix_plan& plan, int32_t total_count, int32_t length, int32_t span_count,
                      int16_t direction, bool interleaved) {
-    TransformState split{};
+    PlanTables& tables = plan.tables;
+    TransformState forms[2]{};
     for (int form = 0; form < (interleaved ? 2 : 1); ++form) {
         TransformState st{};
         const int16_t stride_direction = static_cast<int16_t>(form == 0 ? direction : 2 * direction);
@@ -340,13 +343,30 @@ void prepare_records(PlanTables& tables, int32_t total_count, int32_t length, in
         st.interleaved = form == 1;
         factorize_length(st, length);
         tables.prepared_record[form] = prepared_fields(st);
-        if (form == 0) split = st;
+        forms[form] = st;
     }
-    replay_passes(split, [&](int32_t i, const PassShape& shape) {
+    replay_passes(forms[0], [&](int32_t i, const PassShape& shape) {
         tables.step_cos_defect[i] = shape.d;
         tables.step_sin[i] = shape.e;
     });
     tables.prepared = true;
+    const int forms_served = interleaved ? 2 : 1;
+    PassStep steps[2][step_capacity];
+    int32_t counts[2] = {0, 0};
+    for (int form = 0; form < forms_served; ++form) {
+        const int16_t stride_direction = static_cast<int16_t>(form == 0 ? direction : 2 * direction);
+        counts[form] = build_steps(forms[form], tables, stride_direction, steps[form]);
+    }
+    plan.step_storage = new (std::nothrow) PassStep[counts[0] + counts[1]];
+    if (plan.step_storage == nullptr) return false;
+    PassStep* next = plan.step_storage;
+    for (int form = 0; form < forms_served; ++form) {
+        for (int32_t i = 0; i < counts[form]; ++i) next[i] = steps[form][i];
+        plan.step_lists[form] = StepList{next, counts[form], length, form == 1};
+        tables.steps[form] = &plan.step_lists[form];
+        next += counts[form];
+    }
+    return true;
 }
 
 // True when the interleaved form (every element number doubled) still fits
@@ -405,7 +425,10 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
         release_record(made);
         return MIXEDRADIX_ERROR_MEMORY;
     }
-    prepare_records(made->tables, total_count, length, span_count, direction, made->serves_interleaved);
+    if (!prepare_records(*made, total_count, length, span_count, direction, made->serves_interleaved)) {
+        release_record(made);
+        return MIXEDRADIX_ERROR_MEMORY;
+    }
     // Accurate plans of short lengths run one straight-line kernel per
     // transform; faithful plans keep the passes' exact arithmetic.
     if (accurate) set_short_kernel(*made, short_kernel_for(length));
@@ -433,15 +456,13 @@ void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_par
                  int16_t step, int32_t total_count) {
     if (total_count == 0 || plan.kind != plan_kind::complex) total_count = plan.total_count;
     const int32_t n = plan.length;
-    const PlanTables* tables = &plan.tables;
-    const int16_t direction = static_cast<int16_t>(plan.direction * step);
     const bool interleaved = step == 2;
     // The complex transforms: a short kernel's calls, or the passes.
     const auto transforms = [&](int32_t count, int32_t span) {
         if (plan.short_kernel != nullptr) {
             run_short_blocks(pool, plan, real_part, imag_part, step, count);
         } else {
-            transform_on_pool(pool, tables, real_part, imag_part, count, n, span, direction, interleaved);
+            transform_on_pool(pool, plan.tables, real_part, imag_part, count, span, interleaved);
         }
     };
     if (plan.kind == plan_kind::complex) {
@@ -471,13 +492,15 @@ int served_status(int32_t total_count, int32_t length, int32_t span_count, int16
 
 std::size_t record_bytes(const mixedradix_plan& plan) {
     return sizeof(mixedradix_plan) + plan.storage_doubles * sizeof(double) +
-           static_cast<std::size_t>(plan.tables.square_free_cycle_entries) * sizeof(int32_t);
+           static_cast<std::size_t>(plan.tables.square_free_cycle_entries) * sizeof(int32_t) +
+           static_cast<std::size_t>(plan.step_lists[0].count + plan.step_lists[1].count) * sizeof(PassStep);
 }
 
 void release_record(mixedradix_plan* plan) {
     if (plan == nullptr) return;
     delete[] plan->storage;
     delete[] plan->cycle_storage;
+    delete[] plan->step_storage;
     delete plan;
 }
 

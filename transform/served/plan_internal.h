@@ -13,6 +13,7 @@
 #include "transform/kernels/short_kernels.h"
 #include "transform/twiddles/plan_tables.h"
 #include "transform/loop/pass_loop.h"
+#include "transform/loop/plan_steps.h"
 #include "transform/threads/pool_transform.h"
 
 namespace engine {
@@ -79,6 +80,8 @@ struct mixedradix_plan {
     unsigned flags;
     bool serves_interleaved;     // the doubled element numbers of interleaved data fit
     engine::PlanTables tables;   // the complex transform's rotation factors
+    engine::StepList step_lists[2];  // the complex transform's steps, split and interleaved (tables.steps)
+    engine::PassStep* step_storage;  // both lists' steps, one allocation
     const double* real_c;        // real plans: the real-series step's pairs, positions 0 .. N/2
     const double* real_s;
     double* storage;             // every table above, one allocation

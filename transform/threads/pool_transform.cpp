@@ -9,9 +9,8 @@
 // only who performs it, and when, changes.
 #include "transform/threads/pool_transform.h"
 
-#include "transform/kernels/fused_radix2.h"
-#include "transform/kernels/fused_radix42.h"
 #include "transform/loop/pass_loop.h"
+#include "transform/loop/plan_steps.h"
 
 #include "realseries/real_series_internal.h"
 #include "transform/threads/thread_pool.h"
@@ -54,9 +53,8 @@ struct Crew {
 };
 constexpr Crew calling_thread{nullptr};
 
-void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_part, double* imag_part,
-                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                       bool interleaved);
+void transform_on_crew(const Crew& crew, const PlanTables& tables, double* real_part, double* imag_part,
+                       int32_t total_count, int32_t span_count, bool interleaved);
 
 // Whole blocks of a multi-variable call go to the threads when they split
 // evenly enough: a multiple of the threads, or at least this many per thread.
@@ -84,16 +82,6 @@ constexpr int32_t single_row_length = 1024;
 constexpr int64_t groups_per_thread_for_depth = 2;
 constexpr int64_t tasks_per_thread_for_depth = 4;
 constexpr int64_t threaded_group_units = 4;
-
-// Inner units of the pass that begin_pass has just prepared (see WorkShare).
-int64_t pass_inner_units(const TransformState& st, int32_t factor) {
-    const int32_t columns = st.unit_step / st.stride;
-    if (factor == 2) {
-        const int32_t half_points = (st.span / 2) / st.unit_step;
-        return static_cast<int64_t>(columns) * (half_points / 2 + 1);
-    }
-    return (st.span / factor) / st.stride;
-}
 
 // Tasks for `work` units on the pool: tasks_per_thread per thread, fewer
 // when they would get less than `minimum` units each (but at least one).
@@ -126,31 +114,30 @@ void shares_of_range(int64_t first, int64_t last, int64_t units, Visit visit) {
     if (end_inner > 0) visit(WorkShare{end_group, end_group + 1, 0, end_inner});
 }
 
-// Runs the prepared pass on the pool: the work (groups times inner units) cut
-// into contiguous ranges, one per task, each range run on a copy of the
+// Runs the step that enter_step prepared on the pool: its work (groups
+// times inner units) cut into contiguous ranges, one per task (ranges of
+// whole groups for the fused sweeps), each range run on a copy of the
 // record. The record afterwards is the copy that did the last units, which
 // the one-thread order leaves exactly so.
-void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, double* real_part,
-                double* imag_part, int16_t direction) {
-    const int32_t factor = st.factors[st.factor_index - 1];
-    const int64_t groups = st.total_extent / st.span;
-    const int64_t units = pass_inner_units(st, factor);
+void share_step(const Crew& crew, const PassStep& step, TransformState& st, const PlanTables& tables,
+                double* real_part, double* imag_part) {
+    const int64_t groups = st.total_extent / step.span;
+    const int64_t units = step.inner_units;
     const int64_t work = groups * units;
     const int32_t tasks = task_count(crew, work, pool_tuning.units_per_task);
     if (tasks == 1) {
-        run_pass(st, tables, real_part, imag_part, direction, whole_work);
+        step.entry(step, st, tables, real_part, imag_part, whole_work);
         return;
     }
     const TransformState prepared = st;
-    if ((factor == 2 && radix2_passes_fuse<double>(st, tables)) || (factor == 4 && radix4_radix2_fuse(st, tables))) {
-        // Two or three passes in one step: each task a range of whole groups.
+    if (step.whole_groups) {
         const int32_t group_tasks = tasks < groups ? tasks : static_cast<int32_t>(groups);
         auto group_task = [&](int32_t t) {
             TransformState record = prepared;
             WorkShare share = whole_work;
             share.group_begin = static_cast<int32_t>(groups * t / group_tasks);
             share.group_end = static_cast<int32_t>(groups * (t + 1) / group_tasks);
-            run_pass(record, tables, real_part, imag_part, direction, share);
+            step.entry(step, record, tables, real_part, imag_part, share);
             if (t == group_tasks - 1) st = record;
         };
         crew.pool->run(group_tasks, group_task);
@@ -159,7 +146,7 @@ void share_pass(const Crew& crew, TransformState& st, const PlanTables* tables, 
     auto task = [&](int32_t t) {
         shares_of_range(work * t / tasks, work * (t + 1) / tasks, units, [&](const WorkShare& share) {
             TransformState record = prepared;
-            run_pass(record, tables, real_part, imag_part, direction, share);
+            step.entry(step, record, tables, real_part, imag_part, share);
             if (share.group_end == groups && share.inner_end == units) st = record;
         });
     };
@@ -197,9 +184,9 @@ bool remaining_passes_pay(const TransformState& st, const PlanTables& tables, in
     return elements > block_tuning.cached_elements && !(one_row && elements <= block_tuning.whole_last_pass_points);
 }
 
-void share_remaining_passes(const Crew& crew, TransformState& st, const PlanTables* tables, double* real_part,
-                            double* imag_part, int16_t direction) {
-    const TransformState prepared = st;  // begin_pass done for the first of them
+void share_remaining_steps(const Crew& crew, const StepList& list, int32_t first_step, TransformState& st,
+                           const PlanTables& tables, double* real_part, double* imag_part) {
+    const TransformState prepared = st;  // enter_step done for the first of them
     const int32_t groups = st.total_extent / st.span;
     const int32_t group_elements = st.span / st.stride;
     const int32_t batch = block_tuning.cached_elements / group_elements > 1
@@ -216,14 +203,13 @@ void share_remaining_passes(const Crew& crew, TransformState& st, const PlanTabl
             WorkShare share = whole_work;
             share.group_begin = g;
             share.group_end = g_end;
-            for (;;) {
-                // Groups per group of this step: the factor, or 8 for two or
-                // three fused passes.
-                const int32_t span_before = record.span;
-                run_pass(record, tables, real_part, imag_part, direction, share);
-                if (record.passes_finished) break;
-                begin_pass(record, tables);
-                const int32_t f = span_before / record.span;
+            for (int32_t i = first_step; list.steps[i].kind != StepKind::reorder; ++i) {
+                const PassStep& step = list.steps[i];
+                if (i > first_step) enter_step(step, record);
+                step.entry(step, record, tables, real_part, imag_part, share);
+                // Groups per group of this step: the factor, or the product
+                // of the fused passes' factors.
+                const int32_t f = step.span / step.span_after;
                 share.group_begin *= f;
                 share.group_end *= f;
             }
@@ -247,8 +233,10 @@ int32_t rows_per_call(int32_t length) {
 // blocks go in calls of at most cached_elements elements (one block at
 // least), so that every pass of a call finds its data in the cache; a call
 // of one larger block runs in ranges of columns or batches of groups.
-void share_blocks(const Crew& crew, const PlanTables* tables, double* real_part, double* imag_part,
-                  int32_t blocks, int32_t length, int32_t span_count, int16_t direction, bool interleaved) {
+void share_blocks(const Crew& crew, const StepList& list, const PlanTables& tables, double* real_part,
+                  double* imag_part, int32_t blocks, int32_t span_count) {
+    const int32_t length = list.length;
+    const int16_t direction = list.steps[0].direction;
     const int64_t stride = direction < 0 ? -static_cast<int64_t>(direction) : direction;
     const int64_t block_doubles = stride * span_count;
     int32_t tasks = task_count(crew, blocks, 1);
@@ -264,7 +252,7 @@ void share_blocks(const Crew& crew, const PlanTables* tables, double* real_part,
         for (int32_t b = first; b < last; b += per_call) {
             const int32_t count = last - b < per_call ? last - b : per_call;
             transform_on_crew(calling_thread, tables, real_part + b * block_doubles, imag_part + b * block_doubles,
-                              count * span_count, length, span_count, direction, interleaved);
+                              count * span_count, span_count, list.interleaved);
         }
     };
     crew.run(tasks, task);
@@ -303,8 +291,8 @@ int64_t columns_per_range(const TransformState& prepared, int32_t length, int th
     return columns >= per_range * threads ? per_range : 0;
 }
 
-void share_columns(const Crew& crew, TransformState& st, const PlanTables* tables, double* real_part,
-                   double* imag_part, int32_t length, int16_t direction, int64_t per_range) {
+void share_columns(const Crew& crew, const StepList& list, TransformState& st, const PlanTables& tables,
+                   double* real_part, double* imag_part, int64_t per_range) {
     const TransformState prepared = st;
     const int32_t columns = st.unit_step / st.stride;
     const int64_t ranges = (columns + per_range - 1) / per_range;
@@ -317,10 +305,11 @@ void share_columns(const Crew& crew, TransformState& st, const PlanTables* table
         WorkShare share = whole_work;
         share.column_begin = first;
         share.column_end = last;
-        do {
-            begin_pass(record, tables);
-            run_pass(record, tables, re, im, direction, share);
-        } while (!record.passes_finished);
+        int32_t i = 0;
+        for (; list.steps[i].kind != StepKind::reorder; ++i) {
+            enter_step(list.steps[i], record);
+            list.steps[i].entry(list.steps[i], record, tables, re, im, share);
+        }
         // The exchanges of these columns alone (one block: a unit is a column).
         const auto only_these = [](void* range, int64_t, int64_t, void* body_context, ShareRunner::Body body) {
             const int64_t* bounds = static_cast<const int64_t*>(range);
@@ -328,7 +317,7 @@ void share_columns(const Crew& crew, TransformState& st, const PlanTables* table
         };
         int64_t bounds[2] = {first, last};
         const ShareRunner runner{bounds, only_these};
-        reorder_result(record, prepared.variable_extent / prepared.stride, length, re, im, &runner, tables);
+        reorder_result(record, prepared.variable_extent / prepared.stride, list.length, re, im, &runner, &tables);
         if (last == columns) st = record;
     };
     crew.run(static_cast<int32_t>(ranges), task);
@@ -353,13 +342,12 @@ void run_reorder_shares(void* context, int64_t units, int64_t unit_moves, void* 
 // the calls that fit the cache run as they are, larger ones in calls of
 // whole blocks, ranges of columns or batches of groups; on several threads
 // the same units shared out, or each pass shared when they are too few.
-void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_part, double* imag_part,
-                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                       bool interleaved) {
+void transform_on_crew(const Crew& crew, const PlanTables& tables, double* real_part, double* imag_part,
+                       int32_t total_count, int32_t span_count, bool interleaved) {
+    const StepList& list = *tables.steps[interleaved ? 1 : 0];
     const int32_t threads = crew.threads();
-    const bool served_alone = threads == 1 && total_count <= block_tuning.cached_elements;
-    if (tables == nullptr || !tables->prepared || served_alone) {
-        transform_served(tables, real_part, imag_part, total_count, length, span_count, direction, interleaved);
+    if (threads == 1 && total_count <= block_tuning.cached_elements) {
+        run_steps(list, tables, real_part, imag_part, total_count);
         return;
     }
     const int32_t blocks = total_count / span_count;
@@ -367,33 +355,33 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
                                            : blocks >= threads && (blocks % threads == 0 ||
                                                                    blocks >= blocks_per_thread_for_any_split * threads);
     if (blocks_split) {
-        share_blocks(crew, tables, real_part, imag_part, blocks, length, span_count, direction, interleaved);
+        share_blocks(crew, list, tables, real_part, imag_part, blocks, span_count);
         return;
     }
     TransformState st;
-    prepare_record(st, tables, total_count, length, span_count, direction, interleaved);
-    const int64_t per_range = blocks == 1 ? columns_per_range(st, length, threads) : 0;
+    prepare_record(st, &tables, total_count, list.length, span_count, list.steps[0].direction, interleaved);
+    const int64_t per_range = blocks == 1 ? columns_per_range(st, list.length, threads) : 0;
     if (per_range > 0) {
-        share_columns(crew, st, tables, real_part, imag_part, length, direction, per_range);
+        share_columns(crew, list, st, tables, real_part, imag_part, per_range);
         if (record_observer != nullptr) record_observer(st);
         return;
     }
-    // On the calling thread alone every pass but those batched by groups runs
+    // On the calling thread alone every step but those batched by groups runs
     // whole (one task): interleaved data may stay in blocks until then.
     st.blocks_allowed = crew.pool == nullptr;
-    do {
-        begin_pass(st, tables);
-        if (remaining_passes_pay(st, *tables, threads)) {
+    for (int32_t i = 0; list.steps[i].kind != StepKind::reorder; ++i) {
+        enter_step(list.steps[i], st);
+        if (remaining_passes_pay(st, tables, threads)) {
             leave_blocks(st, real_part);
-            share_remaining_passes(crew, st, tables, real_part, imag_part, direction);
+            share_remaining_steps(crew, list, i, st, tables, real_part, imag_part);
             break;
         }
-        share_pass(crew, st, tables, real_part, imag_part, direction);
-    } while (!st.passes_finished);
+        share_step(crew, list.steps[i], st, tables, real_part, imag_part);
+    }
     const ShareRunner runner{crew.pool, run_reorder_shares, true};
     // Served: never refused.
-    reorder_result(st, total_count, length, real_part, imag_part, crew.pool == nullptr ? nullptr : &runner,
-                   tables);
+    reorder_result(st, total_count, list.length, real_part, imag_part, crew.pool == nullptr ? nullptr : &runner,
+                   &tables);
     if (record_observer != nullptr) record_observer(st);
 }
 
@@ -401,11 +389,9 @@ void transform_on_crew(const Crew& crew, const PlanTables* tables, double* real_
 
 bool pool_pays(int32_t elements) { return elements >= pool_tuning.minimum_elements; }
 
-void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_part, double* imag_part,
-                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                       bool interleaved) {
-    transform_on_crew(Crew{pool}, tables, real_part, imag_part, total_count, length, span_count, direction,
-                      interleaved);
+void transform_on_pool(ThreadPool* pool, const PlanTables& tables, double* real_part, double* imag_part,
+                       int32_t total_count, int32_t span_count, bool interleaved) {
+    transform_on_crew(Crew{pool}, tables, real_part, imag_part, total_count, span_count, interleaved);
 }
 
 void real_series_on_pool(ThreadPool* pool, double* real_part, double* imag_part, int32_t step, int32_t n,

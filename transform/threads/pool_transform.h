@@ -44,12 +44,12 @@ struct BlockTuning {
 };
 extern BlockTuning block_tuning;
 
-// transform_served and real_series_core with their work shared among the
-// pool's threads (null pool: on the calling thread), in cache-sized units;
-// the same bits.
-void transform_on_pool(ThreadPool* pool, const PlanTables* tables, double* real_part, double* imag_part,
-                       int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
-                       bool interleaved);
+// A double plan's transform of total_count elements by its step list for
+// the form (tables.steps), and real_series_core, with their work shared
+// among the pool's threads (null pool: on the calling thread), in
+// cache-sized units; the same bits.
+void transform_on_pool(ThreadPool* pool, const PlanTables& tables, double* real_part, double* imag_part,
+                       int32_t total_count, int32_t span_count, bool interleaved);
 void real_series_on_pool(ThreadPool* pool, double* real_part, double* imag_part, int32_t step, int32_t n,
                          int16_t direction, const double* table_c, const double* table_s);
 

@@ -69,6 +69,8 @@ struct FusedRadix42Step;
 using FusedRadix42Double = void (*)(const FusedRadix42Step& step, double* real_part, double* imag_part,
                                     const WorkShare& share);
 
+struct StepList;  // a double plan's steps (loop/plan_steps.h)
+
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
     // very recurrence the direct entry runs (index = factor position - 1):
@@ -178,6 +180,10 @@ struct PlanTables {
     PreparedRecord prepared_record[2];
     double step_cos_defect[factor_capacity];
     double step_sin[factor_capacity];
+    // Double plans: the steps execute runs, split (index 0) and interleaved
+    // (index 1; null when the plan serves no interleaved data), built from
+    // the prepared records and these tables; null in float plans.
+    const StepList* steps[2];
 
     // The rotation of k/N turns (0 <= k < N) from the half table.
     void exact_pair(int64_t k, double& c, double& s) const {

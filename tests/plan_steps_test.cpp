@@ -1,0 +1,162 @@
+// A double plan's step list, chosen when the plan is made: the passes that
+// run as one fused sweep for a table of lengths (the factor lists of the
+// power-of-two and mixed lengths, written out), and the geometry every step
+// hands to the next (each factor position once, in order, spans divided by
+// the factors covered, the reordering last), split and interleaved, with
+// columns and strides. The bits of the steps are the passes' own: the
+// bit-identity and golden-hash tests run every plan through them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "mixedradix/mixedradix.h"
+#include "transform/kernels/fused_radix2.h"
+#include "transform/kernels/fused_radix42.h"
+#include "transform/plan/engine_plan.h"
+#include "transform/served/plan_internal.h"
+
+namespace {
+
+using engine::PassStep;
+using engine::StepKind;
+using engine::StepList;
+
+// The list as words: a pass's factor ("4", "3"), fused passes joined by "+"
+// ("2+2+2", "4+2"), "R" the reordering.
+std::string kinds_of(const StepList& list) {
+    std::string words;
+    for (int32_t i = 0; i < list.count; ++i) {
+        const PassStep& step = list.steps[i];
+        if (!words.empty()) words += ' ';
+        switch (step.kind) {
+            case StepKind::radix2_three: words += "2+2+2"; break;
+            case StepKind::radix4_radix2: words += "4+2"; break;
+            case StepKind::reorder: words += "R"; break;
+            default: words += std::to_string(step.factor); break;
+        }
+    }
+    return words;
+}
+
+struct Made {
+    mixedradix_plan* plan = nullptr;
+    explicit Made(int32_t total, int32_t length, int32_t span, int16_t direction, unsigned flags) {
+        EXPECT_EQ(engine::create_strided_plan(&plan, total, length, span, direction, flags), MIXEDRADIX_OK);
+    }
+    ~Made() { mixedradix_plan_destroy(plan); }
+    Made(const Made&) = delete;
+    Made& operator=(const Made&) = delete;
+};
+
+// Every factor position once, in order; each step starts at the span the one
+// before leaves and divides it by the factors it covers; the passes end at
+// the unit step, the reordering last.
+void expect_steps_chain(const StepList& list, const engine::PreparedRecord& record, int16_t direction,
+                        const std::string& label) {
+    ASSERT_GE(list.count, 1) << label;
+    int32_t position = 0;
+    int32_t span = record.span;
+    for (int32_t i = 0; i + 1 < list.count; ++i) {
+        const PassStep& step = list.steps[i];
+        EXPECT_NE(step.kind, StepKind::reorder) << label << " step " << i;
+        EXPECT_EQ(step.position, position) << label << " step " << i;
+        EXPECT_EQ(step.span, span) << label << " step " << i;
+        EXPECT_EQ(step.factor, record.factors[position]) << label << " step " << i;
+        EXPECT_EQ(step.direction, direction) << label << " step " << i;
+        EXPECT_NE(step.entry, nullptr) << label << " step " << i;
+        int32_t after = span;
+        for (int32_t p = 0; p < step.passes; ++p) after /= record.factors[position + p];
+        EXPECT_EQ(step.span_after, after) << label << " step " << i;
+        EXPECT_EQ(step.last, after == record.unit_step) << label << " step " << i;
+        EXPECT_EQ(step.whole_groups, step.passes > 1) << label << " step " << i;
+        position += step.passes;
+        span = after;
+    }
+    EXPECT_EQ(position, record.factor_count) << label;
+    EXPECT_EQ(span, record.unit_step) << label;
+    EXPECT_EQ(list.steps[list.count - 1].kind, StepKind::reorder) << label;
+}
+
+struct ListCase {
+    int32_t length;
+    const char* steps;  // one transform, both modes
+};
+
+TEST(PlanSteps, FusedPassesAreChosenOnceForTheFactorList) {
+    const ListCase cases[] = {
+        {2, "2 R"},
+        {4, "4 R"},
+        {8, "2+2+2 R"},
+        {32, "4+2 4 R"},
+        {128, "4 2+2+2 4 R"},
+        {512, "4 4+2 4 4 R"},
+        {2048, "4 4 2+2+2 4 4 R"},
+        {8192, "4 4 4 2 4 4 4 R"},                         // the radix-4 groups too large to join the 2
+        {1 << 23, "4 4 4 4 4 2 2 2 4 4 4 4 4 R"},          // the three 2s on groups above 4096
+        {1 << 20, "4 4 4 4 4 4 4 4 4 4 R"},
+        {96, "4+2 3 4 R"},
+        {72, "3 2+2+2 3 R"},
+        {1000, "5 2 2 5 2 5 R"},
+        {15, "3 5 R"},
+        {49, "7 7 R"},
+    };
+    for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
+        for (const ListCase& c : cases) {
+            const Made made(c.length, c.length, c.length, -1, flags);
+            if (made.plan == nullptr) continue;
+            const engine::PlanTables& tables = made.plan->tables;
+            if (made.plan->short_kernel != nullptr) continue;  // accurate short lengths: no passes
+            ASSERT_NE(tables.steps[0], nullptr) << c.length;
+            EXPECT_EQ(kinds_of(*tables.steps[0]), c.steps) << c.length << " flags " << flags;
+            ASSERT_NE(tables.steps[1], nullptr) << c.length;
+            EXPECT_EQ(kinds_of(*tables.steps[1]), c.steps) << c.length << " interleaved, flags " << flags;
+        }
+    }
+}
+
+TEST(PlanSteps, EveryStepHandsItsSpanToTheNext) {
+    struct Shape {
+        int32_t total, length, span;
+        int16_t direction;
+    };
+    const Shape shapes[] = {{128, 128, 128, -1},      {128 * 6, 128, 128 * 6, 3}, {512 * 3, 512, 512, 1},
+                            {96, 96, 96, -2},         {1000, 1000, 1000, 1},      {2048 * 9, 2048, 2048 * 9, -1},
+                            {45 * 4, 45, 45 * 4, -1}, {1 << 17, 1 << 17, 1 << 17, 1}};
+    for (const Shape& s : shapes) {
+        const Made made(s.total, s.length, s.span, s.direction, MIXEDRADIX_FAITHFUL);
+        if (made.plan == nullptr) continue;
+        const engine::PlanTables& tables = made.plan->tables;
+        const std::string label = std::to_string(s.length) + " of " + std::to_string(s.span) + " dir " +
+                                  std::to_string(s.direction);
+        ASSERT_NE(tables.steps[0], nullptr) << label;
+        expect_steps_chain(*tables.steps[0], tables.prepared_record[0], s.direction, label + " split");
+        ASSERT_NE(tables.steps[1], nullptr) << label;
+        expect_steps_chain(*tables.steps[1], tables.prepared_record[1], static_cast<int16_t>(2 * s.direction),
+                           label + " interleaved");
+        EXPECT_EQ(kinds_of(*tables.steps[0]), kinds_of(*tables.steps[1])) << label;
+    }
+}
+
+// With the fusion switches clear when the plan is made, every step is one
+// pass; set again, the plan made before keeps its list.
+TEST(PlanSteps, TheSwitchesAreReadWhenThePlanIsMade) {
+    engine::fuse_radix2_passes = false;
+    engine::fuse_radix4_radix2_passes = false;
+    const Made passes(1 << 15, 1 << 15, 1 << 15, -1, MIXEDRADIX_FAITHFUL);  // 2^15 = 4 4 4 2 2 2 4 4 4
+    const Made apart(512, 512, 512, -1, MIXEDRADIX_FAITHFUL);
+    engine::fuse_radix2_passes = true;
+    engine::fuse_radix4_radix2_passes = true;
+    const Made fused(1 << 15, 1 << 15, 1 << 15, -1, MIXEDRADIX_FAITHFUL);
+    const Made joined(512, 512, 512, -1, MIXEDRADIX_FAITHFUL);
+    ASSERT_NE(passes.plan, nullptr);
+    ASSERT_NE(fused.plan, nullptr);
+    ASSERT_NE(joined.plan, nullptr);
+    ASSERT_NE(apart.plan, nullptr);
+    EXPECT_EQ(kinds_of(*apart.plan->tables.steps[0]), "4 4 2 4 4 R");
+    EXPECT_EQ(kinds_of(*passes.plan->tables.steps[0]), "4 4 4 2 2 2 4 4 4 R");
+    EXPECT_EQ(kinds_of(*fused.plan->tables.steps[0]), "4 4 4 2+2+2 4 4 4 R");
+    EXPECT_EQ(kinds_of(*joined.plan->tables.steps[0]), "4 4+2 4 4 R");
+}
+
+}  // namespace
