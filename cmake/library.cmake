@@ -36,6 +36,7 @@ add_library(mixedradix_objects OBJECT
   transform/kernels/short_kernels.cpp
   transform/kernels/short_kernels_float.cpp
   transform/kernels/short_columns.cpp
+  transform/kernels/faithful_short.cpp
   transform/reorder/reorder_result.cpp
   transform/reorder/reorder_result_float.cpp
   transform/served/plan.cpp

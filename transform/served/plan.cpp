@@ -9,6 +9,7 @@
 #include <new>
 
 #include "realseries/real_series_internal.h"
+#include "transform/kernels/faithful_short.h"
 #include "transform/kernels/fixed_odd_sweep.h"
 #include "transform/kernels/last_odd_pass.h"
 #include "transform/kernels/fused_radix2.h"
@@ -406,9 +407,14 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
         return MIXEDRADIX_ERROR_MEMORY;
     }
     prepare_records(made->tables, total_count, length, span_count, direction, made->serves_interleaved);
-    // Accurate plans of short lengths run one straight-line kernel per
-    // transform; faithful plans keep the passes' exact arithmetic.
-    if (accurate) set_short_kernel(*made, short_kernel_for(length));
+    // Plans of short lengths run one straight-line kernel per transform:
+    // accurate plans their own, faithful plans one that performs their
+    // passes' butterflies with their captured pairs (or none: the passes).
+    if (accurate) {
+        set_short_kernel(*made, short_kernel_for(length));
+    } else {
+        set_short_kernel(*made, faithful_short_kernel_for(st, made->tables), false);
+    }
     if (kind == plan_kind::real) {
         double* c = rest;
         double* s = rest + real_entries;
