@@ -165,11 +165,54 @@ const CanonicalPairs<n>& canonical(bool forward) {
     return canonical_pairs<n>[forward ? 1 : 0];
 }
 
-// The radix-4 pass p on the locals: butterflies on offsets j, j + L/4,
-// j + L/2, j + 3L/4 of every sub-sequence, outputs 1 .. 3 turned (offset 0
-// unturned).
-template <int32_t n, int32_t p, bool forward>
-MIXEDRADIX_LANE_INLINE void radix4_on(double* __restrict re, double* __restrict im, const double* __restrict w) {
+// Where a pass reads its values: the locals (at = position), or the
+// transform's input (element at * stride), which the first pass reads
+// straight into vectors (a store of four scalars to the locals and a
+// vector load of them stalls on the failed store forwarding).
+struct Locals {
+    const double* re;
+    const double* im;
+    MIXEDRADIX_LANE_INLINE void four(int32_t at, lanes4& r, lanes4& i) const {
+        r = load<lanes4>(re + at);
+        i = load<lanes4>(im + at);
+    }
+    MIXEDRADIX_LANE_INLINE double re1(int32_t at) const { return re[at]; }
+    MIXEDRADIX_LANE_INLINE double im1(int32_t at) const { return im[at]; }
+};
+template <bool interleaved>
+struct Input {
+    const double* re;
+    const double* im;
+    std::ptrdiff_t stride;
+    // Elements at .. at + 3: one vector per part at split stride 1, two
+    // vectors of (re, im) pairs sorted at interleaved stride 2 (im = re + 1),
+    // else four scalar loads per part.
+    MIXEDRADIX_LANE_INLINE void four(int32_t at, lanes4& r, lanes4& i) const {
+        const double* pr = re + at * stride;
+        const double* pi = im + at * stride;
+        if (!interleaved && stride == 1) {
+            r = load<lanes4>(pr);
+            i = load<lanes4>(pi);
+        } else if (interleaved && stride == 2) {
+            const lanes4 low = load<lanes4>(pr);       // r0 i0 r1 i1
+            const lanes4 high = load<lanes4>(pr + 4);  // r2 i2 r3 i3
+            r = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+            i = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+        } else {
+            r = lanes4{pr[0], pr[stride], pr[2 * stride], pr[3 * stride]};
+            i = lanes4{pi[0], pi[stride], pi[2 * stride], pi[3 * stride]};
+        }
+    }
+    MIXEDRADIX_LANE_INLINE double re1(int32_t at) const { return re[at * stride]; }
+    MIXEDRADIX_LANE_INLINE double im1(int32_t at) const { return im[at * stride]; }
+};
+
+// The radix-4 pass p from `from` to the locals: butterflies on offsets j,
+// j + L/4, j + L/2, j + 3L/4 of every sub-sequence, outputs 1 .. 3 turned
+// (offset 0 unturned).
+template <int32_t n, int32_t p, bool forward, typename From>
+MIXEDRADIX_LANE_INLINE void radix4_on(const From& from, double* __restrict re, double* __restrict im,
+                                      const double* __restrict w) {
     constexpr int32_t points = points_of(n, p);
     constexpr int32_t q = points / 4;
     const double* c = w;
@@ -183,10 +226,12 @@ MIXEDRADIX_LANE_INLINE void radix4_on(double* __restrict re, double* __restrict 
 #pragma GCC unroll 16
             for (int32_t j = 0; j < q; j += 4) {
                 const int32_t k = base + j;
-                Kernel4<lanes4, forward> y(load<lanes4>(re + k), load<lanes4>(re + k + q), load<lanes4>(re + k + 2 * q),
-                                           load<lanes4>(re + k + 3 * q), load<lanes4>(im + k),
-                                           load<lanes4>(im + k + q), load<lanes4>(im + k + 2 * q),
-                                           load<lanes4>(im + k + 3 * q));
+                lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+                from.four(k, r0, i0);
+                from.four(k + q, r1, i1);
+                from.four(k + 2 * q, r2, i2);
+                from.four(k + 3 * q, r3, i3);
+                Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
                 const lanes4 wc = load<lanes4>(c + j), ws = load<lanes4>(s + j);
                 const lanes4 wc2 = load<lanes4>(c2 + j), ws2 = load<lanes4>(s2 + j);
                 const lanes4 wc3 = load<lanes4>(c3 + j), ws3 = load<lanes4>(s3 + j);
@@ -204,8 +249,8 @@ MIXEDRADIX_LANE_INLINE void radix4_on(double* __restrict re, double* __restrict 
 #pragma GCC unroll 4
             for (int32_t j = 0; j < q; ++j) {
                 const int32_t k = base + j;
-                Kernel4<double, forward> y(re[k], re[k + q], re[k + 2 * q], re[k + 3 * q], im[k], im[k + q],
-                                           im[k + 2 * q], im[k + 3 * q]);
+                Kernel4<double, forward> y(from.re1(k), from.re1(k + q), from.re1(k + 2 * q), from.re1(k + 3 * q),
+                                           from.im1(k), from.im1(k + q), from.im1(k + 2 * q), from.im1(k + 3 * q));
                 if (j > 0) turn_outputs<false>(y, c[j], s[j], c2[j], s2[j], c3[j], s3[j]);
                 re[k] = y.o0r, im[k] = y.o0i;
                 re[k + q] = y.o1r, im[k + q] = y.o1i;
@@ -253,7 +298,7 @@ template <int32_t n, int32_t p, bool forward>
 MIXEDRADIX_LANE_INLINE void passes_from(double* __restrict re, double* __restrict im, const double* __restrict w) {
     if constexpr (p < factors_of(n).count) {
         if constexpr (factors_of(n).f[p] == 4) {
-            radix4_on<n, p, forward>(re, im, w + pass_start(n, p));
+            radix4_on<n, p, forward>(Locals{re, im}, re, im, w + pass_start(n, p));
         } else {
             radix2_on<n, p>(re, im, w + pass_start(n, p));
         }
@@ -261,18 +306,25 @@ MIXEDRADIX_LANE_INLINE void passes_from(double* __restrict re, double* __restric
     }
 }
 
-template <int32_t n, bool forward>
+template <int32_t n, bool forward, bool interleaved>
 MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_im, std::ptrdiff_t is,
                                           double* out_re, double* out_im, std::ptrdiff_t os) {
     static constexpr Positions<n> positions{};
     alignas(32) double re[n];
     alignas(32) double im[n];
+    const double* w = canonical_pairs<n>[forward ? 1 : 0].w;
+    if constexpr (factors_of(n).f[0] == 4) {
+        // Every input is read before any output is written: in may be out.
+        radix4_on<n, 0, forward>(Input<interleaved>{in_re, in_im, is}, re, im, w);
+        passes_from<n, 1, forward>(re, im, w);
+    } else {
 #pragma GCC unroll 64
-    for (int32_t j = 0; j < n; ++j) {
-        re[j] = in_re[j * is];
-        im[j] = in_im[j * is];
+        for (int32_t j = 0; j < n; ++j) {
+            re[j] = in_re[j * is];
+            im[j] = in_im[j * is];
+        }
+        passes_from<n, 0, forward>(re, im, w);
     }
-    passes_from<n, 0, forward>(re, im, canonical_pairs<n>[forward ? 1 : 0].w);
 #pragma GCC unroll 64
     for (int32_t k = 0; k < n; ++k) {
         out_re[k * os] = re[positions.at[k]];
@@ -280,25 +332,25 @@ MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_
     }
 }
 
-template <int32_t n, bool forward>
+template <int32_t n, bool forward, bool interleaved>
 void faithful_baseline(const double* in_re, const double* in_im, std::ptrdiff_t is, double* out_re, double* out_im,
                        std::ptrdiff_t os) {
-    faithful_body<n, forward>(in_re, in_im, is, out_re, out_im, os);
+    faithful_body<n, forward, interleaved>(in_re, in_im, is, out_re, out_im, os);
 }
 
-template <int32_t n, bool forward>
+template <int32_t n, bool forward, bool interleaved>
 __attribute__((target("avx2"))) void faithful_avx2(const double* in_re, const double* in_im, std::ptrdiff_t is,
                                                    double* out_re, double* out_im, std::ptrdiff_t os) {
-    faithful_body<n, forward>(in_re, in_im, is, out_re, out_im, os);
+    faithful_body<n, forward, interleaved>(in_re, in_im, is, out_re, out_im, os);
 }
 
-// Loads and stores reach any stride, so one routine serves both layouts.
+// run[interleaved][forward]: the layouts differ in the first pass's loads only.
 template <int32_t n>
-constexpr ShortKernelSet baseline_set{{{&faithful_baseline<n, false>, &faithful_baseline<n, true>},
-                                       {&faithful_baseline<n, false>, &faithful_baseline<n, true>}}};
+constexpr ShortKernelSet baseline_set{{{&faithful_baseline<n, false, false>, &faithful_baseline<n, true, false>},
+                                       {&faithful_baseline<n, false, true>, &faithful_baseline<n, true, true>}}};
 template <int32_t n>
-constexpr ShortKernelSet avx2_set{{{&faithful_avx2<n, false>, &faithful_avx2<n, true>},
-                                   {&faithful_avx2<n, false>, &faithful_avx2<n, true>}}};
+constexpr ShortKernelSet avx2_set{{{&faithful_avx2<n, false, false>, &faithful_avx2<n, true, false>},
+                                   {&faithful_avx2<n, false, true>, &faithful_avx2<n, true, true>}}};
 
 // True when the plan's captured pairs are bit for bit the canonical ones.
 template <int32_t n>
