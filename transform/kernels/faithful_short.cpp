@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include "transform/kernels/radix4_butterfly.h"
 #include "transform/simd/lanes.h"
@@ -207,6 +208,18 @@ struct Input {
     MIXEDRADIX_LANE_INLINE double im1(int32_t at) const { return im[at * stride]; }
 };
 
+// Four rows of four lanes turned into four columns.
+MIXEDRADIX_LANE_INLINE void transpose4(lanes4& a, lanes4& b, lanes4& c, lanes4& d) {
+    const lanes4 t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const lanes4 t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    const lanes4 t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+    const lanes4 t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 // The radix-4 pass p from `from` to the locals: butterflies on offsets j,
 // j + L/4, j + L/2, j + 3L/4 of every sub-sequence, outputs 1 .. 3 turned
 // (offset 0 unturned).
@@ -245,6 +258,25 @@ MIXEDRADIX_LANE_INLINE void radix4_on(const From& from, double* __restrict re, d
                 store(re + k + 2 * q, y.o2r), store(im + k + 2 * q, y.o2i);
                 store(re + k + 3 * q, y.o3r), store(im + k + 3 * q, y.o3i);
             }
+        } else if constexpr (q == 1 && n % 16 == 0 && std::is_same_v<From, Locals>) {
+            // The last pass (one unturned butterfly per group of four
+            // neighbouring points): four groups at a time, transposed into
+            // lanes and back.
+            if (base % 16 != 0) continue;
+            lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+            from.four(base, r0, i0);
+            from.four(base + 4, r1, i1);
+            from.four(base + 8, r2, i2);
+            from.four(base + 12, r3, i3);
+            transpose4(r0, r1, r2, r3);
+            transpose4(i0, i1, i2, i3);
+            Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+            transpose4(y.o0r, y.o1r, y.o2r, y.o3r);
+            transpose4(y.o0i, y.o1i, y.o2i, y.o3i);
+            store(re + base, y.o0r), store(im + base, y.o0i);
+            store(re + base + 4, y.o1r), store(im + base + 4, y.o1i);
+            store(re + base + 8, y.o2r), store(im + base + 8, y.o2i);
+            store(re + base + 12, y.o3r), store(im + base + 12, y.o3i);
         } else {
 #pragma GCC unroll 4
             for (int32_t j = 0; j < q; ++j) {
