@@ -117,8 +117,8 @@ TEST(FaithfulShort, EveryLengthGivesRunTransformsBitsInEveryLayout) {
                 ASSERT_NE(with, nullptr);
                 ASSERT_NE(without, nullptr);
                 EXPECT_EQ(without->short_kernel, nullptr);
-                // Powers of two: the captured pairs of any column count are the canonical ones.
-                if (g.columns != 3) EXPECT_NE(with->short_kernel, nullptr) << n << " columns " << g.columns;
+                // One column a block: the kernel (the passes run several columns in lanes).
+                EXPECT_EQ(with->short_kernel != nullptr, g.columns == 1) << n << " columns " << g.columns;
                 for (int kind = 0; kind < 4; ++kind) {
                     const oracle::Series x = test_data(static_cast<std::size_t>(total), kind, static_cast<uint32_t>(n));
                     const std::vector<double> direct = direct_bits(x, total, n, span, dir);

@@ -413,7 +413,10 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
     if (accurate) {
         set_short_kernel(*made, short_kernel_for(length));
     } else {
-        set_short_kernel(*made, faithful_short_kernel_for(st, made->tables), false);
+        // Not across columns: the passes run neighbouring columns in lanes
+        // (64 x 64: 1.5 of FFTW's time with the kernel per column, 1.3 without).
+        const bool one_column = span_count == length;
+        set_short_kernel(*made, one_column ? faithful_short_kernel_for(st, made->tables) : nullptr, false);
     }
     if (kind == plan_kind::real) {
         double* c = rest;
