@@ -59,11 +59,13 @@ constexpr int32_t points_of(int32_t n, int32_t p) {
 }
 
 // Doubles of the pairs of pass p in a kernel's table: a radix-4 pass w,
-// w^2, w^3 (c and s rows) of offsets 0 .. L/4 - 1, a radix-2 pass (c, s) of
-// offsets 1 .. L/4.
+// w^2, w^3 (c and s rows) of offsets 0 .. L/4 - 1; a radix-2 pass a c row
+// and an s row of offsets 0 .. L/2 - 1: the captured (c_j, s_j) at j = 1 ..
+// L/4, their mirrors' (-c_j, s_j) at L/2 - j, and (1, 0) at offset 0, which
+// the pass leaves unturned (the lane is replaced).
 constexpr int32_t pass_doubles(int32_t n, int32_t p) {
-    const int32_t quarter = points_of(n, p) / 4;
-    return factors_of(n).f[p] == 4 ? 6 * quarter : 2 * quarter;
+    const int32_t points = points_of(n, p);
+    return factors_of(n).f[p] == 4 ? 6 * (points / 4) : points;
 }
 
 constexpr int32_t pass_start(int32_t n, int32_t p) {
@@ -142,7 +144,14 @@ void fill_canonical(bool forward) {
             double* w = table.w + pass_start(n, p);
             const int32_t quarter = points_of(n, p) / 4;
             if (factor == 2) {
-                for (int32_t b = 0; b < run.count; ++b) w[b] = c[b], w[quarter + b] = s[b];
+                const int32_t half = points_of(n, p) / 2;
+                w[0] = 1.0;
+                w[half] = 0.0;
+                for (int32_t b = 0; b < run.count; ++b) {
+                    const int32_t j = b + 1;
+                    w[j] = c[b], w[half + j] = s[b];
+                    if (half - j != j) w[half - j] = -c[b], w[2 * half - j] = s[b];  // L/4 is its own mirror
+                }
                 return;
             }
             // The passes store offset 0 unturned when its sine is 0 and turn
@@ -293,35 +302,56 @@ MIXEDRADIX_LANE_INLINE void radix4_on(const From& from, double* __restrict re, d
     }
 }
 
-// The pair (k, k + half) turned by (c, s): the sum r1 + r0 (the pass's
-// operand order), the difference turned.
-MIXEDRADIX_LANE_INLINE void turned_pair_on(double* __restrict re, double* __restrict im, int32_t k, int32_t half,
-                                           double c, double s) {
-    const double r0 = re[k], i0 = im[k], r1 = re[k + half], i1 = im[k + half];
-    const double a = r0 - r1;
-    const double b = i0 - i1;
-    re[k] = r1 + r0;
-    im[k] = i1 + i0;
-    re[k + half] = c * a - s * b;
-    im[k + half] = s * a + c * b;
-}
-
-// The radix-2 pass p on the locals: offset 0 unturned, offsets 1 .. L/4
-// by their pairs, their mirrors L/2 - j by (-c_j, s_j).
-template <int32_t n, int32_t p>
-MIXEDRADIX_LANE_INLINE void radix2_on(double* __restrict re, double* __restrict im, const double* __restrict w) {
+// The radix-2 pass p from `from` to the locals: the pairs (j, j + L/2) of
+// every sub-sequence, the sum r1 + r0 (the pass's operand order) and the
+// difference turned by the offset's pair (offset 0: r0 + r1 and the
+// difference unturned). Four neighbouring offsets go in the lanes of a
+// vector where L/2 holds a multiple of four.
+template <int32_t n, int32_t p, typename From>
+MIXEDRADIX_LANE_INLINE void radix2_on(const From& from, double* __restrict re, double* __restrict im,
+                                      const double* __restrict w) {
     constexpr int32_t points = points_of(n, p);
     constexpr int32_t half = points / 2;
-    constexpr int32_t q = points / 4;
+    const double* c = w;
+    const double* s = w + half;
     for (int32_t base = 0; base < n; base += points) {
-        const double r0 = re[base], i0 = im[base], r1 = re[base + half], i1 = im[base + half];
-        re[base + half] = r0 - r1;
-        im[base + half] = i0 - i1;
-        re[base] = r0 + r1;
-        im[base] = i0 + i1;
-        for (int32_t j = 1; j <= q; ++j) {
-            turned_pair_on(re, im, base + j, half, w[j - 1], w[q + j - 1]);
-            if (half - j != j) turned_pair_on(re, im, base + half - j, half, -w[j - 1], w[q + j - 1]);
+        if constexpr (half % 4 == 0) {
+#pragma GCC unroll 8
+            for (int32_t j = 0; j < half; j += 4) {
+                const int32_t k = base + j;
+                lanes4 r0, i0, r1, i1;
+                from.four(k, r0, i0);
+                from.four(k + half, r1, i1);
+                const lanes4 a = r0 - r1;
+                const lanes4 b = i0 - i1;
+                const lanes4 wc = load<lanes4>(c + j), ws = load<lanes4>(s + j);
+                lanes4 sum_r = r1 + r0, sum_i = i1 + i0;
+                lanes4 turned_r = wc * a - ws * b, turned_i = ws * a + wc * b;
+                if (j == 0) {
+                    sum_r = with_first_lane_of(sum_r, lanes4(r0 + r1));
+                    sum_i = with_first_lane_of(sum_i, lanes4(i0 + i1));
+                    turned_r = with_first_lane_of(turned_r, a);
+                    turned_i = with_first_lane_of(turned_i, b);
+                }
+                store(re + k, sum_r), store(im + k, sum_i);
+                store(re + k + half, turned_r), store(im + k + half, turned_i);
+            }
+        } else {
+#pragma GCC unroll 4
+            for (int32_t j = 0; j < half; ++j) {
+                const int32_t k = base + j;
+                const double r0 = from.re1(k), i0 = from.im1(k), r1 = from.re1(k + half), i1 = from.im1(k + half);
+                const double a = r0 - r1;
+                const double b = i0 - i1;
+                if (j == 0) {
+                    re[k] = r0 + r1, im[k] = i0 + i1;
+                    re[k + half] = a, im[k + half] = b;
+                } else {
+                    re[k] = r1 + r0, im[k] = i1 + i0;
+                    re[k + half] = c[j] * a - s[j] * b;
+                    im[k + half] = s[j] * a + c[j] * b;
+                }
+            }
         }
     }
 }
@@ -332,7 +362,7 @@ MIXEDRADIX_LANE_INLINE void passes_from(double* __restrict re, double* __restric
         if constexpr (factors_of(n).f[p] == 4) {
             radix4_on<n, p, forward>(Locals{re, im}, re, im, w + pass_start(n, p));
         } else {
-            radix2_on<n, p>(re, im, w + pass_start(n, p));
+            radix2_on<n, p>(Locals{re, im}, re, im, w + pass_start(n, p));
         }
         passes_from<n, p + 1, forward>(re, im, w);
     }
@@ -345,18 +375,15 @@ MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_
     alignas(32) double re[n];
     alignas(32) double im[n];
     const double* w = canonical_pairs<n>[forward ? 1 : 0].w;
+    // The first pass reads the input (every input is read before any
+    // output is written: in may be out).
+    const Input<interleaved> input{in_re, in_im, is};
     if constexpr (factors_of(n).f[0] == 4) {
-        // Every input is read before any output is written: in may be out.
-        radix4_on<n, 0, forward>(Input<interleaved>{in_re, in_im, is}, re, im, w);
-        passes_from<n, 1, forward>(re, im, w);
+        radix4_on<n, 0, forward>(input, re, im, w);
     } else {
-#pragma GCC unroll 64
-        for (int32_t j = 0; j < n; ++j) {
-            re[j] = in_re[j * is];
-            im[j] = in_im[j * is];
-        }
-        passes_from<n, 0, forward>(re, im, w);
+        radix2_on<n, 0>(input, re, im, w);
     }
+    passes_from<n, 1, forward>(re, im, w);
 #pragma GCC unroll 64
     for (int32_t k = 0; k < n; ++k) {
         out_re[k * os] = re[positions.at[k]];
@@ -396,11 +423,11 @@ bool plan_pairs_match(const TransformState& record, const PlanTables& tables, co
             match = false;
             return;
         }
-        const double* w = table.w + pass_start(n, p);
-        const int32_t quarter = points_of(n, p) / 4;
-        (void)factor;
+        // Radix 2: offsets 1 .. L/4 from entry 1 of each row; radix 4: 0 .. L/4 - 1.
+        const int32_t row = factor == 2 ? points_of(n, p) / 2 : points_of(n, p) / 4;
+        const double* w = table.w + pass_start(n, p) + (factor == 2 ? 1 : 0);
         match = std::memcmp(pc, w, sizeof(double) * run.count) == 0 &&
-                std::memcmp(ps, w + quarter, sizeof(double) * run.count) == 0;
+                std::memcmp(ps, w + row, sizeof(double) * run.count) == 0;
     });
     return match;
 }
