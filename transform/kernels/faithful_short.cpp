@@ -2,16 +2,16 @@
 // length, its factor list known at compile time, built for baseline x86-64
 // and with AVX2 (three-operand instructions, no FMA: the same bits).
 //
-// Each kernel reads the transform into locals and runs, pass by pass in the
-// factor list's order, every butterfly of the pass (radix4_pass.h,
+// Each kernel runs, pass by pass in the factor list's order (the first pass
+// reading the input, the others the locals it leaves), every butterfly of the pass (radix4_pass.h,
 // radix2_pass.h) by the same expressions and operands: the radix-4 butterfly
 // Kernel4 with outputs 1 .. 3 turned by w, w^2, w^3 (the powers formed from
 // the captured w by rotation_powers, as the passes form them), offset 0
 // stored unturned; the radix-2 pair sum r1 + r0 and the difference turned by
 // (c_j, s_j), its mirror L/2 - j by (-c_j, s_j), offset 0 unturned. Within a
 // pass the butterflies are independent, so their order is free (four
-// neighbouring offsets of a radix-4 pass go in the lanes of one vector, each
-// lane the operations of its offset). The passes leave output k at the
+// neighbouring offsets, or the last radix-4 pass's four groups, go in the
+// lanes of one vector, each lane the operations of its butterfly). The passes leave output k at the
 // digit-reversed position of k; the stores read it from there.
 #include "transform/kernels/faithful_short.h"
 
