@@ -37,6 +37,7 @@ add_library(mixedradix_objects OBJECT
   transform/kernels/short_kernels.cpp
   transform/kernels/short_kernels_float.cpp
   transform/kernels/short_columns.cpp
+  transform/kernels/faithful_short.cpp
   transform/reorder/reorder_result.cpp
   transform/reorder/reorder_result_float.cpp
   transform/served/plan.cpp
@@ -71,6 +72,10 @@ if(PULSEBENCH_SANITIZE OR PULSEBENCH_TSAN OR PULSEBENCH_FUZZ)
                               transform/kernels/short_columns.cpp
                               transform/kernels/short_columns.cpp PROPERTIES COMPILE_OPTIONS "-O0")
 endif()
+# The faithful short kernels' scalar butterflies: the straight-line
+# vectorizers pack them into vectors through the stack (8 points: 30 -> 20
+# ns a call; the explicit vectors of the radix-4 passes are kept).
+set_source_files_properties(transform/kernels/faithful_short.cpp PROPERTIES COMPILE_OPTIONS "-fno-tree-slp-vectorize;-fno-tree-loop-vectorize")
 set_target_properties(mixedradix_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden

@@ -17,6 +17,7 @@
 #include "plan_bits.h"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
+#include "transform/kernels/faithful_short.h"
 #include "transform/kernels/fused_radix2.h"
 #include "transform/kernels/fused_radix42.h"
 #include "transform/plan/engine_plan.h"
@@ -37,17 +38,21 @@ struct Crew {
     bool fine;
 };
 
-// Sets the fused step on or off (and the pool's tuning) for one run.
+// Sets the fused step on or off (and the pool's tuning) for one run; the
+// faithful plans of 8 and 32 points keep their passes (no straight-line
+// kernel), so that the step runs for them.
 class Setting {
 public:
     Setting(bool fused, bool fine) : kept_(engine::pool_tuning) {
         engine::fuse_radix2_passes = fused;
         engine::fuse_radix4_radix2_passes = fused;
+        engine::faithful_short_kernels = false;
         if (fine) engine::pool_tuning = {0, 1, 1, 3, 1};
     }
     ~Setting() {
         engine::fuse_radix2_passes = true;
         engine::fuse_radix4_radix2_passes = true;
+        engine::faithful_short_kernels = true;
         engine::pool_tuning = kept_;
     }
     Setting(const Setting&) = delete;
@@ -91,7 +96,7 @@ oracle::Series input(std::size_t size, bool sparse) {
 std::vector<double> double_plan(const Shape& s, unsigned flags, bool interleaved, const Crew& crew, bool fused,
                                 bool sparse = false) {
     const oracle::Series x = input(static_cast<std::size_t>(s.total) * stride_of(s.direction), sparse);
-    const Setting setting(fused, crew.fine);  // before the plan: it chooses its steps when made
+    const Setting setting(fused, crew.fine);  // before the plan: it chooses its steps and its short kernel when made
     mixedradix_plan* plan = nullptr;
     EXPECT_EQ(engine::create_strided_plan(&plan, s.total, s.length, s.span, s.direction, flags), MIXEDRADIX_OK);
     if (plan == nullptr) return {};

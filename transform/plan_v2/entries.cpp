@@ -172,7 +172,9 @@ ShortPath short_path_of(const Program& program) {
         path.array_in = l.is[1];
         path.array_out = l.os[1];
     }
-    if (path.arrays >= short_column_group && path.array_in == 1 && path.array_out == 1 &&
+    // Column kernels are the accurate kernels' (faithful plans have none).
+    const bool accurate = (plan->flags & MIXEDRADIX_ACCURATE) != 0;
+    if (accurate && path.arrays >= short_column_group && path.array_in == 1 && path.array_out == 1 &&
         path.n_stride_in == path.n_stride_out) {
         path.columns = short_column_kernel_for(static_cast<int32_t>(l.n[0]));
     }

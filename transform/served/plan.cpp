@@ -9,6 +9,7 @@
 #include <new>
 
 #include "realseries/real_series_internal.h"
+#include "transform/kernels/faithful_short.h"
 #include "transform/kernels/fixed_odd_sweep.h"
 #include "transform/kernels/last_odd_pass.h"
 #include "transform/kernels/fused_radix2.h"
@@ -429,9 +430,17 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
         release_record(made);
         return MIXEDRADIX_ERROR_MEMORY;
     }
-    // Accurate plans of short lengths run one straight-line kernel per
-    // transform; faithful plans keep the passes' exact arithmetic.
-    if (accurate) set_short_kernel(*made, short_kernel_for(length));
+    // Plans of short lengths run one straight-line kernel per transform:
+    // accurate plans their own, faithful plans one that performs their
+    // passes' butterflies with their captured pairs (or none: the passes).
+    if (accurate) {
+        set_short_kernel(*made, short_kernel_for(length));
+    } else {
+        // Not across columns: the passes run neighbouring columns in lanes
+        // (64 x 64: 1.5 of FFTW's time with the kernel per column, 1.3 without).
+        const bool one_column = span_count == length;
+        set_short_kernel(*made, one_column ? faithful_short_kernel_for(st, made->tables) : nullptr, false);
+    }
     if (kind == plan_kind::real) {
         double* c = rest;
         double* s = rest + real_entries;

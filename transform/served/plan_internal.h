@@ -58,8 +58,9 @@ void run_plan_on(ThreadPool* pool, const mixedradix_plan& plan, double* real_par
 int build_short_kernel_plan(mixedradix_plan** plan, int32_t total_count, int32_t length, int32_t span_count,
                             int16_t direction, unsigned flags);
 
-// Gives a plan record its short kernels (null: none) and their counts.
-void set_short_kernel(mixedradix_plan& plan, const ShortKernelSet* kernels);
+// Gives a plan record its short kernels (null: none) and their counts, and
+// with column_kernels the column kernels of the accurate ones.
+void set_short_kernel(mixedradix_plan& plan, const ShortKernelSet* kernels, bool column_kernels = true);
 
 // The complex transforms of a plan with a short kernel over its first
 // total_count elements ([outer][length][inner] at the plan's element stride,
@@ -90,7 +91,8 @@ struct mixedradix_plan {
     engine::chirp_plan* chirp;  // lengths the passes do not serve; null otherwise
     engine::ThreadPool* pool;   // the plan's threads; null: every call on its caller alone
     engine::layered_plan* layered;  // a rank-n plan (mixedradix_plan_dft and its kin); null for the 1.x plans
-    const engine::ShortKernelSet* short_kernel;  // accurate plans of a short length: the kernels of every transform;
+    const engine::ShortKernelSet* short_kernel;  // plans of a short length: the kernels of every transform (faithful
+                                                 // plans: their passes' butterflies, faithful_short.h);
                                                  // a rank-n record: its short path's (layered_plan.h); null otherwise
     int32_t short_columns;  // with a short kernel: transforms a block holds (span_count / length)
     int32_t short_units;    // and transforms in all (total_count / length)

@@ -61,12 +61,13 @@ struct ShortCall {
 
 }  // namespace
 
-void set_short_kernel(mixedradix_plan& plan, const ShortKernelSet* kernels) {
+void set_short_kernel(mixedradix_plan& plan, const ShortKernelSet* kernels, bool column_kernels) {
     plan.short_kernel = kernels;
     plan.short_columns = plan.span_count / plan.length;
     plan.short_units = plan.total_count / plan.length;
     const bool unit_stride = plan.direction == 1 || plan.direction == -1;
-    plan.short_column_kernel = kernels != nullptr && unit_stride && plan.short_columns >= short_column_group
+    plan.short_column_kernel = kernels != nullptr && column_kernels && unit_stride &&
+                                       plan.short_columns >= short_column_group
                                    ? short_column_kernel_for(plan.length)
                                    : nullptr;
 }

@@ -1,0 +1,464 @@
+// The faithful short kernels (faithful_short.h): one template over the
+// length, its factor list known at compile time, built for baseline x86-64
+// and with AVX2 (three-operand instructions, no FMA: the same bits).
+//
+// Each kernel runs, pass by pass in the factor list's order (the first pass
+// reading the input, the others the locals it leaves), every butterfly of the pass (radix4_pass.h,
+// radix2_pass.h) by the same expressions and operands: the radix-4 butterfly
+// Kernel4 with outputs 1 .. 3 turned by w, w^2, w^3 (the powers formed from
+// the captured w by rotation_powers, as the passes form them), offset 0
+// stored unturned; the radix-2 pair sum r1 + r0 and the difference turned by
+// (c_j, s_j), its mirror L/2 - j by (-c_j, s_j), offset 0 unturned. Within a
+// pass the butterflies are independent, so their order is free (four
+// neighbouring offsets, or the last radix-4 pass's four groups, go in the
+// lanes of one vector, each lane the operations of its butterfly). The passes leave output k at the
+// digit-reversed position of k; the stores read it from there.
+#include "transform/kernels/faithful_short.h"
+
+#include <cstring>
+#include <mutex>
+#include <type_traits>
+
+#include "transform/kernels/radix4_butterfly.h"
+#include "transform/simd/lanes.h"
+#include "transform/twiddles/rotation_factors.h"
+#include "transform/twiddles/rotation_step.h"
+
+namespace engine {
+
+bool faithful_short_kernels = true;
+
+namespace {
+
+constexpr int32_t most_passes = 3;
+
+// The factor list the engine gives each length (factorize_into); a plan
+// whose list differs takes no kernel.
+struct FactorsOf {
+    int32_t count;
+    int32_t f[most_passes];
+};
+
+constexpr FactorsOf factors_of(int32_t n) {
+    switch (n) {
+        case 2: return {1, {2, 0, 0}};
+        case 4: return {1, {4, 0, 0}};
+        case 8: return {3, {2, 2, 2}};
+        case 16: return {2, {4, 4, 0}};
+        case 32: return {3, {4, 2, 4}};
+        case 64: return {3, {4, 4, 4}};
+        default: return {0, {0, 0, 0}};
+    }
+}
+
+// Points of each sub-sequence that pass p covers (L).
+constexpr int32_t points_of(int32_t n, int32_t p) {
+    int32_t points = n;
+    for (int32_t i = 0; i < p; ++i) points /= factors_of(n).f[i];
+    return points;
+}
+
+// Doubles of the pairs of pass p in a kernel's table: a radix-4 pass w,
+// w^2, w^3 (c and s rows) of offsets 0 .. L/4 - 1; a radix-2 pass a c row
+// and an s row of offsets 0 .. L/2 - 1: the captured (c_j, s_j) at j = 1 ..
+// L/4, their mirrors' (-c_j, s_j) at L/2 - j, and (1, 0) at offset 0, which
+// the pass leaves unturned (the lane is replaced).
+constexpr int32_t pass_doubles(int32_t n, int32_t p) {
+    const int32_t points = points_of(n, p);
+    return factors_of(n).f[p] == 4 ? 6 * (points / 4) : points;
+}
+
+constexpr int32_t pass_start(int32_t n, int32_t p) {
+    int32_t at = 0;
+    for (int32_t i = 0; i < p; ++i) at += pass_doubles(n, i);
+    return at;
+}
+
+constexpr int32_t table_doubles(int32_t n) { return pass_start(n, factors_of(n).count); }
+
+// Where the passes leave output k: digit i of k (radix f_i, least
+// significant first) is digit i of the position (weight n / (f_1 .. f_i)).
+constexpr int32_t position_of(int32_t n, int32_t k) {
+    const FactorsOf list = factors_of(n);
+    int32_t weight = n;
+    int32_t position = 0;
+    for (int32_t i = 0; i < list.count; ++i) {
+        weight /= list.f[i];
+        position += (k % list.f[i]) * weight;
+        k /= list.f[i];
+    }
+    return position;
+}
+
+template <int32_t n>
+struct Positions {
+    int32_t at[n];
+    constexpr Positions() : at{} {
+        for (int32_t k = 0; k < n; ++k) at[k] = position_of(n, k);
+    }
+};
+
+// The pairs of one length and direction, from the recurrence of the
+// canonical plan, and whether a kernel may use them.
+template <int32_t n>
+struct CanonicalPairs {
+    alignas(32) double w[table_doubles(n) > 0 ? table_doubles(n) : 1];
+    bool usable;
+};
+
+template <int32_t n>
+CanonicalPairs<n> canonical_pairs[2];  // [forward]
+template <int32_t n>
+std::once_flag canonical_once[2];
+
+// Replays the passes of one transform of n points at stride 1 (the plan
+// builder's replay: each pass's step, then its captured run) and calls
+// visit(p, factor, first, count, c, s) with each pass's captured pairs.
+template <typename Visit>
+void replay_captured(const TransformState& record, Visit visit) {
+    TransformState st = record;
+    for (int32_t p = 0; p < st.factor_count; ++p) {
+        double d = 0.0;
+        double e = 0.0;
+        pass_rotation_step(st.base_angle, st.span, d, e);
+        st.span = st.span / st.factors[p];
+        const CapturedRun run = captured_run(st.factors[p], st.span / st.unit_step, p + 1 == st.factor_count);
+        visit(p, st.factors[p], run, d, e);
+    }
+}
+
+template <int32_t n>
+void fill_canonical(bool forward) {
+    CanonicalPairs<n>& table = canonical_pairs<n>[forward ? 1 : 0];
+    TransformState st{};
+    set_up_state(st, n, n, n, static_cast<int16_t>(forward ? -1 : 1));
+    factorize_length(st, n);
+    const FactorsOf list = factors_of(n);
+    bool usable = st.factor_count == list.count;
+    for (int32_t p = 0; usable && p < list.count; ++p) usable = st.factors[p] == list.f[p];
+    if (usable) {
+        replay_captured(st, [&](int32_t p, int32_t factor, const CapturedRun& run, double d, double e) {
+            double c[64];
+            double s[64];
+            recurrence_from(run.first, d, e).write(run.count, c, s);
+            double* w = table.w + pass_start(n, p);
+            const int32_t quarter = points_of(n, p) / 4;
+            if (factor == 2) {
+                const int32_t half = points_of(n, p) / 2;
+                w[0] = 1.0;
+                w[half] = 0.0;
+                for (int32_t b = 0; b < run.count; ++b) {
+                    const int32_t j = b + 1;
+                    w[j] = c[b], w[half + j] = s[b];
+                    if (half - j != j) w[half - j] = -c[b], w[2 * half - j] = s[b];  // L/4 is its own mirror
+                }
+                return;
+            }
+            // The passes store offset 0 unturned when its sine is 0 and turn
+            // every other offset: a kernel does so at every length.
+            usable &= run.count == quarter && s[0] == 0.0;
+            for (int32_t b = 0; b < run.count; ++b) {
+                if (b > 0) usable &= s[b] != 0.0;
+                w[b] = c[b];
+                w[quarter + b] = s[b];
+                rotation_powers(c[b], s[b], w[2 * quarter + b], w[3 * quarter + b], w[4 * quarter + b],
+                                w[5 * quarter + b]);
+            }
+        });
+    }
+    table.usable = usable;
+}
+
+template <int32_t n>
+const CanonicalPairs<n>& canonical(bool forward) {
+    std::call_once(canonical_once<n>[forward ? 1 : 0], [forward] { fill_canonical<n>(forward); });
+    return canonical_pairs<n>[forward ? 1 : 0];
+}
+
+// Where a pass reads its values: the locals (at = position), or the
+// transform's input (element at * stride), which the first pass reads
+// straight into vectors (a store of four scalars to the locals and a
+// vector load of them stalls on the failed store forwarding).
+struct Locals {
+    const double* re;
+    const double* im;
+    MIXEDRADIX_LANE_INLINE void four(int32_t at, lanes4& r, lanes4& i) const {
+        r = load<lanes4>(re + at);
+        i = load<lanes4>(im + at);
+    }
+    MIXEDRADIX_LANE_INLINE double re1(int32_t at) const { return re[at]; }
+    MIXEDRADIX_LANE_INLINE double im1(int32_t at) const { return im[at]; }
+};
+template <bool interleaved>
+struct Input {
+    const double* re;
+    const double* im;
+    std::ptrdiff_t stride;
+    // Elements at .. at + 3: one vector per part at split stride 1, two
+    // vectors of (re, im) pairs sorted at interleaved stride 2 (im = re + 1),
+    // else four scalar loads per part.
+    MIXEDRADIX_LANE_INLINE void four(int32_t at, lanes4& r, lanes4& i) const {
+        const double* pr = re + at * stride;
+        const double* pi = im + at * stride;
+        if (!interleaved && stride == 1) {
+            r = load<lanes4>(pr);
+            i = load<lanes4>(pi);
+        } else if (interleaved && stride == 2) {
+            const lanes4 low = load<lanes4>(pr);       // r0 i0 r1 i1
+            const lanes4 high = load<lanes4>(pr + 4);  // r2 i2 r3 i3
+            r = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+            i = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+        } else {
+            r = lanes4{pr[0], pr[stride], pr[2 * stride], pr[3 * stride]};
+            i = lanes4{pi[0], pi[stride], pi[2 * stride], pi[3 * stride]};
+        }
+    }
+    MIXEDRADIX_LANE_INLINE double re1(int32_t at) const { return re[at * stride]; }
+    MIXEDRADIX_LANE_INLINE double im1(int32_t at) const { return im[at * stride]; }
+};
+
+// Four rows of four lanes turned into four columns.
+MIXEDRADIX_LANE_INLINE void transpose4(lanes4& a, lanes4& b, lanes4& c, lanes4& d) {
+    const lanes4 t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const lanes4 t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    const lanes4 t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+    const lanes4 t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// The radix-4 pass p from `from` to the locals: butterflies on offsets j,
+// j + L/4, j + L/2, j + 3L/4 of every sub-sequence, outputs 1 .. 3 turned
+// (offset 0 unturned).
+template <int32_t n, int32_t p, bool forward, typename From>
+MIXEDRADIX_LANE_INLINE void radix4_on(const From& from, double* __restrict re, double* __restrict im,
+                                      const double* __restrict w) {
+    constexpr int32_t points = points_of(n, p);
+    constexpr int32_t q = points / 4;
+    const double* c = w;
+    const double* s = w + q;
+    const double* c2 = w + 2 * q;
+    const double* s2 = w + 3 * q;
+    const double* c3 = w + 4 * q;
+    const double* s3 = w + 5 * q;
+    for (int32_t base = 0; base < n; base += points) {
+        if constexpr (q % 4 == 0) {
+#pragma GCC unroll 16
+            for (int32_t j = 0; j < q; j += 4) {
+                const int32_t k = base + j;
+                lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+                from.four(k, r0, i0);
+                from.four(k + q, r1, i1);
+                from.four(k + 2 * q, r2, i2);
+                from.four(k + 3 * q, r3, i3);
+                Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+                const lanes4 wc = load<lanes4>(c + j), ws = load<lanes4>(s + j);
+                const lanes4 wc2 = load<lanes4>(c2 + j), ws2 = load<lanes4>(s2 + j);
+                const lanes4 wc3 = load<lanes4>(c3 + j), ws3 = load<lanes4>(s3 + j);
+                if (j == 0) {
+                    turn_outputs<true>(y, wc, ws, wc2, ws2, wc3, ws3);
+                } else {
+                    turn_outputs<false>(y, wc, ws, wc2, ws2, wc3, ws3);
+                }
+                store(re + k, y.o0r), store(im + k, y.o0i);
+                store(re + k + q, y.o1r), store(im + k + q, y.o1i);
+                store(re + k + 2 * q, y.o2r), store(im + k + 2 * q, y.o2i);
+                store(re + k + 3 * q, y.o3r), store(im + k + 3 * q, y.o3i);
+            }
+        } else if constexpr (q == 1 && n % 16 == 0 && std::is_same_v<From, Locals>) {
+            // The last pass (one unturned butterfly per group of four
+            // neighbouring points): four groups at a time, transposed into
+            // lanes and back.
+            if (base % 16 != 0) continue;
+            lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
+            from.four(base, r0, i0);
+            from.four(base + 4, r1, i1);
+            from.four(base + 8, r2, i2);
+            from.four(base + 12, r3, i3);
+            transpose4(r0, r1, r2, r3);
+            transpose4(i0, i1, i2, i3);
+            Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+            transpose4(y.o0r, y.o1r, y.o2r, y.o3r);
+            transpose4(y.o0i, y.o1i, y.o2i, y.o3i);
+            store(re + base, y.o0r), store(im + base, y.o0i);
+            store(re + base + 4, y.o1r), store(im + base + 4, y.o1i);
+            store(re + base + 8, y.o2r), store(im + base + 8, y.o2i);
+            store(re + base + 12, y.o3r), store(im + base + 12, y.o3i);
+        } else {
+#pragma GCC unroll 4
+            for (int32_t j = 0; j < q; ++j) {
+                const int32_t k = base + j;
+                Kernel4<double, forward> y(from.re1(k), from.re1(k + q), from.re1(k + 2 * q), from.re1(k + 3 * q),
+                                           from.im1(k), from.im1(k + q), from.im1(k + 2 * q), from.im1(k + 3 * q));
+                if (j > 0) turn_outputs<false>(y, c[j], s[j], c2[j], s2[j], c3[j], s3[j]);
+                re[k] = y.o0r, im[k] = y.o0i;
+                re[k + q] = y.o1r, im[k + q] = y.o1i;
+                re[k + 2 * q] = y.o2r, im[k + 2 * q] = y.o2i;
+                re[k + 3 * q] = y.o3r, im[k + 3 * q] = y.o3i;
+            }
+        }
+    }
+}
+
+// The radix-2 pass p from `from` to the locals: the pairs (j, j + L/2) of
+// every sub-sequence, the sum r1 + r0 (the pass's operand order) and the
+// difference turned by the offset's pair (offset 0: r0 + r1 and the
+// difference unturned). Four neighbouring offsets go in the lanes of a
+// vector where L/2 holds a multiple of four.
+template <int32_t n, int32_t p, typename From>
+MIXEDRADIX_LANE_INLINE void radix2_on(const From& from, double* __restrict re, double* __restrict im,
+                                      const double* __restrict w) {
+    constexpr int32_t points = points_of(n, p);
+    constexpr int32_t half = points / 2;
+    const double* c = w;
+    const double* s = w + half;
+    for (int32_t base = 0; base < n; base += points) {
+        if constexpr (half % 4 == 0) {
+#pragma GCC unroll 8
+            for (int32_t j = 0; j < half; j += 4) {
+                const int32_t k = base + j;
+                lanes4 r0, i0, r1, i1;
+                from.four(k, r0, i0);
+                from.four(k + half, r1, i1);
+                const lanes4 a = r0 - r1;
+                const lanes4 b = i0 - i1;
+                const lanes4 wc = load<lanes4>(c + j), ws = load<lanes4>(s + j);
+                lanes4 sum_r = r1 + r0, sum_i = i1 + i0;
+                lanes4 turned_r = wc * a - ws * b, turned_i = ws * a + wc * b;
+                if (j == 0) {
+                    sum_r = with_first_lane_of(sum_r, lanes4(r0 + r1));
+                    sum_i = with_first_lane_of(sum_i, lanes4(i0 + i1));
+                    turned_r = with_first_lane_of(turned_r, a);
+                    turned_i = with_first_lane_of(turned_i, b);
+                }
+                store(re + k, sum_r), store(im + k, sum_i);
+                store(re + k + half, turned_r), store(im + k + half, turned_i);
+            }
+        } else {
+#pragma GCC unroll 4
+            for (int32_t j = 0; j < half; ++j) {
+                const int32_t k = base + j;
+                const double r0 = from.re1(k), i0 = from.im1(k), r1 = from.re1(k + half), i1 = from.im1(k + half);
+                const double a = r0 - r1;
+                const double b = i0 - i1;
+                if (j == 0) {
+                    re[k] = r0 + r1, im[k] = i0 + i1;
+                    re[k + half] = a, im[k + half] = b;
+                } else {
+                    re[k] = r1 + r0, im[k] = i1 + i0;
+                    re[k + half] = c[j] * a - s[j] * b;
+                    im[k + half] = s[j] * a + c[j] * b;
+                }
+            }
+        }
+    }
+}
+
+template <int32_t n, int32_t p, bool forward>
+MIXEDRADIX_LANE_INLINE void passes_from(double* __restrict re, double* __restrict im, const double* __restrict w) {
+    if constexpr (p < factors_of(n).count) {
+        if constexpr (factors_of(n).f[p] == 4) {
+            radix4_on<n, p, forward>(Locals{re, im}, re, im, w + pass_start(n, p));
+        } else {
+            radix2_on<n, p>(Locals{re, im}, re, im, w + pass_start(n, p));
+        }
+        passes_from<n, p + 1, forward>(re, im, w);
+    }
+}
+
+template <int32_t n, bool forward, bool interleaved>
+MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_im, std::ptrdiff_t is,
+                                          double* out_re, double* out_im, std::ptrdiff_t os) {
+    static constexpr Positions<n> positions{};
+    alignas(32) double re[n];
+    alignas(32) double im[n];
+    const double* w = canonical_pairs<n>[forward ? 1 : 0].w;
+    // The first pass reads the input (every input is read before any
+    // output is written: in may be out).
+    const Input<interleaved> input{in_re, in_im, is};
+    if constexpr (factors_of(n).f[0] == 4) {
+        radix4_on<n, 0, forward>(input, re, im, w);
+    } else {
+        radix2_on<n, 0>(input, re, im, w);
+    }
+    passes_from<n, 1, forward>(re, im, w);
+#pragma GCC unroll 64
+    for (int32_t k = 0; k < n; ++k) {
+        out_re[k * os] = re[positions.at[k]];
+        out_im[k * os] = im[positions.at[k]];
+    }
+}
+
+template <int32_t n, bool forward, bool interleaved>
+void faithful_baseline(const double* in_re, const double* in_im, std::ptrdiff_t is, double* out_re, double* out_im,
+                       std::ptrdiff_t os) {
+    faithful_body<n, forward, interleaved>(in_re, in_im, is, out_re, out_im, os);
+}
+
+template <int32_t n, bool forward, bool interleaved>
+__attribute__((target("avx2"))) void faithful_avx2(const double* in_re, const double* in_im, std::ptrdiff_t is,
+                                                   double* out_re, double* out_im, std::ptrdiff_t os) {
+    faithful_body<n, forward, interleaved>(in_re, in_im, is, out_re, out_im, os);
+}
+
+// run[interleaved][forward]: the layouts differ in the first pass's loads only.
+template <int32_t n>
+constexpr ShortKernelSet baseline_set{{{&faithful_baseline<n, false, false>, &faithful_baseline<n, true, false>},
+                                       {&faithful_baseline<n, false, true>, &faithful_baseline<n, true, true>}}};
+template <int32_t n>
+constexpr ShortKernelSet avx2_set{{{&faithful_avx2<n, false, false>, &faithful_avx2<n, true, false>},
+                                   {&faithful_avx2<n, false, true>, &faithful_avx2<n, true, true>}}};
+
+// True when the plan's captured pairs are bit for bit the canonical ones.
+template <int32_t n>
+bool plan_pairs_match(const TransformState& record, const PlanTables& tables, const CanonicalPairs<n>& table) {
+    bool match = true;
+    replay_captured(record, [&](int32_t p, int32_t factor, const CapturedRun& run, double, double) {
+        if (!match || run.count == 0) return;
+        const double* pc = tables.pass_c[p];
+        const double* ps = tables.pass_s[p];
+        if (pc == nullptr || ps == nullptr) {
+            match = false;
+            return;
+        }
+        // Radix 2: offsets 1 .. L/4 from entry 1 of each row; radix 4: 0 .. L/4 - 1.
+        const int32_t row = factor == 2 ? points_of(n, p) / 2 : points_of(n, p) / 4;
+        const double* w = table.w + pass_start(n, p) + (factor == 2 ? 1 : 0);
+        match = std::memcmp(pc, w, sizeof(double) * run.count) == 0 &&
+                std::memcmp(ps, w + row, sizeof(double) * run.count) == 0;
+    });
+    return match;
+}
+
+template <int32_t n>
+const ShortKernelSet* kernels_if_served(const TransformState& record, const PlanTables& tables) {
+    const bool forward = record.full_turn < 0.0;
+    const CanonicalPairs<n>& table = canonical<n>(forward);
+    if (!table.usable || !plan_pairs_match<n>(record, tables, table)) return nullptr;
+    return avx2_lanes_chosen() ? &avx2_set<n> : &baseline_set<n>;
+}
+
+}  // namespace
+
+const ShortKernelSet* faithful_short_kernel_for(const TransformState& record, const PlanTables& tables) {
+    if (!faithful_short_kernels || tables.accurate) return nullptr;
+    const int32_t n = record.variable_extent / record.unit_step;
+    const FactorsOf list = factors_of(n);
+    if (list.count == 0 || record.factor_count != list.count) return nullptr;
+    for (int32_t p = 0; p < list.count; ++p) {
+        if (record.factors[p] != list.f[p]) return nullptr;
+    }
+    switch (n) {
+        case 2: return kernels_if_served<2>(record, tables);
+        case 4: return kernels_if_served<4>(record, tables);
+        case 8: return kernels_if_served<8>(record, tables);
+        case 16: return kernels_if_served<16>(record, tables);
+        case 32: return kernels_if_served<32>(record, tables);
+        case 64: return kernels_if_served<64>(record, tables);
+        default: return nullptr;
+    }
+}
+
+}  // namespace engine
