@@ -275,7 +275,8 @@ TEST(FusedRadix2, PlanRowsGiveTheBitsOfThePairsGatheredPerCall) {
 
 // The step runs where the passes allow it, and only there: plans of the
 // lengths 2^(4k+3) (accurate plans of 8 points have a short kernel of
-// their own) on groups of at most 4096 elements, not the direct entry.
+// their own) on groups of at most 4096 elements (2048 in split parts with
+// columns), not the direct entry.
 TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
     for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
         for (int32_t e = 3; e <= 13; ++e) {
@@ -286,12 +287,17 @@ TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
             EXPECT_EQ(engine::fused_radix2_steps - before, fuses(n) && !short_kernel ? 1 : 0) << n << " " << flags;
         }
     }
-    // Groups of at most 4096 elements: 128 points (groups of 32) across 128
-    // columns fuse, across 256 they keep the passes.
-    for (int32_t columns : {128, 256}) {
-        const long before = engine::fused_radix2_steps;
-        double_plan({128 * columns, 128, 128 * columns, -1}, MIXEDRADIX_FAITHFUL, false, {1, false}, true);
-        EXPECT_EQ(engine::fused_radix2_steps - before, columns == 128 ? 1 : 0) << columns;
+    // Groups of at most 4096 elements, 2048 in split parts with columns: 128
+    // points (groups of 32) across 128 columns fuse interleaved, across 256
+    // they keep the passes; split, across 64 they fuse, across 128 not.
+    for (bool interleaved : {true, false}) {
+        for (int32_t columns : {64, 128, 256}) {
+            const long before = engine::fused_radix2_steps;
+            double_plan({128 * columns, 128, 128 * columns, -1}, MIXEDRADIX_FAITHFUL, interleaved, {1, false}, true);
+            const int32_t widest = interleaved ? 128 : 64;
+            EXPECT_EQ(engine::fused_radix2_steps - before, columns <= widest ? 1 : 0)
+                << columns << (interleaved ? " interleaved" : " split");
+        }
     }
     oracle::Series x = oracle::random_series(128, 3);
     const long before = engine::fused_radix2_steps;
