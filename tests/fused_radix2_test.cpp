@@ -181,6 +181,35 @@ TEST(FusedRadix2, ColumnsStridesBlocksAndOtherLengthsKeepTheBits) {
     expect_fused_same_bits({512 * 256, 512, 512, 1}, {{1, false}, {4, false}});
 }
 
+// Groups of 2049 to 4096 elements with columns fuse in interleaved data
+// and keep the passes in split parts: the two layouts still give the same
+// bits (128 points across 128 and 96 columns, two blocks of 100, strides
+// 1 and 3; one thread and three).
+TEST(FusedRadix2, SplitColumnsKeepTheBitsOfTheInterleavedStep) {
+    const Shape shapes[] = {{128 * 128, 128, 128 * 128, -1},
+                            {128 * 96, 128, 128 * 96, 1},
+                            {2 * 128 * 100, 128, 128 * 100, -1},
+                            {128 * 96, 128, 128 * 96, 3}};
+    for (const Shape& s : shapes) {
+        for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
+            for (const Crew& crew : {Crew{1, false}, Crew{3, true}}) {
+                const std::vector<double> split = double_plan(s, flags, false, crew, true);
+                const std::vector<double> pairs = double_plan(s, flags, true, crew, true);
+                ASSERT_EQ(split.size(), pairs.size());
+                const std::size_t n = split.size() / 2;
+                std::vector<double> as_split(pairs.size());
+                for (std::size_t k = 0; k < n; ++k) {
+                    as_split[k] = pairs[2 * k];
+                    as_split[n + k] = pairs[2 * k + 1];
+                }
+                EXPECT_TRUE(same_bits(split, as_split))
+                    << s.total << " " << s.span << " dir " << s.direction << " threads " << crew.threads
+                    << (flags == MIXEDRADIX_FAITHFUL ? " faithful" : " accurate");
+            }
+        }
+    }
+}
+
 TEST(FusedRadix2, SignedZerosKeepTheirSigns) {
     for (int32_t n : {8, 32, 128, 512, 2048}) {
         for (int16_t direction : {-1, 1}) {
