@@ -186,6 +186,35 @@ TEST(FusedRadix2, ColumnsStridesBlocksAndOtherLengthsKeepTheBits) {
     expect_fused_same_bits({512 * 256, 512, 512, 1}, {{1, false}, {4, false}});
 }
 
+// Groups of 2049 to 4096 elements with columns fuse in interleaved data
+// and keep the passes in split parts: the two layouts still give the same
+// bits (128 points across 128 and 96 columns, two blocks of 100, strides
+// 1 and 3; one thread and three).
+TEST(FusedRadix2, SplitColumnsKeepTheBitsOfTheInterleavedStep) {
+    const Shape shapes[] = {{128 * 128, 128, 128 * 128, -1},
+                            {128 * 96, 128, 128 * 96, 1},
+                            {2 * 128 * 100, 128, 128 * 100, -1},
+                            {128 * 96, 128, 128 * 96, 3}};
+    for (const Shape& s : shapes) {
+        for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
+            for (const Crew& crew : {Crew{1, false}, Crew{3, true}}) {
+                const std::vector<double> split = double_plan(s, flags, false, crew, true);
+                const std::vector<double> pairs = double_plan(s, flags, true, crew, true);
+                ASSERT_EQ(split.size(), pairs.size());
+                const std::size_t n = split.size() / 2;
+                std::vector<double> as_split(pairs.size());
+                for (std::size_t k = 0; k < n; ++k) {
+                    as_split[k] = pairs[2 * k];
+                    as_split[n + k] = pairs[2 * k + 1];
+                }
+                EXPECT_TRUE(same_bits(split, as_split))
+                    << s.total << " " << s.span << " dir " << s.direction << " threads " << crew.threads
+                    << (flags == MIXEDRADIX_FAITHFUL ? " faithful" : " accurate");
+            }
+        }
+    }
+}
+
 TEST(FusedRadix2, SignedZerosKeepTheirSigns) {
     for (int32_t n : {8, 32, 128, 512, 2048}) {
         for (int16_t direction : {-1, 1}) {
@@ -280,7 +309,8 @@ TEST(FusedRadix2, PlanRowsGiveTheBitsOfThePairsGatheredPerCall) {
 
 // The step runs where the passes allow it, and only there: plans of the
 // lengths 2^(4k+3) (accurate plans of 8 points have a short kernel of
-// their own) on groups of at most 4096 elements, not the direct entry.
+// their own) on groups of at most 4096 elements (2048 in split parts with
+// columns), not the direct entry.
 TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
     for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
         for (int32_t e = 3; e <= 13; ++e) {
@@ -291,12 +321,17 @@ TEST(FusedRadix2, RunsForPlansOfThreeRadix2PassesOnly) {
             EXPECT_EQ(engine::fused_radix2_steps - before, fuses(n) && !short_kernel ? 1 : 0) << n << " " << flags;
         }
     }
-    // Groups of at most 4096 elements: 128 points (groups of 32) across 128
-    // columns fuse, across 256 they keep the passes.
-    for (int32_t columns : {128, 256}) {
-        const long before = engine::fused_radix2_steps;
-        double_plan({128 * columns, 128, 128 * columns, -1}, MIXEDRADIX_FAITHFUL, false, {1, false}, true);
-        EXPECT_EQ(engine::fused_radix2_steps - before, columns == 128 ? 1 : 0) << columns;
+    // Groups of at most 4096 elements, 2048 in split parts with columns: 128
+    // points (groups of 32) across 128 columns fuse interleaved, across 256
+    // they keep the passes; split, across 64 they fuse, across 128 not.
+    for (bool interleaved : {true, false}) {
+        for (int32_t columns : {64, 128, 256}) {
+            const long before = engine::fused_radix2_steps;
+            double_plan({128 * columns, 128, 128 * columns, -1}, MIXEDRADIX_FAITHFUL, interleaved, {1, false}, true);
+            const int32_t widest = interleaved ? 128 : 64;
+            EXPECT_EQ(engine::fused_radix2_steps - before, columns <= widest ? 1 : 0)
+                << columns << (interleaved ? " interleaved" : " split");
+        }
     }
     oracle::Series x = oracle::random_series(128, 3);
     const long before = engine::fused_radix2_steps;

@@ -38,6 +38,21 @@ inline FusedRadix2Float fused_step_of(const PlanTables& tables, const float*) { 
 // 128 x 256 points, the 128 across 256 columns: 1.19 times; of 2^23 points,
 // L = 8192: 1.15 times).
 constexpr int32_t fused_group_elements = 4096;
+// Split parts of doubles with several columns fuse groups of at most half
+// as many: a group of 4096 puts the eight points' sixteen streams 4 KiB
+// apart, one set of the first-level cache for them all, and each stream
+// runs along its row of columns (a 128 x 128 block, 32 points across 128
+// columns, took 1.6 times as long fused as with the passes one by one,
+// where interleaved pairs, eight streams 8 KiB apart, gain; one column of
+// 4096 or 16384 points measured the same either way and keeps its step).
+constexpr int32_t fused_split_group_elements = fused_group_elements / 2;
+
+// The largest group the step takes for the record's layout.
+template <typename T>
+constexpr int32_t fused_group_limit(const TransformState& st) {
+    const bool split_columns = !st.interleaved && sizeof(T) == sizeof(double) && st.unit_step != st.stride;
+    return split_columns ? fused_split_group_elements : fused_group_elements;
+}
 
 // True when the pass that begin_pass has just prepared (or a double plan's
 // step list reaches) and the next two are radix-2 passes of a plan with a
@@ -49,7 +64,7 @@ bool radix2_passes_fuse(const TransformState& st, const PlanTables* tables) {
     const int32_t k = st.factor_index - 1;  // the prepared pass, 0-based
     return fuse_radix2_passes && tables != nullptr && fused_step_of(*tables, static_cast<const T*>(nullptr)) &&
            k >= 0 && k + 2 < st.factor_count && st.factors[k] == 2 && st.factors[k + 1] == 2 &&
-           st.factors[k + 2] == 2 && st.span / st.stride <= fused_group_elements;
+           st.factors[k + 2] == 2 && st.span / st.stride <= fused_group_limit<T>(st);
 }
 
 // The rotation pairs w^o, 1 <= o <= H/2, of one radix-2 pass over P points
