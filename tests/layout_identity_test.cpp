@@ -3,7 +3,8 @@
 // pairs in every pass, or blocks from the first radix-4 pass to the last
 // (joined to the reordering up to 2^18 points, the walk beyond), radix-2
 // passes, mixed and square-free lengths, batches, two dimensions, strides,
-// and the plan's threads; both modes, both directions, scalar lanes too.
+// and the plan's threads; both modes, both directions, scalar lanes too;
+// random values, and signed zeros for the unturned offsets.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -29,6 +30,22 @@ struct Layouts {
     std::vector<double> pairs;
     std::vector<double> re, im;
 };
+
+// Signed zeros: -0 in the first half of the places, +0 in the second. A
+// radix-4 butterfly whose points straddle the halves then forms differences
+// of -0 and +0 (-0) and sums of them, so that its outputs hold (-0, -0)
+// pairs, which a turn by (1, 0) makes +0: the offsets that the passes store
+// unturned, each in a lane of its own, show in the bits when a lane is
+// turned where the split lanes store it unturned.
+Layouts signed_zero_layouts(std::size_t places) {
+    Layouts x{std::vector<double>(2 * places), std::vector<double>(places), std::vector<double>(places)};
+    for (std::size_t k = 0; k < places; ++k) {
+        const double zero = 2 * k < places ? -0.0 : 0.0;
+        x.re[k] = x.im[k] = zero;
+        x.pairs[2 * k] = x.pairs[2 * k + 1] = zero;
+    }
+    return x;
+}
 
 Layouts random_layouts(std::size_t places, uint32_t seed) {
     std::mt19937_64 generator(seed);
@@ -84,19 +101,21 @@ std::string label_of(const LayoutCase& c, int sign, unsigned flags) {
 
 // Runs the case's plan on both layouts of the same values and compares
 // every bit (the places between strided elements too: they stay untouched).
-void expect_layouts_agree(const LayoutCase& c, int sign, unsigned flags) {
+void expect_layouts_agree(const LayoutCase& c, int sign, unsigned flags, bool signed_zeros = false) {
     int64_t places = 0;
     mixedradix_plan* plan = plan_of(c, sign, flags, places);
     ASSERT_NE(plan, nullptr) << label_of(c, sign, flags);
-    Layouts x = random_layouts(static_cast<std::size_t>(places), static_cast<uint32_t>(places + sign));
+    const uint32_t seed = static_cast<uint32_t>(places + sign);
+    Layouts x = signed_zeros ? signed_zero_layouts(static_cast<std::size_t>(places))
+                             : random_layouts(static_cast<std::size_t>(places), seed);
     mixedradix_execute_split(plan, x.re.data(), x.im.data(), x.re.data(), x.im.data());
     mixedradix_execute_dft(plan, x.pairs.data(), x.pairs.data());
     mixedradix_plan_destroy(plan);
     for (std::size_t k = 0; k < x.re.size(); ++k) {
         ASSERT_EQ(std::bit_cast<uint64_t>(x.pairs[2 * k]), std::bit_cast<uint64_t>(x.re[k]))
-            << label_of(c, sign, flags) << ", real part at " << k;
+            << label_of(c, sign, flags) << (signed_zeros ? ", signed zeros" : "") << ", real part at " << k;
         ASSERT_EQ(std::bit_cast<uint64_t>(x.pairs[2 * k + 1]), std::bit_cast<uint64_t>(x.im[k]))
-            << label_of(c, sign, flags) << ", imaginary part at " << k;
+            << label_of(c, sign, flags) << (signed_zeros ? ", signed zeros" : "") << ", imaginary part at " << k;
     }
 }
 
@@ -148,6 +167,26 @@ TEST(LayoutIdentity, InterleavedEqualsSplitInEveryLayout) {
     for (const LayoutCase& c : layout_cases) {
         for (unsigned flags : {0u, static_cast<unsigned>(MIXEDRADIX_FAITHFUL)}) {
             for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) expect_layouts_agree(c, sign, flags);
+        }
+    }
+}
+
+// The same on signed zeros, over the cases whose passes store offset 0
+// unturned in a lane of their own: blocks (lane 0 of each group's first
+// butterfly), pairs sorted into lanes, the fused radix-2 and radix-4 and
+// radix-2 sweeps, the odd and mixed lengths, batches, columns, strides and
+// threads.
+TEST(LayoutIdentity, InterleavedEqualsSplitOnSignedZeros) {
+    const std::vector<LayoutCase> cases = {
+        {{64}, 1, 1, 1},    {{256}, 1, 1, 1},    {{1024}, 1, 1, 1},   {{4096}, 1, 1, 1},
+        {{65536}, 1, 1, 1}, {{1 << 17}, 1, 1, 1}, {{32}, 1, 1, 1},     {{128}, 1, 1, 1},
+        {{512}, 1, 1, 1},   {{2048}, 1, 1, 1},   {{720}, 1, 1, 1},    {{1000}, 1, 1, 1},
+        {{7776}, 1, 1, 1},  {{256}, 5, 1, 1},    {{64, 256}, 1, 1, 1}, {{2048}, 1, 3, 1},
+        {{65536}, 1, 1, 4},
+    };
+    for (const LayoutCase& c : cases) {
+        for (unsigned flags : {0u, static_cast<unsigned>(MIXEDRADIX_FAITHFUL)}) {
+            for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) expect_layouts_agree(c, sign, flags, true);
         }
     }
 }
