@@ -48,12 +48,16 @@ constexpr std::int64_t blocks_per_thread_for_block_sharing = 4;
 // Lines transformed by one call: about this many elements (a batch whose
 // passes stay in cache), at least one line. Lines a multiple of 4 KiB long
 // (256 complex128) map onto the same cache sets, so fewer of them go
-// together: one 32 KiB group (measured per line of 1024 points: 7.8 us in
-// groups of 2 lines, 10.8 in groups of 16; of 720 points, 6.1 us in groups
-// of 22 lines, 6.6 in groups of 2).
+// together: one 32 KiB group, and from 1024 points one line per call, as
+// the engine itself splits a call of such rows (the reordering of a call of
+// several lines exchanges each pair in every line). Measured per line,
+// copy included, on a shared machine: 1024 points 6.8 us one per call, 7.7
+// in pairs, 15 in groups of 16; 256 points 1.4 us alone, 1.2 in groups of
+// 8; 720 points 6.1 us in groups of 22 lines, 6.6 in groups of 2.
 constexpr std::int64_t line_group_elements = 1 << 14;
 constexpr std::int64_t aligned_line_group_elements = 1 << 11;
 constexpr std::int64_t cache_set_period = 256;
+constexpr std::int64_t single_aligned_line_length = 1024;
 // Columns gathered into one batch of contiguous lines: four complex128, one
 // 64-byte cache line of each row. Wider tiles were slower at power-of-two
 // lengths (256 x 256: 0.82 ms for 16 columns, 0.51 ms for 4), whose gathered
@@ -84,7 +88,8 @@ unsigned plan_flags(bool accurate) {
 
 // Elements of the lines one call transforms.
 std::int64_t group_elements(std::int64_t length) {
-    return length % cache_set_period == 0 ? aligned_line_group_elements : line_group_elements;
+    if (length % cache_set_period != 0) return line_group_elements;
+    return length >= single_aligned_line_length ? length : aligned_line_group_elements;
 }
 
 // The plan of `lines` contiguous lines of `length` points on `threads`
