@@ -12,6 +12,7 @@
 
 #include "batches.h"
 #include "mixedradix/mixedradix.h"
+#include "output_memory.h"
 #include "plan_cache.h"
 #include "single_precision.h"
 #include "transform/threads/thread_start_hook.h"
@@ -232,6 +233,12 @@ PYBIND11_MODULE(_core, module) {
                py::arg("workers"), "Half spectra of C-contiguous float32 lines into complex64 ones (unscaled).");
     module.def("real_inverse_single", &real_inverse_lines_single, py::arg("spectra"), py::arg("samples"),
                py::arg("workers"), "float32 lines (times n) from C-contiguous complex64 half spectra, left as they were.");
+    const bool kept_blocks = output_memory_start();
+    module.attr("_keeps_blocks") = kept_blocks;
+    module.def("new_array", &new_array, py::arg("shape"), py::arg("dtype"),
+               "A new uninitialized C-contiguous array; from 4 MiB on its block is one kept from a freed result.");
+    module.def("release_blocks", &release_kept_blocks, "Frees the blocks kept for new arrays.");
+    module.def("_kept_bytes", &kept_bytes, "Bytes of the blocks kept for new arrays.");
     module.def("next_supported_length", &next_supported_length, py::arg("n"),
                "The smallest length >= n that the engine serves directly (-1 past its largest).");
     module.def("any_length", &engine_plans_any_length, "Whether the engine plans every length.");
