@@ -11,9 +11,10 @@ from mixedradix import _core
 # Shapes and axes that take each path of the engine layer: contiguous lines,
 # gathered columns, several chunks, and a last tile narrower than the others;
 # lines a multiple of 256 points long go in smaller groups (a last one of one
-# line, tiles executed in chunks of two lines, a last tile of one).
+# line, tiles executed in chunks of two lines, a last tile of one), from 1024
+# points one line per call.
 BATCHES = [((720,), 0), ((64, 1000), 1), ((50, 720), 1), ((1000, 64), 0), ((6, 210, 35), 1), ((40, 96, 24), 0), ((3, 5, 49), 2),
-           ((5, 1024), 1), ((1024, 6), 0), ((768, 5), 0)]
+           ((5, 1024), 1), ((1024, 6), 0), ((768, 5), 0), ((5, 512), 1), ((3, 2048), 1)]
 if ANY_LENGTH:  # lengths served through a convolution, with work memory per thread
     BATCHES += [((1009,), 0), ((40, 29), 1), ((31, 24), 0), ((3, 221, 5), 1)]
 
