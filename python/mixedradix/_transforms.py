@@ -232,14 +232,15 @@ def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x, single=
             and type(axis) is int and axis == -1 and type(mode) is str and a.dtype == _COMPLEX128
             and a.ndim > 0 and a.shape[-1] > 0 and mode in _MODES):
         threads = 1 if workers is None else _workers(workers)
-        if a.flags.c_contiguous:  # each group of lines copied as it is transformed
+        factor = 1 / a.shape[-1] if direction == INVERSE else 1
+        if a.flags.c_contiguous:  # each group of lines copied as it is transformed (and scaled)
             out = _empty(a.shape, _COMPLEX128)
-            _core.transform_axis_from(a, out, a.ndim - 1, direction, _MODES[mode], threads)
-        else:
-            out = a.copy()
-            _core.transform_axis(out, a.ndim - 1, direction, _MODES[mode], threads)
-        if direction == INVERSE and a.shape[-1] > 1:
-            _scale_in_place(out, 1 / a.shape[-1])
+            _core.transform_axis_from(a, out, a.ndim - 1, direction, _MODES[mode], threads, factor)
+            return out
+        out = a.copy()
+        _core.transform_axis(out, a.ndim - 1, direction, _MODES[mode], threads)
+        if factor != 1:
+            _scale_in_place(out, factor)
         return out
     # The same call on complex64 data: read where it is, into a new array.
     if (type(a) is np.ndarray and n is None and norm is None and not overwrite_x and single

@@ -144,11 +144,20 @@ void copy_elements(const std::complex<double>* source, std::complex<double>* dat
     if (source != nullptr) std::memcpy(data, source, sizeof(std::complex<double>) * static_cast<std::size_t>(elements));
 }
 
+// Multiplies the real and imaginary parts of `elements` complex elements
+// by scale apart (1: leaves them), as numpy's product of the doubles does.
+void scale_elements(std::complex<double>* data, std::int64_t elements, double scale) {
+    if (scale == 1.0) return;
+    double* parts = reinterpret_cast<double*>(data);
+    for (std::int64_t i = 0; i < interleaved_stride * elements; ++i) parts[i] *= scale;
+}
+
 // Transforms `outer` contiguous lines of `length` points: groups of whole
 // lines small enough to stay in cache, one engine call each, each group
-// first copied from `source` (null: in place) while it is in cache.
+// first copied from `source` (null: in place) and afterwards multiplied by
+// `scale` while it is in cache.
 void transform_lines(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
-                     std::int64_t length, std::int64_t most, const transform_setting& setting) {
+                     std::int64_t length, std::int64_t most, const transform_setting& setting, double scale = 1.0) {
     const std::int64_t group = lines_per_group(outer, length, most);
     const std::int64_t groups = (outer + group - 1) / group;
     const std::int64_t last_group = outer - (groups - 1) * group;
@@ -157,9 +166,10 @@ void transform_lines(const std::complex<double>* source, std::complex<double>* d
     work_buffer work({full_plan.get(), last_plan.get()});
     for (std::int64_t i = 0; i < groups; ++i) {
         const std::int64_t first = i * group * length;
-        copy_elements(source == nullptr ? nullptr : source + first, data + first,
-                      (i == groups - 1 ? last_group : group) * length);
+        const std::int64_t elements = (i == groups - 1 ? last_group : group) * length;
+        copy_elements(source == nullptr ? nullptr : source + first, data + first, elements);
         execute(i == groups - 1 ? last_plan : full_plan, data + first, work.data());
+        scale_elements(data + first, elements, scale);
     }
 }
 
@@ -330,15 +340,21 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
 }
 
 void transform_dimension_from(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
-                              std::int64_t length, std::int64_t inner, const transform_setting& setting) {
+                              std::int64_t length, std::int64_t inner, const transform_setting& setting,
+                              double scale) {
     const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
-    if (inner == 1 && outer > 0 && length > 1 && most >= 1) {  // each group copied while in cache
-        if (setting.workers > 1 && transform_lines_on_threads(source, data, outer, length, most, setting)) return;
-        transform_lines(source, data, outer, length, most, setting);
+    const std::int64_t elements = outer * length * inner;
+    if (inner == 1 && outer > 0 && length > 1 && most >= 1) {  // each group copied (and scaled) while in cache
+        if (setting.workers > 1 && transform_lines_on_threads(source, data, outer, length, most, setting)) {
+            scale_elements(data, elements, scale);
+            return;
+        }
+        transform_lines(source, data, outer, length, most, setting, scale);
         return;
     }
-    copy_elements(source, data, outer * length * inner);
+    copy_elements(source, data, elements);
     transform_dimension(data, outer, length, inner, setting);
+    scale_elements(data, elements, scale);
 }
 
 bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::int64_t half_length,

@@ -30,12 +30,15 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
                          const transform_setting& setting);
 
 // transform_dimension of a copy of `source` (the same block, not overlapping
-// data) made into `data`: contiguous lines are copied a group at a time,
-// just before the group is transformed (in cache), by the thread that
-// transforms it, so a fresh output is first touched by all the threads. The
-// same bits as a copy then transform_dimension.
+// data) made into `data`, then every real and imaginary part multiplied by
+// `scale` (1: none): contiguous lines are copied a group at a time, just
+// before the group is transformed (in cache), by the thread that transforms
+// it, so a fresh output is first touched by all the threads (on one thread
+// each group is also scaled while in cache). The same bits as a copy, then
+// transform_dimension, then numpy's product of the doubles by scale.
 void transform_dimension_from(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
-                              std::int64_t length, std::int64_t inner, const transform_setting& setting);
+                              std::int64_t length, std::int64_t inner, const transform_setting& setting,
+                              double scale = 1.0);
 
 // Transforms each of `lines` lines of half_length + 1 elements as a real
 // series of 2 * half_length samples: forward, the samples packed two to an

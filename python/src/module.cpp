@@ -57,9 +57,10 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
 }
 
 // Transforms a copy of `source` along `axis` into `output` (a new array of
-// the same shape and type, both C-contiguous complex128): the copy made by
-// the threads that transform it.
-void transform_axis_from(py::array source, py::array output, int axis, int direction, bool accurate, int workers) {
+// the same shape and type, both C-contiguous complex128), its parts then
+// multiplied by `scale`: the copy made by the threads that transform it.
+void transform_axis_from(py::array source, py::array output, int axis, int direction, bool accurate, int workers,
+                         double scale) {
     if (!py::isinstance<py::array_t<std::complex<double>, 0>>(source) || !(source.flags() & py::array::c_style)) {
         throw py::type_error("mixedradix: the source must be a C-contiguous complex128 array");
     }
@@ -82,7 +83,7 @@ void transform_axis_from(py::array source, py::array output, int axis, int direc
     const std::int64_t length = output.shape(axis);
     if (length < 1) throw py::value_error("mixedradix: the transform length must be at least 1");
     py::gil_scoped_release release;
-    transform_dimension_from(from, data, outer, length, inner, setting);
+    transform_dimension_from(from, data, outer, length, inner, setting, scale);
 }
 
 // Transforms each last-axis line of N + 1 elements as a real series of 2N
@@ -221,8 +222,9 @@ PYBIND11_MODULE(_core, module) {
                py::arg("accurate"), py::arg("workers"),
                "Transforms a C-contiguous complex128 array in place along one axis (unscaled).");
     module.def("transform_axis_from", &transform_axis_from, py::arg("source"), py::arg("output"), py::arg("axis"),
-               py::arg("direction"), py::arg("accurate"), py::arg("workers"),
-               "Transforms a copy of a C-contiguous complex128 array along one axis into a new array (unscaled).");
+               py::arg("direction"), py::arg("accurate"), py::arg("workers"), py::arg("scale") = 1.0,
+               "Transforms a copy of a C-contiguous complex128 array along one axis into a new array, "
+               "its parts then multiplied by scale.");
     module.def("real_series_lines", &real_series_lines, py::arg("array"), py::arg("half_length"),
                py::arg("direction"), py::arg("accurate"), py::arg("workers"),
                "Transforms each line of N + 1 complex128 elements as a real series of 2N samples, in place.");

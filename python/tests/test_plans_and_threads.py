@@ -248,3 +248,20 @@ def _timed(call):
     start = time.perf_counter()
     call()
     return time.perf_counter() - start
+
+
+@pytest.mark.parametrize("shape", [(5, 1024), (3, 720), (70, 1000), (1, 1), (6, 1), (2, 3, 64)])
+@pytest.mark.parametrize("workers", [1, 4])
+def test_inverse_lines_scaled_while_in_cache_give_numpys_product(shape, workers):
+    # ifft of C-contiguous lines multiplies each group by 1/n right after
+    # its transform: the bits of the whole transform, then numpy's product
+    # of the doubles (infinities and NaN included, the parts apart).
+    x = random_array(shape)
+    x.flat[::7] = np.inf
+    x.flat[3::11] = complex(np.nan, 1.0)
+    expected = x.copy()
+    _core.transform_axis(expected, x.ndim - 1, 1, True, 1)
+    parts = expected.view(np.float64)
+    parts *= 1 / shape[-1]
+    got = mr.ifft(x, workers=workers)
+    np.testing.assert_array_equal(bits(got), bits(expected))
