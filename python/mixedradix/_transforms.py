@@ -302,6 +302,11 @@ def _real_forward(a, n, axis, factor, mode, workers, conjugate=False):
     samples = out.view(np.float64)
     kept = min(n, a.shape[-1])
     halved = factor == 1 and not conjugate
+    if halved and kept == a.shape[-1] == n and a.dtype == _FLOAT64 and a.flags.c_contiguous and half >= 2:
+        # Each line halved and packed by the module just before its transform.
+        if not _core.real_forward_lines(a, out, half, _accurate(mode), workers):
+            return None
+        return _swap_last(out, axis)
     if halved:  # the plan gives 2 X: the samples halved instead (exactly)
         np.multiply(a[..., :kept], 0.5, out=samples[..., :kept])
     else:

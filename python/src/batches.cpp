@@ -357,8 +357,25 @@ void transform_dimension_from(const std::complex<double>* source, std::complex<d
     scale_elements(data, elements, scale);
 }
 
+namespace {
+
+// Line i's 2 * half_length samples of `halved_source` (null: none), halved
+// (exactly), packed two to an element into data's line i of half_length + 1
+// elements, the last element zero.
+void pack_halved(const double* halved_source, std::complex<double>* data, std::int64_t i, std::int64_t half_length) {
+    if (halved_source == nullptr) return;
+    constexpr double half = 0.5;
+    const double* from = halved_source + i * 2 * half_length;
+    double* to = reinterpret_cast<double*>(data + i * (half_length + 1));
+    for (std::int64_t k = 0; k < 2 * half_length; ++k) to[k] = from[k] * half;
+    to[2 * half_length] = 0.0;
+    to[2 * half_length + 1] = 0.0;
+}
+
+}  // namespace
+
 bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::int64_t half_length,
-                           const transform_setting& setting) {
+                           const transform_setting& setting, const double* halved_source) {
     if (half_length < 2 || half_length > INT32_MAX) return false;
     const plan_key key{static_cast<std::int32_t>(half_length), static_cast<std::int32_t>(half_length),
                        real_series_span, static_cast<std::int16_t>(setting.direction),
@@ -380,13 +397,17 @@ bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::
         auto [on_threads, threads_status] = plans().get(threaded);
         if (on_threads) {
             work_buffer work({on_threads.get()}, threads);
+            for (std::int64_t i = 0; i < lines; ++i) pack_halved(halved_source, data, i, half_length);
             execute_batch(on_threads, nullptr, data, lines, line, work.data());
             return true;
         }
         if (threads_status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
     }
     work_buffer work({plan.get()});
-    for (std::int64_t i = 0; i < lines; ++i) execute(plan, data + i * line, work.data());
+    for (std::int64_t i = 0; i < lines; ++i) {  // each line packed while in cache
+        pack_halved(halved_source, data, i, half_length);
+        execute(plan, data + i * line, work.data());
+    }
     return true;
 }
 

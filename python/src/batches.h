@@ -44,9 +44,12 @@ void transform_dimension_from(const std::complex<double>* source, std::complex<d
 // series of 2 * half_length samples: forward, the samples packed two to an
 // element (x[2k] + i x[2k+1]) become 2 X[0 .. half_length]; inverse,
 // 2 X[0 .. half_length] becomes 4 half_length times the packed samples.
-// Returns false, touching nothing, when the engine has no such plan.
+// Returns false, touching nothing, when the engine has no such plan. With
+// `halved_source` (forward; lines of 2 * half_length samples, contiguous,
+// not overlapping data) each line is first the halved samples, packed, a
+// last element zero (on one thread just before its transform, in cache).
 bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::int64_t half_length,
-                           const transform_setting& setting);
+                           const transform_setting& setting, const double* halved_source = nullptr);
 
 }  // namespace mixedradix_python
 

@@ -99,6 +99,32 @@ bool real_series_lines(py::array array, std::int64_t half_length, int direction,
     return transform_real_series(data, lines, half_length, setting);
 }
 
+// The forward real series of each last-axis line of `samples` (C-contiguous
+// float64, 2N per line) into `output` (a new C-contiguous complex128 array,
+// N + 1 per line): the samples halved and packed line by line, then
+// transformed (2 X of the halved samples: X). False when the engine has no
+// such plan (output then holds nothing of use).
+bool real_forward_lines(py::array samples, py::array output, std::int64_t half_length, bool accurate, int workers) {
+    if (!py::isinstance<py::array_t<double, 0>>(samples) || !(samples.flags() & py::array::c_style)) {
+        throw py::type_error("mixedradix: the samples must be a C-contiguous float64 array");
+    }
+    std::complex<double>* data = complex_data(output);
+    const transform_setting setting = setting_of(forward_direction, accurate, workers);
+    const py::ssize_t ndim = samples.ndim();
+    bool same = ndim >= 1 && output.ndim() == ndim && samples.shape(ndim - 1) == 2 * half_length &&
+                output.shape(ndim - 1) == half_length + 1;
+    for (py::ssize_t d = 0; same && d + 1 < ndim; ++d) same = samples.shape(d) == output.shape(d);
+    if (!same) throw py::value_error("mixedradix: a real series of 2N samples needs lines of N + 1 elements");
+    const auto* from = static_cast<const double*>(samples.data());
+    const auto* to = reinterpret_cast<const double*>(data);
+    if (samples.size() > 0 && from < to + 2 * output.size() && to < from + samples.size()) {
+        throw py::value_error("mixedradix: samples and output overlap");
+    }
+    const std::int64_t lines = output.size() / (half_length + 1);
+    py::gil_scoped_release release;
+    return transform_real_series(data, lines, half_length, setting, from);
+}
+
 // The shape and strides (in elements of `itemsize` bytes) of an array, or
 // ValueError for strides that are not whole elements.
 strided_shape layout_of(const py::array& array, py::ssize_t itemsize) {
@@ -228,6 +254,9 @@ PYBIND11_MODULE(_core, module) {
     module.def("real_series_lines", &real_series_lines, py::arg("array"), py::arg("half_length"),
                py::arg("direction"), py::arg("accurate"), py::arg("workers"),
                "Transforms each line of N + 1 complex128 elements as a real series of 2N samples, in place.");
+    module.def("real_forward_lines", &real_forward_lines, py::arg("samples"), py::arg("output"),
+               py::arg("half_length"), py::arg("accurate"), py::arg("workers"),
+               "The half spectra of C-contiguous float64 lines of 2N samples into N + 1 complex128 values each.");
     module.def("transform_single", &transform_axes_single, py::arg("input"), py::arg("output"), py::arg("axes"),
                py::arg("direction"), py::arg("workers"),
                "Transforms a complex64 array (any strides) along axes into the output (unscaled; in place when the same).");

@@ -265,3 +265,33 @@ def test_inverse_lines_scaled_while_in_cache_give_numpys_product(shape, workers)
     parts *= 1 / shape[-1]
     got = mr.ifft(x, workers=workers)
     np.testing.assert_array_equal(bits(got), bits(expected))
+
+
+@pytest.mark.parametrize("shape", [(5, 1024), (3, 720), (300, 4096), (4,), (2, 3, 64)])
+@pytest.mark.parametrize("workers", [1, 4])
+def test_real_lines_packed_while_in_cache_give_the_packed_array_bits(shape, workers):
+    # rfft of C-contiguous float64 lines has the module halve and pack each
+    # line just before its transform: the bits of the samples halved and
+    # packed by numpy first; a strided input (packed by numpy) agrees.
+    x = random_array(shape, dtype=np.float64)
+    x.flat[::13] = np.inf
+    x.flat[5::17] = np.nan
+    half = shape[-1] // 2
+    expected = np.empty(shape[:-1] + (half + 1,), dtype=np.complex128)
+    samples = expected.view(np.float64)
+    np.multiply(x, 0.5, out=samples[..., :shape[-1]])
+    samples[..., shape[-1]:] = 0
+    assert _core.real_series_lines(expected, half, -1, True, 1)
+    np.testing.assert_array_equal(bits(mr.rfft(x, workers=workers)), bits(expected))
+    strided = np.repeat(x, 2, axis=-1)[..., ::2]
+    np.testing.assert_array_equal(bits(mr.rfft(strided, workers=workers)), bits(expected))
+
+
+def test_packing_real_lines_refuses_overlap_strides_and_other_shapes():
+    out = np.empty(513, dtype=np.complex128)
+    with pytest.raises(ValueError, match="overlap"):
+        _core.real_forward_lines(out.view(np.float64)[:1024], out, 512, True, 1)
+    with pytest.raises(ValueError, match="N \\+ 1"):
+        _core.real_forward_lines(np.zeros(1000), out, 512, True, 1)
+    with pytest.raises(TypeError):
+        _core.real_forward_lines(np.zeros(2048)[::2], out, 512, True, 1)
