@@ -359,8 +359,6 @@ void transform_dimension_from(const std::complex<double>* source, std::complex<d
 
 namespace {
 
-constexpr std::int64_t packed_thread_work_factor = 2;
-
 // Line i's 2 * half_length samples of `halved_source` (null: none), halved
 // (exactly), packed two to an element into data's line i of half_length + 1
 // elements, the last element zero.
@@ -391,14 +389,8 @@ bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::
     const std::int64_t line = half_length + 1;
     const std::int64_t pass_sharing =
         passes_serve(half_length, setting.accurate) ? line_pass_sharing_elements_minimum : 0;
-    // Samples to pack are packed on the calling thread before the threads
-    // start, while one thread packs each line in cache: threads need twice
-    // the lines to pay (64 x 2048 samples: 0.25 ms on one thread, 0.27 on
-    // two). One line's passes are shared as before.
-    const bool packed_first = halved_source != nullptr && lines > 1;
-    const std::int64_t counted = lines * half_length / (packed_first ? packed_thread_work_factor : 1);
     const std::int64_t threads =
-        setting.workers > 1 ? batch_threads(lines, counted, pass_sharing, setting.workers) : 1;
+        setting.workers > 1 ? batch_threads(lines, lines * half_length, pass_sharing, setting.workers) : 1;
     if (threads > 1) {  // the lines as one batch on a plan's threads (one line: its passes shared)
         plan_key threaded = key;
         threaded.threads = static_cast<std::int32_t>(threads);
