@@ -6,13 +6,12 @@
 
 #if MIXEDRADIX_PYTHON_NUMPY_HEADERS
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#define NPY_TARGET_VERSION NPY_1_22_API_VERSION  // memory handlers (numpy 2's headers hide them below it)
 #include <numpy/arrayobject.h>
 #endif
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <utility>
