@@ -115,8 +115,10 @@ configure() {
 
 stage "Release build and tests"
 # The Python package's modules are built here too, from the same objects:
-# the Python stage installs them from this tree.
-configure build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON -DMIXEDRADIX_BUILD_PYTHON=ON
+# the Python stage installs them from this tree, for the interpreter of its
+# virtual environment (whose numpy's C headers they are built with).
+configure build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_SHARED_LIBS=ON -DMIXEDRADIX_BUILD_PYTHON=ON \
+    -DPython_EXECUTABLE=/usr/bin/python3
 cmake --build build/release -j "$jobs"
 tests ctest ctest --test-dir build/release -j "$test_jobs" --output-on-failure
 

@@ -39,7 +39,8 @@ def plan_cache_info():
 
 
 def clear_plan_cache():
-    """Drop every cached plan and table, freeing their memory.
+    """Drop every cached plan and table, freeing their memory, and the
+    blocks kept from freed results of 4 MiB and more for new ones.
 
     Transforms running in other threads keep the plans they use until they
     end; later calls make their plans again.
@@ -58,4 +59,5 @@ def clear_plan_cache():
     (0, 0)
     """
     _core.clear_cache()
+    _core.release_blocks()
     _realtransforms.clear_tables()

@@ -11,6 +11,7 @@ _dtypes): one float plan (mixedradixf_) covers every requested axis of the
 complex64 array, read where it is (any strides) and written into a new
 array; real transforms run the float r2c and c2r plans on float32 lines.
 """
+import math
 import operator
 import os
 
@@ -35,6 +36,19 @@ _NORMS = (None, "backward", "ortho", "forward")
 _SWAPPED_NORM = {None: "forward", "backward": "forward", "ortho": "ortho", "forward": "backward"}
 # Asked once: the count is slow to get on some systems.
 _CORES = os.cpu_count() or 1
+
+
+# Result arrays from this size on take a block kept from a freed result of
+# that size when there is one (_core.new_array): a fresh block's pages are
+# zeroed by the system on first touch, a fifth of a 4096 x 1024 transform.
+_KEPT_BLOCK_BYTES = 1 << 22
+
+
+def _empty(shape, dtype):
+    """np.empty(shape, dtype) (C order); large ones from kept blocks."""
+    if math.prod(shape) * np.dtype(dtype).itemsize >= _KEPT_BLOCK_BYTES:
+        return _core.new_array(tuple(shape), dtype)
+    return np.empty(shape, dtype=dtype)
 
 
 def _check_norm(norm):
@@ -188,7 +202,9 @@ def _working_array(a, own, n_by_axis, overwrite_x):
             return _resized(a, n_by_axis)
     if own or (overwrite_x and a.flags.c_contiguous and a.flags.writeable):
         return a
-    return a.copy(order="C")
+    out = _empty(a.shape, a.dtype)
+    np.copyto(out, a)
+    return out
 
 
 def _single_transform(a, own, n_by_axis, direction, factor, mode, workers, overwrite_x):
@@ -202,7 +218,7 @@ def _single_transform(a, own, n_by_axis, direction, factor, mode, workers, overw
     elif own or (overwrite_x and a.flags.c_contiguous and a.flags.writeable):
         source = out = a
     else:
-        source, out = a, np.empty(a.shape, dtype=_COMPLEX64)
+        source, out = a, _empty(a.shape, _COMPLEX64)
     _core.transform_single(source, out, list(n_by_axis), direction, workers)
     if factor != 1:
         _scale_in_place(out, factor)
@@ -216,20 +232,21 @@ def _complex_1d(a, n, axis, norm, direction, mode, workers, overwrite_x, single=
             and type(axis) is int and axis == -1 and type(mode) is str and a.dtype == _COMPLEX128
             and a.ndim > 0 and a.shape[-1] > 0 and mode in _MODES):
         threads = 1 if workers is None else _workers(workers)
-        if a.flags.c_contiguous:  # each group of lines copied as it is transformed
-            out = np.empty(a.shape, dtype=_COMPLEX128)
-            _core.transform_axis_from(a, out, a.ndim - 1, direction, _MODES[mode], threads)
-        else:
-            out = a.copy()
-            _core.transform_axis(out, a.ndim - 1, direction, _MODES[mode], threads)
-        if direction == INVERSE and a.shape[-1] > 1:
-            _scale_in_place(out, 1 / a.shape[-1])
+        factor = 1 / a.shape[-1] if direction == INVERSE else 1
+        if a.flags.c_contiguous:  # each group of lines copied as it is transformed (and scaled)
+            out = _empty(a.shape, _COMPLEX128)
+            _core.transform_axis_from(a, out, a.ndim - 1, direction, _MODES[mode], threads, factor)
+            return out
+        out = a.copy()
+        _core.transform_axis(out, a.ndim - 1, direction, _MODES[mode], threads)
+        if factor != 1:
+            _scale_in_place(out, factor)
         return out
     # The same call on complex64 data: read where it is, into a new array.
     if (type(a) is np.ndarray and n is None and norm is None and not overwrite_x and single
             and type(axis) is int and axis == -1 and mode == "accurate" and a.dtype == _COMPLEX64
             and a.ndim > 0 and a.shape[-1] > 0):
-        out = np.empty(a.shape, dtype=_COMPLEX64)
+        out = _empty(a.shape, _COMPLEX64)
         _core.transform_single(a, out, [a.ndim - 1], direction, 1 if workers is None else _workers(workers))
         if direction == INVERSE and a.shape[-1] > 1:
             _scale_in_place(out, 1 / a.shape[-1])
@@ -281,10 +298,15 @@ def _real_forward(a, n, axis, factor, mode, workers, conjugate=False):
     to a complex element. None when the engine has no such plan."""
     a = _swap_last(a, axis)
     half = n // 2
-    out = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
+    out = _empty(a.shape[:-1] + (half + 1,), _COMPLEX128)
     samples = out.view(np.float64)
     kept = min(n, a.shape[-1])
     halved = factor == 1 and not conjugate
+    if halved and kept == a.shape[-1] == n and a.dtype == _FLOAT64 and a.flags.c_contiguous and half >= 2:
+        # Each line halved and packed by the module just before its transform.
+        if not _core.real_forward_lines(a, out, half, _accurate(mode), workers):
+            return None
+        return _swap_last(out, axis)
     if halved:  # the plan gives 2 X: the samples halved instead (exactly)
         np.multiply(a[..., :kept], 0.5, out=samples[..., :kept])
     else:
@@ -304,7 +326,7 @@ def _real_forward_single(a, n, axis, factor, mode, workers, conjugate=False):
     _check_single_mode(mode)
     a = _swap_last(a, axis)
     a = _resized(a, {a.ndim - 1: n}, _FLOAT32) if a.shape[-1] != n else np.ascontiguousarray(a)
-    out = np.empty(a.shape[:-1] + (n // 2 + 1,), dtype=_COMPLEX64)
+    out = _empty(a.shape[:-1] + (n // 2 + 1,), _COMPLEX64)
     _core.real_forward_single(a, out, workers)
     if factor != 1 or conjugate:
         _scale_in_place(out, factor, conjugate)
@@ -327,7 +349,7 @@ def _real_inverse_single(a, n, axis, factor, mode, workers, conjugate=False):
             np.conjugate(a[..., :kept], out=spectrum[..., :kept])
         else:
             spectrum[..., :kept] = a[..., :kept]
-    out = np.empty(a.shape[:-1] + (n,), dtype=_FLOAT32)
+    out = _empty(a.shape[:-1] + (n,), _FLOAT32)
     _core.real_inverse_single(spectrum, out, workers)
     if factor != 1:
         out *= _single_factor(factor)
@@ -344,7 +366,7 @@ def _real_inverse(a, n, axis, factor, mode, workers, conjugate=False, own=False)
     if own and not conjugate and a.flags.c_contiguous and a.shape[-1] == half + 1:
         spectrum = a
     else:
-        spectrum = np.empty(a.shape[:-1] + (half + 1,), dtype=np.complex128)
+        spectrum = _empty(a.shape[:-1] + (half + 1,), _COMPLEX128)
         kept = min(half + 1, a.shape[-1])
         if conjugate:
             np.conjugate(a[..., :kept], out=spectrum[..., :kept])
@@ -381,7 +403,7 @@ def rfft(a, n=None, axis=-1, norm=None, *, mode="accurate", workers=None, single
     if (type(a) is np.ndarray and a.dtype == _FLOAT32 and single and n is None and norm is None
             and type(axis) is int and axis == -1 and mode == "accurate" and a.ndim > 0 and a.shape[-1] > 0
             and a.flags.c_contiguous):
-        out = np.empty(a.shape[:-1] + (a.shape[-1] // 2 + 1,), dtype=_COMPLEX64)
+        out = _empty(a.shape[:-1] + (a.shape[-1] // 2 + 1,), _COMPLEX64)
         _core.real_forward_single(a, out, 1 if workers is None else _workers(workers))
         return out
     return _rfft(a, n, axis, norm, mode, workers, single=single)
@@ -512,7 +534,7 @@ def _complex_nd(a, s, axes, norm, direction, mode, workers, overwrite_x, single=
     if (not own and not overwrite_x and a.flags.c_contiguous and a.size > 0
             and all(a.shape[axis] == n for axis, n in n_by_axis.items())):
         # A new array copied into group by group as its first axis is transformed.
-        out = np.empty(a.shape, dtype=_COMPLEX128)
+        out = _empty(a.shape, _COMPLEX128)
         return _transform(out, axes[::-1], direction, factor, mode, workers, source=a)
     out = _working_array(a, own, n_by_axis, overwrite_x)
     return _transform(out, axes[::-1], direction, factor, mode, workers)

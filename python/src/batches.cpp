@@ -48,12 +48,16 @@ constexpr std::int64_t blocks_per_thread_for_block_sharing = 4;
 // Lines transformed by one call: about this many elements (a batch whose
 // passes stay in cache), at least one line. Lines a multiple of 4 KiB long
 // (256 complex128) map onto the same cache sets, so fewer of them go
-// together: one 32 KiB group (measured per line of 1024 points: 7.8 us in
-// groups of 2 lines, 10.8 in groups of 16; of 720 points, 6.1 us in groups
-// of 22 lines, 6.6 in groups of 2).
+// together: one 32 KiB group, and from 1024 points one line per call, as
+// the engine itself splits a call of such rows (the reordering of a call of
+// several lines exchanges each pair in every line). Measured per line,
+// copy included, on a shared machine: 1024 points 6.8 us one per call, 7.7
+// in pairs, 15 in groups of 16; 256 points 1.4 us alone, 1.2 in groups of
+// 8; 720 points 6.1 us in groups of 22 lines, 6.6 in groups of 2.
 constexpr std::int64_t line_group_elements = 1 << 14;
 constexpr std::int64_t aligned_line_group_elements = 1 << 11;
 constexpr std::int64_t cache_set_period = 256;
+constexpr std::int64_t single_aligned_line_length = 1024;
 // Columns gathered into one batch of contiguous lines: four complex128, one
 // 64-byte cache line of each row. Wider tiles were slower at power-of-two
 // lengths (256 x 256: 0.82 ms for 16 columns, 0.51 ms for 4), whose gathered
@@ -84,7 +88,8 @@ unsigned plan_flags(bool accurate) {
 
 // Elements of the lines one call transforms.
 std::int64_t group_elements(std::int64_t length) {
-    return length % cache_set_period == 0 ? aligned_line_group_elements : line_group_elements;
+    if (length % cache_set_period != 0) return line_group_elements;
+    return length >= single_aligned_line_length ? length : aligned_line_group_elements;
 }
 
 // The plan of `lines` contiguous lines of `length` points on `threads`
@@ -139,11 +144,20 @@ void copy_elements(const std::complex<double>* source, std::complex<double>* dat
     if (source != nullptr) std::memcpy(data, source, sizeof(std::complex<double>) * static_cast<std::size_t>(elements));
 }
 
+// Multiplies the real and imaginary parts of `elements` complex elements
+// by scale apart (1: leaves them), as numpy's product of the doubles does.
+void scale_elements(std::complex<double>* data, std::int64_t elements, double scale) {
+    if (scale == 1.0) return;
+    double* parts = reinterpret_cast<double*>(data);
+    for (std::int64_t i = 0; i < interleaved_stride * elements; ++i) parts[i] *= scale;
+}
+
 // Transforms `outer` contiguous lines of `length` points: groups of whole
 // lines small enough to stay in cache, one engine call each, each group
-// first copied from `source` (null: in place) while it is in cache.
+// first copied from `source` (null: in place) and afterwards multiplied by
+// `scale` while it is in cache.
 void transform_lines(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
-                     std::int64_t length, std::int64_t most, const transform_setting& setting) {
+                     std::int64_t length, std::int64_t most, const transform_setting& setting, double scale = 1.0) {
     const std::int64_t group = lines_per_group(outer, length, most);
     const std::int64_t groups = (outer + group - 1) / group;
     const std::int64_t last_group = outer - (groups - 1) * group;
@@ -152,9 +166,10 @@ void transform_lines(const std::complex<double>* source, std::complex<double>* d
     work_buffer work({full_plan.get(), last_plan.get()});
     for (std::int64_t i = 0; i < groups; ++i) {
         const std::int64_t first = i * group * length;
-        copy_elements(source == nullptr ? nullptr : source + first, data + first,
-                      (i == groups - 1 ? last_group : group) * length);
+        const std::int64_t elements = (i == groups - 1 ? last_group : group) * length;
+        copy_elements(source == nullptr ? nullptr : source + first, data + first, elements);
         execute(i == groups - 1 ? last_plan : full_plan, data + first, work.data());
+        scale_elements(data + first, elements, scale);
     }
 }
 
@@ -325,19 +340,42 @@ void transform_dimension(std::complex<double>* data, std::int64_t outer, std::in
 }
 
 void transform_dimension_from(const std::complex<double>* source, std::complex<double>* data, std::int64_t outer,
-                              std::int64_t length, std::int64_t inner, const transform_setting& setting) {
+                              std::int64_t length, std::int64_t inner, const transform_setting& setting,
+                              double scale) {
     const std::int64_t most = extent_limit / (interleaved_stride * length) - 1;
-    if (inner == 1 && outer > 0 && length > 1 && most >= 1) {  // each group copied while in cache
-        if (setting.workers > 1 && transform_lines_on_threads(source, data, outer, length, most, setting)) return;
-        transform_lines(source, data, outer, length, most, setting);
+    const std::int64_t elements = outer * length * inner;
+    if (inner == 1 && outer > 0 && length > 1 && most >= 1) {  // each group copied (and scaled) while in cache
+        if (setting.workers > 1 && transform_lines_on_threads(source, data, outer, length, most, setting)) {
+            scale_elements(data, elements, scale);
+            return;
+        }
+        transform_lines(source, data, outer, length, most, setting, scale);
         return;
     }
-    copy_elements(source, data, outer * length * inner);
+    copy_elements(source, data, elements);
     transform_dimension(data, outer, length, inner, setting);
+    scale_elements(data, elements, scale);
 }
 
+namespace {
+
+// Line i's 2 * half_length samples of `halved_source` (null: none), halved
+// (exactly), packed two to an element into data's line i of half_length + 1
+// elements, the last element zero.
+void pack_halved(const double* halved_source, std::complex<double>* data, std::int64_t i, std::int64_t half_length) {
+    if (halved_source == nullptr) return;
+    constexpr double half = 0.5;
+    const double* from = halved_source + i * 2 * half_length;
+    double* to = reinterpret_cast<double*>(data + i * (half_length + 1));
+    for (std::int64_t k = 0; k < 2 * half_length; ++k) to[k] = from[k] * half;
+    to[2 * half_length] = 0.0;
+    to[2 * half_length + 1] = 0.0;
+}
+
+}  // namespace
+
 bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::int64_t half_length,
-                           const transform_setting& setting) {
+                           const transform_setting& setting, const double* halved_source) {
     if (half_length < 2 || half_length > INT32_MAX) return false;
     const plan_key key{static_cast<std::int32_t>(half_length), static_cast<std::int32_t>(half_length),
                        real_series_span, static_cast<std::int16_t>(setting.direction),
@@ -359,13 +397,17 @@ bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::
         auto [on_threads, threads_status] = plans().get(threaded);
         if (on_threads) {
             work_buffer work({on_threads.get()}, threads);
+            for (std::int64_t i = 0; i < lines; ++i) pack_halved(halved_source, data, i, half_length);
             execute_batch(on_threads, nullptr, data, lines, line, work.data());
             return true;
         }
         if (threads_status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();
     }
     work_buffer work({plan.get()});
-    for (std::int64_t i = 0; i < lines; ++i) execute(plan, data + i * line, work.data());
+    for (std::int64_t i = 0; i < lines; ++i) {  // each line packed while in cache
+        pack_halved(halved_source, data, i, half_length);
+        execute(plan, data + i * line, work.data());
+    }
     return true;
 }
 

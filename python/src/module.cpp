@@ -12,6 +12,7 @@
 
 #include "batches.h"
 #include "mixedradix/mixedradix.h"
+#include "output_memory.h"
 #include "plan_cache.h"
 #include "single_precision.h"
 #include "transform/threads/thread_start_hook.h"
@@ -56,9 +57,10 @@ void transform_axis(py::array array, int axis, int direction, bool accurate, int
 }
 
 // Transforms a copy of `source` along `axis` into `output` (a new array of
-// the same shape and type, both C-contiguous complex128): the copy made by
-// the threads that transform it.
-void transform_axis_from(py::array source, py::array output, int axis, int direction, bool accurate, int workers) {
+// the same shape and type, both C-contiguous complex128), its parts then
+// multiplied by `scale`: the copy made by the threads that transform it.
+void transform_axis_from(py::array source, py::array output, int axis, int direction, bool accurate, int workers,
+                         double scale) {
     if (!py::isinstance<py::array_t<std::complex<double>, 0>>(source) || !(source.flags() & py::array::c_style)) {
         throw py::type_error("mixedradix: the source must be a C-contiguous complex128 array");
     }
@@ -81,7 +83,7 @@ void transform_axis_from(py::array source, py::array output, int axis, int direc
     const std::int64_t length = output.shape(axis);
     if (length < 1) throw py::value_error("mixedradix: the transform length must be at least 1");
     py::gil_scoped_release release;
-    transform_dimension_from(from, data, outer, length, inner, setting);
+    transform_dimension_from(from, data, outer, length, inner, setting, scale);
 }
 
 // Transforms each last-axis line of N + 1 elements as a real series of 2N
@@ -95,6 +97,32 @@ bool real_series_lines(py::array array, std::int64_t half_length, int direction,
     const std::int64_t lines = array.size() / (half_length + 1);
     py::gil_scoped_release release;
     return transform_real_series(data, lines, half_length, setting);
+}
+
+// The forward real series of each last-axis line of `samples` (C-contiguous
+// float64, 2N per line) into `output` (a new C-contiguous complex128 array,
+// N + 1 per line): the samples halved and packed line by line, then
+// transformed (2 X of the halved samples: X). False when the engine has no
+// such plan (output then holds nothing of use).
+bool real_forward_lines(py::array samples, py::array output, std::int64_t half_length, bool accurate, int workers) {
+    if (!py::isinstance<py::array_t<double, 0>>(samples) || !(samples.flags() & py::array::c_style)) {
+        throw py::type_error("mixedradix: the samples must be a C-contiguous float64 array");
+    }
+    std::complex<double>* data = complex_data(output);
+    const transform_setting setting = setting_of(forward_direction, accurate, workers);
+    const py::ssize_t ndim = samples.ndim();
+    bool same = ndim >= 1 && output.ndim() == ndim && samples.shape(ndim - 1) == 2 * half_length &&
+                output.shape(ndim - 1) == half_length + 1;
+    for (py::ssize_t d = 0; same && d + 1 < ndim; ++d) same = samples.shape(d) == output.shape(d);
+    if (!same) throw py::value_error("mixedradix: a real series of 2N samples needs lines of N + 1 elements");
+    const auto* from = static_cast<const double*>(samples.data());
+    const auto* to = reinterpret_cast<const double*>(data);
+    if (samples.size() > 0 && from < to + 2 * output.size() && to < from + samples.size()) {
+        throw py::value_error("mixedradix: samples and output overlap");
+    }
+    const std::int64_t lines = output.size() / (half_length + 1);
+    py::gil_scoped_release release;
+    return transform_real_series(data, lines, half_length, setting, from);
 }
 
 // The shape and strides (in elements of `itemsize` bytes) of an array, or
@@ -220,11 +248,15 @@ PYBIND11_MODULE(_core, module) {
                py::arg("accurate"), py::arg("workers"),
                "Transforms a C-contiguous complex128 array in place along one axis (unscaled).");
     module.def("transform_axis_from", &transform_axis_from, py::arg("source"), py::arg("output"), py::arg("axis"),
-               py::arg("direction"), py::arg("accurate"), py::arg("workers"),
-               "Transforms a copy of a C-contiguous complex128 array along one axis into a new array (unscaled).");
+               py::arg("direction"), py::arg("accurate"), py::arg("workers"), py::arg("scale") = 1.0,
+               "Transforms a copy of a C-contiguous complex128 array along one axis into a new array, "
+               "its parts then multiplied by scale.");
     module.def("real_series_lines", &real_series_lines, py::arg("array"), py::arg("half_length"),
                py::arg("direction"), py::arg("accurate"), py::arg("workers"),
                "Transforms each line of N + 1 complex128 elements as a real series of 2N samples, in place.");
+    module.def("real_forward_lines", &real_forward_lines, py::arg("samples"), py::arg("output"),
+               py::arg("half_length"), py::arg("accurate"), py::arg("workers"),
+               "The half spectra of C-contiguous float64 lines of 2N samples into N + 1 complex128 values each.");
     module.def("transform_single", &transform_axes_single, py::arg("input"), py::arg("output"), py::arg("axes"),
                py::arg("direction"), py::arg("workers"),
                "Transforms a complex64 array (any strides) along axes into the output (unscaled; in place when the same).");
@@ -232,6 +264,12 @@ PYBIND11_MODULE(_core, module) {
                py::arg("workers"), "Half spectra of C-contiguous float32 lines into complex64 ones (unscaled).");
     module.def("real_inverse_single", &real_inverse_lines_single, py::arg("spectra"), py::arg("samples"),
                py::arg("workers"), "float32 lines (times n) from C-contiguous complex64 half spectra, left as they were.");
+    const bool kept_blocks = output_memory_start();
+    module.attr("_keeps_blocks") = kept_blocks;
+    module.def("new_array", &new_array, py::arg("shape"), py::arg("dtype"),
+               "A new uninitialized C-contiguous array; from 4 MiB on its block is one kept from a freed result.");
+    module.def("release_blocks", &release_kept_blocks, "Frees the blocks kept for new arrays.");
+    module.def("_kept_bytes", &kept_bytes, "Bytes of the blocks kept for new arrays.");
     module.def("next_supported_length", &next_supported_length, py::arg("n"),
                "The smallest length >= n that the engine serves directly (-1 past its largest).");
     module.def("any_length", &engine_plans_any_length, "Whether the engine plans every length.");

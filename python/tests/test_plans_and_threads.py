@@ -11,9 +11,10 @@ from mixedradix import _core
 # Shapes and axes that take each path of the engine layer: contiguous lines,
 # gathered columns, several chunks, and a last tile narrower than the others;
 # lines a multiple of 256 points long go in smaller groups (a last one of one
-# line, tiles executed in chunks of two lines, a last tile of one).
+# line, tiles executed in chunks of two lines, a last tile of one), from 1024
+# points one line per call.
 BATCHES = [((720,), 0), ((64, 1000), 1), ((50, 720), 1), ((1000, 64), 0), ((6, 210, 35), 1), ((40, 96, 24), 0), ((3, 5, 49), 2),
-           ((5, 1024), 1), ((1024, 6), 0), ((768, 5), 0)]
+           ((5, 1024), 1), ((1024, 6), 0), ((768, 5), 0), ((5, 512), 1), ((3, 2048), 1)]
 if ANY_LENGTH:  # lengths served through a convolution, with work memory per thread
     BATCHES += [((1009,), 0), ((40, 29), 1), ((31, 24), 0), ((3, 221, 5), 1)]
 
@@ -247,3 +248,50 @@ def _timed(call):
     start = time.perf_counter()
     call()
     return time.perf_counter() - start
+
+
+@pytest.mark.parametrize("shape", [(5, 1024), (3, 720), (70, 1000), (1, 1), (6, 1), (2, 3, 64)])
+@pytest.mark.parametrize("workers", [1, 4])
+def test_inverse_lines_scaled_while_in_cache_give_numpys_product(shape, workers):
+    # ifft of C-contiguous lines multiplies each group by 1/n right after
+    # its transform: the bits of the whole transform, then numpy's product
+    # of the doubles (infinities and NaN included, the parts apart).
+    x = random_array(shape)
+    x.flat[::7] = np.inf
+    x.flat[3::11] = complex(np.nan, 1.0)
+    expected = x.copy()
+    _core.transform_axis(expected, x.ndim - 1, 1, True, 1)
+    parts = expected.view(np.float64)
+    parts *= 1 / shape[-1]
+    got = mr.ifft(x, workers=workers)
+    np.testing.assert_array_equal(bits(got), bits(expected))
+
+
+@pytest.mark.parametrize("shape", [(5, 1024), (3, 720), (300, 4096), (4,), (2, 3, 64)])
+@pytest.mark.parametrize("workers", [1, 4])
+def test_real_lines_packed_while_in_cache_give_the_packed_array_bits(shape, workers):
+    # rfft of C-contiguous float64 lines has the module halve and pack each
+    # line just before its transform: the bits of the samples halved and
+    # packed by numpy first; a strided input (packed by numpy) agrees.
+    x = random_array(shape, dtype=np.float64)
+    x.flat[::13] = np.inf
+    x.flat[5::17] = np.nan
+    half = shape[-1] // 2
+    expected = np.empty(shape[:-1] + (half + 1,), dtype=np.complex128)
+    samples = expected.view(np.float64)
+    np.multiply(x, 0.5, out=samples[..., :shape[-1]])
+    samples[..., shape[-1]:] = 0
+    assert _core.real_series_lines(expected, half, -1, True, 1)
+    np.testing.assert_array_equal(bits(mr.rfft(x, workers=workers)), bits(expected))
+    strided = np.repeat(x, 2, axis=-1)[..., ::2]
+    np.testing.assert_array_equal(bits(mr.rfft(strided, workers=workers)), bits(expected))
+
+
+def test_packing_real_lines_refuses_overlap_strides_and_other_shapes():
+    out = np.empty(513, dtype=np.complex128)
+    with pytest.raises(ValueError, match="overlap"):
+        _core.real_forward_lines(out.view(np.float64)[:1024], out, 512, True, 1)
+    with pytest.raises(ValueError, match="N \\+ 1"):
+        _core.real_forward_lines(np.zeros(1000), out, 512, True, 1)
+    with pytest.raises(TypeError):
+        _core.real_forward_lines(np.zeros(2048)[::2], out, 512, True, 1)
