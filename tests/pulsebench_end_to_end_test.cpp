@@ -173,10 +173,17 @@ bool opens_with_the_free_figure(const std::string& output) {
 }
 
 // The smallest address-space limit (to coarse_step) under which the program
-// starts; below it the loader cannot map the libraries.
+// starts; below it the loader cannot map the libraries, and further below
+// (a larger executable, such as a Debug build's, reaches above lowest_limit)
+// the kernel cannot map the executable itself and ends the exec by SIGSEGV,
+// silently, before any of it runs: those limits lie below the loader's
+// first failure, which the search passes first.
 rlim_t smallest_starting_limit() {
+    bool loader_reached = false;
     for (rlim_t limit = lowest_limit; limit <= highest_limit; limit += coarse_step) {
-        if (started(run_pulsebench(Launch{"0 0", nullptr, limit}))) return limit;
+        const BinaryRun run = run_pulsebench(Launch{"0 0", nullptr, limit});
+        if (run.status == status_loader_failed) loader_reached = true;
+        if (started(run) && (loader_reached || !run.output.empty())) return limit;
     }
     return highest_limit;
 }

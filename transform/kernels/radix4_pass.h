@@ -723,6 +723,54 @@ struct GroupsFromTable4 {
     }
 };
 
+// An accurate plan's pass of one column of neighbouring offsets
+// (rows_lanes_serve): each butterfly loads w, w^2, w^3 from the plan's
+// rows; GroupsThroughBlock4's operations and factors (the same bits) in
+// GroupsFromTable4's loop, which runs faster: the block loop's bookkeeping
+// kept its factors out of registers. Offset 0, the rows' one zero sine, is
+// lane 0 of each group's first butterfly, stored unturned.
+struct GroupsFromRows4 {
+    static constexpr bool layout_in_kernel = true;
+    static constexpr bool sign_in_kernel = true;
+    static constexpr unsigned block_layouts =
+        blocks_bit(PassBlocks::enter) | blocks_bit(PassBlocks::within) | blocks_bit(PassBlocks::leave);
+
+    template <typename V, typename L, bool forward>
+    MIXEDRADIX_LANE_INLINE static void run(element_of<V>* __restrict re, element_of<V>* __restrict im,
+                                           const Radix4Geometry& g, int32_t offsets,
+                                           const Rows4<element_of<V>>& rows) {
+        constexpr int32_t width = lanes_in<V>;
+        const int32_t span = g.span;
+        const int32_t group_span = g.group_span;
+        const int32_t last_group = g.last_group;
+        const Rows4<element_of<V>> w = rows;  // a local copy: the stores cannot alias its pointers
+        for (int32_t q = g.first_group; q < last_group; ++q) {
+            const int32_t origin = q * group_span;
+            butterfly4_turned<V, L, forward, true>(re, im, origin, span, block_factors<V, L>(w, 0));
+            for (int32_t b = width; b < offsets; b += width) {
+                butterfly4_turned<V, L, forward, false>(re, im, origin + b * L::step, span,
+                                                        block_factors<V, L>(w, b));
+            }
+        }
+    }
+};
+
+// True when an accurate double plan's pass of one column runs
+// GroupsFromRows4: rows from offset 0, neighbouring offsets, a multiple of
+// four of them, the share's offsets all of them (exact rows have a zero
+// sine at offset 0 alone).
+template <typename T>
+bool rows_lanes_serve(const TransformState& st, const TabulatedFactors4<T>& tabulated, int32_t offsets,
+                      const WorkShare& share) {
+    if constexpr (!std::is_same_v<T, double>) {
+        return false;
+    } else {
+        const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
+        return tabulated.rows.c != nullptr && st.unit_step == step && st.stride == st.unit_step &&
+               offsets % 4 == 0 && offsets >= 4 && share.inner_begin <= 0 && share.inner_end >= offsets;
+    }
+}
+
 // Whether table_lanes_serve holds for the pass, when already found.
 enum class TableLanes : int8_t { unknown, serve, not_served };
 
@@ -828,6 +876,12 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
                                                               : table_lanes == TableLanes::serve;
         if (serve) {
             run_kernel<GroupsFromTable4>(form, re, im, g, high, factors.c, factors.s);
+            return;
+        }
+    }
+    if constexpr (View::exact && std::is_same_v<T, double>) {
+        if (low == 0 && rows_lanes_serve(st, tabulated, high, share)) {
+            run_kernel<GroupsFromRows4, T>(form, re, im, g, high, tabulated.rows);
             return;
         }
     }
