@@ -16,6 +16,7 @@ add_library(mixedradix_objects OBJECT
   transform/loop/pass_loop_float.cpp
   transform/loop/plan_steps.cpp
   transform/loop/factorize_length.cpp
+  transform/loop/accurate_factors.cpp
   transform/api/check_transform.cpp
   transform/api/next_supported_length.cpp
   transform/api/end_process.cpp

@@ -125,6 +125,10 @@ extern RecordObserver record_observer;
 
 void factorize_into(int32_t length, FactorList& list);
 void factorize_length(TransformState& st, int32_t length);
+// Accurate plans' factor list: factorize_length's with each pair of square
+// factors 3 joined into a 9 (accurate_factors.cpp).
+void join_factors_of_three(FactorList& list, int32_t length);
+void factorize_accurate(TransformState& st, int32_t length);
 
 // Entry steps that depend on the arguments only: extents, constants, angles.
 void set_up_state(TransformState& st, int32_t total_count, int32_t length, int32_t span_count,

@@ -70,7 +70,9 @@ MIXEDRADIX_LANE_INLINE void fixed_group(double* re, double* im, int32_t p0, int3
         T vi = T{} + 0.0;
 #pragma GCC unroll 16
         for (int32_t m = 0; m < h; ++m) {
-            const int32_t p = (j * (m + 1)) % f;  // entry p, 1 .. f - 1, at index p - 1
+            // Entry p, 1 .. f, at index p - 1 (p = f, the entry (1, 0), only
+            // where f is not prime: 9).
+            const int32_t p = (j * (m + 1)) % f == 0 ? f : (j * (m + 1)) % f;
             ur = cos_table[p - 1] * sr[m] + ur;
             ui = cos_table[p - 1] * si[m] + ui;
             vr = sin_table[p - 1] * dr[m] + vr;
@@ -156,6 +158,7 @@ bool fixed_odd_sweep(const OddSweepShare& share, double* real_part, double* imag
     const KernelForm form{share.interleaved, false};
     switch (share.factor) {
         case 7: run_kernel<FixedOddSweep<7>, double>(form, real_part, imag_part, share); return true;
+        case 9: run_kernel<FixedOddSweep<9>, double>(form, real_part, imag_part, share); return true;
         case 11: run_kernel<FixedOddSweep<11>, double>(form, real_part, imag_part, share); return true;
         case 13: run_kernel<FixedOddSweep<13>, double>(form, real_part, imag_part, share); return true;
         case 17: run_kernel<FixedOddSweep<17>, double>(form, real_part, imag_part, share); return true;

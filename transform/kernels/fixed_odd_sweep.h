@@ -1,4 +1,4 @@
-// The general odd pass's sweep for the factors 7 to 23 with the factor
+// The general odd pass's sweep for the factors 7 to 23 (9: accurate plans) with the factor
 // known at compile time (fixed_odd_sweep.cpp): the members' sums and
 // differences and the accumulators are locals the compiler keeps in
 // registers (as far as they go) instead of the work areas, the table

@@ -1,4 +1,4 @@
-// The butterfly sweep for the odd prime factors from 7 to 23 written once
+// The butterfly sweep for the odd prime factors from 7 to 23 (and 9) written once
 // over the element type (general_odd_pass): its double entry (and the
 // record's table builds) in pass_general_odd.cpp, its float entry in
 // pass_general_odd_float.cpp.

@@ -232,6 +232,9 @@ constexpr int32_t blocked_walk_threshold = 1 << 15;
 // their partners, fit the first-level cache.
 constexpr int32_t smallest_tile_side = 16;
 constexpr int32_t largest_tile_side = 64;
+// A tile still narrower than the smallest takes one more digit pair up to
+// this side (outer factors 9, 9 of accurate plans: 81 instead of the walk).
+constexpr int32_t widest_tile_side = 81;
 // Side of the sub-tiles a tile is exchanged in (the last ones in a row or
 // column may be narrower).
 constexpr int32_t sub_tile = 8;
@@ -313,13 +316,16 @@ bool blocked_square_walk(const TransformState& st, int32_t n, T* real_part, T* i
     // The most outer digit pairs whose tile side stays within the largest.
     int32_t t = 0;
     int32_t side = 1;
-    while (t < kt && side * digits.radix[t] <= largest_tile_side) side *= digits.radix[t++];
+    while (t < kt && (side * digits.radix[t] <= largest_tile_side ||
+                      (side < smallest_tile_side && side * digits.radix[t] <= widest_tile_side))) {
+        side *= digits.radix[t++];
+    }
     if (side < smallest_tile_side) return false;
 
     // Tile coordinates: to_front maps a back-encoded c to its front value,
     // to_back a front-encoded a to its back value.
-    int32_t to_front[largest_tile_side];
-    int32_t to_back[largest_tile_side];
+    int32_t to_front[widest_tile_side];
+    int32_t to_back[widest_tile_side];
     for (int32_t v = 0; v < side; ++v) {
         int32_t front_value = 0;
         int32_t back_value = 0;

@@ -47,10 +47,20 @@ void replay_passes(TransformState st, Visit visit) {
 }
 
 // The record as set up and factorized for these arguments.
-TransformState prepared_record(int32_t total_count, int32_t length, int32_t span_count, int16_t direction) {
+// Accurate plans take their own factor list (factorize_accurate).
+void factorize_for(TransformState& st, int32_t length, bool accurate) {
+    if (accurate) {
+        factorize_accurate(st, length);
+    } else {
+        factorize_length(st, length);
+    }
+}
+
+TransformState prepared_record(int32_t total_count, int32_t length, int32_t span_count, int16_t direction,
+                               bool accurate) {
     TransformState st{};
     set_up_state(st, total_count, length, span_count, direction);
-    factorize_length(st, length);
+    factorize_for(st, length, accurate);
     return st;
 }
 
@@ -334,7 +344,7 @@ PreparedRecord prepared_fields(const TransformState& st) {
 // the step list of each form in the plan's own storage; false when that
 // storage is not to be had.
 bool prepare_records(mixedradix_plan& plan, int32_t total_count, int32_t length, int32_t span_count,
-                     int16_t direction, bool interleaved) {
+                     int16_t direction, bool interleaved, bool accurate) {
     PlanTables& tables = plan.tables;
     TransformState forms[2]{};
     for (int form = 0; form < (interleaved ? 2 : 1); ++form) {
@@ -342,7 +352,7 @@ bool prepare_records(mixedradix_plan& plan, int32_t total_count, int32_t length,
         const int16_t stride_direction = static_cast<int16_t>(form == 0 ? direction : 2 * direction);
         set_up_state(st, total_count, length, span_count, stride_direction);
         st.interleaved = form == 1;
-        factorize_length(st, length);
+        factorize_for(st, length, accurate);
         tables.prepared_record[form] = prepared_fields(st);
         forms[form] = st;
     }
@@ -398,7 +408,7 @@ bool plan_square_free_cycles(mixedradix_plan& plan) {
 int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_count, int32_t length,
                       int32_t span_count, int16_t direction, unsigned flags) {
     const bool accurate = (flags & MIXEDRADIX_ACCURATE) != 0;
-    const TransformState st = prepared_record(total_count, length, span_count, direction);
+    const TransformState st = prepared_record(total_count, length, span_count, direction, accurate);
     const std::size_t real_entries = kind == plan_kind::real ? static_cast<std::size_t>(length / 2 + 1) : 0;
     const std::size_t doubles = complex_table_doubles(st, accurate) + member_table_doubles(st, accurate) +
                                 fused_row_doubles(st) + fused42_row_doubles(st) + 2 * real_entries;
@@ -426,7 +436,7 @@ int build_served_plan(mixedradix_plan** plan, plan_kind kind, int32_t total_coun
         release_record(made);
         return MIXEDRADIX_ERROR_MEMORY;
     }
-    if (!prepare_records(*made, total_count, length, span_count, direction, made->serves_interleaved)) {
+    if (!prepare_records(*made, total_count, length, span_count, direction, made->serves_interleaved, accurate)) {
         release_record(made);
         return MIXEDRADIX_ERROR_MEMORY;
     }
