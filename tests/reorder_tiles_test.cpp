@@ -42,8 +42,9 @@ std::vector<double> plan_output(const Shape& s, unsigned flags, bool interleaved
 using test_support::same_bits;
 
 TEST(ReorderTiles, BufferedExchangesKeepThePlansBits) {
-    const Shape shapes[] = {{1 << 19, -1}, {1 << 19, 1},    {59049, -1},     {59049, 1},     {3 * (1 << 16), -1},
-                            {1 << 15, -1}, {1 << 16, 1},    {1 << 15, 2},    {59049, -3}};
+    // 2^19 once (a Debug build's longest case); the inverse at 3^10 and 2^16.
+    const Shape shapes[] = {{1 << 19, -1}, {59049, -1}, {59049, 1},  {3 * (1 << 16), -1},
+                            {1 << 15, -1}, {1 << 16, 1}, {1 << 15, 2}, {59049, -3}};
     for (const Shape& s : shapes) {
         for (unsigned flags : {unsigned{MIXEDRADIX_FAITHFUL}, unsigned{MIXEDRADIX_ACCURATE}}) {
             for (bool interleaved : {false, true}) {
