@@ -15,6 +15,10 @@
 
 namespace engine {
 
+// True (the default): the tiles of the square-digit exchanges go through
+// buffers (exchange_buffered); false, in place (tests compare the two).
+extern bool buffer_reorder_tiles;
+
 namespace {
 
 constexpr int32_t chunk_elements = largest_odd_factor;  // 23 per chunk
@@ -293,6 +297,75 @@ void exchange_tiles(T* real_part, T* imag_part, int64_t stride, int32_t side, in
     }
 }
 
+// Tiles from this side on are exchanged through buffers (exchange_buffered)
+// when the data are split parts at stride 1 or interleaved pairs.
+constexpr int32_t buffered_tile_side = smallest_tile_side;
+
+// One part's tile rows (side runs of side elements of `width` values, row a
+// at a * row_step elements from the tile's start) copied into buf, row after
+// row.
+template <int32_t width, typename T>
+void copy_tile_in(const T* __restrict part, int64_t row_step, int32_t side, T* __restrict buf) {
+    const int64_t run = static_cast<int64_t>(side) * width;
+    for (int32_t a = 0; a < side; ++a) {
+        std::memcpy(buf + a * run, part + a * row_step * width, static_cast<std::size_t>(run) * sizeof(T));
+    }
+}
+
+// The tile rows written from another tile's buffer: element c of row a
+// takes element to_back[a] of the buffer's row to_front[c]. Rows go in the
+// order of their buffer column (inv_back), so that neighbouring rows read
+// neighbouring values of the buffer's lines.
+template <int32_t width, typename T>
+void copy_tile_out(T* __restrict part, int64_t row_step, int32_t side, const T* __restrict buf,
+                   const int32_t* to_front, const int32_t* inv_back) {
+    const int64_t run = static_cast<int64_t>(side) * width;
+    for (int32_t k = 0; k < side; ++k) {
+        T* row = part + inv_back[k] * row_step * width;
+        const T* column = buf + k * width;
+        for (int32_t c = 0; c < side; ++c) {
+            const T* from = column + to_front[c] * run;
+            for (int32_t v = 0; v < width; ++v) row[c * width + v] = from[v];
+        }
+    }
+}
+
+// The exchange of exchange_tiles through buffers: both tiles are read row by
+// row into buffers, then each is written from the other's buffer, row by
+// row. Every line of the data is then read once and written once; in place,
+// the rows of a tile, a power of two apart, met in the cache's sets and were
+// read again for every sub-tile. The moves are those of exchange_tiles
+// (element (a, c) of a tile takes element (to_front[c], to_back[a]) of the
+// other), so no bit changes. `buffer` holds 2 * side * side * 2 values;
+// split parts (stride 1) or interleaved pairs (stride 2, the imaginary part
+// one value above the real part).
+template <typename T>
+void exchange_buffered(T* real_part, T* imag_part, int64_t stride, int32_t side, int64_t row_step, int64_t base,
+                       int64_t partner_base, const int32_t* to_front, const int32_t* inv_back, T* buffer) {
+    const bool same_block = partner_base == base;
+    const std::size_t tile_values = 2 * static_cast<std::size_t>(side) * side;
+    T* mine = buffer;
+    T* theirs = same_block ? buffer : buffer + tile_values;
+    if (stride == 2) {  // interleaved: one part of pairs
+        copy_tile_in<2>(real_part + 2 * base, row_step, side, mine);
+        if (!same_block) copy_tile_in<2>(real_part + 2 * partner_base, row_step, side, theirs);
+        copy_tile_out<2>(real_part + 2 * base, row_step, side, theirs, to_front, inv_back);
+        if (!same_block) copy_tile_out<2>(real_part + 2 * partner_base, row_step, side, mine, to_front, inv_back);
+        return;
+    }
+    const std::size_t part_values = tile_values / 2;
+    T* const parts[2] = {real_part, imag_part};
+    for (int32_t k = 0; k < 2; ++k) {
+        T* const part = parts[k];
+        T* const my_part = mine + k * part_values;
+        T* const their_part = theirs + k * part_values;
+        copy_tile_in<1>(part + base, row_step, side, my_part);
+        if (!same_block) copy_tile_in<1>(part + partner_base, row_step, side, their_part);
+        copy_tile_out<1>(part + base, row_step, side, their_part, to_front, inv_back);
+        if (!same_block) copy_tile_out<1>(part + partner_base, row_step, side, my_part, to_front, inv_back);
+    }
+}
+
 // The square-factor exchanges of a one-dimensional transform, tile by tile.
 // Point x = a * W_t + y * S_t + c (a, c < S_t = s_1 ... s_t, the t outer
 // digit pairs) goes to front(c) * W_t + P(y) * S_t + back(a), where P swaps
@@ -354,14 +427,28 @@ bool blocked_square_walk(const TransformState& st, int32_t n, T* real_part, T* i
         const int64_t base = static_cast<int64_t>(y) * side;
         if (digits.partner(base) >= base) ++working;
     }
+    int32_t inv_back[widest_tile_side];  // inv_back[to_back[a]] = a
+    for (int32_t a = 0; a < side; ++a) inv_back[to_back[a]] = a;
+    const bool buffers_serve = buffer_reorder_tiles && side >= buffered_tile_side &&
+                               (stride == 1 || (stride == 2 && imag_part == real_part + 1));
     auto tiles = [&](int64_t first, int64_t last) {
+        // Each share its own buffers for two tiles of both parts (the
+        // exchange in place when they cannot be had).
+        const std::size_t buffer_values = 4 * static_cast<std::size_t>(side) * side;
+        const std::unique_ptr<T[]> buffer{buffers_serve ? new (std::nothrow) T[buffer_values] : nullptr};
         int64_t unit = 0;
         for (int32_t y = 0; y < blocks && unit < last; ++y) {
             const int64_t base = static_cast<int64_t>(y) * side;
             const int64_t partner_base = digits.partner(base);
             if (partner_base < base) continue;  // exchanged from the partner block
             if (unit++ < first) continue;
-            exchange_tiles(real_part, imag_part, stride, side, sub, row_step, base, partner_base, to_front, to_back);
+            if (buffer != nullptr) {
+                exchange_buffered(real_part, imag_part, stride, side, row_step, base, partner_base, to_front,
+                                  inv_back, buffer.get());
+            } else {
+                exchange_tiles(real_part, imag_part, stride, side, sub, row_step, base, partner_base, to_front,
+                               to_back);
+            }
         }
     };
     share_units(runner, working, static_cast<int64_t>(side) * side, tiles);

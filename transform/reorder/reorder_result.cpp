@@ -3,6 +3,8 @@
 
 namespace engine {
 
+bool buffer_reorder_tiles = true;
+
 // Moves every coefficient from its digit-reversed point to its natural point:
 // first the square factors by exchanges, then the square-free factors by
 // cycles of sub-blocks.

@@ -153,10 +153,13 @@ bool reads_half_table(const TransformState& st, const PassShape& shape) {
 // the rows of w, w^2, w^3 of its L/4 offsets (PlanTables::rows4; w from the
 // half table in a pass over all N points), or the pairs of its offsets
 // 1 .. L/4 (PlanTables::radix2_c); 0 for the last pass, for passes above
-// accurate_rows4_offsets offsets and for the radix-2 passes of fused steps.
+// the offsets of accurate_row_limits and for the radix-2 passes of fused
+// steps.
 std::size_t accurate_pass_doubles(const TransformState& st, const PassShape& shape, bool fused) {
     const int32_t count = shape.run.count;  // radix-4: offsets 0 .. L/4 - 1; radix-2: 1 .. L/4
-    if (count > accurate_rows4_offsets || fused) return 0;
+    const bool inner_rows = shape.factor == 4 && !reads_half_table(st, shape) &&
+                            count <= accurate_row_limits.inner_offsets;
+    if ((count > accurate_row_limits.offsets && !inner_rows) || fused) return 0;
     if (shape.factor == 4) {
         const std::size_t rows = reads_half_table(st, shape) ? 4 : 6;
         return count > 1 ? rows * static_cast<std::size_t>(count) : 0;
@@ -284,6 +287,7 @@ std::size_t fused_row_doubles(const TransformState& st) { return fused_row_entri
 }  // namespace
 
 int32_t fused42_group_elements = 256;
+AccurateRowLimits accurate_row_limits{accurate_rows4_offsets, int64_t{1} << 20};
 
 namespace {
 

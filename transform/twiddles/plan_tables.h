@@ -132,8 +132,8 @@ struct PlanTables {
     // Accurate double plans: w, w^2, w^3 of every offset 0 .. L/4 - 1 of a
     // radix-4 pass, read from the half table once at plan time so that
     // execute only loads them (a first pass's w is the half table's start
-    // itself); c null for the last pass and the passes of more than
-    // accurate_rows4_offsets offsets (index = factor position - 1).
+    // itself); c null for the last pass and the passes of more offsets
+    // than accurate_row_limits allows (index = factor position - 1).
     Rows4<double> rows4[factor_capacity];
     // Accurate double plans: the pairs of a radix-2 pass, offsets 1 .. L/4
     // (the faithful run's layout), from the half table; null where the

@@ -29,9 +29,24 @@ constexpr int64_t faithful_member_table_pairs = 16384;
 
 // Largest radix-4 pass (in offsets, L/4) whose factors an accurate plan
 // tabulates in rows (PlanTables::rows4): 2^18 offsets, 12 MiB (the first
-// pass of 2^20 points; at 2^24 points the two passes above it fill a block
-// per call from the half table).
+// pass of 2^20 points).
 constexpr int64_t accurate_rows4_offsets = 1 << 18;
+
+// Radix-4 passes of more offsets whose rows an accurate plan holds all the
+// same (served/plan.cpp): those that do not run over all n points, up to
+// `inner_offsets` (2^20: the second pass of 2^24 points, 48 MiB of rows,
+// 0.19 of the data). Such a pass reads w^j, w^2j, w^3j from the half table
+// at a stride of 4 entries and more, a line of each part for every value,
+// and took twice a first pass's time; from its rows, which it reads once in
+// order, about as long as a faithful pass. The first pass above
+// `offsets` (2^22 offsets at 2^24 points: 128 MiB were its w^2 and w^3
+// tabulated) still fills a block per call. Tests lower the limits to reach
+// both paths at short lengths.
+struct AccurateRowLimits {
+    int64_t offsets;
+    int64_t inner_offsets;
+};
+extern AccurateRowLimits accurate_row_limits;
 
 // The rotation factors of a block of offsets of a radix-4 pass: w, w^2,
 // w^3 per entry, in the data's element type T.
