@@ -17,7 +17,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <type_traits>
 
 #include "transform/kernels/radix4_butterfly.h"
 #include "transform/simd/lanes.h"
@@ -217,6 +216,29 @@ struct Input {
     MIXEDRADIX_LANE_INLINE double im1(int32_t at) const { return im[at * stride]; }
 };
 
+// Where the last pass writes: outputs k .. k + 3 of the transform, one
+// vector per part at split stride 1, two vectors of (re, im) pairs at
+// interleaved stride 2, else four scalar stores per part.
+template <bool interleaved>
+struct Output {
+    double* re;
+    double* im;
+    std::ptrdiff_t stride;
+    MIXEDRADIX_LANE_INLINE void four(int32_t k, const lanes4& r, const lanes4& i) const {
+        double* pr = re + k * stride;
+        double* pi = im + k * stride;
+        if (!interleaved && stride == 1) {
+            store(pr, r);
+            store(pi, i);
+        } else if (interleaved && stride == 2) {
+            store(pr, lanes4(__builtin_shufflevector(r, i, 0, 4, 1, 5)));      // r0 i0 r1 i1
+            store(pr + 4, lanes4(__builtin_shufflevector(r, i, 2, 6, 3, 7)));  // r2 i2 r3 i3
+        } else {
+            for (int32_t l = 0; l < 4; ++l) pr[l * stride] = r[l], pi[l * stride] = i[l];
+        }
+    }
+};
+
 // Four rows of four lanes turned into four columns.
 MIXEDRADIX_LANE_INLINE void transpose4(lanes4& a, lanes4& b, lanes4& c, lanes4& d) {
     const lanes4 t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
@@ -267,25 +289,6 @@ MIXEDRADIX_LANE_INLINE void radix4_on(const From& from, double* __restrict re, d
                 store(re + k + 2 * q, y.o2r), store(im + k + 2 * q, y.o2i);
                 store(re + k + 3 * q, y.o3r), store(im + k + 3 * q, y.o3i);
             }
-        } else if constexpr (q == 1 && n % 16 == 0 && std::is_same_v<From, Locals>) {
-            // The last pass (one unturned butterfly per group of four
-            // neighbouring points): four groups at a time, transposed into
-            // lanes and back.
-            if (base % 16 != 0) continue;
-            lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
-            from.four(base, r0, i0);
-            from.four(base + 4, r1, i1);
-            from.four(base + 8, r2, i2);
-            from.four(base + 12, r3, i3);
-            transpose4(r0, r1, r2, r3);
-            transpose4(i0, i1, i2, i3);
-            Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
-            transpose4(y.o0r, y.o1r, y.o2r, y.o3r);
-            transpose4(y.o0i, y.o1i, y.o2i, y.o3i);
-            store(re + base, y.o0r), store(im + base, y.o0i);
-            store(re + base + 4, y.o1r), store(im + base + 4, y.o1i);
-            store(re + base + 8, y.o2r), store(im + base + 8, y.o2i);
-            store(re + base + 12, y.o3r), store(im + base + 12, y.o3i);
         } else {
 #pragma GCC unroll 4
             for (int32_t j = 0; j < q; ++j) {
@@ -356,16 +359,84 @@ MIXEDRADIX_LANE_INLINE void radix2_on(const From& from, double* __restrict re, d
     }
 }
 
-template <int32_t n, int32_t p, bool forward>
-MIXEDRADIX_LANE_INLINE void passes_from(double* __restrict re, double* __restrict im, const double* __restrict w) {
-    if constexpr (p < factors_of(n).count) {
+// Passes p .. end - 1 on the locals.
+template <int32_t n, int32_t p, int32_t end, bool forward>
+MIXEDRADIX_LANE_INLINE void passes_to(double* __restrict re, double* __restrict im, const double* __restrict w) {
+    if constexpr (p < end) {
         if constexpr (factors_of(n).f[p] == 4) {
             radix4_on<n, p, forward>(Locals{re, im}, re, im, w + pass_start(n, p));
         } else {
             radix2_on<n, p>(Locals{re, im}, re, im, w + pass_start(n, p));
         }
-        passes_from<n, p + 1, forward>(re, im, w);
+        passes_to<n, p + 1, end, forward>(re, im, w);
     }
+}
+
+// The last radix-4 pass of 16, 32 and 64 points (one unturned butterfly per
+// group of four neighbouring points) from the locals to the output. The
+// group at position (n/4) d0 + 4m holds outputs d0 + 4m + (n/4) d (d = 0 ..
+// 3, the point in the group): the four groups d0 = 0 .. 3 of one m,
+// transposed into lanes, leave each output vector d with the neighbouring
+// outputs 4m + (n/4) d + 0 .. 3.
+template <int32_t n, bool forward, bool interleaved>
+MIXEDRADIX_LANE_INLINE void last_radix4_to(const Output<interleaved>& out, const double* __restrict re,
+                                           const double* __restrict im) {
+    constexpr int32_t quarter = n / 4;
+#pragma GCC unroll 4
+    for (int32_t m = 0; m < n / 16; ++m) {
+        const int32_t at = 4 * m;
+        lanes4 r0 = load<lanes4>(re + at), r1 = load<lanes4>(re + quarter + at);
+        lanes4 r2 = load<lanes4>(re + 2 * quarter + at), r3 = load<lanes4>(re + 3 * quarter + at);
+        lanes4 i0 = load<lanes4>(im + at), i1 = load<lanes4>(im + quarter + at);
+        lanes4 i2 = load<lanes4>(im + 2 * quarter + at), i3 = load<lanes4>(im + 3 * quarter + at);
+        transpose4(r0, r1, r2, r3);
+        transpose4(i0, i1, i2, i3);
+        const Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+        out.four(at, y.o0r, y.o0i);
+        out.four(at + quarter, y.o1r, y.o1i);
+        out.four(at + 2 * quarter, y.o2r, y.o2i);
+        out.four(at + 3 * quarter, y.o3r, y.o3i);
+    }
+}
+
+// The three radix-2 passes of 8 points in vectors, input to output. Pass 0:
+// pairs (j, j + 4), j = 0 .. 3 in the lanes (offset 0 unturned), as
+// radix2_on. Pass 1: pairs (j, j + 2) at positions 0 1 4 5 against 2 3 6 7,
+// offset j = 0 (lanes 0, 2) unturned, j = 1 (lanes 1, 3) summed r1 + r0 and
+// its difference turned by the pair of offset 1. Pass 2: pairs (2t, 2t + 1),
+// every one unturned, in the lanes in the order of positions 0 4 2 6 (their
+// outputs 0 .. 3; the differences' outputs 4 .. 7).
+template <bool interleaved>
+MIXEDRADIX_LANE_INLINE void eight_points(const Input<interleaved>& in, const Output<interleaved>& out,
+                                         const double* __restrict w) {
+    lanes4 r0, i0, r1, i1;
+    in.four(0, r0, i0);
+    in.four(4, r1, i1);
+    lanes4 ar = r0 - r1, ai = i0 - i1;
+    const lanes4 wc = load<lanes4>(w), ws = load<lanes4>(w + 4);
+    const lanes4 low_r = with_first_lane_of(lanes4(r1 + r0), lanes4(r0 + r1));
+    const lanes4 low_i = with_first_lane_of(lanes4(i1 + i0), lanes4(i0 + i1));
+    const lanes4 high_r = with_first_lane_of(lanes4(wc * ar - ws * ai), ar);
+    const lanes4 high_i = with_first_lane_of(lanes4(ws * ar + wc * ai), ai);
+
+    const double* w1 = w + pass_start(8, 1);  // c row 1, c1; s row 0, s1
+    const lanes4 c1 = broadcast<lanes4>(w1[1]), s1 = broadcast<lanes4>(w1[3]);
+    r0 = __builtin_shufflevector(low_r, high_r, 0, 1, 4, 5);
+    i0 = __builtin_shufflevector(low_i, high_i, 0, 1, 4, 5);
+    r1 = __builtin_shufflevector(low_r, high_r, 2, 3, 6, 7);
+    i1 = __builtin_shufflevector(low_i, high_i, 2, 3, 6, 7);
+    ar = r0 - r1, ai = i0 - i1;
+    const lanes4 sum_r = __builtin_shufflevector(lanes4(r0 + r1), lanes4(r1 + r0), 0, 5, 2, 7);
+    const lanes4 sum_i = __builtin_shufflevector(lanes4(i0 + i1), lanes4(i1 + i0), 0, 5, 2, 7);
+    const lanes4 dif_r = __builtin_shufflevector(ar, lanes4(c1 * ar - s1 * ai), 0, 5, 2, 7);
+    const lanes4 dif_i = __builtin_shufflevector(ai, lanes4(s1 * ar + c1 * ai), 0, 5, 2, 7);
+
+    r0 = __builtin_shufflevector(sum_r, dif_r, 0, 2, 4, 6);
+    i0 = __builtin_shufflevector(sum_i, dif_i, 0, 2, 4, 6);
+    r1 = __builtin_shufflevector(sum_r, dif_r, 1, 3, 5, 7);
+    i1 = __builtin_shufflevector(sum_i, dif_i, 1, 3, 5, 7);
+    out.four(0, r0 + r1, i0 + i1);
+    out.four(4, r0 - r1, i0 - i1);
 }
 
 template <int32_t n, bool forward, bool interleaved>
@@ -378,16 +449,28 @@ MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_
     // The first pass reads the input (every input is read before any
     // output is written: in may be out).
     const Input<interleaved> input{in_re, in_im, is};
-    if constexpr (factors_of(n).f[0] == 4) {
-        radix4_on<n, 0, forward>(input, re, im, w);
+    const Output<interleaved> output{out_re, out_im, os};
+    constexpr int32_t last = factors_of(n).count - 1;
+    if constexpr (n == 8) {
+        eight_points(input, output, w);
     } else {
-        radix2_on<n, 0>(input, re, im, w);
-    }
-    passes_from<n, 1, forward>(re, im, w);
+        if constexpr (factors_of(n).f[0] == 4) {
+            radix4_on<n, 0, forward>(input, re, im, w);
+        } else {
+            radix2_on<n, 0>(input, re, im, w);
+        }
+        if constexpr (n % 16 == 0) {
+            passes_to<n, 1, last, forward>(re, im, w);
+            last_radix4_to<n, forward>(output, re, im);
+        } else {
+            passes_to<n, 1, last + 1, forward>(re, im, w);
+            // The outputs from the digit-reversed positions the passes leave.
 #pragma GCC unroll 64
-    for (int32_t k = 0; k < n; ++k) {
-        out_re[k * os] = re[positions.at[k]];
-        out_im[k * os] = im[positions.at[k]];
+            for (int32_t k = 0; k < n; ++k) {
+                out_re[k * os] = re[positions.at[k]];
+                out_im[k * os] = im[positions.at[k]];
+            }
+        }
     }
 }
 
