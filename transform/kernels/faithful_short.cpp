@@ -102,6 +102,7 @@ struct Positions {
 template <int32_t n>
 struct CanonicalPairs {
     alignas(32) double w[table_doubles(n) > 0 ? table_doubles(n) : 1];
+    alignas(32) double twice[n == 8 ? 2 * table_doubles(n) : 1];  // 8 points: each of w twice (pairs' lanes)
     bool usable;
 };
 
@@ -165,6 +166,9 @@ void fill_canonical(bool forward) {
             }
         });
     }
+    if constexpr (n == 8) {
+        for (int32_t k = 0; k < table_doubles(n); ++k) table.twice[2 * k] = table.twice[2 * k + 1] = table.w[k];
+    }
     table.usable = usable;
 }
 
@@ -172,6 +176,20 @@ template <int32_t n>
 const CanonicalPairs<n>& canonical(bool forward) {
     std::call_once(canonical_once<n>[forward ? 1 : 0], [forward] { fill_canonical<n>(forward); });
     return canonical_pairs<n>[forward ? 1 : 0];
+}
+
+// One (re, im) pair, and two of them (at a, at b) as the halves of a vector.
+typedef double pair2 __attribute__((vector_size(16)));
+MIXEDRADIX_LANE_INLINE lanes4 join_pairs(const double* a, const double* b) {
+    pair2 low, high;
+    std::memcpy(&low, a, sizeof low);
+    std::memcpy(&high, b, sizeof high);
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+// Lanes `first`, `first` + 1 of v stored at p (the upper half straight from
+// the register: a 128-bit extract to memory, no shuffle).
+MIXEDRADIX_LANE_INLINE void store_pair(double* p, const lanes4& v, int32_t first) {
+    std::memcpy(p, reinterpret_cast<const char*>(&v) + first * sizeof(double), sizeof(pair2));
 }
 
 // Where a pass reads its values: the locals (at = position), or the
@@ -203,10 +221,12 @@ struct Input {
             r = load<lanes4>(pr);
             i = load<lanes4>(pi);
         } else if (interleaved && stride == 2) {
-            const lanes4 low = load<lanes4>(pr);       // r0 i0 r1 i1
-            const lanes4 high = load<lanes4>(pr + 4);  // r2 i2 r3 i3
-            r = __builtin_shufflevector(low, high, 0, 2, 4, 6);
-            i = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+            // Pairs 0 and 2, 1 and 3 loaded into the halves of a vector: a
+            // shuffle within the halves sorts them.
+            const lanes4 even = join_pairs(pr, pr + 4);     // r0 i0 r2 i2
+            const lanes4 odd = join_pairs(pr + 2, pr + 6);  // r1 i1 r3 i3
+            r = __builtin_shufflevector(even, odd, 0, 4, 2, 6);
+            i = __builtin_shufflevector(even, odd, 1, 5, 3, 7);
         } else {
             r = lanes4{pr[0], pr[stride], pr[2 * stride], pr[3 * stride]};
             i = lanes4{pi[0], pi[stride], pi[2 * stride], pi[3 * stride]};
@@ -231,8 +251,13 @@ struct Output {
             store(pr, r);
             store(pi, i);
         } else if (interleaved && stride == 2) {
-            store(pr, lanes4(__builtin_shufflevector(r, i, 0, 4, 1, 5)));      // r0 i0 r1 i1
-            store(pr + 4, lanes4(__builtin_shufflevector(r, i, 2, 6, 3, 7)));  // r2 i2 r3 i3
+            // A shuffle within the halves makes the pairs, stored half by half.
+            const lanes4 even = __builtin_shufflevector(r, i, 0, 4, 2, 6);  // r0 i0 r2 i2
+            const lanes4 odd = __builtin_shufflevector(r, i, 1, 5, 3, 7);   // r1 i1 r3 i3
+            store_pair(pr, even, 0);
+            store_pair(pr + 2, odd, 0);
+            store_pair(pr + 4, even, 2);
+            store_pair(pr + 6, odd, 2);
         } else {
             for (int32_t l = 0; l < 4; ++l) pr[l * stride] = r[l], pi[l * stride] = i[l];
         }
@@ -439,6 +464,50 @@ MIXEDRADIX_LANE_INLINE void eight_points(const Input<interleaved>& in, const Out
     out.four(4, r0 - r1, i0 - i1);
 }
 
+// Two (re, im) pairs d turned by the pairs (c, s) that `c`, `s` hold twice
+// each: re c * re - s * im, im s * re + c * im, the products and sums of
+// radix2_on with the parts of a pair in neighbouring lanes.
+MIXEDRADIX_LANE_INLINE lanes4 turned_pairs(const lanes4& d, const lanes4& c, const lanes4& s) {
+    const lanes4 p = c * d;                                          // c re, c im
+    const lanes4 q = s * lanes4(__builtin_shufflevector(d, d, 1, 0, 3, 2));  // s im, s re
+    return __builtin_shufflevector(lanes4(p - q), lanes4(q + p), 0, 5, 2, 7);
+}
+
+// `a` with its first pair replaced by that of `kept` (offset 0, unturned).
+MIXEDRADIX_LANE_INLINE lanes4 first_pair_of(const lanes4& kept, const lanes4& a) {
+    return __builtin_shufflevector(kept, a, 0, 1, 6, 7);
+}
+
+// eight_points on (re, im) pairs at interleaved stride 2: two pairs a
+// vector, so the sums and differences need no sorting of the parts. Pass 0:
+// elements 0 1, 2 3 against 4 5, 6 7. Pass 1: positions 0 1 against 2 3 and
+// 4 5 against 6 7 (the first pair of each offset 0). Pass 2: positions 0 4
+// against 1 5 (outputs 0 1 and 4 5) and 2 6 against 3 7 (2 3 and 6 7).
+MIXEDRADIX_LANE_INLINE void eight_points_in_pairs(const double* in, double* out, const double* __restrict twice) {
+    const lanes4 x0 = load<lanes4>(in), x1 = load<lanes4>(in + 4);
+    const lanes4 x2 = load<lanes4>(in + 8), x3 = load<lanes4>(in + 12);
+    const lanes4 sum0 = first_pair_of(x0 + x2, x2 + x0), sum1 = x3 + x1;
+    const lanes4 d0 = x0 - x2, d1 = x1 - x3;
+    const lanes4 dif0 = first_pair_of(d0, turned_pairs(d0, load<lanes4>(twice), load<lanes4>(twice + 8)));
+    const lanes4 dif1 = turned_pairs(d1, load<lanes4>(twice + 4), load<lanes4>(twice + 12));
+
+    const lanes4 c1 = load<lanes4>(twice + 2 * pass_start(8, 1));      // 1 1 c1 c1
+    const lanes4 s1 = load<lanes4>(twice + 2 * pass_start(8, 1) + 4);  // 0 0 s1 s1
+    const lanes4 u0 = first_pair_of(sum0 + sum1, sum1 + sum0);
+    const lanes4 e0 = sum0 - sum1;
+    const lanes4 u1 = first_pair_of(e0, turned_pairs(e0, c1, s1));
+    const lanes4 u2 = first_pair_of(dif0 + dif1, dif1 + dif0);
+    const lanes4 e1 = dif0 - dif1;
+    const lanes4 u3 = first_pair_of(e1, turned_pairs(e1, c1, s1));
+
+    const lanes4 a0 = __builtin_shufflevector(u0, u2, 0, 1, 4, 5), b0 = __builtin_shufflevector(u0, u2, 2, 3, 6, 7);
+    const lanes4 a1 = __builtin_shufflevector(u1, u3, 0, 1, 4, 5), b1 = __builtin_shufflevector(u1, u3, 2, 3, 6, 7);
+    store(out, lanes4(a0 + b0));
+    store(out + 4, lanes4(a1 + b1));
+    store(out + 8, lanes4(a0 - b0));
+    store(out + 12, lanes4(a1 - b1));
+}
+
 template <int32_t n, bool forward, bool interleaved>
 MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_im, std::ptrdiff_t is,
                                           double* out_re, double* out_im, std::ptrdiff_t os) {
@@ -452,7 +521,11 @@ MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_
     const Output<interleaved> output{out_re, out_im, os};
     constexpr int32_t last = factors_of(n).count - 1;
     if constexpr (n == 8) {
-        eight_points(input, output, w);
+        if (interleaved && is == 2 && os == 2) {
+            eight_points_in_pairs(in_re, out_re, canonical_pairs<8>[forward ? 1 : 0].twice);
+        } else {
+            eight_points(input, output, w);
+        }
     } else {
         if constexpr (factors_of(n).f[0] == 4) {
             radix4_on<n, 0, forward>(input, re, im, w);
