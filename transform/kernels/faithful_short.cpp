@@ -102,7 +102,7 @@ struct Positions {
 template <int32_t n>
 struct CanonicalPairs {
     alignas(32) double w[table_doubles(n) > 0 ? table_doubles(n) : 1];
-    alignas(32) double twice[n == 8 ? 2 * table_doubles(n) : 1];  // 8 points: each of w twice (pairs' lanes)
+    alignas(32) double twice[n == 8 || n == 16 ? 2 * table_doubles(n) : 1];  // each of w twice (pairs' lanes)
     bool usable;
 };
 
@@ -166,7 +166,7 @@ void fill_canonical(bool forward) {
             }
         });
     }
-    if constexpr (n == 8) {
+    if constexpr (n == 8 || n == 16) {
         for (int32_t k = 0; k < table_doubles(n); ++k) table.twice[2 * k] = table.twice[2 * k + 1] = table.w[k];
     }
     table.usable = usable;
@@ -508,6 +508,59 @@ MIXEDRADIX_LANE_INLINE void eight_points_in_pairs(const double* in, double* out,
     store(out + 12, lanes4(a1 - b1));
 }
 
+// Kernel4 on vectors of two (re, im) pairs: the same sums and differences,
+// the turn by -i or +i made of the parts swapped in m13 and each output
+// part taken from the sum or the difference Kernel4 forms it by.
+template <bool forward>
+struct Kernel4Pairs {
+    lanes4 o0, o1, o2, o3;
+    MIXEDRADIX_LANE_INLINE Kernel4Pairs(const lanes4& x0, const lanes4& x1, const lanes4& x2, const lanes4& x3) {
+        const lanes4 p02 = x0 + x2, m02 = x0 - x2, p13 = x1 + x3, m13 = x1 - x3;
+        o0 = p02 + p13;
+        o2 = p02 - p13;
+        const lanes4 swapped = __builtin_shufflevector(m13, m13, 1, 0, 3, 2);  // m13i m13r
+        const lanes4 plus = m02 + swapped, minus = m02 - swapped;
+        if (forward) {
+            o1 = __builtin_shufflevector(plus, minus, 0, 5, 2, 7);  // m02r + m13i, m02i - m13r
+            o3 = __builtin_shufflevector(minus, plus, 0, 5, 2, 7);
+        } else {
+            o1 = __builtin_shufflevector(minus, plus, 0, 5, 2, 7);  // m02r - m13i, m02i + m13r
+            o3 = __builtin_shufflevector(plus, minus, 0, 5, 2, 7);
+        }
+    }
+};
+
+// 16 points on (re, im) pairs at interleaved stride 2. Pass 0: offsets 0 1
+// and 2 3 in vectors of pairs (elements j, j + 4, j + 8, j + 12), outputs 1 ..
+// 3 turned (offset 0's pair unturned). Pass 1: the groups of positions 4t ..
+// 4t + 3, t and t + 1 in the halves of a vector (its pairs sorted by
+// 128-bit halves), whose output d is the pair of outputs t + 4d, t + 1 + 4d.
+template <bool forward>
+MIXEDRADIX_LANE_INLINE void sixteen_points_in_pairs(const double* in, double* out, const double* __restrict twice) {
+    lanes4 g[8];  // pass 0's outputs: g[2m + h] the pairs of positions 4m + 2h, 4m + 2h + 1
+#pragma GCC unroll 2
+    for (int32_t h = 0; h < 2; ++h) {
+        const double* x = in + 4 * h;
+        Kernel4Pairs<forward> y(load<lanes4>(x), load<lanes4>(x + 8), load<lanes4>(x + 16), load<lanes4>(x + 24));
+        const double* t = twice + 4 * h;
+        lanes4 o1 = turned_pairs(y.o1, load<lanes4>(t), load<lanes4>(t + 8));
+        lanes4 o2 = turned_pairs(y.o2, load<lanes4>(t + 16), load<lanes4>(t + 24));
+        lanes4 o3 = turned_pairs(y.o3, load<lanes4>(t + 32), load<lanes4>(t + 40));
+        if (h == 0) o1 = first_pair_of(y.o1, o1), o2 = first_pair_of(y.o2, o2), o3 = first_pair_of(y.o3, o3);
+        g[h] = y.o0, g[2 + h] = o1, g[4 + h] = o2, g[6 + h] = o3;
+    }
+#pragma GCC unroll 2
+    for (int32_t t = 0; t < 4; t += 2) {
+        const lanes4 a = g[2 * t], b = g[2 * t + 2], c = g[2 * t + 1], d = g[2 * t + 3];
+        const Kernel4Pairs<forward> y(__builtin_shufflevector(a, b, 0, 1, 4, 5), __builtin_shufflevector(a, b, 2, 3, 6, 7),
+                                      __builtin_shufflevector(c, d, 0, 1, 4, 5), __builtin_shufflevector(c, d, 2, 3, 6, 7));
+        store(out + 2 * t, y.o0);
+        store(out + 2 * t + 8, y.o1);
+        store(out + 2 * t + 16, y.o2);
+        store(out + 2 * t + 24, y.o3);
+    }
+}
+
 template <int32_t n, bool forward, bool interleaved>
 MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_im, std::ptrdiff_t is,
                                           double* out_re, double* out_im, std::ptrdiff_t os) {
@@ -526,6 +579,8 @@ MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_
         } else {
             eight_points(input, output, w);
         }
+    } else if (n == 16 && interleaved && is == 2 && os == 2) {
+        sixteen_points_in_pairs<forward>(in_re, out_re, canonical_pairs<16>[forward ? 1 : 0].twice);
     } else {
         if constexpr (factors_of(n).f[0] == 4) {
             radix4_on<n, 0, forward>(input, re, im, w);
