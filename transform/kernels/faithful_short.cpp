@@ -12,7 +12,11 @@
 // pass the butterflies are independent, so their order is free (four
 // neighbouring offsets, or the last radix-4 pass's four groups, go in the
 // lanes of one vector, each lane the operations of its butterfly). The passes leave output k at the
-// digit-reversed position of k; the stores read it from there.
+// digit-reversed position of k; the stores read it from there, the last
+// radix-4 pass of 16 .. 64 points storing neighbouring outputs as vectors.
+// 8 and 16 points on interleaved pairs (stride 2) keep the pairs in the
+// lanes: the same operations on the same operands, the parts of a pair in
+// neighbouring lanes.
 #include "transform/kernels/faithful_short.h"
 
 #include <cstring>
