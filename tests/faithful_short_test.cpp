@@ -217,25 +217,34 @@ TEST(FaithfulShort, RankPlansKeepTheBits) {
             mixedradix_plan_destroy(plans[1]);
         }
     }
-    // 32 points at element stride 3 (out of place), 5 arrays.
-    const mixedradix_iodim dim{32, 3, 3};
-    const mixedradix_iodim batch{5, 1, 1};
-    mixedradix_plan* plans[2] = {nullptr, nullptr};
-    for (int k = 0; k < 2; ++k) {
-        engine::faithful_short_kernels = k == 0;
-        ASSERT_EQ(mixedradix_plan_guru(&plans[k], 1, &dim, 1, &batch, MIXEDRADIX_FORWARD, MIXEDRADIX_FAITHFUL),
-                  MIXEDRADIX_OK);
-        engine::faithful_short_kernels = true;
+    // Every length at element stride 3 (out of place, the kernels' scalar
+    // loads and stores), 5 arrays one after another, interleaved and split.
+    for (const int32_t n : kernel_lengths) {
+        const mixedradix_iodim dim{n, 3, 3};
+        const mixedradix_iodim batch{5, 3 * n, 3 * n};
+        mixedradix_plan* plans[2] = {nullptr, nullptr};
+        for (int k = 0; k < 2; ++k) {
+            engine::faithful_short_kernels = k == 0;
+            ASSERT_EQ(mixedradix_plan_guru(&plans[k], 1, &dim, 1, &batch, MIXEDRADIX_FORWARD, MIXEDRADIX_FAITHFUL),
+                      MIXEDRADIX_OK);
+            engine::faithful_short_kernels = true;
+        }
+        EXPECT_NE(plans[0]->short_kernel, nullptr) << n;
+        const std::size_t size = static_cast<std::size_t>(2 * 3 * n * 5);
+        const oracle::Series x = test_data(size, 2, 9);
+        std::vector<double> out[2];
+        std::vector<double> split[2];
+        for (int k = 0; k < 2; ++k) {
+            out[k].assign(size, 0.0);
+            mixedradix_execute_dft(plans[k], x.re.data(), out[k].data());
+            split[k].assign(2 * size, 0.0);
+            mixedradix_execute_split(plans[k], x.re.data(), x.im.data(), split[k].data(), split[k].data() + size);
+        }
+        EXPECT_TRUE(same_bits(out[0], out[1])) << n;
+        EXPECT_TRUE(same_bits(split[0], split[1])) << n;
+        mixedradix_plan_destroy(plans[0]);
+        mixedradix_plan_destroy(plans[1]);
     }
-    const oracle::Series x = test_data(2 * 32 * 3 * 5, 2, 9);
-    std::vector<double> out[2];
-    for (int k = 0; k < 2; ++k) {
-        out[k].assign(x.re.size(), 0.0);
-        mixedradix_execute_dft(plans[k], x.re.data(), out[k].data());
-    }
-    EXPECT_TRUE(same_bits(out[0], out[1]));
-    mixedradix_plan_destroy(plans[0]);
-    mixedradix_plan_destroy(plans[1]);
 }
 
 // Faithful real plans (their half-length complex transform takes the

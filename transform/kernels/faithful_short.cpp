@@ -12,12 +12,15 @@
 // pass the butterflies are independent, so their order is free (four
 // neighbouring offsets, or the last radix-4 pass's four groups, go in the
 // lanes of one vector, each lane the operations of its butterfly). The passes leave output k at the
-// digit-reversed position of k; the stores read it from there.
+// digit-reversed position of k; the stores read it from there, the last
+// radix-4 pass of 16 .. 64 points storing neighbouring outputs as vectors.
+// 8 and 16 points on interleaved pairs (stride 2) keep the pairs in the
+// lanes: the same operations on the same operands, the parts of a pair in
+// neighbouring lanes.
 #include "transform/kernels/faithful_short.h"
 
 #include <cstring>
 #include <mutex>
-#include <type_traits>
 
 #include "transform/kernels/radix4_butterfly.h"
 #include "transform/simd/lanes.h"
@@ -103,6 +106,7 @@ struct Positions {
 template <int32_t n>
 struct CanonicalPairs {
     alignas(32) double w[table_doubles(n) > 0 ? table_doubles(n) : 1];
+    alignas(32) double twice[n == 8 || n == 16 ? 2 * table_doubles(n) : 1];  // each of w twice (pairs' lanes)
     bool usable;
 };
 
@@ -166,6 +170,9 @@ void fill_canonical(bool forward) {
             }
         });
     }
+    if constexpr (n == 8 || n == 16) {
+        for (int32_t k = 0; k < table_doubles(n); ++k) table.twice[2 * k] = table.twice[2 * k + 1] = table.w[k];
+    }
     table.usable = usable;
 }
 
@@ -173,6 +180,20 @@ template <int32_t n>
 const CanonicalPairs<n>& canonical(bool forward) {
     std::call_once(canonical_once<n>[forward ? 1 : 0], [forward] { fill_canonical<n>(forward); });
     return canonical_pairs<n>[forward ? 1 : 0];
+}
+
+// One (re, im) pair, and two of them (at a, at b) as the halves of a vector.
+typedef double pair2 __attribute__((vector_size(16)));
+MIXEDRADIX_LANE_INLINE lanes4 join_pairs(const double* a, const double* b) {
+    pair2 low, high;
+    std::memcpy(&low, a, sizeof low);
+    std::memcpy(&high, b, sizeof high);
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+// Lanes `first`, `first` + 1 of v stored at p (the upper half straight from
+// the register: a 128-bit extract to memory, no shuffle).
+MIXEDRADIX_LANE_INLINE void store_pair(double* p, const lanes4& v, int32_t first) {
+    std::memcpy(p, reinterpret_cast<const char*>(&v) + first * sizeof(double), sizeof(pair2));
 }
 
 // Where a pass reads its values: the locals (at = position), or the
@@ -204,10 +225,12 @@ struct Input {
             r = load<lanes4>(pr);
             i = load<lanes4>(pi);
         } else if (interleaved && stride == 2) {
-            const lanes4 low = load<lanes4>(pr);       // r0 i0 r1 i1
-            const lanes4 high = load<lanes4>(pr + 4);  // r2 i2 r3 i3
-            r = __builtin_shufflevector(low, high, 0, 2, 4, 6);
-            i = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+            // Pairs 0 and 2, 1 and 3 loaded into the halves of a vector: a
+            // shuffle within the halves sorts them.
+            const lanes4 even = join_pairs(pr, pr + 4);     // r0 i0 r2 i2
+            const lanes4 odd = join_pairs(pr + 2, pr + 6);  // r1 i1 r3 i3
+            r = __builtin_shufflevector(even, odd, 0, 4, 2, 6);
+            i = __builtin_shufflevector(even, odd, 1, 5, 3, 7);
         } else {
             r = lanes4{pr[0], pr[stride], pr[2 * stride], pr[3 * stride]};
             i = lanes4{pi[0], pi[stride], pi[2 * stride], pi[3 * stride]};
@@ -215,6 +238,34 @@ struct Input {
     }
     MIXEDRADIX_LANE_INLINE double re1(int32_t at) const { return re[at * stride]; }
     MIXEDRADIX_LANE_INLINE double im1(int32_t at) const { return im[at * stride]; }
+};
+
+// Where the last pass writes: outputs k .. k + 3 of the transform, one
+// vector per part at split stride 1, two vectors of (re, im) pairs at
+// interleaved stride 2, else four scalar stores per part.
+template <bool interleaved>
+struct Output {
+    double* re;
+    double* im;
+    std::ptrdiff_t stride;
+    MIXEDRADIX_LANE_INLINE void four(int32_t k, const lanes4& r, const lanes4& i) const {
+        double* pr = re + k * stride;
+        double* pi = im + k * stride;
+        if (!interleaved && stride == 1) {
+            store(pr, r);
+            store(pi, i);
+        } else if (interleaved && stride == 2) {
+            // A shuffle within the halves makes the pairs, stored half by half.
+            const lanes4 even = __builtin_shufflevector(r, i, 0, 4, 2, 6);  // r0 i0 r2 i2
+            const lanes4 odd = __builtin_shufflevector(r, i, 1, 5, 3, 7);   // r1 i1 r3 i3
+            store_pair(pr, even, 0);
+            store_pair(pr + 2, odd, 0);
+            store_pair(pr + 4, even, 2);
+            store_pair(pr + 6, odd, 2);
+        } else {
+            for (int32_t l = 0; l < 4; ++l) pr[l * stride] = r[l], pi[l * stride] = i[l];
+        }
+    }
 };
 
 // Four rows of four lanes turned into four columns.
@@ -267,25 +318,6 @@ MIXEDRADIX_LANE_INLINE void radix4_on(const From& from, double* __restrict re, d
                 store(re + k + 2 * q, y.o2r), store(im + k + 2 * q, y.o2i);
                 store(re + k + 3 * q, y.o3r), store(im + k + 3 * q, y.o3i);
             }
-        } else if constexpr (q == 1 && n % 16 == 0 && std::is_same_v<From, Locals>) {
-            // The last pass (one unturned butterfly per group of four
-            // neighbouring points): four groups at a time, transposed into
-            // lanes and back.
-            if (base % 16 != 0) continue;
-            lanes4 r0, r1, r2, r3, i0, i1, i2, i3;
-            from.four(base, r0, i0);
-            from.four(base + 4, r1, i1);
-            from.four(base + 8, r2, i2);
-            from.four(base + 12, r3, i3);
-            transpose4(r0, r1, r2, r3);
-            transpose4(i0, i1, i2, i3);
-            Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
-            transpose4(y.o0r, y.o1r, y.o2r, y.o3r);
-            transpose4(y.o0i, y.o1i, y.o2i, y.o3i);
-            store(re + base, y.o0r), store(im + base, y.o0i);
-            store(re + base + 4, y.o1r), store(im + base + 4, y.o1i);
-            store(re + base + 8, y.o2r), store(im + base + 8, y.o2i);
-            store(re + base + 12, y.o3r), store(im + base + 12, y.o3i);
         } else {
 #pragma GCC unroll 4
             for (int32_t j = 0; j < q; ++j) {
@@ -356,15 +388,180 @@ MIXEDRADIX_LANE_INLINE void radix2_on(const From& from, double* __restrict re, d
     }
 }
 
-template <int32_t n, int32_t p, bool forward>
-MIXEDRADIX_LANE_INLINE void passes_from(double* __restrict re, double* __restrict im, const double* __restrict w) {
-    if constexpr (p < factors_of(n).count) {
+// Passes p .. end - 1 on the locals.
+template <int32_t n, int32_t p, int32_t end, bool forward>
+MIXEDRADIX_LANE_INLINE void passes_to(double* __restrict re, double* __restrict im, const double* __restrict w) {
+    if constexpr (p < end) {
         if constexpr (factors_of(n).f[p] == 4) {
             radix4_on<n, p, forward>(Locals{re, im}, re, im, w + pass_start(n, p));
         } else {
             radix2_on<n, p>(Locals{re, im}, re, im, w + pass_start(n, p));
         }
-        passes_from<n, p + 1, forward>(re, im, w);
+        passes_to<n, p + 1, end, forward>(re, im, w);
+    }
+}
+
+// The last radix-4 pass of 16, 32 and 64 points (one unturned butterfly per
+// group of four neighbouring points) from the locals to the output. The
+// group at position (n/4) d0 + 4m holds outputs d0 + 4m + (n/4) d (d = 0 ..
+// 3, the point in the group): the four groups d0 = 0 .. 3 of one m,
+// transposed into lanes, leave each output vector d with the neighbouring
+// outputs 4m + (n/4) d + 0 .. 3.
+template <int32_t n, bool forward, bool interleaved>
+MIXEDRADIX_LANE_INLINE void last_radix4_to(const Output<interleaved>& out, const double* __restrict re,
+                                           const double* __restrict im) {
+    constexpr int32_t quarter = n / 4;
+#pragma GCC unroll 4
+    for (int32_t m = 0; m < n / 16; ++m) {
+        const int32_t at = 4 * m;
+        lanes4 r0 = load<lanes4>(re + at), r1 = load<lanes4>(re + quarter + at);
+        lanes4 r2 = load<lanes4>(re + 2 * quarter + at), r3 = load<lanes4>(re + 3 * quarter + at);
+        lanes4 i0 = load<lanes4>(im + at), i1 = load<lanes4>(im + quarter + at);
+        lanes4 i2 = load<lanes4>(im + 2 * quarter + at), i3 = load<lanes4>(im + 3 * quarter + at);
+        transpose4(r0, r1, r2, r3);
+        transpose4(i0, i1, i2, i3);
+        const Kernel4<lanes4, forward> y(r0, r1, r2, r3, i0, i1, i2, i3);
+        out.four(at, y.o0r, y.o0i);
+        out.four(at + quarter, y.o1r, y.o1i);
+        out.four(at + 2 * quarter, y.o2r, y.o2i);
+        out.four(at + 3 * quarter, y.o3r, y.o3i);
+    }
+}
+
+// The three radix-2 passes of 8 points in vectors, input to output. Pass 0:
+// pairs (j, j + 4), j = 0 .. 3 in the lanes (offset 0 unturned), as
+// radix2_on. Pass 1: pairs (j, j + 2) at positions 0 1 4 5 against 2 3 6 7,
+// offset j = 0 (lanes 0, 2) unturned, j = 1 (lanes 1, 3) summed r1 + r0 and
+// its difference turned by the pair of offset 1. Pass 2: pairs (2t, 2t + 1),
+// every one unturned, in the lanes in the order of positions 0 4 2 6 (their
+// outputs 0 .. 3; the differences' outputs 4 .. 7).
+template <bool interleaved>
+MIXEDRADIX_LANE_INLINE void eight_points(const Input<interleaved>& in, const Output<interleaved>& out,
+                                         const double* __restrict w) {
+    lanes4 r0, i0, r1, i1;
+    in.four(0, r0, i0);
+    in.four(4, r1, i1);
+    lanes4 ar = r0 - r1, ai = i0 - i1;
+    const lanes4 wc = load<lanes4>(w), ws = load<lanes4>(w + 4);
+    const lanes4 low_r = with_first_lane_of(lanes4(r1 + r0), lanes4(r0 + r1));
+    const lanes4 low_i = with_first_lane_of(lanes4(i1 + i0), lanes4(i0 + i1));
+    const lanes4 high_r = with_first_lane_of(lanes4(wc * ar - ws * ai), ar);
+    const lanes4 high_i = with_first_lane_of(lanes4(ws * ar + wc * ai), ai);
+
+    const double* w1 = w + pass_start(8, 1);  // c row 1, c1; s row 0, s1
+    const lanes4 c1 = broadcast<lanes4>(w1[1]), s1 = broadcast<lanes4>(w1[3]);
+    r0 = __builtin_shufflevector(low_r, high_r, 0, 1, 4, 5);
+    i0 = __builtin_shufflevector(low_i, high_i, 0, 1, 4, 5);
+    r1 = __builtin_shufflevector(low_r, high_r, 2, 3, 6, 7);
+    i1 = __builtin_shufflevector(low_i, high_i, 2, 3, 6, 7);
+    ar = r0 - r1, ai = i0 - i1;
+    const lanes4 sum_r = __builtin_shufflevector(lanes4(r0 + r1), lanes4(r1 + r0), 0, 5, 2, 7);
+    const lanes4 sum_i = __builtin_shufflevector(lanes4(i0 + i1), lanes4(i1 + i0), 0, 5, 2, 7);
+    const lanes4 dif_r = __builtin_shufflevector(ar, lanes4(c1 * ar - s1 * ai), 0, 5, 2, 7);
+    const lanes4 dif_i = __builtin_shufflevector(ai, lanes4(s1 * ar + c1 * ai), 0, 5, 2, 7);
+
+    r0 = __builtin_shufflevector(sum_r, dif_r, 0, 2, 4, 6);
+    i0 = __builtin_shufflevector(sum_i, dif_i, 0, 2, 4, 6);
+    r1 = __builtin_shufflevector(sum_r, dif_r, 1, 3, 5, 7);
+    i1 = __builtin_shufflevector(sum_i, dif_i, 1, 3, 5, 7);
+    out.four(0, r0 + r1, i0 + i1);
+    out.four(4, r0 - r1, i0 - i1);
+}
+
+// Two (re, im) pairs d turned by the pairs (c, s) that `c`, `s` hold twice
+// each: re c * re - s * im, im s * re + c * im, the products and sums of
+// radix2_on with the parts of a pair in neighbouring lanes.
+MIXEDRADIX_LANE_INLINE lanes4 turned_pairs(const lanes4& d, const lanes4& c, const lanes4& s) {
+    const lanes4 p = c * d;                                          // c re, c im
+    const lanes4 q = s * lanes4(__builtin_shufflevector(d, d, 1, 0, 3, 2));  // s im, s re
+    return __builtin_shufflevector(lanes4(p - q), lanes4(q + p), 0, 5, 2, 7);
+}
+
+// `a` with its first pair replaced by that of `kept` (offset 0, unturned).
+MIXEDRADIX_LANE_INLINE lanes4 first_pair_of(const lanes4& kept, const lanes4& a) {
+    return __builtin_shufflevector(kept, a, 0, 1, 6, 7);
+}
+
+// eight_points on (re, im) pairs at interleaved stride 2: two pairs a
+// vector, so the sums and differences need no sorting of the parts. Pass 0:
+// elements 0 1, 2 3 against 4 5, 6 7. Pass 1: positions 0 1 against 2 3 and
+// 4 5 against 6 7 (the first pair of each offset 0). Pass 2: positions 0 4
+// against 1 5 (outputs 0 1 and 4 5) and 2 6 against 3 7 (2 3 and 6 7).
+MIXEDRADIX_LANE_INLINE void eight_points_in_pairs(const double* in, double* out, const double* __restrict twice) {
+    const lanes4 x0 = load<lanes4>(in), x1 = load<lanes4>(in + 4);
+    const lanes4 x2 = load<lanes4>(in + 8), x3 = load<lanes4>(in + 12);
+    const lanes4 sum0 = first_pair_of(x0 + x2, x2 + x0), sum1 = x3 + x1;
+    const lanes4 d0 = x0 - x2, d1 = x1 - x3;
+    const lanes4 dif0 = first_pair_of(d0, turned_pairs(d0, load<lanes4>(twice), load<lanes4>(twice + 8)));
+    const lanes4 dif1 = turned_pairs(d1, load<lanes4>(twice + 4), load<lanes4>(twice + 12));
+
+    const lanes4 c1 = load<lanes4>(twice + 2 * pass_start(8, 1));      // 1 1 c1 c1
+    const lanes4 s1 = load<lanes4>(twice + 2 * pass_start(8, 1) + 4);  // 0 0 s1 s1
+    const lanes4 u0 = first_pair_of(sum0 + sum1, sum1 + sum0);
+    const lanes4 e0 = sum0 - sum1;
+    const lanes4 u1 = first_pair_of(e0, turned_pairs(e0, c1, s1));
+    const lanes4 u2 = first_pair_of(dif0 + dif1, dif1 + dif0);
+    const lanes4 e1 = dif0 - dif1;
+    const lanes4 u3 = first_pair_of(e1, turned_pairs(e1, c1, s1));
+
+    const lanes4 a0 = __builtin_shufflevector(u0, u2, 0, 1, 4, 5), b0 = __builtin_shufflevector(u0, u2, 2, 3, 6, 7);
+    const lanes4 a1 = __builtin_shufflevector(u1, u3, 0, 1, 4, 5), b1 = __builtin_shufflevector(u1, u3, 2, 3, 6, 7);
+    store(out, lanes4(a0 + b0));
+    store(out + 4, lanes4(a1 + b1));
+    store(out + 8, lanes4(a0 - b0));
+    store(out + 12, lanes4(a1 - b1));
+}
+
+// Kernel4 on vectors of two (re, im) pairs: the same sums and differences,
+// the turn by -i or +i made of the parts swapped in m13 and each output
+// part taken from the sum or the difference Kernel4 forms it by.
+template <bool forward>
+struct Kernel4Pairs {
+    lanes4 o0, o1, o2, o3;
+    MIXEDRADIX_LANE_INLINE Kernel4Pairs(const lanes4& x0, const lanes4& x1, const lanes4& x2, const lanes4& x3) {
+        const lanes4 p02 = x0 + x2, m02 = x0 - x2, p13 = x1 + x3, m13 = x1 - x3;
+        o0 = p02 + p13;
+        o2 = p02 - p13;
+        const lanes4 swapped = __builtin_shufflevector(m13, m13, 1, 0, 3, 2);  // m13i m13r
+        const lanes4 plus = m02 + swapped, minus = m02 - swapped;
+        if (forward) {
+            o1 = __builtin_shufflevector(plus, minus, 0, 5, 2, 7);  // m02r + m13i, m02i - m13r
+            o3 = __builtin_shufflevector(minus, plus, 0, 5, 2, 7);
+        } else {
+            o1 = __builtin_shufflevector(minus, plus, 0, 5, 2, 7);  // m02r - m13i, m02i + m13r
+            o3 = __builtin_shufflevector(plus, minus, 0, 5, 2, 7);
+        }
+    }
+};
+
+// 16 points on (re, im) pairs at interleaved stride 2. Pass 0: offsets 0 1
+// and 2 3 in vectors of pairs (elements j, j + 4, j + 8, j + 12), outputs 1 ..
+// 3 turned (offset 0's pair unturned). Pass 1: the groups of positions 4t ..
+// 4t + 3, t and t + 1 in the halves of a vector (its pairs sorted by
+// 128-bit halves), whose output d is the pair of outputs t + 4d, t + 1 + 4d.
+template <bool forward>
+MIXEDRADIX_LANE_INLINE void sixteen_points_in_pairs(const double* in, double* out, const double* __restrict twice) {
+    lanes4 g[8];  // pass 0's outputs: g[2m + h] the pairs of positions 4m + 2h, 4m + 2h + 1
+#pragma GCC unroll 2
+    for (int32_t h = 0; h < 2; ++h) {
+        const double* x = in + 4 * h;
+        Kernel4Pairs<forward> y(load<lanes4>(x), load<lanes4>(x + 8), load<lanes4>(x + 16), load<lanes4>(x + 24));
+        const double* t = twice + 4 * h;
+        lanes4 o1 = turned_pairs(y.o1, load<lanes4>(t), load<lanes4>(t + 8));
+        lanes4 o2 = turned_pairs(y.o2, load<lanes4>(t + 16), load<lanes4>(t + 24));
+        lanes4 o3 = turned_pairs(y.o3, load<lanes4>(t + 32), load<lanes4>(t + 40));
+        if (h == 0) o1 = first_pair_of(y.o1, o1), o2 = first_pair_of(y.o2, o2), o3 = first_pair_of(y.o3, o3);
+        g[h] = y.o0, g[2 + h] = o1, g[4 + h] = o2, g[6 + h] = o3;
+    }
+#pragma GCC unroll 2
+    for (int32_t t = 0; t < 4; t += 2) {
+        const lanes4 a = g[2 * t], b = g[2 * t + 2], c = g[2 * t + 1], d = g[2 * t + 3];
+        const Kernel4Pairs<forward> y(__builtin_shufflevector(a, b, 0, 1, 4, 5), __builtin_shufflevector(a, b, 2, 3, 6, 7),
+                                      __builtin_shufflevector(c, d, 0, 1, 4, 5), __builtin_shufflevector(c, d, 2, 3, 6, 7));
+        store(out + 2 * t, y.o0);
+        store(out + 2 * t + 8, y.o1);
+        store(out + 2 * t + 16, y.o2);
+        store(out + 2 * t + 24, y.o3);
     }
 }
 
@@ -378,16 +575,34 @@ MIXEDRADIX_LANE_INLINE void faithful_body(const double* in_re, const double* in_
     // The first pass reads the input (every input is read before any
     // output is written: in may be out).
     const Input<interleaved> input{in_re, in_im, is};
-    if constexpr (factors_of(n).f[0] == 4) {
-        radix4_on<n, 0, forward>(input, re, im, w);
+    const Output<interleaved> output{out_re, out_im, os};
+    constexpr int32_t last = factors_of(n).count - 1;
+    if constexpr (n == 8) {
+        if (interleaved && is == 2 && os == 2) {
+            eight_points_in_pairs(in_re, out_re, canonical_pairs<8>[forward ? 1 : 0].twice);
+        } else {
+            eight_points(input, output, w);
+        }
+    } else if (n == 16 && interleaved && is == 2 && os == 2) {
+        sixteen_points_in_pairs<forward>(in_re, out_re, canonical_pairs<16>[forward ? 1 : 0].twice);
     } else {
-        radix2_on<n, 0>(input, re, im, w);
-    }
-    passes_from<n, 1, forward>(re, im, w);
+        if constexpr (factors_of(n).f[0] == 4) {
+            radix4_on<n, 0, forward>(input, re, im, w);
+        } else {
+            radix2_on<n, 0>(input, re, im, w);
+        }
+        if constexpr (n % 16 == 0) {
+            passes_to<n, 1, last, forward>(re, im, w);
+            last_radix4_to<n, forward>(output, re, im);
+        } else {
+            passes_to<n, 1, last + 1, forward>(re, im, w);
+            // The outputs from the digit-reversed positions the passes leave.
 #pragma GCC unroll 64
-    for (int32_t k = 0; k < n; ++k) {
-        out_re[k * os] = re[positions.at[k]];
-        out_im[k * os] = im[positions.at[k]];
+            for (int32_t k = 0; k < n; ++k) {
+                out_re[k * os] = re[positions.at[k]];
+                out_im[k * os] = im[positions.at[k]];
+            }
+        }
     }
 }
 
