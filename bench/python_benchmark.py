@@ -36,6 +36,11 @@ last axis): mixedradix, numpy.fft and scipy.fft on one worker, then
 mixedradix and scipy.fft on --workers (default 6), in alternating batches,
 medians of --repeats batches and their spread. Usage:
     python3 bench/python_benchmark.py --goals [--workers N] [--repeats R]
+--scaling times mixedradix's fft, ifft, fft2, rfft and irfft on 1, 2, 4 and
+6 workers (--workers N adds N) in alternating batches, and prints each
+count's median time over the one-worker median (below 1: faster) and the
+spread of the batch-by-batch ratios. Usage:
+    python3 bench/python_benchmark.py --scaling [--workers N] [--repeats R] [--quick]
 --quick runs a few sizes; --workers adds a column for mixedradix (and
 scipy.fft) with N threads (-1: every core); --csv also writes every time as
 CSV (kind,size,points,function,best_us: what scripts/plots.sh draws).
@@ -266,6 +271,37 @@ def goals_table(workers, repeats, rng):
               f"{m[2] / m[0]:.2f} | {cell[3]} | {cell[4]} | {m[4] / m[3]:.2f} |", flush=True)
 
 
+SCALING_CASES = [("fft2", (256, 256)), ("fft2", (512, 512)), ("fft2", (720, 1000)), ("fft2", (1024, 1024)),
+                 ("fft", (256, 256)), ("fft", (720, 1000)), ("fft", (4096, 1024)), ("fft", (1 << 20,)),
+                 ("ifft", (4096, 1024)), ("ifft", (1 << 20,)), ("rfft", (256, 256)), ("rfft", (512, 512)),
+                 ("rfft", (1000, 1000)), ("rfft", (4096, 1024)), ("rfft", (1 << 20,)),
+                 ("irfft", (1000, 1000)), ("irfft", (4096, 1024)), ("irfft", (1 << 20,))]
+QUICK_SCALING_CASES = [("fft2", (256, 256)), ("rfft", (1000, 1000))]
+
+
+def scaling_table(cases, worker_counts, repeats, rng):
+    """Prints, per case, mixedradix's one-worker median time and each other
+    count's median over it, with the range of the batch-by-batch ratios."""
+    others = worker_counts[1:]
+    print("| case | 1 worker, ms | " + " | ".join(f"{w} ÷ 1" for w in others) + " |\n|---|" + "---:|" * (len(others) + 1))
+    for name, shape in cases:
+        function = getattr(mixedradix, name)
+        if name == "irfft":  # the half spectrum of real series of that shape
+            x = np.fft.rfft(rng.standard_normal(shape))
+        elif name == "rfft":
+            x = rng.standard_normal(shape)
+        else:
+            x = rng.standard_normal(shape) + 1j * rng.standard_normal(shape)
+        calls = [(lambda w=w: function(x, workers=w), contextlib.nullcontext) for w in worker_counts]
+        times = alternating_seconds(calls, repeats)
+        one = float(np.median(times[0]))
+        cells = []
+        for seconds in times[1:]:
+            ratios = [t / t1 for t, t1 in zip(seconds, times[0])]
+            cells.append(f"{float(np.median(seconds)) / one:.2f} ({min(ratios):.2f}–{max(ratios):.2f})")
+        print(f"| {name} {'×'.join(map(str, shape))} | {one * 1e3:.3f} | " + " | ".join(cells) + " |", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true")
@@ -275,6 +311,7 @@ def main():
     parser.add_argument("--backend", action="store_true")
     parser.add_argument("--single", action="store_true")
     parser.add_argument("--goals", action="store_true")
+    parser.add_argument("--scaling", action="store_true")
     parser.add_argument("--repeats", type=int, default=REPEATS)
     args = parser.parse_args()
     # Opened first, so that a bad path fails before anything is timed.
@@ -290,13 +327,19 @@ def main():
     print(f"numpy {np.__version__}, scipy {scipy.__version__}, python {platform.python_version()}, "
           f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}; "
           f"allocator {'fresh' if args.fresh_allocator else 'warmed'}"
-          + ("" if args.backend or args.single or args.goals else
+          + ("" if args.backend or args.single or args.goals or args.scaling else
              f"; complex128 forward transforms, best of {REPEATS}, µs per call; "
              "numpy ÷ mixedradix above 1: mixedradix is faster"))
     if args.single:
         print(f"\nSingle precision, µs per call, median of {args.repeats} alternating batches ± their spread; "
               "above 1: mixedradix is faster\n")
         single_table(QUICK_SINGLE_SIZES if args.quick else SINGLE_SIZES, args.repeats, rng)
+        return
+    if args.scaling:
+        counts = sorted({1, 2, 4, 6} | ({args.workers} if args.workers and args.workers > 0 else set()))
+        print(f"\nMore workers against one: median of {args.repeats} alternating batches per count over the "
+              "one-worker median (the batch-by-batch ratios' range); below 1: faster\n")
+        scaling_table(QUICK_SCALING_CASES if args.quick else SCALING_CASES, counts, args.repeats, rng)
         return
     if args.goals:
         print()

@@ -40,7 +40,7 @@ constexpr std::int64_t plan_thread_elements_minimum = 1 << 15;
 // other lengths stay on one thread there (720 x 1000 along the first axis:
 // 3.8 ms, 4.3 to 5.4 on two).
 constexpr std::int64_t line_pass_sharing_elements_minimum = 1 << 19;
-constexpr std::int64_t column_pass_sharing_elements_minimum = 1 << 18;
+constexpr std::int64_t column_pass_sharing_elements_minimum = 1 << 16;
 // A plan covering several blocks (a dimension with others outside it) has
 // them shared whole, each thread taking the same number, when they are a
 // multiple of the threads or at least this many per thread.
@@ -372,6 +372,19 @@ void pack_halved(const double* halved_source, std::complex<double>* data, std::i
     to[2 * half_length + 1] = 0.0;
 }
 
+// What pack_line reads: the lines' samples, the packed lines and their half length.
+struct halved_lines {
+    const double* source;
+    std::complex<double>* data;
+    std::int64_t half_length;
+};
+
+// pack_halved of line i, on the thread of the batch about to transform it.
+void pack_line(void* context, std::int64_t i) {
+    const auto& lines = *static_cast<const halved_lines*>(context);
+    pack_halved(lines.source, lines.data, i, lines.half_length);
+}
+
 }  // namespace
 
 bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::int64_t half_length,
@@ -391,14 +404,17 @@ bool transform_real_series(std::complex<double>* data, std::int64_t lines, std::
         passes_serve(half_length, setting.accurate) ? line_pass_sharing_elements_minimum : 0;
     const std::int64_t threads =
         setting.workers > 1 ? batch_threads(lines, lines * half_length, pass_sharing, setting.workers) : 1;
-    if (threads > 1) {  // the lines as one batch on a plan's threads (one line: its passes shared)
-        plan_key threaded = key;
+    if (threads > 1) {  // the lines as one batch on a plan's threads (one line: its passes shared),
+        plan_key threaded = key;  // each line packed by the thread transforming it
         threaded.threads = static_cast<std::int32_t>(threads);
         auto [on_threads, threads_status] = plans().get(threaded);
         if (on_threads) {
             work_buffer work({on_threads.get()}, threads);
-            for (std::int64_t i = 0; i < lines; ++i) pack_halved(halved_source, data, i, half_length);
-            execute_batch(on_threads, nullptr, data, lines, line, work.data());
+            halved_lines packing{halved_source, data, half_length};
+            auto* parts = reinterpret_cast<double*>(data);
+            engine::execute_batch_prepared(*on_threads, halved_source == nullptr ? nullptr : pack_line, &packing, parts,
+                                           parts + 1, interleaved_stride, lines, interleaved_stride * line,
+                                           work.data());
             return true;
         }
         if (threads_status == MIXEDRADIX_ERROR_MEMORY) throw std::bad_alloc();

@@ -267,12 +267,15 @@ def test_inverse_lines_scaled_while_in_cache_give_numpys_product(shape, workers)
     np.testing.assert_array_equal(bits(got), bits(expected))
 
 
-@pytest.mark.parametrize("shape", [(5, 1024), (3, 720), (300, 4096), (4,), (2, 3, 64)])
-@pytest.mark.parametrize("workers", [1, 4])
+@pytest.mark.parametrize("shape", [(5, 1024), (3, 720), (300, 4096), (4,), (2, 3, 64), (1000, 1000), (64, 2048),
+                                   (1 << 20,)])
+@pytest.mark.parametrize("workers", [1, 4, 6])
 def test_real_lines_packed_while_in_cache_give_the_packed_array_bits(shape, workers):
     # rfft of C-contiguous float64 lines has the module halve and pack each
-    # line just before its transform: the bits of the samples halved and
-    # packed by numpy first; a strided input (packed by numpy) agrees.
+    # line just before its transform (on several workers, by the thread
+    # transforming it; one long line before its passes are shared): the bits
+    # of the samples halved and packed by numpy first; a strided input
+    # (packed by numpy) agrees.
     x = random_array(shape, dtype=np.float64)
     x.flat[::13] = np.inf
     x.flat[5::17] = np.nan

@@ -65,6 +65,17 @@ void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_
 void execute_batch_from(const mixedradix_plan& plan, const double* source, double* real_part, double* imag_part,
                         int16_t step, int64_t count, int64_t distance, double* work);
 
+// Fills array `index` of a batch before its transform (execute_batch_prepared).
+using batch_array_preparation = void (*)(void* context, int64_t index);
+
+// execute_batch whose array i is first written by prepare(context, i) on the
+// thread about to transform it (in runs of arrays, as execute_batch_from's
+// copies), so that filling the arrays is shared with their transforms and
+// each is transformed while in cache; prepare must write array i alone.
+void execute_batch_prepared(const mixedradix_plan& plan, batch_array_preparation prepare, void* context,
+                            double* real_part, double* imag_part, int16_t step, int64_t count, int64_t distance,
+                            double* work);
+
 // Doubles of caller work one execute needs (0 for a served plan).
 std::size_t plan_work_doubles(const mixedradix_plan& plan);
 

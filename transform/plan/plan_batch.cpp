@@ -28,10 +28,20 @@ void execute_alone(const mixedradix_plan& plan, double* real_part, double* imag_
     }
 }
 
+// What copy_array reads: the batch's source and destination.
+struct array_copy {
+    const mixedradix_plan* plan;
+    const double* source;
+    double* data;
+    int64_t distance;
+};
+
 // Copies array i of an interleaved batch from `source` into `data` (the
 // 2 * total_count doubles it transforms), on the thread about to transform it.
-void copy_array(const mixedradix_plan& plan, const double* source, double* data, int64_t i, int64_t distance) {
-    std::memcpy(data + i * distance, source + i * distance, sizeof(double) * 2 * static_cast<std::size_t>(plan.total_count));
+void copy_array(void* context, int64_t i) {
+    const auto& copy = *static_cast<const array_copy*>(context);
+    std::memcpy(copy.data + i * copy.distance, copy.source + i * copy.distance,
+                sizeof(double) * 2 * static_cast<std::size_t>(copy.plan->total_count));
 }
 
 }  // namespace
@@ -48,10 +58,18 @@ void execute_batch(const mixedradix_plan& plan, double* real_part, double* imag_
 
 void execute_batch_from(const mixedradix_plan& plan, const double* source, double* real_part, double* imag_part,
                         int16_t step, int64_t count, int64_t distance, double* work) {
+    array_copy copy{&plan, source, real_part, distance};
+    execute_batch_prepared(plan, source == nullptr ? nullptr : copy_array, &copy, real_part, imag_part, step, count,
+                           distance, work);
+}
+
+void execute_batch_prepared(const mixedradix_plan& plan, batch_array_preparation prepare, void* context,
+                            double* real_part, double* imag_part, int16_t step, int64_t count, int64_t distance,
+                            double* work) {
     const std::size_t work_doubles = plan_work_doubles(plan);
     const int64_t elements = count > INT32_MAX / plan.total_count ? INT32_MAX : count * plan.total_count;
     if (count == 1) {  // the plan's threads share the one array, as an execute does
-        if (source != nullptr) copy_array(plan, source, real_part, 0, distance);
+        if (prepare != nullptr) prepare(context, 0);
         execute(plan, real_part, imag_part, step, work);
         return;
     }
@@ -59,23 +77,23 @@ void execute_batch_from(const mixedradix_plan& plan, const double* source, doubl
     if (pool == nullptr || (work_doubles != 0 && work == nullptr) ||
         !pool_pays(static_cast<int32_t>(elements)) || !pool->try_acquire()) {
         for (int64_t i = 0; i < count; ++i) {
-            if (source != nullptr) copy_array(plan, source, real_part, i, distance);
+            if (prepare != nullptr) prepare(context, i);
             execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, work);
         }
         return;
     }
     const int32_t tasks = static_cast<int32_t>(std::min<int64_t>(count, pool->threads()));
-    // Arrays claimed at once: one, or (copying into fresh memory) a run of
-    // them, so that each thread first touches whole pages of its own rather
-    // than waiting on the pages its neighbours are faulting in.
-    const int64_t claim = source == nullptr ? 1 : std::max<int64_t>(1, count / (int64_t{tasks} * claims_per_thread));
+    // Arrays claimed at once: one, or (filling fresh memory) a run of them,
+    // so that each thread first touches whole pages of its own rather than
+    // waiting on the pages its neighbours are faulting in.
+    const int64_t claim = prepare == nullptr ? 1 : std::max<int64_t>(1, count / (int64_t{tasks} * claims_per_thread));
     std::atomic<int64_t> next{0};
     auto task = [&](int32_t t) {
         double* own = work_doubles == 0 ? nullptr : work + static_cast<std::size_t>(t) * work_doubles;
         for (int64_t first = next.fetch_add(claim, std::memory_order_relaxed); first < count;
              first = next.fetch_add(claim, std::memory_order_relaxed)) {
             for (int64_t i = first; i < std::min(count, first + claim); ++i) {
-                if (source != nullptr) copy_array(plan, source, real_part, i, distance);
+                if (prepare != nullptr) prepare(context, i);
                 execute_alone(plan, real_part + i * distance, imag_part + i * distance, step, own);
             }
         }
