@@ -5,6 +5,7 @@
 #define MIXEDRADIX_RADIX4_PASS_H
 
 #include "transform/engine_internal.h"
+#include "transform/kernels/float_rows_switch.h"
 #include "transform/kernels/fused_radix42.h"
 #include "transform/kernels/radix4_butterfly.h"
 #include "transform/simd/kernel_dispatch.h"
@@ -771,6 +772,20 @@ bool rows_lanes_serve(const TransformState& st, const TabulatedFactors4<T>& tabu
     }
 }
 
+// True when a float plan's pass of one column runs GroupsFromRows4 from
+// its first block (the rows of offsets 0 .. rotation_block_size - 1): the
+// pass's offsets fit in it, neighbouring ones, a multiple of the float
+// lanes (the pass of four offsets has its own path in the block loop), the
+// share's offsets all of them (the exact sines are 0 at offset 0 alone).
+inline bool float_rows_lanes_serve(const TransformState& st, const TabulatedFactors4<float>& tabulated,
+                                   int32_t offsets, const WorkShare& share) {
+    constexpr int32_t width = lanes_in<typename lanes_of<float>::wide>;
+    const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
+    return !float_rows_kernel_off && tabulated.blocks != nullptr && st.unit_step == step &&
+           st.stride == st.unit_step && offsets % width == 0 && offsets >= width && offsets <= rotation_block_size &&
+           share.inner_begin <= 0 && share.inner_end >= offsets;
+}
+
 // Whether table_lanes_serve holds for the pass, when already found.
 enum class TableLanes : int8_t { unknown, serve, not_served };
 
@@ -882,6 +897,12 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
     if constexpr (View::exact && std::is_same_v<T, double>) {
         if (low == 0 && rows_lanes_serve(st, tabulated, high, share)) {
             run_kernel<GroupsFromRows4, T>(form, re, im, g, high, tabulated.rows);
+            return;
+        }
+    }
+    if constexpr (std::is_same_v<T, float>) {
+        if (low == 0 && float_rows_lanes_serve(st, tabulated, high, share)) {
+            run_kernel<GroupsFromRows4, T>(form, re, im, g, high, rows_of(tabulated.blocks[0]));
             return;
         }
     }
