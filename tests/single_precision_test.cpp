@@ -480,17 +480,8 @@ TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
     }
 }
 
-// A plan computed in float holds float data only: its buffer and tables
-// take less than the 16 bytes per element of the double route's buffer
-// alone (on a batch of at least measured_points elements, beside which the
-// plan's own record is small). Powers of two from 256 and products of
-// powers of 5, 7 and 13 above 64 points compute in float; the lengths whose
-// float passes err above fftwf_ or level with it (3^k, 2 or 3 beside an odd
-// factor, 11^k, 17^k) keep the double route; short lengths with a float
-// kernel (25) compute in float with it, 64 (its kernel errs level with
-// fftwf_) keeps the double route.
-// Float plans' radix-4 passes of one column straight from the plan's first
-// block of rows give the block loop's bits: powers of two 64 .. 2^16 and
+// Float plans' radix-4 passes of one column straight from the plan's rows
+// give the block loop's bits: powers of two 64 .. 2^16 and
 // mixed lengths, columns (a strided dimension), batches of three, split and
 // interleaved, both signs, in eight float lanes and in scalars.
 TEST(SinglePrecision, FloatRowsKernelGivesTheBlockLoopBits) {
@@ -533,6 +524,15 @@ TEST(SinglePrecision, FloatRowsKernelGivesTheBlockLoopBits) {
     }
 }
 
+// A plan computed in float holds float data only: its buffer and tables
+// take less than the 16 bytes per element of the double route's buffer
+// alone (on a batch of at least measured_points elements, beside which the
+// plan's own record is small). Powers of two from 256 and products of
+// powers of 5, 7 and 13 above 64 points compute in float; the lengths whose
+// float passes err above fftwf_ or level with it (3^k, 2 or 3 beside an odd
+// factor, 11^k, 17^k) keep the double route; short lengths with a float
+// kernel (25) compute in float with it, 64 (its kernel errs level with
+// fftwf_) keeps the double route.
 TEST(SinglePrecision, FloatComputedPlansHoldNoDoubleBuffer) {
     struct Case {
         int64_t n;

@@ -716,12 +716,13 @@ struct GroupsFromTable4 {
     }
 };
 
-// An accurate plan's pass of one column of neighbouring offsets
-// (rows_lanes_serve): each butterfly loads w, w^2, w^3 from the plan's
-// rows; GroupsThroughBlock4's operations and factors (the same bits) in
-// GroupsFromTable4's loop, which runs faster: the block loop's bookkeeping
-// kept its factors out of registers. Offset 0, the rows' one zero sine, is
-// lane 0 of each group's first butterfly, stored unturned.
+// An accurate double or a float plan's pass of one column of neighbouring
+// offsets (rows_lanes_serve, float_rows_lanes_serve): each butterfly loads
+// w, w^2, w^3 from the plan's rows; GroupsThroughBlock4's operations and
+// factors (the same bits) in GroupsFromTable4's loop, which runs faster:
+// the block loop's bookkeeping kept its factors out of registers. Offset 0,
+// the rows' one zero sine, is lane 0 of each group's first butterfly,
+// stored unturned.
 struct GroupsFromRows4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
