@@ -18,6 +18,7 @@
 #include "fftw_oracle.h"
 #include "mixedradix/mixedradix.h"
 #include "mixedradix/mixedradix.hpp"
+#include "transform/kernels/float_rows_switch.h"
 #include "transform/simd/lanes.h"
 
 namespace {
@@ -475,6 +476,50 @@ TEST(SinglePrecision, FloatLanesGiveTheScalarBits) {
             for (std::size_t k = 0; k < x.size(); ++k) {
                 ASSERT_EQ(results[0][k], Cf(split[0][0][k], split[0][1][k])) << n << " " << sign << " " << k;
             }
+        }
+    }
+}
+
+// Float plans' radix-4 passes of one column straight from the plan's rows
+// give the block loop's bits: powers of two 64 .. 2^16 and
+// mixed lengths, columns (a strided dimension), batches of three, split and
+// interleaved, both signs, in eight float lanes and in scalars.
+TEST(SinglePrecision, FloatRowsKernelGivesTheBlockLoopBits) {
+    std::vector<std::vector<int64_t>> shapes = {{1536}, {3072}, {6144}, {64, 64}, {256, 512}, {512, 1, 256}, {2048, 8}};
+    for (int64_t n = 64; n <= (1 << 16); n *= 2) shapes.push_back({n});
+    for (const std::vector<int64_t>& dims : shapes) {
+        int64_t n = 3;  // a batch of three
+        for (int64_t d : dims) n *= d;
+        const std::vector<Cf> x = random_complex(static_cast<std::size_t>(n), static_cast<uint32_t>(n + 7));
+        for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
+            mixedradixf_plan* plan = nullptr;
+            ASSERT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(dims.size()), dims.data(), 3, sign, 0),
+                      MIXEDRADIX_OK);
+            for (int scalar = 0; scalar < 2; ++scalar) {
+                engine::scalar_lanes_only = scalar == 1;
+                std::vector<Cf> pairs[2];
+                std::vector<float> re[2], im[2];
+                for (int off = 0; off < 2; ++off) {
+                    engine::float_rows_kernel_off = off == 1;
+                    pairs[off].resize(x.size());
+                    mixedradixf_execute_dft(plan, reinterpret_cast<const float*>(x.data()),
+                                            reinterpret_cast<float*>(pairs[off].data()));
+                    re[off].resize(x.size());
+                    im[off].resize(x.size());
+                    for (std::size_t k = 0; k < x.size(); ++k) {
+                        re[off][k] = x[k].real();
+                        im[off][k] = x[k].imag();
+                    }
+                    mixedradixf_execute_split(plan, re[off].data(), im[off].data(), re[off].data(), im[off].data());
+                }
+                engine::float_rows_kernel_off = false;
+                engine::scalar_lanes_only = false;
+                EXPECT_TRUE(same_bits(pairs[0], pairs[1]))
+                    << n << " elements, sign " << sign << " scalar " << scalar;
+                EXPECT_TRUE(same_bits(re[0], re[1]) && same_bits(im[0], im[1]))
+                    << n << " elements split, sign " << sign << " scalar " << scalar;
+            }
+            mixedradixf_plan_destroy(plan);
         }
     }
 }

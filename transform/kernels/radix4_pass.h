@@ -5,6 +5,7 @@
 #define MIXEDRADIX_RADIX4_PASS_H
 
 #include "transform/engine_internal.h"
+#include "transform/kernels/float_rows_switch.h"
 #include "transform/kernels/fused_radix42.h"
 #include "transform/kernels/radix4_butterfly.h"
 #include "transform/simd/kernel_dispatch.h"
@@ -25,17 +26,15 @@ template <typename T>
 using Block4 = RotationBlock4<T>;
 
 // The factors a plan tabulates for the radix-4 pass at the record's
-// factor_index: a float plan's blocks of rotation_block_size offsets, or an
-// accurate double plan's rows of the whole pass (neither: the pass fills a
-// block per call).
+// factor_index: a float plan's or an accurate double plan's rows of the
+// whole pass (none: the pass fills a block per call).
 template <typename T>
 struct TabulatedFactors4 {
-    const Block4<T>* blocks;  // block b: offsets b * rotation_block_size on
-    Rows4<T> rows;            // from offset 0; rows.c null: none
+    Rows4<T> rows;  // from offset 0; rows.c null: none
 
     // The zero sines that lead the entries from offset `first` on, when
-    // known: an accurate plan's rows are exact, whose sine sin(2 pi j / L),
-    // j < L/4, is 0 at offset 0 alone (-1: the kernel counts them).
+    // known: the plans' rows are exact, whose sine sin(2 pi j / L), j <
+    // L/4, is 0 at offset 0 alone (-1: the kernel counts them).
     int32_t known_zero_sines(int32_t first) const {
         if (rows.c == nullptr) return -1;
         return first == 0 ? 1 : 0;
@@ -43,25 +42,19 @@ struct TabulatedFactors4 {
 
     // True, with `w` set, when the plan holds offsets first .. on.
     bool find(int32_t first, Rows4<T>& w) const {
-        if (rows.c != nullptr) {
-            w = rows_from(rows, first);
-            return true;
-        }
-        if (blocks != nullptr && first % rotation_block_size == 0) {
-            w = rows_of(blocks[first / rotation_block_size]);
-            return true;
-        }
-        return false;
+        if (rows.c == nullptr) return false;
+        w = rows_from(rows, first);
+        return true;
     }
 };
 
 template <typename T>
 TabulatedFactors4<T> tabulated_factors4(const TransformState& st, const PlanTables* tables) {
-    if (tables == nullptr) return TabulatedFactors4<T>{nullptr, {}};
+    if (tables == nullptr) return TabulatedFactors4<T>{{}};
     if constexpr (std::is_same_v<T, float>) {
-        return TabulatedFactors4<T>{tables->float_blocks4[st.factor_index - 1], {}};
+        return TabulatedFactors4<T>{tables->float_rows4[st.factor_index - 1]};
     } else {
-        return TabulatedFactors4<T>{nullptr, tables->rows4[st.factor_index - 1]};
+        return TabulatedFactors4<T>{tables->rows4[st.factor_index - 1]};
     }
 }
 
@@ -723,12 +716,13 @@ struct GroupsFromTable4 {
     }
 };
 
-// An accurate plan's pass of one column of neighbouring offsets
-// (rows_lanes_serve): each butterfly loads w, w^2, w^3 from the plan's
-// rows; GroupsThroughBlock4's operations and factors (the same bits) in
-// GroupsFromTable4's loop, which runs faster: the block loop's bookkeeping
-// kept its factors out of registers. Offset 0, the rows' one zero sine, is
-// lane 0 of each group's first butterfly, stored unturned.
+// An accurate double or a float plan's pass of one column of neighbouring
+// offsets (rows_lanes_serve, float_rows_lanes_serve): each butterfly loads
+// w, w^2, w^3 from the plan's rows; GroupsThroughBlock4's operations and
+// factors (the same bits) in GroupsFromTable4's loop, which runs faster:
+// the block loop's bookkeeping kept its factors out of registers. Offset 0,
+// the rows' one zero sine, is lane 0 of each group's first butterfly,
+// stored unturned.
 struct GroupsFromRows4 {
     static constexpr bool layout_in_kernel = true;
     static constexpr bool sign_in_kernel = true;
@@ -769,6 +763,19 @@ bool rows_lanes_serve(const TransformState& st, const TabulatedFactors4<T>& tabu
         return tabulated.rows.c != nullptr && st.unit_step == step && st.stride == st.unit_step &&
                offsets % 4 == 0 && offsets >= 4 && share.inner_begin <= 0 && share.inner_end >= offsets;
     }
+}
+
+// True when a float plan's pass of one column runs GroupsFromRows4 from
+// the plan's rows: neighbouring offsets, a multiple of the float lanes (the
+// pass of four offsets has its own path in the block loop), the share's
+// offsets all of them (the exact sines are 0 at offset 0 alone).
+inline bool float_rows_lanes_serve(const TransformState& st, const TabulatedFactors4<float>& tabulated,
+                                   int32_t offsets, const WorkShare& share) {
+    constexpr int32_t width = lanes_in<typename lanes_of<float>::wide>;
+    const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
+    return !float_rows_kernel_off && tabulated.rows.c != nullptr && st.unit_step == step &&
+           st.stride == st.unit_step && offsets % width == 0 && offsets >= width && share.inner_begin <= 0 &&
+           share.inner_end >= offsets;
 }
 
 // Whether table_lanes_serve holds for the pass, when already found.
@@ -881,6 +888,12 @@ void sweep4_one_column(const TransformState& st, View& factors, const KernelForm
     }
     if constexpr (View::exact && std::is_same_v<T, double>) {
         if (low == 0 && rows_lanes_serve(st, tabulated, high, share)) {
+            run_kernel<GroupsFromRows4, T>(form, re, im, g, high, tabulated.rows);
+            return;
+        }
+    }
+    if constexpr (std::is_same_v<T, float>) {
+        if (low == 0 && float_rows_lanes_serve(st, tabulated, high, share)) {
             run_kernel<GroupsFromRows4, T>(form, re, im, g, high, tabulated.rows);
             return;
         }

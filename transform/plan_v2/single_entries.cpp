@@ -76,8 +76,8 @@ struct mixedradixf_plan {
     std::size_t float_factor_count = 0;
     std::unique_ptr<float[]> own_floats;
     std::size_t buffer_floats = 0;
-    std::unique_ptr<engine::RotationBlock4<float>[]> float_blocks;  // of the tables' radix-4 passes
-    std::size_t float_block_count = 0;
+    std::unique_ptr<float[]> float_rows4;  // w, w^2, w^3 of the tables' radix-4 passes
+    std::size_t float_rows4_count = 0;
     std::unique_ptr<float[]> float_fused_rows;  // of the tables' fused radix-2 steps
     std::size_t float_fused_row_count = 0;
     engine::FloatOddStorage float_odd[engine::layered::most_dims];  // odd tables, member tables, cycles
@@ -318,29 +318,28 @@ void each_tabulated_pass4(mixedradixf_plan& plan, Visit&& visit) {
     }
 }
 
-// The blocks of w, w^2, w^3 of the tabulated radix-4 passes, from each
-// dimension's exact half table (the values the passes read from it).
-// Returns a status.
-int make_float_blocks(mixedradixf_plan& plan) {
+// The rows of w, w^2, w^3 of the tabulated radix-4 passes (six rows of
+// L/4 floats a pass), from each dimension's exact half table (the values
+// the passes read from it). Returns a status.
+int make_float_rows4(mixedradixf_plan& plan) {
+    constexpr std::size_t rows_per_pass = 6;
     std::size_t count = 0;
     each_tabulated_pass4(plan, [&](PlanTables&, int32_t, int64_t points) {
-        const int64_t offsets = points / 4;
-        count += static_cast<std::size_t>((offsets + rotation_block_size - 1) / rotation_block_size);
+        count += rows_per_pass * static_cast<std::size_t>(points / 4);
     });
-    plan.float_blocks.reset(new (std::nothrow) RotationBlock4<float>[count == 0 ? 1 : count]);
-    if (!plan.float_blocks) return MIXEDRADIX_ERROR_MEMORY;
-    plan.float_block_count = count;
-    RotationBlock4<float>* next = plan.float_blocks.get();
+    plan.float_rows4.reset(new (std::nothrow) float[count == 0 ? 1 : count]);
+    if (!plan.float_rows4) return MIXEDRADIX_ERROR_MEMORY;
+    plan.float_rows4_count = count;
+    float* next = plan.float_rows4.get();
     each_tabulated_pass4(plan, [&](PlanTables& t, int32_t pass, int64_t points) {
         const int32_t offsets = static_cast<int32_t>(points / 4);
         const ExactView<float> view{&t, t.exact_n / points};
-        t.float_blocks4[pass] = next;
-        for (int32_t first = 0; first < offsets; first += rotation_block_size, ++next) {
-            const int32_t entries = offsets - first < rotation_block_size ? offsets - first : rotation_block_size;
-            view.multiples(first, entries, 1, next->c, next->s);
-            view.multiples(first, entries, 2, next->c2, next->s2);
-            view.multiples(first, entries, 3, next->c3, next->s3);
-        }
+        float* row[rows_per_pass];
+        for (std::size_t r = 0; r < rows_per_pass; ++r, next += offsets) row[r] = next;
+        view.multiples(0, offsets, 1, row[0], row[1]);
+        view.multiples(0, offsets, 2, row[2], row[3]);
+        view.multiples(0, offsets, 3, row[4], row[5]);
+        t.float_rows4[pass] = Rows4<float>{row[0], row[1], row[2], row[3], row[4], row[5]};
     });
     return MIXEDRADIX_OK;
 }
@@ -408,7 +407,7 @@ int make_float_tables(mixedradixf_plan& plan) {
     }
     const int status = make_float_fused_rows(plan);
     if (status != MIXEDRADIX_OK) return status;
-    return make_float_blocks(plan);
+    return make_float_rows4(plan);
 }
 
 // A complex plan's dimensions: the batch outermost, then the transform's,
@@ -1242,7 +1241,7 @@ extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
         }
         return sizeof(mixedradixf_plan) +
                sizeof(float) * (plan->buffer_floats + plan->float_factor_count + plan->float_fused_row_count) +
-               sizeof(engine::RotationBlock4<float>) * plan->float_block_count + odd_bytes;
+               sizeof(float) * plan->float_rows4_count + odd_bytes;
     }
     return sizeof(mixedradixf_plan) + sizeof(double) * plan->buffer_doubles + mixedradix_plan_bytes(plan->inner);
 }

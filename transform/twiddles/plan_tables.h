@@ -124,11 +124,10 @@ struct PlanTables {
     // float from the exact value (null in double plans).
     const float* exact_float_c;
     const float* exact_float_s;
-    // Float plans: the factors of radix-4 passes in blocks of
-    // rotation_block_size offsets (block b: offsets b * rotation_block_size
-    // on), read in place of filling a block per call; null for passes
+    // Float plans: w, w^2, w^3 of every offset 0 .. L/4 - 1 of a radix-4
+    // pass, read in place of filling a block per call; c null for passes
     // without (index = factor position - 1).
-    const RotationBlock4<float>* float_blocks4[factor_capacity];
+    Rows4<float> float_rows4[factor_capacity];
     // Accurate double plans: w, w^2, w^3 of every offset 0 .. L/4 - 1 of a
     // radix-4 pass, read from the half table once at plan time so that
     // execute only loads them (a first pass's w is the half table's start
