@@ -15,6 +15,7 @@
 #include "mixedradix/mixedradix.h"
 #include "transform/kernels/fused_radix2.h"
 #include "transform/kernels/fused_radix42.h"
+#include "transform/kernels/last_odd_pass.h"
 #include "transform/plan_v2/float_plan_steps.h"
 #include "transform/plan/engine_plan.h"
 #include "transform/served/plan_internal.h"
@@ -27,9 +28,12 @@ using engine::StepKind;
 using engine::StepList;
 
 // The list as words: a pass's factor ("4", "3"), fused passes joined by "+"
-// ("2+2+2", "4+2"), "R" the reordering.
+// ("2+2+2", "4+2"), "R" the reordering. With `variants`, each odd pass's
+// variant after its factor: "j" the sweep of 3 or 5 joined to its
+// rotation, "s" that sweep alone, "l" the last pass across the groups, "t"
+// the general pass joined to its rotation, "g" the general pass alone.
 template <typename T>
-std::string kinds_of(const BasicStepList<T>& list) {
+std::string kinds_of(const BasicStepList<T>& list, bool variants = false) {
     std::string words;
     for (int32_t i = 0; i < list.count; ++i) {
         const BasicPassStep<T>& step = list.steps[i];
@@ -39,6 +43,14 @@ std::string kinds_of(const BasicStepList<T>& list) {
             case StepKind::radix4_radix2: words += "4+2"; break;
             case StepKind::reorder: words += "R"; break;
             default: words += std::to_string(step.factor); break;
+        }
+        if (!variants || step.kind != StepKind::odd) continue;
+        switch (step.odd) {
+            case engine::OddVariant::joined_sweep: words += "j"; break;
+            case engine::OddVariant::sweep: words += "s"; break;
+            case engine::OddVariant::last_pass: words += "l"; break;
+            case engine::OddVariant::general_turned: words += "t"; break;
+            case engine::OddVariant::general: words += "g"; break;
         }
     }
     return words;
@@ -242,6 +254,53 @@ TEST(PlanSteps, FloatListsChainAndReadTheSwitchWhenMade) {
     const FloatMade passes({1 << 15}, MIXEDRADIX_FORWARD);
     engine::fuse_radix2_passes = true;
     EXPECT_EQ(float_kinds(passes, 0), "4 4 4 2 2 2 4 4 4 R");
+}
+
+// Each odd step's variant is chosen when the list is built: one column
+// joins its passes of 3 and 5 (and the general passes of double plans) to
+// their rotations but the last, whose 3 or 5 runs across the groups;
+// columns (the unit step above the stride) keep the sweeps apart; the
+// switch of the last pass is read when the plan is made.
+TEST(PlanSteps, OddVariantsAreChosenWhenTheListIsBuilt) {
+    struct VariantCase {
+        int32_t total, length, span;
+        const char* steps;  // split and interleaved
+    };
+    const VariantCase cases[] = {
+        {15, 15, 15, "3j 5l R"},
+        {1000, 1000, 1000, "5j 2 2 5j 2 5l R"},
+        {49, 49, 49, "7t 7g R"},
+        {3 * 3 * 7, 63, 63, "3j 7t 3l R"},
+        {3 * 7 * 5, 105, 105, "3j 5j 7g R"},
+        {2187, 2187, 2187, "3j 3j 3j 3j 3j 3j 3l R"},
+        {15 * 4, 15, 15 * 4, "3s 5s R"},    // four columns
+        {49 * 3, 49, 49 * 3, "7g 7g R"},
+        {1000 * 2, 1000, 1000, "5j 2 2 5j 2 5l R"},  // two transforms one after the other
+    };
+    for (int16_t direction : {-1, 1}) {
+        for (const VariantCase& c : cases) {
+            const Made made(c.total, c.length, c.span, direction, MIXEDRADIX_FAITHFUL);
+            ASSERT_NE(made.plan, nullptr) << c.length;
+            const std::string label = std::to_string(c.length) + " of " + std::to_string(c.span);
+            ASSERT_NE(made.plan->tables.steps[0], nullptr) << label;
+            EXPECT_EQ(kinds_of(*made.plan->tables.steps[0], true), c.steps) << label << " dir " << direction;
+            ASSERT_NE(made.plan->tables.steps[1], nullptr) << label;
+            EXPECT_EQ(kinds_of(*made.plan->tables.steps[1], true), c.steps) << label << " interleaved";
+        }
+    }
+    engine::use_last_odd_pass = false;
+    const Made apart(15, 15, 15, -1, MIXEDRADIX_FAITHFUL);
+    engine::use_last_odd_pass = true;
+    ASSERT_NE(apart.plan, nullptr);
+    EXPECT_EQ(kinds_of(*apart.plan->tables.steps[0], true), "3j 5s R");
+    // Float plans: the sweeps of 3 and 5 joined, the general passes alone,
+    // no last pass across the groups.
+    const FloatMade fifths({125}, MIXEDRADIX_FORWARD);
+    const FloatMade sevenths({343}, MIXEDRADIX_BACKWARD);
+    ASSERT_NE(engine::float_plan_steps(fifths.plan, 0, false), nullptr);
+    ASSERT_NE(engine::float_plan_steps(sevenths.plan, 0, true), nullptr);
+    EXPECT_EQ(kinds_of(*engine::float_plan_steps(fifths.plan, 0, false), true), "5j 5j 5s R");
+    EXPECT_EQ(kinds_of(*engine::float_plan_steps(sevenths.plan, 0, true), true), "7g 7g 7g R");
 }
 
 }  // namespace

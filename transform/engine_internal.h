@@ -141,6 +141,21 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part, const WorkShare& share = whole_work);
 void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               const WorkShare& share = whole_work);
+// How an odd pass runs: the general pass then the rotation between passes,
+// the general pass joined to the rotation, the sweep of factor 3 or 5 then
+// the rotation, that sweep joined to the rotation, or the plan's last pass
+// of factor 3 or 5 across the groups.
+enum class OddVariant : uint8_t { general, general_turned, sweep, joined_sweep, last_pass };
+// The variant of the odd pass that begin_pass has prepared on the record,
+// for shares of all its inner units (doubles: on double data; a plan reads
+// use_last_odd_pass here). Plans choose it when their steps are built, the
+// direct entry pass by pass.
+OddVariant odd_variant(const TransformState& st, const PlanTables* tables, bool doubles);
+// pass_odd as the variant runs it; a share of some of the inner units runs
+// the variant that needs no others (joined and last: the sweep; the general
+// pass joined: the general pass).
+void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              const WorkShare& share, OddVariant variant);
 // Sorts interleaved data that the radix-4 passes left in blocks between
 // them (st.in_blocks) back to (re, im) pairs, before passes that share out
 // their groups, and keeps those passes from entering blocks again.
@@ -155,13 +170,12 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
 // float half table, odd tables and constants).
 void pass_odd(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
               const WorkShare& share = whole_work);
+void pass_odd(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
+              const WorkShare& share, OddVariant variant);
 void pass_general_odd(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
                       int32_t group_span, const WorkShare& share = whole_work);
 void rotate_between_passes(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
                            int32_t group_span, const WorkShare& share = whole_work);
-void pass_factor3(TransformState& st, double* real_part, double* imag_part, const WorkShare& share = whole_work);
-void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                  const WorkShare& share = whole_work);
 void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                       int32_t group_span, const WorkShare& share = whole_work);
 // The general odd pass of a pass that joins its rotation (one column,

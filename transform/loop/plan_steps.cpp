@@ -34,9 +34,9 @@ void run_radix4(const BasicPassStep<T>& step, TransformState& st, const PlanTabl
 }
 
 template <typename T>
-void run_odd(const BasicPassStep<T>&, TransformState& st, const PlanTables& tables, T* real_part, T* imag_part,
-             const WorkShare& share) {
-    pass_odd(st, &tables, real_part, imag_part, share);
+void run_odd(const BasicPassStep<T>& step, TransformState& st, const PlanTables& tables, T* real_part,
+             T* imag_part, const WorkShare& share) {
+    pass_odd(st, &tables, real_part, imag_part, share, step.odd);
 }
 
 // Three radix-2 passes on the share's whole groups in the plan's sweep.
@@ -143,6 +143,7 @@ int32_t build_steps(const TransformState& prepared, const PlanTables& tables, in
             step.kind = step.factor == 2 ? StepKind::radix2 : step.factor == 4 ? StepKind::radix4 : StepKind::odd;
             step.passes = 1;
             step.entry = step.factor == 2 ? run_radix2<T> : step.factor == 4 ? run_radix4<T> : run_odd<T>;
+            if (step.kind == StepKind::odd) step.odd = odd_variant(at, &tables, std::is_same_v<T, double>);
         }
         step.whole_groups = step.passes > 1;
         step.span_after = span;

@@ -49,6 +49,7 @@ struct BasicPassStep {
     int64_t inner_units;  // inner units of one group of its first pass (WorkShare)
     bool whole_groups;    // its shares must be whole groups (the fused sweeps)
     bool last;            // its last pass ends the passes
+    OddVariant odd;       // odd: how its pass runs (odd_variant)
     int16_t direction;    // the kernels' sign (< 0 forward) and stride
     double step_cos_defect, step_sin;  // its first pass's rotation step (begin_pass)
     double last_cos_defect, last_sin;  // its last pass's, which the record ends with
