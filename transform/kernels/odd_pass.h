@@ -272,8 +272,9 @@ Fifths<T> fifths(const TransformState& st, const PlanTables* tables) {
 // joined sweep returns; the others leave the rotation to the caller (false)
 // or have none (true).
 template <int32_t f, typename T, typename Constants>
-bool run_fixed_factor(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part, int32_t group_span,
-                      const Constants& w, const WorkShare& share, OddVariant variant) {
+[[gnu::always_inline]] inline bool run_fixed_factor(TransformState& st, const PlanTables* tables, T* real_part,
+                                                  T* imag_part, int32_t group_span, const Constants& w,
+                                                  const WorkShare& share, OddVariant variant) {
     if (variant == OddVariant::joined_sweep) {
         run_joined_sweep<f>(st, tables, real_part, imag_part, group_span, w, share);
         return true;

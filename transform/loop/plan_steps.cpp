@@ -165,9 +165,13 @@ int32_t build_steps(const TransformState& prepared, const PlanTables& tables, in
     return count + 1;
 }
 
+namespace {
+
+// The steps of the list on the call's record, every step whole, the
+// reordering last (inlined in both entries below).
 template <typename T>
-void run_steps_on_record(const BasicStepList<T>& list, const PlanTables& tables, TransformState& st, T* real_part,
-                         T* imag_part, int32_t total_count) {
+[[gnu::always_inline]] inline void run_list(const BasicStepList<T>& list, const PlanTables& tables,
+                                            TransformState& st, T* real_part, T* imag_part, int32_t total_count) {
     st.blocks_allowed = true;  // one thread, every step whole
     for (int32_t i = 0; i < list.count; ++i) {
         const BasicPassStep<T>& step = list.steps[i];
@@ -181,11 +185,19 @@ void run_steps_on_record(const BasicStepList<T>& list, const PlanTables& tables,
     if (record_observer != nullptr) record_observer(st);
 }
 
+}  // namespace
+
+template <typename T>
+void run_steps_on_record(const BasicStepList<T>& list, const PlanTables& tables, TransformState& st, T* real_part,
+                         T* imag_part, int32_t total_count) {
+    run_list(list, tables, st, real_part, imag_part, total_count);
+}
+
 void run_steps(const StepList& list, const PlanTables& tables, double* real_part, double* imag_part,
                int32_t total_count) {
     TransformState st;
     prepare_record(st, &tables, total_count, list.length, 0, list.steps[0].direction, list.interleaved);
-    run_steps_on_record(list, tables, st, real_part, imag_part, total_count);
+    run_list(list, tables, st, real_part, imag_part, total_count);
 }
 
 template int32_t build_steps(const TransformState&, const PlanTables&, int16_t, BasicPassStep<double>*);
