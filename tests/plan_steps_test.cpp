@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mixedradix/mixedradix.h"
+#include "transform/kernels/fixed_odd_sweep.h"
 #include "transform/kernels/fused_radix2.h"
 #include "transform/kernels/fused_radix42.h"
 #include "transform/kernels/last_odd_pass.h"
@@ -30,8 +31,9 @@ using engine::StepList;
 // The list as words: a pass's factor ("4", "3"), fused passes joined by "+"
 // ("2+2+2", "4+2"), "R" the reordering. With `variants`, each odd pass's
 // variant after its factor: "j" the sweep of 3 or 5 joined to its
-// rotation, "s" that sweep alone, "l" the last pass across the groups, "t"
-// the general pass joined to its rotation, "g" the general pass alone.
+// rotation, "s" that sweep alone, "l" the last pass across the groups, "f"
+// the sweep of the factor fixed at compile time, "t" that sweep joined to
+// its rotation, "g" the general sweep.
 template <typename T>
 std::string kinds_of(const BasicStepList<T>& list, bool variants = false) {
     std::string words;
@@ -49,7 +51,8 @@ std::string kinds_of(const BasicStepList<T>& list, bool variants = false) {
             case engine::OddVariant::joined_sweep: words += "j"; break;
             case engine::OddVariant::sweep: words += "s"; break;
             case engine::OddVariant::last_pass: words += "l"; break;
-            case engine::OddVariant::general_turned: words += "t"; break;
+            case engine::OddVariant::fixed_turned: words += "t"; break;
+            case engine::OddVariant::fixed: words += "f"; break;
             case engine::OddVariant::general: words += "g"; break;
         }
     }
@@ -258,9 +261,11 @@ TEST(PlanSteps, FloatListsChainAndReadTheSwitchWhenMade) {
 
 // Each odd step's variant is chosen when the list is built: one column
 // joins its passes of 3 and 5 (and the general passes of double plans) to
-// their rotations but the last, whose 3 or 5 runs across the groups;
-// columns (the unit step above the stride) keep the sweeps apart; the
-// switch of the last pass is read when the plan is made.
+// their rotations but the last, whose 3 or 5 runs across the groups, and
+// runs its other factors by the kernels fixed at compile time, joined to
+// their rotations where the plan holds member tables; columns (the unit
+// step above the stride) keep the sweeps apart; the switches of the last
+// pass and of the fixed kernels are read when the plan is made.
 TEST(PlanSteps, OddVariantsAreChosenWhenTheListIsBuilt) {
     struct VariantCase {
         int32_t total, length, span;
@@ -269,12 +274,13 @@ TEST(PlanSteps, OddVariantsAreChosenWhenTheListIsBuilt) {
     const VariantCase cases[] = {
         {15, 15, 15, "3j 5l R"},
         {1000, 1000, 1000, "5j 2 2 5j 2 5l R"},
-        {49, 49, 49, "7t 7g R"},
+        {49, 49, 49, "7t 7f R"},
         {3 * 3 * 7, 63, 63, "3j 7t 3l R"},
-        {3 * 7 * 5, 105, 105, "3j 5j 7g R"},
+        {3 * 7 * 5, 105, 105, "3j 5j 7f R"},
         {2187, 2187, 2187, "3j 3j 3j 3j 3j 3j 3l R"},
-        {15 * 4, 15, 15 * 4, "3s 5s R"},    // four columns
-        {49 * 3, 49, 49 * 3, "7g 7g R"},
+        {11 * 13 * 11, 1573, 1573, "11t 13t 11f R"},
+        {15 * 4, 15, 15 * 4, "3s 5s R"},  // four columns
+        {49 * 3, 49, 49 * 3, "7f 7f R"},
         {1000 * 2, 1000, 1000, "5j 2 2 5j 2 5l R"},  // two transforms one after the other
     };
     for (int16_t direction : {-1, 1}) {
@@ -289,11 +295,16 @@ TEST(PlanSteps, OddVariantsAreChosenWhenTheListIsBuilt) {
         }
     }
     engine::use_last_odd_pass = false;
-    const Made apart(15, 15, 15, -1, MIXEDRADIX_FAITHFUL);
+    engine::use_fixed_odd_sweep = false;
+    const Made no_last(15, 15, 15, -1, MIXEDRADIX_FAITHFUL);
+    const Made no_fixed(105, 105, 105, -1, MIXEDRADIX_FAITHFUL);
     engine::use_last_odd_pass = true;
-    ASSERT_NE(apart.plan, nullptr);
-    EXPECT_EQ(kinds_of(*apart.plan->tables.steps[0], true), "3j 5s R");
-    // Float plans: the sweeps of 3 and 5 joined, the general passes alone,
+    engine::use_fixed_odd_sweep = true;
+    ASSERT_NE(no_last.plan, nullptr);
+    ASSERT_NE(no_fixed.plan, nullptr);
+    EXPECT_EQ(kinds_of(*no_last.plan->tables.steps[0], true), "3j 5s R");
+    EXPECT_EQ(kinds_of(*no_fixed.plan->tables.steps[0], true), "3j 5j 7g R");
+    // Float plans: the sweeps of 3 and 5 joined, the general sweeps,
     // no last pass across the groups.
     const FloatMade fifths({125}, MIXEDRADIX_FORWARD);
     const FloatMade sevenths({343}, MIXEDRADIX_BACKWARD);

@@ -301,8 +301,10 @@ void odd_pass(TransformState& st, const PlanTables* tables, T* real_part, T* ima
     const int32_t f = st.factors[st.factor_index - 1];
     const int32_t group_span = st.span;
     st.span = st.span / f;
-    if (variant != OddVariant::general && variant != OddVariant::sweep && !whole_inner_range(st, share)) {
-        variant = variant == OddVariant::general_turned ? OddVariant::general : OddVariant::sweep;
+    const bool needs_whole = variant == OddVariant::fixed_turned || variant == OddVariant::joined_sweep ||
+                             variant == OddVariant::last_pass;
+    if (needs_whole && !whole_inner_range(st, share)) {
+        variant = variant == OddVariant::fixed_turned ? OddVariant::fixed : OddVariant::sweep;
     }
     bool done = false;
     if (f == 3) {
@@ -311,15 +313,16 @@ void odd_pass(TransformState& st, const PlanTables* tables, T* real_part, T* ima
     } else if (f == 5) {
         done = run_fixed_factor<5>(st, tables, real_part, imag_part, group_span, fifths<T>(st, tables), share,
                                    variant);
-    } else if (variant == OddVariant::general_turned) {
-        if constexpr (std::is_same_v<T, double>) {
-            if (pass_general_odd_turned(st, tables, real_part, imag_part, group_span, share)) {
+    } else if (variant == OddVariant::general) {
+        pass_general_odd(st, tables, real_part, imag_part, group_span, share);
+    } else {
+        if constexpr (std::is_same_v<T, double>) {  // the fixed kernels
+            if (pass_fixed_odd(st, tables, real_part, imag_part, group_span, share,
+                               variant == OddVariant::fixed_turned)) {
                 st.cursor = 2 * st.unit_step + 1;  // where the rotation leaves it
                 return;
             }
         }
-    } else {
-        pass_general_odd(st, tables, real_part, imag_part, group_span, share);
     }
     if (!done) rotate_between_passes(st, tables, real_part, imag_part, group_span, share);
 }

@@ -2,6 +2,8 @@
 // odd pass's variant.
 #include "transform/kernels/odd_pass.h"
 
+#include "transform/kernels/fixed_odd_sweep.h"
+
 namespace engine {
 
 bool use_last_odd_pass = true;
@@ -20,7 +22,11 @@ OddVariant odd_variant(const TransformState& st, const PlanTables* tables, bool 
         }
         return OddVariant::sweep;
     }
-    return doubles && joins ? OddVariant::general_turned : OddVariant::general;
+    if (!doubles || tables == nullptr || tables->fixed_odd_sweep == nullptr || !use_fixed_odd_sweep) {
+        return OddVariant::general;
+    }
+    const bool member_table = tables->member_c[st.factor_index - 1] != nullptr;
+    return joins && member_table ? OddVariant::fixed_turned : OddVariant::fixed;
 }
 
 void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
