@@ -183,7 +183,7 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
 // time (tables->fixed_odd_sweep; the general sweep for a factor it has
 // none of). With `turned` (a pass that joins its rotation: one column,
 // neighbouring offsets neighbouring elements, every inner unit in the
-// share) and the plan's member table of the pass, the members turned
+// share; the plan holds the pass's member table), the members turned
 // before they are stored, and true; otherwise the sweep alone, and false.
 bool pass_fixed_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                     int32_t group_span, const WorkShare& share, bool turned);

@@ -42,10 +42,9 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
 
 bool pass_fixed_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                     int32_t group_span, const WorkShare& share, bool turned) {
-    const bool table = turned && tables->member_c[st.factor_index - 1] != nullptr;
+    const int32_t k = st.factor_index - 1;  // turned: the plan holds the pass's member table
     return general_odd_pass(st, tables, real_part, imag_part, group_span, share, true,
-                            table ? tables->member_c[st.factor_index - 1] : nullptr,
-                            table ? tables->member_s[st.factor_index - 1] : nullptr);
+                            turned ? tables->member_c[k] : nullptr, turned ? tables->member_s[k] : nullptr);
 }
 
 }  // namespace engine
