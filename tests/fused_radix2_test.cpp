@@ -117,11 +117,11 @@ std::vector<float> float_plan(const std::vector<int64_t>& shape, int sign, bool 
         data[interleaved ? 2 * k : k] = static_cast<float>(x.re[k]);
         data[interleaved ? 2 * k + 1 : n + k] = static_cast<float>(x.im[k]);
     }
+    const Setting setting(fused, false);  // before the plan: it chooses its steps when made
     mixedradixf_plan* plan = nullptr;
     EXPECT_EQ(mixedradixf_plan_dft(&plan, static_cast<int>(shape.size()), shape.data(), 1, sign, 0), MIXEDRADIX_OK);
     if (plan == nullptr) return {};
     EXPECT_EQ(mixedradixf_plan_set_threads(plan, threads), MIXEDRADIX_OK);
-    const Setting setting(fused, false);
     if (interleaved) {
         mixedradixf_execute_dft(plan, data.data(), data.data());
     } else {
@@ -243,6 +243,9 @@ TEST(FusedRadix2, LargerRadixFourAndTwoGroupsKeepTheBits) {
 TEST(FusedRadix2, FloatPlansKeepTheBits) {
     // 256 x 2048: the rows' fused step beside a dimension without one.
     const std::vector<std::vector<int64_t>> shapes{{8}, {128}, {2048}, {1 << 15}, {256, 2048}};
+    const long before = engine::fused_radix2_steps;
+    float_plan({128}, MIXEDRADIX_FORWARD, false, 1, true);
+    EXPECT_GT(engine::fused_radix2_steps, before);  // the fused step ran, on this thread
     for (const std::vector<int64_t>& n : shapes) {
         for (int sign : {MIXEDRADIX_FORWARD, MIXEDRADIX_BACKWARD}) {
             for (bool interleaved : {false, true}) {

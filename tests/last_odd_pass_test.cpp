@@ -31,11 +31,12 @@ std::vector<double> plan_output(const Shape& s, unsigned flags, bool interleaved
                                 bool zeros) {
     const int32_t stride = s.direction < 0 ? -s.direction : s.direction;
     const oracle::Series x = test_support::random_or_signed_zeros(static_cast<std::size_t>(s.total) * stride, zeros);
+    // Before the plan: it chooses its odd passes' variants when made.
+    const test_support::PathSetting setting(engine::use_last_odd_pass, across, threads > 1);
     mixedradix_plan* plan = nullptr;
     EXPECT_EQ(engine::create_strided_plan(&plan, s.total, s.length, s.span, s.direction, flags), MIXEDRADIX_OK);
     if (plan == nullptr) return {};
     EXPECT_EQ(mixedradix_plan_set_threads(plan, threads), MIXEDRADIX_OK);
-    const test_support::PathSetting setting(engine::use_last_odd_pass, across, threads > 1);
     std::vector<double> out = test_support::plan_output_bits(plan, x, interleaved);
     mixedradix_plan_destroy(plan);
     return out;

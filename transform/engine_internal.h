@@ -145,6 +145,22 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
                   double* imag_part, const WorkShare& share = whole_work);
 void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               const WorkShare& share = whole_work);
+// How an odd pass runs. Factors 7 to 23: the general sweep, or the plan's
+// sweep of the factor fixed at compile time, then the rotation between
+// passes, or that fixed sweep joined to the rotation (the plan's member
+// table). Factors 3 and 5: their sweep then the rotation, that sweep joined
+// to the rotation, or the plan's last pass across the groups.
+enum class OddVariant : uint8_t { general, fixed, fixed_turned, sweep, joined_sweep, last_pass };
+// The variant of the odd pass that begin_pass has prepared on the record,
+// for shares of all its inner units (doubles: on double data; a plan reads
+// use_last_odd_pass and use_fixed_odd_sweep here). Plans choose it when their steps are built, the
+// direct entry pass by pass.
+OddVariant odd_variant(const TransformState& st, const PlanTables* tables, bool doubles);
+// pass_odd as the variant runs it; a share of some of the inner units runs
+// the variant that needs no others (joined and last: the sweep; the fixed
+// sweep joined: the fixed sweep).
+void pass_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+              const WorkShare& share, OddVariant variant);
 // Sorts interleaved data that the radix-4 passes left in blocks between
 // them (st.in_blocks) back to (re, im) pairs, before passes that share out
 // their groups, and keeps those passes from entering blocks again.
@@ -159,21 +175,22 @@ void pass_factor4(TransformState& st, const PlanTables* tables, int16_t directio
 // float half table, odd tables and constants).
 void pass_odd(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
               const WorkShare& share = whole_work);
+void pass_odd(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
+              const WorkShare& share, OddVariant variant);
 void pass_general_odd(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
                       int32_t group_span, const WorkShare& share = whole_work);
 void rotate_between_passes(TransformState& st, const PlanTables* tables, float* real_part, float* imag_part,
                            int32_t group_span, const WorkShare& share = whole_work);
-void pass_factor3(TransformState& st, double* real_part, double* imag_part, const WorkShare& share = whole_work);
-void pass_factor5(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                  const WorkShare& share = whole_work);
 void pass_general_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
                       int32_t group_span, const WorkShare& share = whole_work);
-// The general odd pass of a pass that joins its rotation (one column,
-// neighbouring offsets neighbouring elements, the share's groups whole):
-// with a plan's member table and fixed kernel, the members turned before
-// they are stored, and true; otherwise the sweep alone, and false.
-bool pass_general_odd_turned(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                             int32_t group_span, const WorkShare& share);
+// The general odd pass by the plan's kernel of its factor fixed at compile
+// time (tables->fixed_odd_sweep; the general sweep for a factor it has
+// none of). With `turned` (a pass that joins its rotation: one column,
+// neighbouring offsets neighbouring elements, every inner unit in the
+// share; the plan holds the pass's member table), the members turned
+// before they are stored, and true; otherwise the sweep alone, and false.
+bool pass_fixed_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                    int32_t group_span, const WorkShare& share, bool turned);
 void rotate_between_passes(TransformState& st, const PlanTables* tables, double* real_part,
                            double* imag_part, int32_t group_span, const WorkShare& share = whole_work);
 

@@ -36,7 +36,8 @@ struct OddSweepShare {
 };
 
 // True by default; tests clear it to run the general sweep and the
-// rotation one after the other (set it while no transform runs).
+// rotation one after the other. A plan reads it when it is made (its odd
+// steps' variants); set it before any plan is made and while none is.
 extern bool use_fixed_odd_sweep;
 
 // Runs the share's sweep when its factor has a fixed kernel (7 to 23);

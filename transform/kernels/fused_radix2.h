@@ -2,9 +2,9 @@
 // 4*2*2*2*4) fused into one sweep: for each offset j of L/8 the eight points
 // j + m*L/8 of a group of L points go through the three passes in
 // registers, with the butterflies and rotation pairs of the passes one by
-// one (radix2_pass.h), so the result keeps every bit. The pass loop steps
-// the record through the three passes (run_fused_radix2) and calls the
-// sweep through the plan's tables, so that programs without plans link none
+// one (radix2_pass.h), so the result keeps every bit. A plan's step list
+// holds the three passes as one step (plan_steps.h), which steps the record
+// through them and calls the sweep through the plan's tables, so that programs without plans link none
 // of it. The sweep is written once over the element type
 // (fused_radix2_body.h): its double entry in fused_radix2_passes.cpp, its
 // float entry in fused_radix2_passes_float.cpp.
@@ -20,8 +20,8 @@
 namespace engine {
 
 // True by default; tests clear it to run the three passes one by one. A
-// double plan reads it when it is made (its step list), a float plan when
-// it executes; set it before any transform runs and while none does.
+// plan reads it when it is made (its step list); set it before any plan is
+// made and while none is.
 extern bool fuse_radix2_passes;
 
 // Fused steps run on this thread; a statistic for tests.
@@ -54,8 +54,8 @@ constexpr int32_t fused_group_limit(const TransformState& st) {
     return split_columns ? fused_split_group_elements : fused_group_elements;
 }
 
-// True when the pass that begin_pass has just prepared (or a double plan's
-// step list reaches) and the next two are radix-2 passes of a plan with a
+// True when the pass a plan's step list reaches (the record as begin_pass
+// leaves it for the pass) and the next two are radix-2 passes of a plan with a
 // fused step for T (the direct entry keeps its passes) on groups of at most
 // fused_group_elements, so that the three run as one step. The step needs
 // shares of whole groups (the inner units of every share whole).

@@ -200,14 +200,16 @@ struct GeneralOddSweep {
 // transform, from the sums and differences of the members m and f - m, each
 // pair of outputs j and f - j from one accumulation over (f - 1)/2 terms.
 // Float data take the float plan's tables (each entry correctly rounded to
-// float) and leave the record's tables and work areas alone. With a member
-// table (member_c, member_s: a double plan's, where the rotation between
-// passes joins the sweep) a fixed kernel turns the members as that rotation
-// would before storing them; returns true when it did.
+// float) and leave the record's tables and work areas alone. With `fixed`
+// (double plans whose tables hold fixed_odd_sweep) the plan's kernel of
+// the factor fixed at compile time runs the sweep where it has one; with a
+// member table too (member_c, member_s: where the rotation between passes
+// joins the sweep) it turns the members as that rotation would before
+// storing them; returns true when it did.
 template <typename T>
 bool general_odd_pass(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part,
-                      int32_t group_span, const WorkShare& share, const double* member_c = nullptr,
-                      const double* member_s = nullptr) {
+                      int32_t group_span, const WorkShare& share, bool fixed = false,
+                      const double* member_c = nullptr, const double* member_s = nullptr) {
     const int32_t f = st.factors[st.factor_index - 1];
     // The sweep works on copies of the tables and the work areas as locals,
     // so that no pointer into the record stays live in the inner loop (it
@@ -255,7 +257,7 @@ bool general_odd_pass(TransformState& st, const PlanTables* tables, T* real_part
     // is left where the offset-major order leaves it, one above span. A
     // double plan's fixed kernel leaves the work areas alone.
     if constexpr (std::is_same_v<T, double>) {
-        if (tables != nullptr && tables->fixed_odd_sweep != nullptr && use_fixed_odd_sweep) {
+        if (fixed) {
             const OddSweepShare fixed{bounds.first_group, bounds.last_group, bounds.first_offset,
                                       bounds.end_offset, span, group_span, stride, factor, st.interleaved,
                                       cos_copy, sin_copy, member_c, member_s};

@@ -21,8 +21,9 @@ struct LastOddShare {
     double cos72, sin72, cos144, sin144;
 };
 
-// True by default; tests clear it to run the sweep's groups one by one
-// (set it while no transform runs).
+// True by default; tests clear it to run the sweep's groups one by one. A
+// plan reads it when it is made (its odd steps' variants); set it before
+// any plan is made and while none is.
 extern bool use_last_odd_pass;
 
 // Runs the share's butterflies (factor 3 or 5); false, touching nothing,

@@ -197,47 +197,47 @@ void run_joined_sweep(TransformState& st, const PlanTables* tables, T* re, T* im
     st.cursor = 2 * st.unit_step + 1;  // where the rotation leaves it
 }
 
-// True when a pass of factor 3 or 5 runs joined to its rotation: a pass
-// other than the last, one column, neighbouring offsets neighbouring
-// elements, a share of whole groups.
-bool joins_rotation(const TransformState& st, const WorkShare& share) {
-    const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
-    const int32_t offsets = st.span / st.unit_step;  // the share's offsets must be all of them
-    return st.factor_index != st.factor_count && st.unit_step == st.stride && st.stride == step &&
-           share.inner_begin <= 0 && share.inner_end >= offsets;
+// The layout's step: where neighbouring offsets are neighbouring elements.
+[[maybe_unused]] int32_t layout_step(const TransformState& st) {
+    return st.interleaved ? InterleavedLayout::step : SplitLayout::step;
+}
+
+// True when the share holds every inner unit of the pass (its span
+// already narrowed by the factor).
+bool whole_inner_range(const TransformState& st, const WorkShare& share) {
+    return share.inner_begin <= 0 && share.inner_end >= st.span / st.stride;
+}
+
+// A double plan's last pass of factor 3 or 5 (span and stride the
+// layout's step, the share its groups' one offset) across the groups
+// (last_odd_pass.h); false when the plan's kernel takes no such factor.
+template <int32_t f, typename Constants>
+bool run_last_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                   const Constants& w, const WorkShare& share) {
+    LastOddShare last{0, 0, f, st.interleaved, 0.0, 0.0, 0.0, 0.0, 0.0};
+    share_groups(share, st.total_extent / (f * st.span), last.first_group, last.last_group);
+    if constexpr (f == 3) {
+        last.sin120 = w;
+    } else {
+        last.cos72 = w.cos72;
+        last.sin72 = w.sin72;
+        last.cos144 = w.cos144;
+        last.sin144 = w.sin144;
+    }
+    if (!tables->last_odd_pass(last, real_part, imag_part)) return false;
+    st.cursor = st.span + 1;
+    return true;
 }
 
 // The sweep of the share for the record's geometry; cursor is left where
 // the offset-major order leaves it, one above span.
-// A double plan's last pass (span and stride the layout's step, the share
-// its groups' one offset) runs across the groups (last_odd_pass.h).
 template <int32_t f, typename T, typename Constants>
-void run_sweep(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part, const Constants& w,
-               const WorkShare& share) {
+void run_sweep(TransformState& st, T* real_part, T* imag_part, const Constants& w, const WorkShare& share) {
     SweepBounds b{};
     share_groups(share, st.total_extent / (f * st.span), b.first_group, b.last_group);
     const int32_t units = st.span / st.stride;
     b.first_offset = (share.inner_begin < units ? share.inner_begin : units) * st.stride;
     b.end_offset = (share.inner_end < units ? share.inner_end : units) * st.stride;
-    if constexpr (std::is_same_v<T, double>) {
-        const int32_t step = st.interleaved ? InterleavedLayout::step : SplitLayout::step;
-        const bool last_pass = st.stride == step && st.span == step && b.first_offset == 0 && b.end_offset == step;
-        if (last_pass && tables != nullptr && tables->last_odd_pass != nullptr && use_last_odd_pass) {
-            LastOddShare last{b.first_group, b.last_group, f, st.interleaved, 0.0, 0.0, 0.0, 0.0, 0.0};
-            if constexpr (f == 3) {
-                last.sin120 = w;
-            } else {
-                last.cos72 = w.cos72;
-                last.sin72 = w.sin72;
-                last.cos144 = w.cos144;
-                last.sin144 = w.sin144;
-            }
-            if (tables->last_odd_pass(last, real_part, imag_part)) {
-                st.cursor = st.span + 1;
-                return;
-            }
-        }
-    }
     run_kernel<OddSweep<f>, T>(KernelForm{st.interleaved, false}, real_part, imag_part, b, st.span, st.stride, w);
     st.cursor = st.span + 1;
 }
@@ -268,43 +268,63 @@ Fifths<T> fifths(const TransformState& st, const PlanTables* tables) {
     }
 }
 
-// One pass for a factor other than 2 and 4: narrows span by the factor, runs
-// the butterfly sweep, then turns the elements by their rotation factors.
-// A share's sweep and rotation touch the same elements (its groups, its inner
-// units in every member), so the share needs nobody else's between them.
-// Factors 3 and 5 replace every group of 3 (5) elements spaced span apart by
-// its 3-point (5-point) transform, the sign of the exponent from the signed
-// constants.
+// The variant of the pass of factor f (3 or 5) with constants w: the
+// joined sweep returns; the others leave the rotation to the caller (false)
+// or have none (true).
+template <int32_t f, typename T, typename Constants>
+[[gnu::always_inline]] inline bool run_fixed_factor(TransformState& st, const PlanTables* tables, T* real_part,
+                                                  T* imag_part, int32_t group_span, const Constants& w,
+                                                  const WorkShare& share, OddVariant variant) {
+    if (variant == OddVariant::joined_sweep) {
+        run_joined_sweep<f>(st, tables, real_part, imag_part, group_span, w, share);
+        return true;
+    }
+    if constexpr (std::is_same_v<T, double>) {
+        if (variant == OddVariant::last_pass && run_last_pass<f>(st, tables, real_part, imag_part, w, share)) {
+            return false;  // the rotation after it, as after the sweep
+        }
+    }
+    run_sweep<f>(st, real_part, imag_part, w, share);
+    return false;
+}
+
+// One pass for a factor other than 2 and 4 as the variant runs it: narrows
+// span by the factor, runs the butterfly sweep, then turns the elements by
+// their rotation factors (or both in one sweep). A share's sweep and
+// rotation touch the same elements (its groups, its inner units in every
+// member), so the share needs nobody else's between them. Factors 3 and 5
+// replace every group of 3 (5) elements spaced span apart by its 3-point
+// (5-point) transform, the sign of the exponent from the signed constants.
 template <typename T>
-void odd_pass(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part, const WorkShare& share) {
+void odd_pass(TransformState& st, const PlanTables* tables, T* real_part, T* imag_part, const WorkShare& share,
+              OddVariant variant) {
     const int32_t f = st.factors[st.factor_index - 1];
     const int32_t group_span = st.span;
     st.span = st.span / f;
-    if ((f == 3 || f == 5) && joins_rotation(st, share)) {
-        if (f == 3) {
-            run_joined_sweep<3>(st, tables, real_part, imag_part, group_span, third_sine<T>(st, tables), share);
-        } else {
-            run_joined_sweep<5>(st, tables, real_part, imag_part, group_span, fifths<T>(st, tables), share);
-        }
-        return;
+    const bool needs_whole = variant == OddVariant::fixed_turned || variant == OddVariant::joined_sweep ||
+                             variant == OddVariant::last_pass;
+    if (needs_whole && !whole_inner_range(st, share)) {
+        variant = variant == OddVariant::fixed_turned ? OddVariant::fixed : OddVariant::sweep;
     }
+    bool done = false;
     if (f == 3) {
-        run_sweep<3>(st, tables, real_part, imag_part, third_sine<T>(st, tables), share);
+        done = run_fixed_factor<3>(st, tables, real_part, imag_part, group_span, third_sine<T>(st, tables), share,
+                                   variant);
     } else if (f == 5) {
-        run_sweep<5>(st, tables, real_part, imag_part, fifths<T>(st, tables), share);
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (joins_rotation(st, share)) {
-            if (pass_general_odd_turned(st, tables, real_part, imag_part, group_span, share)) {
+        done = run_fixed_factor<5>(st, tables, real_part, imag_part, group_span, fifths<T>(st, tables), share,
+                                   variant);
+    } else if (variant == OddVariant::general) {
+        pass_general_odd(st, tables, real_part, imag_part, group_span, share);
+    } else {
+        if constexpr (std::is_same_v<T, double>) {  // the fixed kernels
+            if (pass_fixed_odd(st, tables, real_part, imag_part, group_span, share,
+                               variant == OddVariant::fixed_turned)) {
                 st.cursor = 2 * st.unit_step + 1;  // where the rotation leaves it
                 return;
             }
-        } else {
-            pass_general_odd(st, tables, real_part, imag_part, group_span, share);
         }
-    } else {
-        pass_general_odd(st, tables, real_part, imag_part, group_span, share);
     }
-    rotate_between_passes(st, tables, real_part, imag_part, group_span, share);
+    if (!done) rotate_between_passes(st, tables, real_part, imag_part, group_span, share);
 }
 
 }  // namespace

@@ -40,12 +40,11 @@ void pass_general_odd(TransformState& st, const PlanTables* tables, double* real
     general_odd_pass(st, tables, real_part, imag_part, group_span, share);
 }
 
-bool pass_general_odd_turned(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
-                             int32_t group_span, const WorkShare& share) {
-    const bool table = tables != nullptr && tables->member_c[st.factor_index - 1] != nullptr;
-    return general_odd_pass(st, tables, real_part, imag_part, group_span, share,
-                            table ? tables->member_c[st.factor_index - 1] : nullptr,
-                            table ? tables->member_s[st.factor_index - 1] : nullptr);
+bool pass_fixed_odd(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
+                    int32_t group_span, const WorkShare& share, bool turned) {
+    const int32_t k = st.factor_index - 1;  // turned: the plan holds the pass's member table
+    return general_odd_pass(st, tables, real_part, imag_part, group_span, share, true,
+                            turned ? tables->member_c[k] : nullptr, turned ? tables->member_s[k] : nullptr);
 }
 
 }  // namespace engine

@@ -44,8 +44,8 @@ void begin_pass(TransformState& st, const PlanTables* tables) {
     st.factor_index = st.factor_index + 1;
 }
 
-// Runs the share of the pass that begin_pass prepared (double plans run
-// their step lists instead, plan_steps.h).
+// Runs the share of the pass that begin_pass prepared (plans run their
+// step lists instead, plan_steps.h).
 void run_pass(TransformState& st, const PlanTables* tables, double* real_part, double* imag_part,
               int16_t direction, const WorkShare& share) {
     const int32_t f = st.factors[st.factor_index - 1];

@@ -1,40 +1,15 @@
-// The pass loop written once over the element type: the double entries in
-// pass_loop.cpp (the direct entry), the float ones in pass_loop_float.cpp.
+// The pass loop of the direct entry (pass_loop.cpp): one pass per factor,
+// each chosen as it comes, then the reordering. Plans run their step
+// lists instead (plan_steps.h).
 #ifndef MIXEDRADIX_PASS_LOOP_BODY_H
 #define MIXEDRADIX_PASS_LOOP_BODY_H
 
 #include "transform/engine_internal.h"
-#include "transform/kernels/fused_radix2.h"
 #include "transform/loop/pass_loop.h"
 
 namespace engine {
 
 namespace {
-
-// The three radix-2 passes of a float plan from the one begin_pass has just
-// prepared, as one step (radix2_passes_fuse; double plans hold theirs in
-// their step lists): the record advanced through them as the
-// passes one by one leave it (begin_pass between them, the span halved
-// three times), then the data in the plan's one sweep over the share's
-// whole groups, with the plan's rows of pairs when it has them (else the
-// passes' pairs, gathered by the sweep).
-template <typename T>
-void run_fused_radix2(TransformState& st, const PlanTables& tables, T* real_part, T* imag_part,
-                      const WorkShare& share) {
-    const T* const element = nullptr;
-    const int32_t k = st.factor_index - 1;
-    FusedRadix2Step<T> step{st.span, st.unit_step, st.stride, st.total_extent / st.span, st.interleaved, {},
-                            fused_rows_c(tables, k, element), fused_rows_s(tables, k, element)};
-    const int32_t points = st.span / st.unit_step;
-    for (int32_t p = 0; p < 3; ++p) {
-        if (p > 0) begin_pass(st, &tables);
-        if (step.rows_c == nullptr) step.pass[p] = radix2_pairs(st, tables, points >> p, element);
-        st.span = st.span / 2;
-    }
-    if (st.span == st.unit_step) st.passes_finished = true;
-    fused_step_of(tables, static_cast<const T*>(nullptr))(step, real_part, imag_part, share);
-    fused_radix2_steps = fused_radix2_steps + 1;
-}
 
 // Runs one pass per entry of the factor list.
 template <typename T>

@@ -28,7 +28,9 @@
 #include "transform/engine_internal.h"
 #include "transform/kernels/fused_radix2.h"
 #include "transform/loop/pass_loop.h"
+#include "transform/loop/plan_steps.h"
 #include "transform/plan_v2/float_odd_tables.h"
+#include "transform/plan_v2/float_plan_steps.h"
 #include "transform/plan_v2/layered_plan.h"
 #include "transform/plan_v2/odometer.h"
 #include "transform/plan_v2/real_plan.h"
@@ -80,6 +82,11 @@ struct mixedradixf_plan {
     std::size_t float_rows4_count = 0;
     std::unique_ptr<float[]> float_fused_rows;  // of the tables' fused radix-2 steps
     std::size_t float_fused_row_count = 0;
+    // The steps of every transformed dimension, split and interleaved
+    // (float_tables[k].float_steps), in one allocation.
+    engine::FloatStepList float_step_lists[engine::layered::most_dims][2] = {};
+    std::unique_ptr<engine::FloatPassStep[]> float_step_storage;
+    std::size_t float_step_count = 0;
     engine::FloatOddStorage float_odd[engine::layered::most_dims];  // odd tables, member tables, cycles
     engine::ThreadPool* float_pool = nullptr;  // computed in float on more than one thread
     // Real plans computed in float (see plan_real_in_float): the rows' complex
@@ -371,6 +378,36 @@ int make_float_fused_rows(mixedradixf_plan& plan) {
     return MIXEDRADIX_OK;
 }
 
+// The step list of each form of every transformed dimension, from its
+// prepared records and filled tables; the fusion switch is read here.
+// Returns a status.
+int make_float_steps(mixedradixf_plan& plan) {
+    std::size_t capacity = 0;  // a step per factor and the reordering, per form
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
+        if (plan.n[k] == 1) continue;
+        for (const PreparedRecord& r : plan.float_tables[k].prepared_record) capacity += r.factor_count + 1;
+    }
+    if (capacity == 0) return MIXEDRADIX_OK;
+    plan.float_step_storage.reset(new (std::nothrow) FloatPassStep[capacity]);
+    if (!plan.float_step_storage) return MIXEDRADIX_ERROR_MEMORY;
+    plan.float_step_count = capacity;
+    FloatPassStep* next = plan.float_step_storage.get();
+    for (int k = plan.first_transformed; k < plan.transformed_end; ++k) {
+        if (plan.n[k] == 1) continue;
+        PlanTables& t = plan.float_tables[k];
+        for (int form = 0; form < 2; ++form) {
+            TransformState st{};
+            copy_setup_fields(st, t.prepared_record[form]);
+            const int16_t direction = static_cast<int16_t>(form == 0 ? plan.sign : 2 * plan.sign);
+            const int32_t count = build_steps(st, t, direction, next);
+            plan.float_step_lists[k][form] = FloatStepList{next, count, static_cast<int32_t>(plan.n[k]), form == 1};
+            t.float_steps[form] = &plan.float_step_lists[k][form];
+            next += count;
+        }
+    }
+    return MIXEDRADIX_OK;
+}
+
 // The exact half table of every transformed dimension of more than one
 // point: exp(i * sign * 2*pi*k/n), k = 0 .. n/2, each part correctly rounded
 // to float. Returns a status.
@@ -405,9 +442,10 @@ int make_float_tables(mixedradixf_plan& plan) {
         const int status = make_float_odd_tables(t, n, plan.sign, plan.float_odd[k]);
         if (status != MIXEDRADIX_OK) return status;
     }
-    const int status = make_float_fused_rows(plan);
-    if (status != MIXEDRADIX_OK) return status;
-    return make_float_rows4(plan);
+    int status = make_float_fused_rows(plan);
+    if (status == MIXEDRADIX_OK) status = make_float_rows4(plan);
+    if (status == MIXEDRADIX_OK) status = make_float_steps(plan);
+    return status;
 }
 
 // A complex plan's dimensions: the batch outermost, then the transform's,
@@ -1241,9 +1279,18 @@ extern "C" size_t mixedradixf_plan_bytes(const mixedradixf_plan* plan) {
         }
         return sizeof(mixedradixf_plan) +
                sizeof(float) * (plan->buffer_floats + plan->float_factor_count + plan->float_fused_row_count) +
-               sizeof(float) * plan->float_rows4_count + odd_bytes;
+               sizeof(float) * plan->float_rows4_count + odd_bytes +
+               sizeof(engine::FloatPassStep) * plan->float_step_count;
     }
     return sizeof(mixedradixf_plan) + sizeof(double) * plan->buffer_doubles + mixedradix_plan_bytes(plan->inner);
 }
 
 extern "C" void mixedradixf_plan_destroy(mixedradixf_plan* plan) { delete plan; }
+
+const engine::FloatStepList* engine::float_plan_steps(const mixedradixf_plan* plan, int dimension,
+                                                      bool interleaved) {
+    if (plan == nullptr || plan->inner != nullptr || dimension < 0) return nullptr;
+    const int k = plan->first_transformed + dimension;
+    if (k >= plan->transformed_end) return nullptr;
+    return plan->float_tables[k].float_steps[interleaved ? 1 : 0];
+}

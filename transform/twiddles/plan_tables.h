@@ -69,7 +69,11 @@ struct FusedRadix42Step;
 using FusedRadix42Double = void (*)(const FusedRadix42Step& step, double* real_part, double* imag_part,
                                     const WorkShare& share);
 
-struct StepList;  // a double plan's steps (loop/plan_steps.h)
+// A plan's steps (loop/plan_steps.h), of double or float elements.
+template <typename T>
+struct BasicStepList;
+using StepList = BasicStepList<double>;
+using FloatStepList = BasicStepList<float>;
 
 struct PlanTables {
     // Faithful: the pairs the recurrence gives pass by pass, captured from the
@@ -183,6 +187,9 @@ struct PlanTables {
     // (index 1; null when the plan serves no interleaved data), built from
     // the prepared records and these tables; null in float plans.
     const StepList* steps[2];
+    // Float plans: the same for the dimension the tables serve (null in
+    // double plans).
+    const FloatStepList* float_steps[2];
 
     // The rotation of k/N turns (0 <= k < N) from the half table.
     void exact_pair(int64_t k, double& c, double& s) const {
