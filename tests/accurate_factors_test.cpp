@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "fftw_double.h"
 #include "fftw_oracle.h"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
@@ -29,24 +30,6 @@ Series ours(const Series& x, int16_t direction) {
     Series y = x;
     if (plan != nullptr) mixedradix_execute(plan, y.re.data(), y.im.data());
     mixedradix_plan_destroy(plan);
-    return y;
-}
-
-Series fftw_double(const Series& x, int16_t direction) {
-    const int n = static_cast<int>(x.re.size());
-    std::vector<fftw_complex> data(n);
-    fftw_plan plan = fftw_plan_dft_1d(n, data.data(), data.data(), direction, FFTW_ESTIMATE);
-    for (int k = 0; k < n; ++k) {
-        data[k][0] = x.re[k];
-        data[k][1] = x.im[k];
-    }
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    Series y{std::vector<double>(n), std::vector<double>(n)};
-    for (int k = 0; k < n; ++k) {
-        y.re[k] = data[k][0];
-        y.im[k] = data[k][1];
-    }
     return y;
 }
 
@@ -76,7 +59,7 @@ TEST(AccurateFactors, ErrorNoHigherThanFftwDouble) {
             const Series x = oracle::random_series(n, static_cast<uint32_t>(500 + a));
             const auto want = fftw_oracle::dft(x, -1);
             mine.add(x, want, ours);
-            theirs.add(x, want, fftw_double);
+            theirs.add(x, want, fftw_double::dft);
         }
         EXPECT_LE(mine.square_sum, theirs.square_sum) << "n " << n;
         EXPECT_LE(mine.trip_sum, theirs.trip_sum) << "n " << n;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "fftw_double.h"
 #include "fftw_oracle.h"
 #include "mixedradix/mixedradix.h"
 #include "oracles.h"
@@ -60,24 +61,6 @@ struct ErrorSums {
     double rms() const { return static_cast<double>(std::sqrt(error / norm)); }
 };
 
-Series fftw_double(const Series& x, int sign) {
-    const int n = static_cast<int>(x.re.size());
-    std::vector<fftw_complex> data(n);
-    fftw_plan plan = fftw_plan_dft_1d(n, data.data(), data.data(), sign, FFTW_ESTIMATE);
-    for (int k = 0; k < n; ++k) {
-        data[k][0] = x.re[k];
-        data[k][1] = x.im[k];
-    }
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    Series y{std::vector<double>(n), std::vector<double>(n)};
-    for (int k = 0; k < n; ++k) {
-        y.re[k] = data[k][0];
-        y.im[k] = data[k][1];
-    }
-    return y;
-}
-
 // The 2.0 one-dimensional plan (accurate by default), split or interleaved, out of place.
 Series plan_dft(const Series& x, int sign, bool interleaved) {
     const int64_t n = static_cast<int64_t>(x.re.size());
@@ -114,7 +97,7 @@ TEST(ShortKernels, EveryLengthNoWorseThanFftwDouble) {
                 ASSERT_EQ(split.re, interleaved.re) << "n " << n << " sign " << sign;
                 ASSERT_EQ(split.im, interleaved.im) << "n " << n << " sign " << sign;
                 ours.add(split, want);
-                theirs.add(fftw_double(x, sign), want);
+                theirs.add(fftw_double::dft(x, sign), want);
             }
             EXPECT_LE(ours.rms(), fftw_double_margin * theirs.rms()) << "n " << n << " sign " << sign;
             std::printf("n %2d sign %+d  rms %.3e  FFTW double %.3e  ratio %.2f\n", n, sign, ours.rms(),
