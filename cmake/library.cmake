@@ -76,7 +76,9 @@ endif()
 # The faithful short kernels' scalar butterflies: the straight-line
 # vectorizers pack them into vectors through the stack (8 points: 30 -> 20
 # ns a call; the explicit vectors of the radix-4 passes are kept).
-set_source_files_properties(transform/kernels/faithful_short.cpp PROPERTIES COMPILE_OPTIONS "-fno-tree-slp-vectorize;-fno-tree-loop-vectorize")
+# GCC and Clang name the switches differently.
+set_source_files_properties(transform/kernels/faithful_short.cpp PROPERTIES COMPILE_OPTIONS
+  "$<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize;-fno-tree-loop-vectorize>;$<$<CXX_COMPILER_ID:Clang,AppleClang>:-fno-slp-vectorize;-fno-vectorize>")
 set_target_properties(mixedradix_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden
