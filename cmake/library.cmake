@@ -66,19 +66,21 @@ add_library(mixedradix_objects OBJECT
 )
 # The generated short kernels are one large file of straight-line code:
 # instrumented at -O2 it takes minutes to compile, at -O0 seconds. The
-# sanitizer builds check it at -O0; its bits do not depend on the
+# sanitizer builds check it, and the faithful short kernels (21 s
+# instrumented at -O1), at -O0; their bits do not depend on the
 # optimisation level (no contraction; the Debug suite checks the same bits).
 if(PULSEBENCH_SANITIZE OR PULSEBENCH_TSAN OR PULSEBENCH_FUZZ)
   set_source_files_properties(transform/kernels/short_kernels.cpp transform/kernels/short_kernels_float.cpp
-                              transform/kernels/short_columns.cpp
-                              transform/kernels/short_columns.cpp PROPERTIES COMPILE_OPTIONS "-O0")
+                              transform/kernels/short_columns.cpp transform/kernels/faithful_short.cpp
+                              PROPERTIES COMPILE_OPTIONS "-O0")
+else()
+  # The faithful short kernels' scalar butterflies: the straight-line
+  # vectorizers pack them into vectors through the stack (8 points: 30 -> 20
+  # ns a call; the explicit vectors of the radix-4 passes are kept).
+  # GCC and Clang name the switches differently.
+  set_source_files_properties(transform/kernels/faithful_short.cpp PROPERTIES COMPILE_OPTIONS
+    "$<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize;-fno-tree-loop-vectorize>;$<$<CXX_COMPILER_ID:Clang,AppleClang>:-fno-slp-vectorize;-fno-vectorize>")
 endif()
-# The faithful short kernels' scalar butterflies: the straight-line
-# vectorizers pack them into vectors through the stack (8 points: 30 -> 20
-# ns a call; the explicit vectors of the radix-4 passes are kept).
-# GCC and Clang name the switches differently.
-set_source_files_properties(transform/kernels/faithful_short.cpp PROPERTIES COMPILE_OPTIONS
-  "$<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize;-fno-tree-loop-vectorize>;$<$<CXX_COMPILER_ID:Clang,AppleClang>:-fno-slp-vectorize;-fno-vectorize>")
 set_target_properties(mixedradix_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden
