@@ -268,18 +268,6 @@ struct Output {
     }
 };
 
-// Four rows of four lanes turned into four columns.
-MIXEDRADIX_LANE_INLINE void transpose4(lanes4& a, lanes4& b, lanes4& c, lanes4& d) {
-    const lanes4 t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
-    const lanes4 t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
-    const lanes4 t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
-    const lanes4 t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
-    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-}
-
 // The radix-4 pass p from `from` to the locals: butterflies on offsets j,
 // j + L/4, j + L/2, j + 3L/4 of every sub-sequence, outputs 1 .. 3 turned
 // (offset 0 unturned).

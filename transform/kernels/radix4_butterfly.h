@@ -69,6 +69,20 @@ MIXEDRADIX_LANE_INLINE void turn_outputs(Kernel4<V, forward>& y, const V& c, con
     y.o1r = t1r, y.o1i = t1i, y.o2r = t2r, y.o2i = t2i, y.o3r = t3r, y.o3i = t3i;
 }
 
+// Four rows of four lanes turned into four columns (a 4 x 4 transpose;
+// W four double or four float lanes).
+template <typename W>
+MIXEDRADIX_LANE_INLINE void transpose4(W& a, W& b, W& c, W& d) {
+    const W t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const W t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    const W t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+    const W t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 }  // namespace
 
 }  // namespace engine

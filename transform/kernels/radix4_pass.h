@@ -131,20 +131,6 @@ MIXEDRADIX_LANE_INLINE void butterfly4_turned(element_of<V>* __restrict re, elem
     L::store_parts(re + k3, im + k3, y.o3r, y.o3i);
 }
 
-// Four rows of four lanes turned into four columns (a 4 x 4 transpose;
-// W four double or four float lanes).
-template <typename W>
-MIXEDRADIX_LANE_INLINE void transpose4(W& a, W& b, W& c, W& d) {
-    const W t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
-    const W t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
-    const W t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
-    const W t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
-    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-}
-
 // The last pass of contiguous data (every group four neighbouring points,
 // unturned), four groups at a time: the groups' points are transposed into
 // lanes, transformed, and transposed back. Returns the first group not done.
